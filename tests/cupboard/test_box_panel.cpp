@@ -8,6 +8,7 @@
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace InfoFurniture;
@@ -455,7 +456,7 @@ protected:
         root->FOffset.Y->SetAbsValue(0.05);
         root->FSettingsBoxs->FIncludeFront = true;
         cabinet->FDependences.Clear();
-        TBoxPanel::ApplyGroupSettings(root->FBoxs, root);
+        root->ApplyDrawerSettings();
         cabinet->FDependences.Evaluate();
     }
     TBoxPanel *Box(std::size_t i) { return static_cast<TBoxPanel *>(root->FBoxs[i]); }
@@ -741,21 +742,77 @@ TEST_F(BoxBuild, TheDrawersGroupIsPutBackAtTheOrigin)
 
 namespace test_box_panel {
 
+// The transform controller that keeps the scene's selection by keys while a drawer groups.
+class TKeepingController : public ISelectionController {
+public:
+    explicit TKeepingController(CFurnitureTree *scene) : FScene(scene) {}
+    void Select(CFurnitureAbout *) override {}
+    bool IsSelected(CFurnitureAbout *) const override { return false; }
+    void AddToSelection(CFurnitureAbout *) override {}
+    void RemoveFromSelection(CFurnitureAbout *) override {}
+    CFurnitureAbout *Common() const override { return nullptr; }
+    std::size_t TopLevel() const
+    {
+        std::size_t n = 0;
+        for (CFurnitureNode *node = FScene->GetFirst(); node; node = node->GetNext()) ++n;
+        return n;
+    }
+    bool SaveSelection() override
+    {
+        ++Saved;
+        TopLevelAtSave = TopLevel();
+        for (CFurnitureNode *n : FScene->Selection()) Keys.push_back(n->GetKey());
+        return true;
+    }
+    void RestoreSelection() override
+    {
+        ++Restored;
+        // The boards are grouped by the time the selection comes back.
+        TopLevelAtRestore = TopLevel();
+        FScene->DeselectAll();
+        for (int32_t key : Keys)
+            if (CFurnitureNode *n = FScene->FindNodeByKey(key)) FScene->Select(n);
+        Keys.clear();
+    }
+    CFurnitureTree *FScene;
+    std::vector<int32_t> Keys;
+    int Saved = 0, Restored = 0;
+    std::size_t TopLevelAtSave = 0, TopLevelAtRestore = 0;
+};
+
 // Grouping a new drawer's boards picks them for the moment only: what the user had selected
-// stays selected, in its order.
+// stays selected, in its order; a transform controller keeps the selection before the grouping
+// and gives it back after it, once each.
 TEST_F(BoxBuild, ANewDrawersGroupLeavesTheSelectionAsItWas)
 {
-    CDataNode *a = Leaf(QStringLiteral("a")), *b = Leaf(QStringLiteral("b"));
-    scene->DeselectAll();
-    scene->Select(a);
-    scene->Select(b);
-    const std::vector<CFurnitureNode *> before = scene->Selection();
-    TBoxPanel *drawer = Placed();
-    drawer->Update3D(nullptr);
-    ASSERT_NE(drawer->GetNode(), nullptr);
-    EXPECT_EQ(scene->Selection(), before);
+    for (bool withController : {false, true}) {
+        SCOPED_TRACE(withController ? "with a controller" : "without a controller");
+        TKeepingController controller(scene.get());
+        if (withController) scene->SetController(&controller);
+        CDataNode *a = Leaf(QStringLiteral("a")), *b = Leaf(QStringLiteral("b"));
+        scene->DeselectAll();
+        scene->Select(a);
+        scene->Select(b);
+        const std::vector<CFurnitureNode *> before = scene->Selection();
+        TBoxPanel *drawer = Placed();
+        drawer->Update3D(nullptr);
+        scene->SetController(nullptr);
+        ASSERT_NE(drawer->GetNode(), nullptr);
+        std::vector<CFurnitureNode *> now = scene->Selection();
+        // The controller gives back what was selected; the order is the one it keeps.
+        if (withController) {
+            std::sort(now.begin(), now.end());
+            std::vector<CFurnitureNode *> was = before;
+            std::sort(was.begin(), was.end());
+            EXPECT_EQ(now, was);
+        } else {
+            EXPECT_EQ(now, before);
+        }
+        EXPECT_EQ(controller.Saved, withController ? 1 : 0);
+        EXPECT_EQ(controller.Restored, withController ? 1 : 0);
+        if (withController) EXPECT_LT(controller.TopLevelAtRestore, controller.TopLevelAtSave);
+    }
 }
-
 }
 
 namespace test_box_panel {
@@ -784,7 +841,7 @@ TEST_F(BoxGroup, AHalfOverlayFacadeCoversHalfTheBordersEdge)
         root->FOffset.Y->SetAbsValue(0.05);
         root->FSettingsBoxs->FIncludeFront = false;
         cabinet->FDependences.Clear();
-        TBoxPanel::ApplyGroupSettings(root->FBoxs, root);
+        root->ApplyDrawerSettings();
         cabinet->FDependences.Evaluate();
         ASSERT_FALSE(Box(0)->FFacade->IsInsideBottom());
         ASSERT_FALSE(Box(0)->FFacade->IsInsideTop());

@@ -469,6 +469,7 @@ void TFrameNodeMaterials::AddNodePages()
     FrameMatSystemCoupe1 = new TFrameMatSystemCoupe(Pages);
     FrameMatFigures1 = new TFrameMatFigures(Pages);
     FrameMatAnimation1 = new TFrameMatAnimation(Pages);
+    TabAnimation = FrameMatAnimation1;
     // In page order: the three pages that answer no node before "Текстуры", the segments after "Кромка",
     // the animation last.
     int at = Pages->indexOf(FrameMatTexture1);

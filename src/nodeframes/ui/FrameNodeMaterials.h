@@ -115,6 +115,8 @@ public:
     TFrameMatSystemCoupe *FrameMatSystemCoupe1 = nullptr;
     TFrameMatFigures *FrameMatFigures1 = nullptr;
     TFrameMatAnimation *FrameMatAnimation1 = nullptr;
+    // The animation tab; its page is the animation frame itself.
+    QWidget *TabAnimation = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

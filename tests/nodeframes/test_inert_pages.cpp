@@ -14,6 +14,7 @@
 #include "nodeframes/ui/FrameNodeMaterials.h"
 #include "scene/FurnitureAbout.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -167,6 +168,46 @@ TEST_F(InertPages, TheFormsHoldTheirBoxesCaptionsAndFields)
         for (QLabel *l : coupe->findChildren<QLabel *>()) found = found || l->text() == QString::fromUtf8(caption);
         EXPECT_TRUE(found) << caption;
     }
+    // Laid out, no two controls of a shown box cover each other, on any page of the tabs.
+    int checked = 0;
+    const auto checkShown = [&checked](QWidget *page) {
+        for (QGroupBox *box : page->findChildren<QGroupBox *>()) {
+            if (!box->isVisible()) continue;
+            ++checked;
+            const QList<QWidget *> controls = box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+            for (int i = 0; i < controls.size(); ++i)
+                for (int j = i + 1; j < controls.size(); ++j)
+                    EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+                        << box->objectName().toStdString() << ": " << controls[i]->objectName().toStdString() << " / "
+                        << controls[j]->objectName().toStdString();
+        }
+    };
+    const struct {
+        QWidget *Page;
+        std::vector<QTabWidget *> Tabs;
+    } laidOut[] = {{shape, {shape->pgcFrames}}, {mold, {}}, {coupe, {coupe->pcFront, framed->pcParam}}};
+    panel->resize(360, 1000);
+    panel->show();
+    // Without a node the panel hides its pages; shown here for the look only.
+    panel->Pages->show();
+    for (const auto &l : laidOut) {
+        // The tab is shown for the look only.
+        const int tab = panel->Pages->indexOf(l.Page);
+        panel->Pages->setTabVisible(tab, true);
+        panel->Pages->setCurrentIndex(tab);
+        const int pages = l.Tabs.empty() ? 1 : l.Tabs[0]->count();
+        for (int i = 0; i < pages; ++i) {
+            if (!l.Tabs.empty()) l.Tabs[0]->setCurrentIndex(i);
+            for (int k = 0; k < (l.Tabs.size() > 1 ? l.Tabs[1]->count() : 1); ++k) {
+                if (l.Tabs.size() > 1) l.Tabs[1]->setCurrentIndex(k);
+                QApplication::processEvents();
+                checkShown(l.Page);
+            }
+        }
+        panel->Pages->setTabVisible(tab, false);
+    }
+    panel->hide();
+    EXPECT_GT(checked, 20);
     EXPECT_TRUE(shape->FGroups.empty() && shape->FTypeGroups.empty());
     EXPECT_TRUE(mold->FGroups.empty() && mold->FNameGroups.empty());
 }
@@ -187,7 +228,10 @@ TEST_F(InertPages, WorkingEveryControlChangesNothingAndTheTabsStayHidden)
         SCOPED_TRACE(page->objectName().toStdString());
         EXPECT_FALSE(page->SetNode(node));
         EXPECT_FALSE(panel->Pages->isTabVisible(panel->Pages->indexOf(page)));
+        page->resize(330, 720);
         page->show();
+        if (!qgetenv("NK3D_SCREENSHOTS").isEmpty())
+            page->grab().save(QString::fromLocal8Bit(qgetenv("NK3D_SCREENSHOTS")) + QLatin1Char('/') + page->objectName() + QStringLiteral(".png"));
         for (TFloatEdit *e : page->findChildren<TFloatEdit *>()) {
             e->setFocus();
             QTest::keyClicks(e, QStringLiteral("25"));

@@ -23,7 +23,7 @@ TFrameShapeParams::TFrameShapeParams(QWidget *parent, const char *name) : QWidge
     new QVBoxLayout(this);
 }
 
-void TFrameShapeParams::AddInfoAndOptions(const std::function<void()> &smoothClick)
+void TFrameShapeParams::AddInfoAndOptions(const std::function<void()> &smoothClick, bool placeGroups)
 {
     grpOption = Group(this, "grpOption", "Дополнительно");
     auto *options = new QVBoxLayout(grpOption);
@@ -43,9 +43,13 @@ void TFrameShapeParams::AddInfoAndOptions(const std::function<void()> &smoothCli
     info->addWidget(Label(grpInfo, "Кол-во полигонов:"), 1, 0);
     info->addWidget(lblFaceCount, 1, 1);
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
-    for (QWidget *w : {static_cast<QWidget *>(grpSize), static_cast<QWidget *>(grpSegment), static_cast<QWidget *>(grpInfo),
-                       static_cast<QWidget *>(grpOption)})
-        if (w && layout->indexOf(w) < 0) layout->addWidget(w);
+    // The box places its size and segment boxes itself.
+    if (placeGroups) {
+        layout->addWidget(grpSize);
+        layout->addWidget(grpSegment);
+    }
+    layout->addWidget(grpInfo);
+    layout->addWidget(grpOption);
     layout->addStretch(1);
 }
 
@@ -58,7 +62,7 @@ TFrameShapeBox::TFrameShapeBox(QWidget *parent) : TFrameShapeParams(parent, "Fra
     feWidth = EditRow(grpSize, "Ширина:", "feWidth", "мм", exit, key);
     feHeight = EditRow(grpSize, "Высота:", "feHeight", "мм", exit, key);
     chkBox = Check(grpSize, "chkBox", "Куб", [this] { chkBoxClick(); });
-    Grid(grpSize)->addWidget(chkBox, 3, 0, 1, 3);
+    Grid(grpSize)->addWidget(chkBox, NextRow(Grid(grpSize)), 0, 1, 3);
     // The segment counts sit on the frame itself, beside the box of their captions.
     grpSegment = Group(this, "grpSegment", "Количество сегментов");
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
@@ -73,7 +77,7 @@ TFrameShapeBox::TFrameShapeBox(QWidget *parent) : TFrameShapeParams(parent, "Fra
         *edit = EditRow(grpSegment, caption, name, nullptr, exit, key, new TFloatEdit(this));
         fields->addWidget(*edit);
     }
-    AddInfoAndOptions({});
+    AddInfoAndOptions({}, false);
 }
 
 TFrameShapeSphere::TFrameShapeSphere(QWidget *parent) : TFrameShapeParams(parent, "FrameShapeSphere")

@@ -29,7 +29,7 @@ protected:
     TFrameShapeParams(QWidget *parent, const char *name);
     // "Информация" and "Дополнительно" (with "Сглаживать" when there is a smoothing handler),
     // after the others.
-    void AddInfoAndOptions(const std::function<void()> &smoothClick);
+    void AddInfoAndOptions(const std::function<void()> &smoothClick, bool placeGroups = true);
 };
 
 class TFrameShapeBox : public TFrameShapeParams {

@@ -53,8 +53,8 @@ void TFrameFrontCoupeSizes::AddSizeBoxes(QWidget *page)
     feWidth = EditRow(grpSize, "Ширина:", "feWidth", "мм", sizeExit, sizeKey);
     IsCustomSize = Check(grpSize, "IsCustomSize", "Размеры", [this] { IsCustomSizeClick(); });
     btnApplySizeToAll = SpeedButton(grpSize, "btnApplySizeToAll", "Применить ко всем фасадам системы", [this] { btnApplySizeToAllClick(); });
-    Grid(grpSize)->addWidget(IsCustomSize, 2, 0, 1, 3);
-    Grid(grpSize)->addWidget(btnApplySizeToAll, 3, 0, 1, 3);
+    Grid(grpSize)->addWidget(IsCustomSize, NextRow(Grid(grpSize)), 0, 1, 3);
+    Grid(grpSize)->addWidget(btnApplySizeToAll, NextRow(Grid(grpSize)), 0, 1, 3);
     const auto gapExit = [this] { feGapExit(); };
     const auto gapKey = [this](QChar &c) { feGapKeyPress(c); };
     grpGap = Group(page, "grpGap", nullptr);
@@ -62,8 +62,8 @@ void TFrameFrontCoupeSizes::AddSizeBoxes(QWidget *page)
     feGapRight = EditRow(grpGap, "Справа:", "feGapRight", "мм", gapExit, gapKey);
     IsCustomGap = Check(grpGap, "IsCustomGap", "Нахлёст", [this] { IsCustomGapClick(); });
     btnApplyGapToAll = SpeedButton(grpGap, "btnApplyGapToAll", "Применить ко всем фасадам системы", [this] { btnApplyGapToAllClick(); });
-    Grid(grpGap)->addWidget(IsCustomGap, 2, 0, 1, 3);
-    Grid(grpGap)->addWidget(btnApplyGapToAll, 3, 0, 1, 3);
+    Grid(grpGap)->addWidget(IsCustomGap, NextRow(Grid(grpGap)), 0, 1, 3);
+    Grid(grpGap)->addWidget(btnApplyGapToAll, NextRow(Grid(grpGap)), 0, 1, 3);
     page->layout()->addWidget(grpSize);
     page->layout()->addWidget(grpGap);
 }

@@ -59,6 +59,8 @@ QGridLayout *Grid(QWidget *box)
     return new QGridLayout(box);
 }
 
+int NextRow(QGridLayout *grid) { return grid->count() == 0 ? 0 : grid->rowCount(); }
+
 QLabel *Label(QWidget *parent, const char *caption, const char *name)
 {
     auto *label = new QLabel(Tr(caption), parent);
@@ -74,7 +76,7 @@ TFloatEdit *EditRow(QWidget *box, const char *caption, const char *name, const c
     QObject::connect(edit, &QLineEdit::editingFinished, edit, exit);
     edit->installEventFilter(new TKeyPressFilter(edit, keyPress));
     QGridLayout *grid = Grid(box);
-    const int row = grid->rowCount();
+    const int row = NextRow(grid);
     grid->addWidget(Label(box, caption), row, 0);
     // A field that sits on another parent keeps it; the grid only places the ones of the box.
     if (edit->parentWidget() == box) grid->addWidget(edit, row, 1);
@@ -106,7 +108,7 @@ TNkComboBox *Combo(QWidget *box, const char *name, const char *caption, const st
     QObject::connect(combo, &QComboBox::currentIndexChanged, combo, change);
     if (caption) {
         QGridLayout *grid = Grid(box);
-        const int row = grid->rowCount();
+        const int row = NextRow(grid);
         grid->addWidget(Label(box, caption), row, 0);
         grid->addWidget(combo, row, 1);
     }

@@ -22,6 +22,8 @@ QWidget *Panel(QWidget *parent, const char *name);
 QGroupBox *Group(QWidget *parent, const char *name, const char *caption);
 // The group's grid (made on first use).
 QGridLayout *Grid(QWidget *box);
+// The first free row of a grid (an empty grid still counts one row).
+int NextRow(QGridLayout *grid);
 QLabel *Label(QWidget *parent, const char *caption, const char *name = nullptr);
 // A row of the box's grid: the caption, the field (made by the caller when `edit` is given,
 // else a new one parented to the box) and the unit; the field's leaving and typing go to the

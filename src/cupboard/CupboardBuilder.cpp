@@ -24,7 +24,9 @@ void TCupboardBuilder::Update3D(TCupboard *c)
     c->FDependences.Clear();
     for (TDependPanel *p : RuledParts(c)) p->BuildDependences();
     c->FDependences.Evaluate();
-    for (int i = 0; i < TCupboard::dCountStaticPanel; ++i) c->FPanels[i]->Update3D(nullptr);
+    // Once grouped, the parts stay under the cabinet's node: a section moves its group under the
+    // parent it is given.
+    for (int i = 0; i < TCupboard::dCountStaticPanel; ++i) c->FPanels[i]->Update3D(c->GetNode());
 }
 
 TCupboard *TCupboardBuilder::Build(const std::function<void(TCupboard *)> &setters)

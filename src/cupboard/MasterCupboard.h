@@ -27,7 +27,8 @@ class TMasterCupboard : public TMasterKitchenCupboard {
 public:
     explicit TMasterCupboard(TCupboard *cupboard);
     int32_t Kind() const override { return KindCupboard; }
-    bool StoredElsewhere() const override { return true; }
+    bool IsStoredElsewhere() const override { return true; }
+    bool ReservedC() override { return true; }
     uint32_t Memory(InfoFurniture::TMemoryCursor *, int, uint32_t) override { return 0; }
     // The cabinet, or null once it is gone.
     TCupboard *Cupboard() const;

@@ -14,6 +14,9 @@ struct TPose {
 };
 // What a copy of `about` placed by `matrix` derives of it.
 TPose PoseOf(const D3DMATRIX &matrix, const CFurnitureAbout &about);
+// Per axis the whole turn that brings a difference of angles within a half turn: -2π above π,
+// +2π below -π, else 0 (π and 2π as floats).
+D3DVECTOR SnapDirectionSigns(float x, float y, float z);
 // The finish angles to play from `from`: within a half turn on every axis, or the mirrored turn
 // when that one is shorter.
 D3DVECTOR ShortestTurn(const D3DVECTOR &from, D3DVECTOR to);

@@ -278,6 +278,13 @@ void CControler::StoreSelectionKeys()
                 Fm_iIDs.push_back(n->GetKey());
 }
 
+bool CControler::SaveSelection()
+{
+    // A rebuild inside another keeps the outer one's keys.
+    if (Fm_iIDs.empty()) StoreSelectionKeys();
+    return true;
+}
+
 void CControler::RestoreSelectionKeys()
 {
     CFurnitureTree *tree = CFurnitureTree::Current();

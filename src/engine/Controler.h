@@ -58,6 +58,8 @@ public:
     }
     void StoreSelectionKeys();
     void RestoreSelectionKeys();
+    bool SaveSelection() override;
+    void RestoreSelection() override { RestoreSelectionKeys(); }
     void RefreshNavigationFrame();
 
 private:

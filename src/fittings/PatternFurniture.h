@@ -110,6 +110,8 @@ public:
 
     TInfoJoint *GetJoint();
     static TPatternFurnitureBinding *FindOnJoint(TInfoJoint *joint);
+    // The same question as the front fittings ask it.
+    static TPatternFurnitureBinding *FindByJoint(TInfoJoint *joint) { return FindOnJoint(joint); }
 
     TInfoFigure *FFace = nullptr;
     TInfoFigure *FEdge = nullptr;

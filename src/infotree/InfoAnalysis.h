@@ -334,6 +334,12 @@ public:
 
     bool IsGenerateJoint() const { return FGenerateJoint; }
     void SetGenerateJoint(bool on) { FGenerateJoint = on; }
+    // The same flag as the segments page reads and sets it (none: no joints).
+    static bool IsGenericJoint(const TInfoFigure *figure) { return figure && figure->FGenerateJoint; }
+    static void SetGenericJoint(TInfoFigure *figure, bool flag)
+    {
+        if (figure) figure->FGenerateJoint = flag;
+    }
     bool HasVertex(int32_t vertex) const;
     double GetArea(bool world) const;
     Geometry2D::TPoint2D GetSize(bool world);

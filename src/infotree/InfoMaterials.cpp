@@ -198,14 +198,14 @@ TInfoMaterial::TInfoMaterial(TInfoMaterials *owner, int32_t index) : FIndex(inde
     NK_CHECK_TEXT(owner != nullptr, "FMaterials");
 }
 
-void TInfoMaterial::GetData(TDataMaterial &out) const
+void TInfoMaterial::GetMaterialData(TDataMaterial &out) const
 {
     out.State = FDataState;
     out.View = FDataView;
     out.Name = FName;
 }
 
-void TInfoMaterial::SetData(const TDataMaterial &data)
+void TInfoMaterial::SetMaterialData(const TDataMaterial &data)
 {
     SetDataState(data.State);
     SetDataView(data.View);

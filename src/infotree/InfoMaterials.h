@@ -83,8 +83,8 @@ public:
 
     void GetDataView(TDataView &out) const { out = FDataView; }
     void GetDataState(TDataState &out) const { out = FDataState; }
-    void GetData(TDataMaterial &out) const;
-    void SetData(const TDataMaterial &data);
+    void GetMaterialData(TDataMaterial &out) const;
+    void SetMaterialData(const TDataMaterial &data);
     // The changes: each first records its undo image (kinds 13, 14, 15) when records of its kind
     // are collected. The material change is bracketed by the list's two events.
     void SetMaterial(const QString &name);

@@ -31,9 +31,11 @@ int TInfoFurnitureNode::ChangedLock = 0;
 int32_t TInfoFurnitureNode::ForcedNodeType = 0;
 
 namespace {
-std::vector<TInfoFurnitureNode *> &NodeList()
+// Every live node, in the order made; one that goes leaves it at once (a dissolve deletes
+// thousands of many thousands).
+TNodeOrder<TInfoFurnitureNode> &NodeList()
 {
-    static std::vector<TInfoFurnitureNode *> nodes;
+    static TNodeOrder<TInfoFurnitureNode> nodes;
     return nodes;
 }
 std::vector<void (*)(TInfoFurnitureNode *)> &DestroyHandlers()
@@ -120,7 +122,7 @@ void TInfoFurnitureNode::Destroy(TInfoFurnitureNode *node, bool clearData, bool 
     for (auto handler : std::vector(DestroyHandlers())) handler(node);
     OnDestroyed().Fire(node);
     if (node->FMaster) {
-        node->FMaster->NodeDestroyed();
+        node->FMaster->BeforeDestroy();
         node->FMaster.reset();
     }
     if (clearData) node->ClearData(removeChildren);
@@ -140,12 +142,12 @@ void TInfoFurnitureNode::Destroy(TInfoFurnitureNode *node, bool clearData, bool 
 
 TInfoFurnitureNode::~TInfoFurnitureNode()
 {
-    EraseFirst(NodeList(), this);
+    NodeList().erase(this);
     InfoObjs.clear();
     if (FNode && FNode->GetInfoNode() == this) FNode->SetInfoNode(nullptr);
 }
 
-const std::vector<TInfoFurnitureNode *> &TInfoFurnitureNode::AllNodes() { return NodeList(); }
+const std::vector<TInfoFurnitureNode *> &TInfoFurnitureNode::AllNodes() { return NodeList().Items(); }
 
 void TInfoFurnitureNode::AddDestroyHandler(void (*handler)(TInfoFurnitureNode *))
 {

@@ -215,7 +215,7 @@ void TInfoFurnitureNode::MemoryFields(TInfoMemory &m)
 void TInfoFurnitureNode::MemoryMaster(TInfoMemory &m)
 {
     const bool reading = m.Reading();
-    int32_t kind = (FMaster && !FMaster->StoredElsewhere()) ? FMaster->Kind() : 0;
+    int32_t kind = (FMaster && !FMaster->IsStoredElsewhere()) ? FMaster->Kind() : 0;
     m.Field(kind);
     if (reading) {
         if (kind == 0 || kind == TMaster::KindCupboard) return;  // the cabinet's own sub-block holds it

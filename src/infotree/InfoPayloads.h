@@ -32,13 +32,18 @@ public:
     enum : int32_t { KindShape = 2, KindCupboard = 7, KindVarLength = 8 };
     virtual ~TMaster() = default;
     virtual void Update() {}
-    virtual void NodeDestroyed() {}
+    // Kept in the master's set of operations; nothing calls them.
+    virtual void ReservedA() {}
+    virtual bool ReservedB() { return true; }
+    virtual bool ReservedC() { return false; }
+    // The node is being destroyed; the master goes right after.
+    virtual void BeforeDestroy() {}
     virtual void BeforeEngineGroupRebuilt() {}
     virtual void AfterEngineGroupReleased() {}
     virtual uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) = 0;
     virtual int32_t Kind() const = 0;
     // True when another block carries the master (the cabinet's own sub-block).
-    virtual bool StoredElsewhere() const { return false; }
+    virtual bool IsStoredElsewhere() const { return false; }
     // A parametric shape makes the node's geometry from a size: a cabinet part gives it its
     // size before it measures and scales the node.
     virtual bool IsShape() const { return false; }

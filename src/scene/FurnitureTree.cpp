@@ -93,8 +93,8 @@ bool CFurnitureTree::NodeDeleted(CFurnitureNode *node)
 {
     // Forget the node everywhere this tree remembers nodes, so nothing dangles.
     m_NoMeshFlag8.erase(node);
-    m_NoMeshNodes.erase(std::remove(m_NoMeshNodes.begin(), m_NoMeshNodes.end(), node), m_NoMeshNodes.end());
-    m_ReadList.erase(std::remove(m_ReadList.begin(), m_ReadList.end(), node), m_ReadList.end());
+    m_NoMeshNodes.erase(node);
+    m_ReadList.erase(node);
     m_StoredStates.erase(std::remove_if(m_StoredStates.begin(), m_StoredStates.end(),
                                         [&](const TIVTextState &s) { return s.Node == node; }),
                          m_StoredStates.end());
@@ -137,7 +137,7 @@ void CFurnitureTree::ForgetStoredStates(CFurnitureNode *node)
 {
     CFurnitureNode *top = GetTopLevelNode(node);
     const auto under = [&](CFurnitureNode *n) { return GetTopLevelNode(n) == top; };
-    m_NoMeshNodes.erase(std::remove_if(m_NoMeshNodes.begin(), m_NoMeshNodes.end(), under), m_NoMeshNodes.end());
+    m_NoMeshNodes.remove_if(under);
     m_StoredStates.erase(std::remove_if(m_StoredStates.begin(), m_StoredStates.end(),
                                         [&](const TIVTextState &s) { return under(s.Node); }),
                          m_StoredStates.end());

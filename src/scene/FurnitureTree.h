@@ -5,6 +5,7 @@
 #include "framework/Events/TDPEvent.h"
 #include "scene/EngineLink.h"
 #include "scene/HierarchyTree.h"
+#include "scene/NodeOrder.h"
 #include "scene/SceneBinds.h"
 #include "scene/SceneServices.h"
 
@@ -159,7 +160,7 @@ public:
     uint32_t TranslateKey(uint32_t stored) const;
     // Whether the last read gave the stored key a fresh one.
     bool HasKeyMapping(uint32_t stored) const { return m_KeyMap.count(stored) != 0; }
-    const std::vector<CFurnitureNode *> &ReadList() const { return m_ReadList; }
+    const std::vector<CFurnitureNode *> &ReadList() const { return m_ReadList.Items(); }
     CFurnitureNode *LastReadNode() const { return m_pLastReadNode; }
 
     // -- events
@@ -244,14 +245,14 @@ private:
     std::map<int, bool> m_Modes;
     std::vector<TIVTextState> m_StoredStates;
     std::map<CFurnitureNode *, bool> m_NoMeshFlag8;
-    std::vector<CFurnitureNode *> m_NoMeshNodes;
+    TNodeOrder<CFurnitureNode> m_NoMeshNodes;
     ISceneEngine *m_pEngine;
     ISelectionController *m_pControler = nullptr;
     CFurnitureNode *m_pPending = nullptr;
     CFurnitureNode *m_pSavedHead = nullptr;
     CFurnitureNode *m_pLastReadNode = nullptr;
     std::map<uint32_t, uint32_t> m_KeyMap;
-    std::vector<CFurnitureNode *> m_ReadList;
+    TNodeOrder<CFurnitureNode> m_ReadList;
     QString m_PendingGroupName;
     std::vector<_NODE> m_SelectionDesc;
 };

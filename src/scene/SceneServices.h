@@ -79,4 +79,8 @@ public:
     // The common description of the controlled objects, or none.
     virtual CFurnitureAbout *Common() const = 0;
     virtual void RebuildBox() {}
+    // Keeps the keys of the scene's selected top-level nodes (when it keeps none yet), and
+    // selects those that still exist again, controlling them; false: this controller keeps none.
+    virtual bool SaveSelection() { return false; }
+    virtual void RestoreSelection() {}
 };

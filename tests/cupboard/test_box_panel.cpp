@@ -1,3 +1,4 @@
+#include "BoxCabinetFixture.h"
 #include "InteriorFixture.h"
 
 #include "cupboard/Interior/BoxPanel.h"
@@ -8,6 +9,7 @@
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace InfoFurniture;
@@ -377,20 +379,6 @@ TEST_F(BoxPanel, TheInteriorBringsItsFiveDefaultsInOrder)
 
 namespace test_box_panel {
 
-class BoxCabinet : public InteriorFixture {
-protected:
-    void SetUp() override
-    {
-        InteriorFixture::SetUp();
-        TBoxPanel::ClassSettings() = TBoxPanel::TSettings();
-        TCupboard::ConnectCupboards(scene.get());
-    }
-    void TearDown() override
-    {
-        TInfoFurnitureNode::UnregisterSubBlock(&TCupboard::Block());
-        InteriorFixture::TearDown();
-    }
-};
 
 TEST_F(BoxCabinet, CabinetBlockWithDrawersReadsBackToTheSameBytes)
 {
@@ -455,7 +443,7 @@ protected:
         root->FOffset.Y->SetAbsValue(0.05);
         root->FSettingsBoxs->FIncludeFront = true;
         cabinet->FDependences.Clear();
-        TBoxPanel::ApplyGroupSettings(root->FBoxs, root);
+        root->ApplyDrawerSettings();
         cabinet->FDependences.Evaluate();
     }
     TBoxPanel *Box(std::size_t i) { return static_cast<TBoxPanel *>(root->FBoxs[i]); }
@@ -741,21 +729,77 @@ TEST_F(BoxBuild, TheDrawersGroupIsPutBackAtTheOrigin)
 
 namespace test_box_panel {
 
+// The transform controller that keeps the scene's selection by keys while a drawer groups.
+class TKeepingController : public ISelectionController {
+public:
+    explicit TKeepingController(CFurnitureTree *scene) : FScene(scene) {}
+    void Select(CFurnitureAbout *) override {}
+    bool IsSelected(CFurnitureAbout *) const override { return false; }
+    void AddToSelection(CFurnitureAbout *) override {}
+    void RemoveFromSelection(CFurnitureAbout *) override {}
+    CFurnitureAbout *Common() const override { return nullptr; }
+    std::size_t TopLevel() const
+    {
+        std::size_t n = 0;
+        for (CFurnitureNode *node = FScene->GetFirst(); node; node = node->GetNext()) ++n;
+        return n;
+    }
+    bool SaveSelection() override
+    {
+        ++Saved;
+        TopLevelAtSave = TopLevel();
+        for (CFurnitureNode *n : FScene->Selection()) Keys.push_back(n->GetKey());
+        return true;
+    }
+    void RestoreSelection() override
+    {
+        ++Restored;
+        // The boards are grouped by the time the selection comes back.
+        TopLevelAtRestore = TopLevel();
+        FScene->DeselectAll();
+        for (int32_t key : Keys)
+            if (CFurnitureNode *n = FScene->FindNodeByKey(key)) FScene->Select(n);
+        Keys.clear();
+    }
+    CFurnitureTree *FScene;
+    std::vector<int32_t> Keys;
+    int Saved = 0, Restored = 0;
+    std::size_t TopLevelAtSave = 0, TopLevelAtRestore = 0;
+};
+
 // Grouping a new drawer's boards picks them for the moment only: what the user had selected
-// stays selected, in its order.
+// stays selected, in its order; a transform controller keeps the selection before the grouping
+// and gives it back after it, once each.
 TEST_F(BoxBuild, ANewDrawersGroupLeavesTheSelectionAsItWas)
 {
-    CDataNode *a = Leaf(QStringLiteral("a")), *b = Leaf(QStringLiteral("b"));
-    scene->DeselectAll();
-    scene->Select(a);
-    scene->Select(b);
-    const std::vector<CFurnitureNode *> before = scene->Selection();
-    TBoxPanel *drawer = Placed();
-    drawer->Update3D(nullptr);
-    ASSERT_NE(drawer->GetNode(), nullptr);
-    EXPECT_EQ(scene->Selection(), before);
+    for (bool withController : {false, true}) {
+        SCOPED_TRACE(withController ? "with a controller" : "without a controller");
+        TKeepingController controller(scene.get());
+        if (withController) scene->SetController(&controller);
+        CDataNode *a = Leaf(QStringLiteral("a")), *b = Leaf(QStringLiteral("b"));
+        scene->DeselectAll();
+        scene->Select(a);
+        scene->Select(b);
+        const std::vector<CFurnitureNode *> before = scene->Selection();
+        TBoxPanel *drawer = Placed();
+        drawer->Update3D(nullptr);
+        scene->SetController(nullptr);
+        ASSERT_NE(drawer->GetNode(), nullptr);
+        std::vector<CFurnitureNode *> now = scene->Selection();
+        // The controller gives back what was selected; the order is the one it keeps.
+        if (withController) {
+            std::sort(now.begin(), now.end());
+            std::vector<CFurnitureNode *> was = before;
+            std::sort(was.begin(), was.end());
+            EXPECT_EQ(now, was);
+        } else {
+            EXPECT_EQ(now, before);
+        }
+        EXPECT_EQ(controller.Saved, withController ? 1 : 0);
+        EXPECT_EQ(controller.Restored, withController ? 1 : 0);
+        if (withController) EXPECT_LT(controller.TopLevelAtRestore, controller.TopLevelAtSave);
+    }
 }
-
 }
 
 namespace test_box_panel {
@@ -784,7 +828,7 @@ TEST_F(BoxGroup, AHalfOverlayFacadeCoversHalfTheBordersEdge)
         root->FOffset.Y->SetAbsValue(0.05);
         root->FSettingsBoxs->FIncludeFront = false;
         cabinet->FDependences.Clear();
-        TBoxPanel::ApplyGroupSettings(root->FBoxs, root);
+        root->ApplyDrawerSettings();
         cabinet->FDependences.Evaluate();
         ASSERT_FALSE(Box(0)->FFacade->IsInsideBottom());
         ASSERT_FALSE(Box(0)->FFacade->IsInsideTop());
@@ -820,76 +864,6 @@ TEST_F(BoxBuild, TheFacadeReachesOverTheBordersOrHalfOfThem)
         EXPECT_NEAR(b->FFacade->RubricTop->Value(), 0.65 - 0.4 + share * t, 1e-9) << half;
         EXPECT_NEAR(b->FFacade->RubricBottom->Value(), 0.1 - 0.05 + share * bt, 1e-9) << half;
     }
-}
-
-}
-
-namespace test_box_panel {
-
-// A drawer written or read marks itself and its six parts changed; the next update applies the
-// boards' meshes again in place (the same nodes, so handles and joints keep them) and clears
-// the marks. Counting the block's size marks nothing.
-TEST_F(BoxCabinet, AWrittenOrReadDrawerIsBuiltAgainAtTheNextUpdate)
-{
-    TCupboard *c = Build([](TCupboard *cab) { Interior::RootSection(cab)->AddBox(); });
-    auto *box = static_cast<TBoxPanel *>(Root(c)->FBoxs[0]);
-    const std::vector<TDependPanel *> parts = box->Parts();
-    ASSERT_EQ(parts.size(), 6u);
-    std::vector<int32_t> keys;
-    for (TDependPanel *p : parts) keys.push_back(p->GetNode() ? p->FNode->GetKey() : -1);
-    const QByteArray bytes = InteriorBytes::Written(box);
-    box->Update3D(box->GetNode() ? box->FNode->GetParent() : nullptr);
-    const std::pair<const char *, std::function<void()>> cases[] = {
-        {"count", [&] { box->Serialize(nullptr, MEMORY_COUNT, 0); }},
-        {"write", [&] { InteriorBytes::Written(box); }},
-        {"read", [&] { InteriorBytes::ReadInto(box, bytes); }},
-    };
-    for (const auto &[name, serialize] : cases) {
-        SCOPED_TRACE(name);
-        const bool marks = std::string(name) != "count";
-        serialize();
-        EXPECT_EQ(box->FChanged, marks);
-        for (TDependPanel *p : parts) EXPECT_EQ(p->FChanged, marks) << p->FName.toStdString();
-        box->Update3D(box->GetNode() ? box->FNode->GetParent() : nullptr);
-        EXPECT_FALSE(box->FChanged);
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            EXPECT_FALSE(parts[i]->FChanged) << parts[i]->FName.toStdString();
-            EXPECT_EQ(parts[i]->GetNode() ? parts[i]->FNode->GetKey() : -1, keys[i]) << parts[i]->FName.toStdString();
-        }
-    }
-}
-
-}
-
-namespace test_box_panel {
-
-// A drawer wall's node asked to make its geometry and its analysis again, in place: a panel
-// is typed again by the analysis, which makes the mesh again; that must not analyse once more
-// (it recursed until the stack ran out). The wall stays the panel it was, with its slots.
-TEST_F(BoxCabinet, ADrawerWallsNodeMakesItsGeometryAndAnalysisAgainInPlace)
-{
-    TCupboard *c = Build([](TCupboard *cab) { Interior::RootSection(cab)->AddBox(); });
-    auto *box = static_cast<TBoxPanel *>(Root(c)->FBoxs[0]);
-    int panels = 0;
-    for (TDependPanel *p : box->Parts()) {
-        SCOPED_TRACE(p->FName.toStdString());
-        if (!p->GetNode()) continue;
-        TInfoFurnitureNode *node = p->FNode;
-        const int32_t type = node->GetType(), key = node->GetKey();
-        const uint32_t slotCount = node->GetMaterialCount();
-        panels += type == TInfoFurnitureNode::TypePanel;
-        node->FUpdateGeometry = node->FUpdateAnalysis = true;
-        node->Update();
-        EXPECT_EQ(p->FNode, node);
-        EXPECT_EQ(node->GetKey(), key);
-        EXPECT_EQ(node->GetType(), type);
-        EXPECT_EQ(node->GetMaterialCount(), slotCount);
-        EXPECT_FALSE(node->FUpdateGeometry || node->FUpdateAnalysis);
-        if (type == TInfoFurnitureNode::TypePanel) {
-            EXPECT_GE(node->PlanesPanel.size(), 2u);
-        }
-    }
-    EXPECT_GT(panels, 0);
 }
 
 }

@@ -256,4 +256,25 @@ TEST_F(InteriorScene, UngroupingTheRootSectionDissolvesEveryGroupWithinTheCabine
     EXPECT_EQ(root->FNode->GetParent(), cabinet);
 }
 
+
+// Placing the boards again after the first build keeps every interior group inside the cabinet's
+// group: nothing of the cabinet comes out to the top of the scene.
+TEST_F(InteriorScene, ASecondBuilderUpdateKeepsTheInteriorGroupsInTheCabinet)
+{
+    TCupboard *c = Furnished();
+    TInfoFurnitureNode *cabinet = c->GetNode();
+    ASSERT_NE(cabinet, nullptr);
+    std::vector<TInfoFurnitureNode *> before{cabinet};
+    cabinet->CollectNodes(before, 0, true, true);
+    TCupboardBuilder::Update3D(c);
+    TCupboardBuilder::Update3D(c);
+    for (TDependPanel *p : {static_cast<TDependPanel *>(Root(c)), static_cast<TDependPanel *>(Fronts(c))}) {
+        ASSERT_NE(p->GetNode(), nullptr);
+        EXPECT_EQ(p->FNode->GetParent(), cabinet) << p->FNode->GetName().toStdString();
+    }
+    std::vector<TInfoFurnitureNode *> after{cabinet};
+    cabinet->CollectNodes(after, 0, true, true);
+    EXPECT_EQ(after.size(), before.size());
+}
+
 }

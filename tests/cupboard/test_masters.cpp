@@ -136,7 +136,7 @@ TEST(MasterFactory, MakesShapeAndVariableLengthMastersOnly)
     std::unique_ptr<TMaster> shape(Masters::CreateMaster(nullptr, nullptr, 2));
     ASSERT_TRUE(dynamic_cast<TMasterShape *>(shape.get()));
     EXPECT_EQ(shape->Kind(), 2);
-    EXPECT_FALSE(shape->StoredElsewhere());
+    EXPECT_FALSE(shape->IsStoredElsewhere());
     std::unique_ptr<TMaster> length(Masters::CreateMaster(nullptr, nullptr, 8));
     ASSERT_TRUE(dynamic_cast<TMasterVarLength *>(length.get()));
     EXPECT_EQ(length->Kind(), 8);
@@ -157,6 +157,30 @@ TEST(MasterBlocks, AVariableLengthMasterReadsItsFlagAndWritesTheSameBytes)
     EXPECT_EQ(master.Flag(), 5);
     // The int32 is written as 0 whatever was read.
     EXPECT_EQ(Write(master), Block("TMasterVarLength", 0, 0, TFixture().I32(0).U8(5).Bytes));
+}
+
+// Destroying a variable-length item's master lets go of each of its bindings, however many and
+// wherever they stand, and of no other item's.
+TEST(MasterFactory, ADestroyedVariableLengthItemLeavesTheKitchenBindings)
+{
+    TMasterVarLength doomed(nullptr, nullptr, 0), kept(nullptr, nullptr, 0);
+    auto *cabinetA = reinterpret_cast<TMasterKitchenCupboard *>(std::uintptr_t{0x10});
+    auto *cabinetB = reinterpret_cast<TMasterKitchenCupboard *>(std::uintptr_t{0x20});
+    auto &bindings = KitchenBindings();
+    bindings.clear();
+    bindings.insert({cabinetA, &doomed});
+    bindings.insert({cabinetA, &kept});
+    bindings.insert({cabinetB, &doomed});
+    bindings.insert({cabinetB, &doomed});
+    doomed.BeforeDestroy();
+    ASSERT_EQ(bindings.size(), 1u);
+    EXPECT_EQ(bindings.begin()->first, cabinetA);
+    EXPECT_EQ(bindings.begin()->second, &kept);
+    kept.BeforeDestroy();
+    EXPECT_TRUE(bindings.empty());
+    // The base's places stay as they are.
+    EXPECT_TRUE(kept.ReservedB());
+    EXPECT_FALSE(kept.ReservedC());
 }
 
 TEST(MasterBlocks, AShapeBlockGivesTheShapeItsTypeAndValues)

@@ -52,7 +52,7 @@ TEST_F(PartHandlers, TheGroupNodeCarriesTheCabinetsMasterWhileTheCabinetLives)
     TMasterCupboard *master = c->Master();
     ASSERT_NE(master, nullptr);
     EXPECT_EQ(master->Kind(), TMaster::KindCupboard);
-    EXPECT_TRUE(master->StoredElsewhere());
+    EXPECT_TRUE(master->IsStoredElsewhere());
     EXPECT_EQ(master->Cupboard(), c);
     c->FBindSides = 4 | 16;
     EXPECT_TRUE(master->OffersSide(4));

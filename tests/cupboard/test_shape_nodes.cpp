@@ -110,11 +110,11 @@ TEST_F(ShapeNodes, ARebuildTakesTheNewParametersAndKeepsEverySlot)
     ASSERT_TRUE(m);
     ASSERT_GT(Slots(m).Count(), 0u);
     TInfoMaterial::TDataMaterial chosen;
-    Slots(m).Get(0)->GetData(chosen);
+    Slots(m).Get(0)->GetMaterialData(chosen);
     chosen.State.Angle = 45;
     chosen.State.SizeU = 250;
     chosen.View.IsCatalogue = 0;
-    Slots(m).Get(0)->SetData(chosen);
+    Slots(m).Get(0)->SetMaterialData(chosen);
     int changes = 0;
     m->FOnChange = [&] { ++changes; };
     m->Shape()->Set(QStringLiteral("Width=1.250"));
@@ -123,7 +123,7 @@ TEST_F(ShapeNodes, ARebuildTakesTheNewParametersAndKeepsEverySlot)
     EXPECT_EQ(changes, 1);
     ASSERT_GT(Slots(m).Count(), 0u);
     TInfoMaterial::TDataMaterial kept;
-    Slots(m).Get(0)->GetData(kept);
+    Slots(m).Get(0)->GetMaterialData(kept);
     EXPECT_EQ(kept.Name, chosen.Name);
     EXPECT_FLOAT_EQ(kept.State.Angle, 45);
     EXPECT_FLOAT_EQ(kept.State.SizeU, 250);

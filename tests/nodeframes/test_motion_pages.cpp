@@ -206,6 +206,26 @@ TEST(MotionPath, ATurnTakesTheShortWayRound)
     }
 }
 
+// The whole turn per axis: only a difference beyond a half turn (as a float) takes one.
+TEST(MotionPath, TheSnapSignsTakeAWholeTurnBeyondAHalfTurnOnly)
+{
+    const float pi = 3.1415927f, above = std::nextafter(pi, 4.0f);
+    const struct {
+        float x, y, z;
+        D3DVECTOR signs;
+    } cases[] = {
+        {pi, -pi, 0, {0, 0, 0}},
+        {above, -above, 1, {-6.2831855f, 6.2831855f, 0}},
+        {7, -7, -3, {-6.2831855f, 6.2831855f, 0}},
+    };
+    for (const auto &c : cases) {
+        const D3DVECTOR s = MotionPath::SnapDirectionSigns(c.x, c.y, c.z);
+        EXPECT_EQ(s.x, c.signs.x) << c.x;
+        EXPECT_EQ(s.y, c.signs.y) << c.y;
+        EXPECT_EQ(s.z, c.signs.z) << c.z;
+    }
+}
+
 TEST_F(AnimationPage, A170To170DegreeTurnPlaysTwentyDegrees)
 {
     const D3DVECTOR at{0.3f, 0, 0};

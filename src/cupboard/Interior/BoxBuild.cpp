@@ -159,18 +159,22 @@ void TBoxPanel::GroupNodes()
 {
     if (GetNode() || !FTree) return;
     for (TDependPanel *p : Parts()) InteriorNodes::LiftOut(FCupboard, p->GetNode());
-    // The walls are picked only to be grouped: the user's selection comes back afterwards.
+    // The walls are picked only to be grouped: the user's selection comes back afterwards,
+    // through the transform controller when the scene has one.
     CFurnitureTree *scene = FTree->SceneTree();
-    std::vector<int32_t> saved;
-    for (CFurnitureNode *n : scene->Selection()) saved.push_back(n->GetKey());
+    ISelectionController *controller = scene->Controller();
+    const bool saved = controller && controller->SaveSelection();
+    std::vector<int32_t> keys;
+    if (!saved)
+        for (CFurnitureNode *n : scene->Selection()) keys.push_back(n->GetKey());
     FNode = InteriorNodes::GroupParts(FTree, [this] { for (TDependPanel *p : Parts()) p->SelectNode(); }, nullptr, FName);
-    scene->DeselectAll();
-    for (auto key = saved.rbegin(); key != saved.rend(); ++key)
-        if (CFurnitureNode *n = scene->FindNodeByKey(*key)) scene->Select(n);
-    if (ISelectionController *controller = scene->Controller()) {
-        controller->Select(nullptr);
-        for (CFurnitureNode *n : scene->Selection()) controller->AddToSelection(n->GetAbout());
+    if (saved) {
+        controller->RestoreSelection();
+        return;
     }
+    scene->DeselectAll();
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+        if (CFurnitureNode *n = scene->FindNodeByKey(*key)) scene->Select(n);
 }
 
 void TBoxPanel::UngroupNodes()
@@ -179,7 +183,7 @@ void TBoxPanel::UngroupNodes()
     FNode = nullptr;
 }
 
-void TBoxPanel::UpdateFittings()
+void TBoxPanel::AfterUpdate()
 {
     if (!FBottomPanel->GetNode()) return;
     TInfoFurnitureNode *bottom = FBottomPanel->FNode;

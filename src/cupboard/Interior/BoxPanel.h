@@ -48,7 +48,10 @@ public:
     void ApplySettings() override;
     void BuildDependences() override;
     void Update3D(TInfoFurnitureNode *parent) override;
-    void UpdateFittings() override;
+    // The drawer's pass after its boards are placed: the bottom's grooves, the parts' own
+    // passes, the handles and the runners.
+    void AfterUpdate();
+    void UpdateFittings() override { AfterUpdate(); }
     void Recalculate() override { PrepareUpdate(); }
     void BindNodeEvents() override;
     void SelectNode() override;

@@ -26,7 +26,7 @@ Catalogue::TDBRowPatternFurniture *FindPatternRow(const QString &name)
 
 void RemovePattern(TInfoJoint *joint)
 {
-    if (TPatternFurnitureBinding *old = TPatternFurnitureBinding::FindOnJoint(joint)) {
+    if (TPatternFurnitureBinding *old = TPatternFurnitureBinding::FindByJoint(joint)) {
         old->Clear();
         delete old;
     }

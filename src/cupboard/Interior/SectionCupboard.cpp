@@ -429,10 +429,12 @@ void TSectionCupboard::BuildDependences()
     for (TBorderSection *b : FBorders) b->BuildDependences();
     for (TSectionCupboard *c : FChilds) c->BuildDependences();
     for (TSheetSection *sh : FSheets) sh->BuildDependences();
-    TBoxPanel::ApplyGroupSettings(FBoxs, this);
+    ApplyDrawerSettings();
     for (TDependPanel *box : FBoxs) box->BuildDependences();
     if (GetNode()) InteriorNodes::ResetGroupRecord(FNode);
 }
+
+void TSectionCupboard::ApplyDrawerSettings() { TBoxPanel::ApplyGroupSettings(FBoxs, this); }
 
 void TSectionCupboard::SelectNode()
 {

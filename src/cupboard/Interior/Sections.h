@@ -162,6 +162,8 @@ public:
     void Update3D(TInfoFurnitureNode *parent) override;
     void UpdateFittings() override;
     void BuildDependences() override;
+    // The section's drawer settings copied into every drawer, and the drawers' layout rules.
+    void ApplyDrawerSettings();
     void SelectNode() override;
     void GetUpperCorner(D3DVECTOR &out) override;
     void GetLowerCorner(D3DVECTOR &out) override;

@@ -19,7 +19,8 @@
 using namespace InfoFurniture;
 
 namespace {
-const Shapes::TShapeLibrary &Library()
+// The shapes generator, made on first use and kept for the rest of the process.
+const Shapes::TShapeLibrary &ShapeLibrary()
 {
     static const Shapes::TShapeLibrary library;
     return library;
@@ -81,6 +82,17 @@ D3DVECTOR ScaledNodeExtent(TInfoFurnitureNode *node)
 
 // ---------------------------------------------------------------- variable-length master
 
+std::multimap<TMasterKitchenCupboard *, TMasterVarLength *> &KitchenBindings()
+{
+    static std::multimap<TMasterKitchenCupboard *, TMasterVarLength *> bindings;
+    return bindings;
+}
+
+void TMasterVarLength::BeforeDestroy()
+{
+    std::erase_if(KitchenBindings(), [this](const auto &binding) { return binding.second == this; });
+}
+
 uint32_t TMasterVarLength::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
     return MemoryBlock(cursor, mode, options, "TMasterVarLength", BlockVersion, [&](TInfoMemory &m) {
@@ -122,7 +134,7 @@ TMasterShape::~TMasterShape()
 bool TMasterShape::SetType(int32_t type, bool create)
 {
     const char *name = Shapes::TShapeLibrary::TypeName(type);
-    FShape = name ? Library().Create(QString::fromLatin1(name)) : nullptr;
+    FShape = name ? ShapeLibrary().Create(QString::fromLatin1(name)) : nullptr;
     FKeptType = type;
     FKeptNames.clear();
     FKeptValues.clear();

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,12 @@ QString &ShapeSettingsPath();
 // What the node's own mesh says of its size: scale times the extent of its scene box.
 D3DVECTOR ScaledNodeExtent(TInfoFurnitureNode *node);
 
+class TMasterKitchenCupboard;
+class TMasterVarLength;
+// Which variable-length items are bound to which kitchen cabinet; only a destroyed item's
+// master changes it (nothing in the program binds one yet).
+std::multimap<TMasterKitchenCupboard *, TMasterVarLength *> &KitchenBindings();
+
 class TMasterVarLength : public TMaster {
 public:
     static constexpr uint32_t BlockVersion = 0;
@@ -38,6 +45,8 @@ public:
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
     int32_t Kind() const override { return KindVarLength; }
     D3DVECTOR GetSize() const override { return ScaledNodeExtent(FNode); }
+    // Every binding of this item goes.
+    void BeforeDestroy() override;
     int8_t Flag() const { return FFlag; }
 
 private:

@@ -74,10 +74,10 @@ void TMasterShape::Rebuild()
     TInfoMaterials *materials = ShapeSlots(FNode);
     const uint32_t count = materials ? materials->Count() : 0;
     for (uint32_t i = 0; i < count; ++i) {
-        if (i < FMaterials.size()) materials->Get(i)->GetData(FMaterials[i]);
+        if (i < FMaterials.size()) materials->Get(i)->GetMaterialData(FMaterials[i]);
         else {
             TInfoMaterial::TDataMaterial record;
-            materials->Get(i)->GetData(record);
+            materials->Get(i)->GetMaterialData(record);
             FMaterials.push_back(record);
         }
     }
@@ -87,6 +87,6 @@ void TMasterShape::Rebuild()
     FNode->Update();
     materials = ShapeSlots(FNode);
     const uint32_t after = materials ? materials->Count() : 0;
-    for (uint32_t i = 0; i < after && i < FMaterials.size(); ++i) materials->Get(i)->SetData(FMaterials[i]);
+    for (uint32_t i = 0; i < after && i < FMaterials.size(); ++i) materials->Get(i)->SetMaterialData(FMaterials[i]);
     if (FOnChange) FOnChange();
 }

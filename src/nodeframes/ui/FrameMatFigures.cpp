@@ -114,7 +114,7 @@ void TFrameMatFigures::sgSegmentsSelectCell(int, int row)
     }
     TInfoFigure *figure = FFigures[std::size_t(row - 1)];
     cbIsGenericJoint->setEnabled(true);
-    cbIsGenericJoint->setChecked(figure->IsGenerateJoint());
+    cbIsGenericJoint->setChecked(TInfoFigure::IsGenericJoint(figure));
     RenderNodeViews();
     FSelecting = false;
 }
@@ -122,7 +122,7 @@ void TFrameMatFigures::sgSegmentsSelectCell(int, int row)
 void TFrameMatFigures::cbIsGenericJointClick()
 {
     if (TInfoFigure *figure = CurrentFigure(); figure && cbIsGenericJoint->isEnabled())
-        figure->SetGenerateJoint(cbIsGenericJoint->isChecked());
+        TInfoFigure::SetGenericJoint(figure, cbIsGenericJoint->isChecked());
 }
 
 void TFrameMatFigures::SetActive(bool active)

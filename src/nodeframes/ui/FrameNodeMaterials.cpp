@@ -16,7 +16,9 @@
 #include "nodeframes/ui/FrameMatTexture.h"
 #include "nodeframes/ui/FrameMatAnimation.h"
 #include "nodeframes/ui/FrameMatFigures.h"
-#include "nodeframes/ui/FramesLeftOut.h"
+#include "nodeframes/ui/FrameFrameMold.h"
+#include "nodeframes/ui/FrameMatShape.h"
+#include "nodeframes/ui/FrameMatSystemCoupe.h"
 #include "scene/EngineLink.h"
 #include "walls/ui/DecorChooser.h"
 
@@ -462,12 +464,13 @@ void TFrameNodeMaterials::ShowVariantsTab()
 
 void TFrameNodeMaterials::AddNodePages()
 {
-    FrameMatShape1 = new TFrameLeftOut(Pages, "FrameMatShape");
-    FrameFrameMold1 = new TFrameLeftOut(Pages, "FrameFrameMold");
-    FrameMatSystemCoupe1 = new TFrameLeftOut(Pages, "FrameMatSystemCoupe");
+    FrameMatShape1 = new TFrameMatShape(Pages);
+    FrameFrameMold1 = new TFrameFrameMold(Pages);
+    FrameMatSystemCoupe1 = new TFrameMatSystemCoupe(Pages);
     FrameMatFigures1 = new TFrameMatFigures(Pages);
     FrameMatAnimation1 = new TFrameMatAnimation(Pages);
-    // In page order: the three left-out pages before "Текстуры", the segments after "Кромка",
+    TabAnimation = FrameMatAnimation1;
+    // In page order: the three pages that answer no node before "Текстуры", the segments after "Кромка",
     // the animation last.
     int at = Pages->indexOf(FrameMatTexture1);
     Pages->insertTab(at++, FrameMatSystemCoupe1, TranslateText(QStringLiteral("Купе")));

@@ -31,6 +31,9 @@ class TInfoFurnitureTree;
 class TNodeFrame;
 class TFrameMatAnimation;
 class TFrameMatFigures;
+class TFrameFrameMold;
+class TFrameMatShape;
+class TFrameMatSystemCoupe;
 
 class TFrameNodeMaterials : public QWidget {
 public:
@@ -107,9 +110,13 @@ public:
 
     // The pages of shapes, frame moulds and sliding doors (never shown), the segments and the
     // animation of the node.
-    TNodeFrame *FrameMatShape1 = nullptr, *FrameFrameMold1 = nullptr, *FrameMatSystemCoupe1 = nullptr;
+    TFrameMatShape *FrameMatShape1 = nullptr;
+    TFrameFrameMold *FrameFrameMold1 = nullptr;
+    TFrameMatSystemCoupe *FrameMatSystemCoupe1 = nullptr;
     TFrameMatFigures *FrameMatFigures1 = nullptr;
     TFrameMatAnimation *FrameMatAnimation1 = nullptr;
+    // The animation tab; its page is the animation frame itself.
+    QWidget *TabAnimation = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

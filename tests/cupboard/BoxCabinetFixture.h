@@ -1,0 +1,26 @@
+#pragma once
+// A cabinet with real drawers: the drawers' class settings back to their defaults, the cabinets
+// connected to the scene.
+#include "InteriorFixture.h"
+
+#include "cupboard/Interior/BoxPanel.h"
+#include "infotree/InfoNode.h"
+
+namespace test_box_panel {
+
+class BoxCabinet : public InteriorFixture {
+protected:
+    void SetUp() override
+    {
+        InteriorFixture::SetUp();
+        TBoxPanel::ClassSettings() = TBoxPanel::TSettings();
+        TCupboard::ConnectCupboards(scene.get());
+    }
+    void TearDown() override
+    {
+        TInfoFurnitureNode::UnregisterSubBlock(&TCupboard::Block());
+        InteriorFixture::TearDown();
+    }
+};
+
+}

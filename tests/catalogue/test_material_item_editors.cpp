@@ -132,9 +132,9 @@ TEST_F(ItemEditorsTest, TheClassDictionarySetsThePlatesClass)
     Plates->FrameABaseTree1->SelectRow(plate);
     int rows = -1;
     e.RunDictionary = [&](QDialog &d) {
-        auto &dict = static_cast<TMaterialDictionaryForm &>(d);
+        TClassMaterialFrame &dict = *static_cast<TClassMaterialForm &>(d).ClassMaterialFrame1;
         rows = dict.Grid->rowCount();
-        dict.TableMouseDown(1, 0);
+        dict.ClassTableMouseDown(1, 0);
         dict.OkBtnClick();
     };
     e.ClassBtnClick();

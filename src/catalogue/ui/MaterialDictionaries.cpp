@@ -20,7 +20,7 @@ namespace Catalogue {
 namespace MaterialDictionaries {
 constexpr int RowRole = Qt::UserRole + 1;
 
-QString T(const char *text) { return TranslateText(QString::fromUtf8(text)); }
+QString DictionaryText(const char *text) { return TranslateText(QString::fromUtf8(text)); }
 
 // The class and unit columns of the rows the dialogs set: plate and edge materials and folders.
 struct TDictionaryColumns {
@@ -46,7 +46,7 @@ template <class Form, class Frame> Frame *Embed(Form *form, Frame *frame, const 
     return frame;
 }
 }
-using MaterialDictionaries::T;
+using MaterialDictionaries::DictionaryText;
 
 // ---- shared ----
 
@@ -64,9 +64,9 @@ TMaterialDictionaryFrame::TMaterialDictionaryFrame(TDictionary kind, TCatalogueT
     layout->addWidget(Grid, 1);
     auto *buttons = new QVBoxLayout;
     OkBtn = new QPushButton(QStringLiteral("OK"), this);
-    AddBtn = new QPushButton(T("Добавить"), this);
-    DelBtn = new QPushButton(T("Удалить"), this);
-    CloseBtn = new QPushButton(T("Закрыть"), this);
+    AddBtn = new QPushButton(DictionaryText("Добавить"), this);
+    DelBtn = new QPushButton(DictionaryText("Удалить"), this);
+    CloseBtn = new QPushButton(DictionaryText("Закрыть"), this);
     OkBtn->setObjectName(QStringLiteral("OkBtn"));
     AddBtn->setObjectName(QStringLiteral("AddBtn"));
     DelBtn->setObjectName(QStringLiteral("DelBtn"));
@@ -137,7 +137,7 @@ void TMaterialDictionaryFrame::DeleteGridRow(int gridRow)
     TAFolderBase *row = gridRow < Grid->rowCount() ? RowAt(gridRow) : nullptr;
     if (!row) return;
     if (DictionaryKeyUsed(*FTables, FKind, row->Index)) {
-        if (ShowMessage) ShowMessage(T("Эта запись используется в каталоге и не может быть удалена."));
+        if (ShowMessage) ShowMessage(DictionaryText("Эта запись используется в каталоге и не может быть удалена."));
         return;
     }
     if (TDBATableBase *table = Table(); table && table->Delete(row)) table->Save();
@@ -159,7 +159,7 @@ void TMaterialDictionaryFrame::CloseBtnClick()
 // ---- classes ----
 
 TClassMaterialFrame::TClassMaterialFrame(TCatalogueTables *tables, QWidget *parent)
-    : TMaterialDictionaryFrame(TDictionary::Classes, tables, {T("Наименование")}, parent), FClasses(tables->TableClasses)
+    : TMaterialDictionaryFrame(TDictionary::Classes, tables, {DictionaryText("Наименование")}, parent), FClasses(tables->TableClasses)
 {
     setObjectName(QStringLiteral("ClassMaterialFrame1"));
     Grid->setObjectName(QStringLiteral("ClassTable"));
@@ -168,7 +168,7 @@ TClassMaterialFrame::TClassMaterialFrame(TCatalogueTables *tables, QWidget *pare
 
 TDBATableBase *TClassMaterialFrame::Table() const { return FClasses; }
 
-QString TClassMaterialFrame::NewRowText() const { return T("Новый класс"); }
+QString TClassMaterialFrame::NewRowText() const { return DictionaryText("Новый класс"); }
 
 TAFolderBase *TClassMaterialFrame::NewDictionaryRow()
 {
@@ -232,7 +232,7 @@ void TClassMaterialFrame::ClassTableSetEditText(int row, int) { StoreRow(row); }
 // ---- vendors ----
 
 TVendorMaterialFrame::TVendorMaterialFrame(TCatalogueTables *tables, QWidget *parent)
-    : TMaterialDictionaryFrame(TDictionary::Vendors, tables, {T("Наименование"), T("Коментарий")}, parent),
+    : TMaterialDictionaryFrame(TDictionary::Vendors, tables, {DictionaryText("Наименование"), DictionaryText("Коментарий")}, parent),
       FVendors(tables->TableVendors)
 {
     setObjectName(QStringLiteral("VendorMaterialFrame1"));
@@ -242,7 +242,7 @@ TVendorMaterialFrame::TVendorMaterialFrame(TCatalogueTables *tables, QWidget *pa
 
 TDBATableBase *TVendorMaterialFrame::Table() const { return FVendors; }
 
-QString TVendorMaterialFrame::NewRowText() const { return T("Новый производитель"); }
+QString TVendorMaterialFrame::NewRowText() const { return DictionaryText("Новый производитель"); }
 
 TAFolderBase *TVendorMaterialFrame::NewDictionaryRow() { return FVendors ? FVendors->NewRow(nullptr) : nullptr; }
 
@@ -289,7 +289,7 @@ void TVendorMaterialFrame::VendorTableSetEditText(int row, int) { StoreRow(row);
 // ---- units ----
 
 TUnitMaterialFrame::TUnitMaterialFrame(TCatalogueTables *tables, QWidget *parent)
-    : TMaterialDictionaryFrame(TDictionary::Units, tables, {T("Наименование"), T("Сокращение"), T("Тип")}, parent),
+    : TMaterialDictionaryFrame(TDictionary::Units, tables, {DictionaryText("Наименование"), DictionaryText("Сокращение"), DictionaryText("Тип")}, parent),
       FUnits(tables->TableUnits)
 {
     setObjectName(QStringLiteral("UnitMaterialFrame1"));
@@ -306,7 +306,7 @@ TUnitMaterialFrame::TUnitMaterialFrame(TCatalogueTables *tables, QWidget *parent
 
 TDBATableBase *TUnitMaterialFrame::Table() const { return FUnits; }
 
-QString TUnitMaterialFrame::NewRowText() const { return T("Новая единица измерения"); }
+QString TUnitMaterialFrame::NewRowText() const { return DictionaryText("Новая единица измерения"); }
 
 TAFolderBase *TUnitMaterialFrame::NewDictionaryRow() { return FUnits ? FUnits->NewRow(nullptr) : nullptr; }
 
@@ -425,21 +425,21 @@ void TUnitMaterialFrame::CalcTypeComboChange()
 TClassMaterialForm::TClassMaterialForm(TCatalogueTables *tables, QWidget *parent) : TNkForm(parent)
 {
     setObjectName(QStringLiteral("ClassMaterialForm"));
-    ClassMaterialFrame1 = MaterialDictionaries::Embed(this, new TClassMaterialFrame(tables, this), T("Класс"));
+    ClassMaterialFrame1 = MaterialDictionaries::Embed(this, new TClassMaterialFrame(tables, this), DictionaryText("Класс"));
     FinishCreate();
 }
 
 TVendorMaterialForm::TVendorMaterialForm(TCatalogueTables *tables, QWidget *parent) : TNkForm(parent)
 {
     setObjectName(QStringLiteral("VendorMaterialForm"));
-    VendorMaterialFrame1 = MaterialDictionaries::Embed(this, new TVendorMaterialFrame(tables, this), T("Производитель"));
+    VendorMaterialFrame1 = MaterialDictionaries::Embed(this, new TVendorMaterialFrame(tables, this), DictionaryText("Производитель"));
     FinishCreate();
 }
 
 TUnitMaterialForm::TUnitMaterialForm(TCatalogueTables *tables, QWidget *parent) : TNkForm(parent)
 {
     setObjectName(QStringLiteral("UnitMaterialForm"));
-    UnitMaterialFrame1 = MaterialDictionaries::Embed(this, new TUnitMaterialFrame(tables, this), T("Единицы измерения"));
+    UnitMaterialFrame1 = MaterialDictionaries::Embed(this, new TUnitMaterialFrame(tables, this), DictionaryText("Единицы измерения"));
     FinishCreate();
 }
 

@@ -34,7 +34,6 @@ const QString FolderName = QStringLiteral("\n\t");
 bool IsFolderRow(const TDBRowMaterial *row) { return row->GetName() == FolderName; }
 bool Below(const QString &path, const QString &folder) { return path.startsWith(folder + QLatin1Char('\n')); }
 }
-using namespace MaterialTreeFormParts;
 
 TMaterialTreeForm::TMaterialTreeForm(QWidget *parent) : TNkForm(parent)
 {
@@ -148,13 +147,13 @@ TDBTableMaterial *TMaterialTreeForm::Table() const
     return open ? open->TableMaterials : nullptr;
 }
 
-QString TMaterialTreeForm::NodePath(const QTreeWidgetItem *node) { return node ? node->data(0, PathRole).toString() : QString(); }
+QString TMaterialTreeForm::NodePath(const QTreeWidgetItem *node) { return node ? node->data(0, MaterialTreeFormParts::PathRole).toString() : QString(); }
 
 QString TMaterialTreeForm::CurrentPath() const { return NodePath(MaterialTree->currentItem()); }
 
 TDBRowMaterial *TMaterialTreeForm::RowOf(const QListWidgetItem *item) const
 {
-    return item ? static_cast<TDBRowMaterial *>(item->data(RowRole).value<void *>()) : nullptr;
+    return item ? static_cast<TDBRowMaterial *>(item->data(MaterialTreeFormParts::RowRole).value<void *>()) : nullptr;
 }
 
 std::vector<TDBRowMaterial *> TMaterialTreeForm::SelectedRows() const
@@ -211,21 +210,21 @@ void TMaterialTreeForm::FormShow()
     FFilling = true;
     MaterialTree->clear();
     auto *top = new QTreeWidgetItem(MaterialTree, {NkText("Материалы")});
-    top->setData(0, PathRole, QString());
+    top->setData(0, MaterialTreeFormParts::PathRole, QString());
     QHash<QString, QTreeWidgetItem *> nodes{{QString(), top}};
     const std::function<QTreeWidgetItem *(const QString &)> node = [&](const QString &path) -> QTreeWidgetItem * {
         if (QTreeWidgetItem *known = nodes.value(path)) return known;
         const qsizetype cut = path.lastIndexOf(QLatin1Char('\n'));
         QTreeWidgetItem *parent = node(cut < 0 ? QString() : path.left(cut));
         auto *made = new QTreeWidgetItem(parent, {path.mid(cut + 1)});
-        made->setData(0, PathRole, path);
+        made->setData(0, MaterialTreeFormParts::PathRole, path);
         made->setFlags(made->flags() | Qt::ItemIsEditable);
         nodes.insert(path, made);
         return made;
     };
     if (TDBTableMaterial *table = Table())
         for (TDBRowMaterial *row : table->Rows)
-            if (IsFolderRow(row) && !row->TreeList.isEmpty()) node(row->TreeList);
+            if (MaterialTreeFormParts::IsFolderRow(row) && !row->TreeList.isEmpty()) node(row->TreeList);
     MaterialTree->expandAll();
     MaterialTree->setAcceptDrops(true);
     MaterialTree->viewport()->setAcceptDrops(true);
@@ -246,7 +245,7 @@ void TMaterialTreeForm::FillView(const QString &path)
         for (TDBRowMaterial *row : table->Rows) {
             if (row->TreeList != path || row->GetName().startsWith(QLatin1Char('\n'))) continue;
             auto *item = new QListWidgetItem(row->GetName());
-            item->setData(RowRole, QVariant::fromValue<void *>(row));
+            item->setData(MaterialTreeFormParts::RowRole, QVariant::fromValue<void *>(row));
             item->setFlags(item->flags() | Qt::ItemIsEditable);
             MaterialView->addItem(item);
         }
@@ -320,13 +319,13 @@ void TMaterialTreeForm::MaterialTreeEdited(QTreeWidgetItem *node)
     const QString renamed = (cut < 0 ? QString() : old.left(cut + 1)) + caption;
     if (renamed == old) return;
     for (TDBRowMaterial *row : table->Rows)
-        if (row->TreeList == old || Below(row->TreeList, old)) {
+        if (row->TreeList == old || MaterialTreeFormParts::Below(row->TreeList, old)) {
             row->SetTreeList(renamed + row->TreeList.mid(old.size()));
             row->Post();
         }
     FFilling = true;
     for (QTreeWidgetItemIterator it(node); *it && (*it == node || NodePath(*it).startsWith(old + QLatin1Char('\n'))); ++it)
-        (*it)->setData(0, PathRole, renamed + NodePath(*it).mid(old.size()));
+        (*it)->setData(0, MaterialTreeFormParts::PathRole, renamed + NodePath(*it).mid(old.size()));
     FFilling = false;
 }
 
@@ -336,7 +335,7 @@ TDBRowMaterial *TMaterialTreeForm::NewMaterial(const QString &name, const QStrin
     if (!table) return nullptr;
     TDBRowMaterial *row = table->NewRow(nullptr);
     // Folder rows all share their name; a material's name is made unique.
-    if (name == FolderName) row->Name = name;
+    if (name == MaterialTreeFormParts::FolderName) row->Name = name;
     else row->SetName(name);
     row->SetTreeList(path);
     row->IsModified = true;
@@ -433,8 +432,8 @@ void TMaterialTreeForm::AddSubMenuClick()
     const QString parent = CurrentPath();
     const QString path = parent.isEmpty() ? caption : parent + QLatin1Char('\n') + caption;
     for (const TDBRowMaterial *row : Table()->Rows)
-        if (IsFolderRow(row) && row->TreeList == path) return; // there already
-    NewMaterial(FolderName, path);
+        if (MaterialTreeFormParts::IsFolderRow(row) && row->TreeList == path) return; // there already
+    NewMaterial(MaterialTreeFormParts::FolderName, path);
     FormShow();
 }
 
@@ -446,7 +445,7 @@ void TMaterialTreeForm::DeleteSubMenuClick()
     if (!table || path.isEmpty()) return;
     std::vector<TDBRowMaterial *> folders;
     for (TDBRowMaterial *row : table->Rows) {
-        if (Below(row->TreeList, path) || (row->TreeList == path && !IsFolderRow(row))) return;
+        if (MaterialTreeFormParts::Below(row->TreeList, path) || (row->TreeList == path && !MaterialTreeFormParts::IsFolderRow(row))) return;
         if (row->TreeList == path) folders.push_back(row);
     }
     for (TDBRowMaterial *row : folders) table->Delete(row);

@@ -615,6 +615,34 @@ void TDataSet::SetValue(int field, const QVariant &value)
     kept = value;
 }
 
+template <class T> bool TDataSet::SetHeld(int field, const T &value)
+{
+    QVariant &kept = FValues[static_cast<std::size_t>(field)];
+    // Only a field that holds a T already, outside browsing and not read-only: the rest go
+    // through the variant (which also raises the error of a set while browsing).
+    if (kept.metaType() != QMetaType::fromType<T>() || FState == dsBrowse || FFields[static_cast<std::size_t>(field)].ReadOnly)
+        return false;
+    if (*static_cast<const T *>(kept.constData()) == value) return true;
+    if (FUnread) FChanged[field] = '1';
+    *static_cast<T *>(kept.data()) = value;
+    return true;
+}
+
+void TDataSet::SetFloatValue(int field, double value)
+{
+    if (!SetHeld(field, value)) SetValue(field, QVariant(value));
+}
+
+void TDataSet::SetIntValue(int field, int32_t value)
+{
+    if (!SetHeld(field, int(value))) SetValue(field, QVariant(value));
+}
+
+void TDataSet::SetTextValue(int field, const QString &value)
+{
+    if (!SetHeld(field, value)) SetValue(field, QVariant(value));
+}
+
 void TDataSet::Edit()
 {
     NK_CHECK_TEXT(FHasRecord, "HasRecord()");

@@ -136,6 +136,11 @@ public:
     QVariant FieldByName(const QString &name) const;
     void SetFieldByName(const QString &name, const QVariant &value);
     void SetValue(int field, const QVariant &value);
+    // The same for the rows' own column types, without a variant made and compared for a value
+    // of the type the field already holds (thousands of rows per action go through these).
+    void SetFloatValue(int field, double value);
+    void SetIntValue(int field, int32_t value);
+    void SetTextValue(int field, const QString &value);
 
     void Edit();
     void Insert();
@@ -159,6 +164,8 @@ public:
 private:
     int Require(const QString &name) const;
     void ReadCurrent();
+    // Sets a field that already holds a T; false when it holds another type.
+    template <class T> bool SetHeld(int field, const T &value);
 
     TDbConnection *FConnection;
     QString FTable;

@@ -61,7 +61,7 @@ void TAFolderBase::SetFieldValue(const QVariant &value, const QString &column) {
 void TColumnIo::Int(const char *name, int32_t &member, int32_t nullValue)
 {
     if (Mode == Schema) Columns.push_back({QString::fromLatin1(name), ftInteger, 0, QStringLiteral("NONE")});
-    else if (Mode == Write) FTable->SetValue(Index(name), member);
+    else if (Mode == Write) FTable->SetIntValue(Index(name), member);
     else {
         const QVariant &v = FTable->ValueRef(Index(name));
         bool ok = false;
@@ -73,21 +73,21 @@ void TColumnIo::Int(const char *name, int32_t &member, int32_t nullValue)
 void TColumnIo::Float(const char *name, double &member)
 {
     if (Mode == Schema) Columns.push_back({QString::fromLatin1(name), ftFloat, 0, QStringLiteral("NONE")});
-    else if (Mode == Write) FTable->SetValue(Index(name), member);
+    else if (Mode == Write) FTable->SetFloatValue(Index(name), member);
     else member = FTable->ValueRef(Index(name)).toDouble();
 }
 
 void TColumnIo::Bool(const char *name, bool &member)
 {
     if (Mode == Schema) Columns.push_back({QString::fromLatin1(name), ftBoolean, 0, QStringLiteral("NONE")});
-    else if (Mode == Write) FTable->SetValue(Index(name), member ? 1 : 0);
+    else if (Mode == Write) FTable->SetIntValue(Index(name), member ? 1 : 0);
     else member = FTable->ValueRef(Index(name)).toInt() != 0;
 }
 
 void TColumnIo::Text(const char *name, QString &member)
 {
     if (Mode == Schema) Columns.push_back({QString::fromLatin1(name), ftWideString, 0, QStringLiteral("NONE")});
-    else if (Mode == Write) FTable->SetValue(Index(name), member);
+    else if (Mode == Write) FTable->SetTextValue(Index(name), member);
     else member = FTable->ValueRef(Index(name)).toString();
 }
 
@@ -101,10 +101,10 @@ void TColumnIo::Blob(const char *name, QByteArray &member)
 void TAFolderBase::WriteFields()
 {
     // Every post writes these: their places are found once.
-    FTable->SetValue(FTable->NamedIndexAt(0, ParentIndexField), ParentIndex);
-    FTable->SetValue(FTable->NamedIndexAt(1, NameField), Name);
-    FTable->SetValue(FTable->NamedIndexAt(2, QStringLiteral("Priority")), Priority);
-    FTable->SetValue(FTable->NamedIndexAt(3, QStringLiteral("RowProperties")), RowProperties);
+    FTable->SetIntValue(FTable->NamedIndexAt(0, ParentIndexField), ParentIndex);
+    FTable->SetTextValue(FTable->NamedIndexAt(1, NameField), Name);
+    FTable->SetIntValue(FTable->NamedIndexAt(2, QStringLiteral("Priority")), Priority);
+    FTable->SetIntValue(FTable->NamedIndexAt(3, QStringLiteral("RowProperties")), RowProperties);
     TColumnIo io(TColumnIo::Write, FTable);
     Describe(io);
     // A name set on the member goes into the name index with the record.

@@ -78,11 +78,13 @@ void ApplyToFolder(TDBATableBase &folders, TDBATableBase &items, TAFolderBase *f
 
 void ApplyPlateFolder(TCatalogueTables &tables, TDBRowPlateMaterialDir *folder, int mask)
 {
-    NK_CHECK_TEXT(tables.TablePlateDirectory && tables.TablePlateMaterials, "TablePlateMaterials");
+    NK_CHECK_TEXT(tables.TablePlateDirectory && tables.TablePlateMaterials && tables.TableMaterials, "TablePlateMaterials");
+    TDBTableMaterial *materials = tables.TableMaterials;
     ApplyToFolder(
         *tables.TablePlateDirectory, *tables.TablePlateMaterials, folder,
-        [mask](TAFolderBase *item, TAFolderBase *f) {
-            static_cast<TDBRowPlateMaterial *>(item)->ApplyFolderDefaults(static_cast<TDBRowPlateMaterialDir *>(f), mask);
+        [mask, materials](TAFolderBase *item, TAFolderBase *f) {
+            static_cast<TDBRowPlateMaterial *>(item)->ApplyFolderDefaults(static_cast<TDBRowPlateMaterialDir *>(f), mask,
+                                                                          materials);
         },
         [mask](TAFolderBase *sub, TAFolderBase *f) {
             static_cast<TDBRowPlateMaterialDir *>(sub)->CopyDefaults(static_cast<TDBRowPlateMaterialDir *>(f), mask);

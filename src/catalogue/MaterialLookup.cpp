@@ -49,7 +49,7 @@ bool TMaterialLookup::MaterialExists(const QString &name)
 
 bool TMaterialLookup::IsCached(const QString &path) const
 {
-    for (const TCached &c : FCache)
+    for (const TCached &c : FPictureCache)
         if (c.Path == path) return true;
     return false;
 }
@@ -59,19 +59,19 @@ bool TMaterialLookup::LoadCachedPicture(const QString &path, QImage &picture)
     const QFileInfo file(path);
     if (path.isEmpty() || !file.isFile()) return false;
     const QDateTime time = file.lastModified();
-    for (auto it = FCache.begin(); it != FCache.end(); ++it) {
+    for (auto it = FPictureCache.begin(); it != FPictureCache.end(); ++it) {
         if (it->Path != path) continue;
         if (it->Time == time) {
             picture = it->Picture;
             return true;
         }
-        FCache.erase(it); // the file changed: read it again
+        FPictureCache.erase(it); // the file changed: read it again
         break;
     }
     QImage read(path);
     picture = read.isNull() ? UnknownPicture() : read;
-    FCache.push_back({path, time, picture});
-    if (FCache.size() > CacheSize) FCache.pop_front();
+    FPictureCache.push_back({path, time, picture});
+    if (FPictureCache.size() > CacheSize) FPictureCache.pop_front();
     return true;
 }
 

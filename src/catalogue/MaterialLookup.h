@@ -35,7 +35,7 @@ public:
     bool LoadCachedPicture(const QString &path, QImage &picture);
 
     static QImage UnknownPicture();
-    std::size_t CachedCount() const { return FCache.size(); }
+    std::size_t CachedCount() const { return FPictureCache.size(); }
     bool IsCached(const QString &path) const;
 
 private:
@@ -45,7 +45,7 @@ private:
         QImage Picture;
     };
     std::function<TDBTableMaterial *()> FTable;
-    std::deque<TCached> FCache; // oldest first
+    std::deque<TCached> FPictureCache; // oldest first
 };
 
 // The program's instance, over the open catalogue's render materials.

@@ -31,6 +31,21 @@ QString Family(const QString &foldedBase, QStringView separator) { return folded
 bool NotedSeparator(QStringView separator) { return separator.isEmpty() || separator == u"_"; }
 }
 
+const QString &FoldedLookupKey(const QString &name)
+{
+    // Folded one character at a time into a buffer kept between calls: a look-up allocates
+    // nothing. A character outside the basic plane is folded by the string as a whole.
+    thread_local QString buffer;
+    buffer.resize(name.size());
+    QChar *out = buffer.data();
+    const QChar *in = name.constData();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (in[i].isSurrogate()) return buffer = name.toCaseFolded();
+        out[i] = QChar(QChar::toCaseFolded(in[i].unicode()));
+    }
+    return buffer;
+}
+
 void TDBATableBase::DropNameIndex()
 {
     for (const auto &rows : std::as_const(FNameIndex))
@@ -111,7 +126,7 @@ void TDBATableBase::NoteRowRemoved(TAFolderBase *row)
 TAFolderBase *TDBATableBase::FindByNameIndexed(const QString &name) const
 {
     BuildNameIndex();
-    const auto it = FNameIndex.constFind(name.toCaseFolded());
+    const auto it = FNameIndex.constFind(FoldedLookupKey(name));
     if (it == FNameIndex.constEnd()) return nullptr;
     for (TAFolderBase *row : it.value())
         if (row->GetName().compare(name, Qt::CaseInsensitive) == 0) return row;

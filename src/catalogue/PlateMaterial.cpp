@@ -217,10 +217,11 @@ int TDBRowPlateMaterial::GetPreview(QImage &picture)
     return TAFolderBase::GetPreview(picture);
 }
 
-void TDBRowPlateMaterial::ApplyFolderDefaults(TDBRowPlateMaterialDir *folder, int mask)
+void TDBRowPlateMaterial::ApplyFolderDefaults(TDBRowPlateMaterialDir *folder, int mask, TDBTableMaterial *materials)
 {
     if (!folder) return;
-    TDBRowMaterial *material = Tables().TableMaterials->FindByName(FrontColor);
+    if (!materials) materials = Tables().TableMaterials;
+    TDBRowMaterial *material = materials->FindByName(FrontColor);
     // Thousands of rows in one action: each writes what it changed without reading it again.
     const TKeptImages kept{mask & 5 ? this : nullptr, mask & 2 ? material : nullptr};
     if (mask & 1) {

@@ -34,8 +34,9 @@ public:
     void SetClass(int32_t key) { Change(Class, key); }
     void SetFieldValue(const QVariant &value, const QString &column) override;
     int GetPreview(QImage &picture) override;
-    // Copies a plate folder's defaults: mask 1 plate values, 4 mapping, 2 the render material.
-    void ApplyFolderDefaults(TDBRowPlateMaterialDir *folder, int mask);
+    // Copies a plate folder's defaults: mask 1 plate values, 4 mapping, 2 the render material
+    // (found in `materials`, else in the row's own catalogue).
+    void ApplyFolderDefaults(TDBRowPlateMaterialDir *folder, int mask, TDBTableMaterial *materials = nullptr);
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
     // The plate as the record panels built from it carry: names of its class and unit (a unit
     // the catalogue does not have reads "Нет в базе"), the vendor's key as a number, sizes,

@@ -81,6 +81,8 @@ public:
         io.Int("CalcType", CalcType);
     }
     bool Equals(const TDBRowUnit &o) const { return Name == o.Name && ShortName == o.ShortName && CalcType == o.CalcType; }
+    void SetShortName(const QString &v) { Change(ShortName, v); }
+    void SetCalcType(int32_t v) { Change(CalcType, v); }
     QString ShortName;
     int32_t NumNulls = -1;
     int32_t CalcType = -1;
@@ -91,6 +93,7 @@ public:
     using TAFolderBase::TAFolderBase;
     void Describe(TColumnIo &io) override { io.Int("Type", Type); }
     bool Equals(const TDBRowClass &o) const { return Name == o.Name && Type == o.Type; }
+    void SetType(int32_t v) { Change(Type, v); }
     int32_t Type = 0;
 };
 
@@ -99,6 +102,7 @@ public:
     using TAFolderBase::TAFolderBase;
     void Describe(TColumnIo &io) override { io.Text("About", About); }
     bool Equals(const TDBRowVendor &o) const { return Name == o.Name && About == o.About; }
+    void SetAbout(const QString &v) { Change(About, v); }
     QString About;
 };
 

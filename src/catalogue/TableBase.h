@@ -17,6 +17,10 @@
 
 namespace Catalogue {
 
+// The key a name is looked up under in a table's name index (its case-folded spelling), in a
+// buffer of the calling thread that the next call overwrites.
+const QString &FoldedLookupKey(const QString &name);
+
 }
 #include "catalogue/TreeExchange.h"
 namespace Catalogue {

@@ -98,7 +98,19 @@ void ElemMat::MakePreview()
     Preview.fill(QColor(ColourByte(diffuse_r), ColourByte(diffuse_g), ColourByte(diffuse_b)));
 }
 
-int32_t ElemMat::GetStreamSize() const { return int32_t(MinElemMatBytes) + TextBytes(name) + TextBytes(texture); }
+void CopyBitmap(const QImage *source, QImage *target)
+{
+    if (!source || !target) return;
+    *target = source->copy();
+}
+
+void ElemMat::SetPreview(const QImage &picture)
+{
+    Preview = QImage();
+    CopyBitmap(&picture, &Preview);
+}
+
+int32_t ElemMat::ByteSize() const { return int32_t(MinElemMatBytes) + TextBytes(name) + TextBytes(texture); }
 
 void ElemMat::Write(TMemoryCursor &c) const
 {

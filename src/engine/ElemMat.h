@@ -43,12 +43,14 @@ struct ElemMat {
     std::array<float, FloatCount> FloatValues() const;
 
     // An empty picture argument still makes an (empty) preview.
-    void SetPreview(const QImage &picture) { Preview = picture; }
+    void SetPreview(const QImage &picture);
     // The texture found in the texture index (whatever is_texture says) drawn at 105 x 105, or
     // the diffuse colour filling 105 x 105.
     void MakePreview();
 
-    int32_t GetStreamSize() const;
+    // The stored image's size: 77 bytes and the two texts.
+    int32_t ByteSize() const;
+    int32_t GetStreamSize() const { return ByteSize(); }
     void Write(InfoFurniture::TMemoryCursor &cursor) const;
     // Every length is checked against the bytes left: damage raises NkDamagedData and leaves
     // the element as it was. The preview is not touched.
@@ -60,6 +62,9 @@ struct ElemMat {
     void ToMeshMaterial(MeshMaterialData &material) const;
     ElemMat &FromMeshMaterial(const MeshMaterialData &material);
 };
+
+// The target takes the source's size and every pixel; nothing when either is missing.
+void CopyBitmap(const QImage *source, QImage *target);
 
 // The smallest element image: two empty texts.
 inline constexpr std::size_t MinElemMatBytes = 77;

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <utility>
 
-uint8_t CMirrorManager::ReflectionScope = 0;
+uint8_t CMirrorManager::MirrorSelectionMode = 0;
 bool CMirrorManager::ReflectByMaterial = false;
 float CMirrorManager::ReflectionThreshold = 0;
 
@@ -201,7 +201,7 @@ bool CMirrorManager::IsPlanarMirror(const _COMPLEXMESH &mesh) const
         return true;
     if (!(HasInfoNode ? HasInfoNode(mesh) : mesh.Node && mesh.Node->GetInfoNode()))
         return false;
-    if (ReflectionScope == 2)
+    if (MirrorSelectionMode == 2)
         return true;
     return ReflectByMaterial && CMyD3DApp::GetMaxReflection(mesh.MeshMaterials()) >= ReflectionThreshold;
 }
@@ -276,7 +276,7 @@ HRESULT CMirrorManager::Update()
     const std::vector<_COMPLEXMESH *> meshes = app_.SceneMeshes;
     if (meshes.empty())
         return S_OK;
-    if (ReflectionScope == 0) {
+    if (MirrorSelectionMode == 0) {
         D3DVECTOR low{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
                       std::numeric_limits<float>::max()};
         D3DVECTOR high = -1.0f * low, a, b;
@@ -294,7 +294,7 @@ HRESULT CMirrorManager::Update()
             std::shared_ptr<CEnvironmentMap> own;
             BuildNodeMap(*mesh, planar ? own : shared, SceneMapSize, planar, centre, true);
         }
-    } else if (ReflectionScope == 2) {
+    } else if (MirrorSelectionMode == 2) {
         for (_COMPLEXMESH *mesh : meshes) {
             D3DVECTOR a, b;
             if (mesh->IsFlag8 || !WorldBox(*mesh, a, b))

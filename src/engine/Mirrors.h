@@ -71,7 +71,7 @@ public:
     // Process-wide settings, written by the render dialog and the material editors before
     // they ask for an update: 0 one cube map for the scene, 2 a map per leaf and every leaf
     // with an information node a planar mirror.
-    static uint8_t ReflectionScope;
+    static uint8_t MirrorSelectionMode;
     static bool ReflectByMaterial; // scope 0: a leaf reflecting at least the threshold is a mirror
     static float ReflectionThreshold;
 

@@ -14,7 +14,7 @@ std::vector<ElemMat> &ProjectMaterials()
 uint32_t ProjectMaterialsSize()
 {
     uint32_t size = 4;
-    for (const ElemMat &e : ProjectMaterials()) size += uint32_t(e.GetStreamSize());
+    for (const ElemMat &e : ProjectMaterials()) size += uint32_t(e.ByteSize());
     return size;
 }
 
@@ -40,14 +40,27 @@ void MergeProjectMaterials(std::vector<ElemMat> read)
     std::vector<ElemMat> &list = ProjectMaterials();
     for (ElemMat &e : read) {
         e.MakePreview();
-        bool found = false;
-        for (ElemMat &kept : list)
-            if (kept.name == e.name) {
-                kept = e;
-                found = true;
-            }
-        if (!found) list.push_back(std::move(e));
+        if (ProjectMaterialExists(e.name)) FindSceneMaterialByName(e);
+        else list.push_back(std::move(e));
     }
+}
+
+bool ProjectMaterialExists(const QString &name)
+{
+    for (const ElemMat &kept : ProjectMaterials())
+        if (kept.name == name) return true;
+    return false;
+}
+
+bool FindSceneMaterialByName(const ElemMat &element)
+{
+    bool found = false;
+    for (ElemMat &kept : ProjectMaterials())
+        if (kept.name == element.name) {
+            kept = element;
+            found = true;
+        }
+    return found;
 }
 
 void ReadProjectMaterials(TMemoryCursor &cursor) { MergeProjectMaterials(TakeProjectMaterials(cursor)); }

@@ -11,6 +11,10 @@
 std::vector<ElemMat> &ProjectMaterials();
 
 uint32_t ProjectMaterialsSize();
+// Whether the list holds an element of exactly this name.
+bool ProjectMaterialExists(const QString &name);
+// Copies `element` over every element of its name (they keep their previews); true when any.
+bool FindSceneMaterialByName(const ElemMat &element);
 void WriteProjectMaterials(InfoFurniture::TMemoryCursor &cursor);
 // Reads a whole chunk first: a count that cannot fit the bytes left (each element takes at
 // least 77) or any element running past the end raises NkDamagedData and merges nothing.

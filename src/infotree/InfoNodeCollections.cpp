@@ -212,6 +212,12 @@ void TInfoFurnitureNode::CollectSlots(std::vector<TInfoMaterial *> &out, bool in
     for (uint32_t i = 0; i < list.Count(); ++i) out.push_back(list.Get(i));
 }
 
+void TInfoFurnitureTree::CollectMaterials(std::vector<TInfoMaterial *> &out, bool visibleOnly) const
+{
+    for (TInfoFurnitureNode *node : Nodes)
+        if (!node->GetParent()) node->CollectSlots(out, !visibleOnly);
+}
+
 void TInfoFurnitureNode::CollectJoints(std::vector<TInfoJoint *> &out)
 {
     if (!FTree) return;

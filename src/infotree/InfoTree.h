@@ -42,6 +42,9 @@ public:
     // Moves a node of the list to the given place (a node brought back by undo stands where it
     // stood); false when it is not in the list or the place is past its end.
     bool PlaceNode(TInfoFurnitureNode *node, std::size_t place);
+    // The material slots of the first analysed object of every leaf below the top-level nodes
+    // (visible leaves only when asked), in tree order.
+    void CollectMaterials(std::vector<TInfoMaterial *> &out, bool visibleOnly) const;
 
     // -- block serializer: counts (mode 0, no side effects), writes or reads
     virtual uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);

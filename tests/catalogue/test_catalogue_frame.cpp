@@ -389,7 +389,7 @@ TEST_F(FrameTest, LoadPictureGivesTheRowItsPreview)
     ASSERT_TRUE(red.save(bmp, "BMP"));
     ASSERT_TRUE(red.save(png, "PNG"));
     std::vector<TAFolderBase *> selected;
-    Frame->FOnRowSelected = [&](TAFolderBase *r) { selected.push_back(r); };
+    Frame->OnSelectRow = [&](TAFolderBase *r) { selected.push_back(r); };
     for (const QString &file : {png, bmp}) {
         Frame->ChoosePicture = [&] { return file; };
         Click(Frame, Center(Frame, plate));
@@ -561,7 +561,7 @@ TEST_F(FrameTest, LoadFromFolderHandsTheScannedTreeToTheHost)
     };
     QStringList got;
     TAFolderBase *into = nullptr;
-    Frame->FOnLoadFromFolder = [&](TFolders &root, TAFolderBase *folder) {
+    Frame->OnLoadFolder = [&](TFolders &root, TAFolderBase *folder) {
         into = folder;
         got << root.Name;
         for (const auto &child : root.Items) got << child->Name;

@@ -10,6 +10,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
 #include <QDir>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -156,6 +162,41 @@ TEST_F(MaterialFrameTest, TexturesComeFromTheTextureFolderOnly)
     for (const TCase &c : cases) EXPECT_EQ(IsInsideFolder(c.File, FDir.filePath("Textures")), c.Inside) << c.File.toStdString();
 }
 
+// The default hooks go through the frame's own colour and picture dialogs; the floor and
+// backdrop pictures sit hidden in the frame; a move over the picture drops its hint while no
+// texture is put.
+TEST_F(MaterialFrameTest, TheHooksUseTheFramesDialogsAndAMoveDropsTheHintWithoutATexture)
+{
+    ShowRow(QStringLiteral("Lak"));
+    for (QLabel *image : {Frame().Image1, Frame().Image2}) {
+        EXPECT_FALSE(image->isVisibleTo(&Frame()));
+        EXPECT_EQ(image->pixmap().size(), QSize(128, 128));
+    }
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (Frame().ChangeColor->isVisible()) {
+            Frame().ChangeColor->setCurrentColor(QColor(1, 2, 3));
+            Frame().ChangeColor->accept();
+        }
+        if (Frame().OpenPicture->isVisible()) Frame().OpenPicture->reject();
+    });
+    answer.start(20);
+    EXPECT_EQ(Frame().ChooseColour(qRgb(200, 0, 0)), std::optional<QRgb>(qRgb(1, 2, 3)));
+    EXPECT_EQ(Frame().ChooseTextureFile(FDir.filePath("Textures")), QString());
+    EXPECT_EQ(QFileInfo(Frame().OpenPicture->directory().path()).canonicalFilePath(),
+              QFileInfo(FDir.filePath("Textures")).canonicalFilePath());
+    EXPECT_TRUE(Frame().OpenPicture->nameFilters().join(';').contains(QStringLiteral("*.jpg")));
+    answer.stop();
+
+    for (bool ticked : {true, false}) {
+        Frame().IsPutTextureCheck->setChecked(ticked);
+        Frame().TextureImage->setToolTip(QStringLiteral("oak.jpg"));
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(Frame().TextureImage, &move);
+        EXPECT_EQ(Frame().TextureImage->toolTip().isEmpty(), !ticked);
+    }
+}
+
 TEST_F(MaterialFrameTest, BrightnessEditAndTrackBarFollowEachOther)
 {
     Frame().BrightnessEdit->WriteValue(0.5);
@@ -211,6 +252,28 @@ TEST(CatalogueParams, PicturesAreFittedWithoutDistortion)
     EXPECT_EQ(dialog.RadioGroup1->buttons().size(), 5);
 }
 
+// OK and Cancel close the dialog with their answers; the picture dialog offers bitmaps and its
+// cancel leaves the picture field alone.
+TEST(CatalogueParams, OkAndCancelAnswerAndThePictureDialogOffersBitmaps)
+{
+    CatalogueFrameApp();
+    Tadd_cat_dlg dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Параметры каталога"));
+    EXPECT_EQ(dialog.OKBtn->text(), QStringLiteral("OK"));
+    EXPECT_EQ(dialog.CancelBtn->text(), QStringLiteral("Cancel"));
+    for (auto [button, answer] : {std::pair{dialog.OKBtn, int(QDialog::Accepted)}, {dialog.CancelBtn, int(QDialog::Rejected)}}) {
+        dialog.open();
+        button->click();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), answer);
+    }
+    EXPECT_EQ(dialog.OpenPictureDialog1->nameFilters(), QStringList{QStringLiteral("Bitmaps (*.bmp)")});
+    dialog.picture_edit->setText(QStringLiteral("kept.bmp"));
+    QTimer::singleShot(50, dialog.OpenPictureDialog1, &QDialog::reject);
+    dialog.BitBtn1Click();
+    EXPECT_EQ(dialog.picture_edit->text(), QStringLiteral("kept.bmp"));
+}
+
 #include "catalogue/PlateMaterial.h"
 #include "catalogue/ui/MaterialDictionaries.h"
 
@@ -245,94 +308,155 @@ TEST_F(MaterialDictionaryTest, ClassesOfOneTypeAreChosenAddedAndUsedOnesKept)
         c->IsModified = true;
         c->Post();
     }
-    TMaterialDictionaryForm form(TDictionary::Classes, FSet.get());
-    int32_t chosen = -2;
-    EXPECT_EQ(form.Setup(5, [&](int32_t key) { chosen = key; }), 2);
+    TDBRowEdgeMaterial *material = AddNamed(FSet->TableEdgeMaterials, "ПВХ 1");
+    TClassMaterialForm dialog(FSet.get());
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Класс"));
+    TClassMaterialFrame &form = *dialog.ClassMaterialFrame1;
+    EXPECT_EQ(form.FMaterial, nullptr);
+    EXPECT_EQ(form.FType, -1985);
+    EXPECT_EQ(dialog.Setup(material, 5), 2);
     EXPECT_EQ(form.Grid->item(0, 0)->text(), QStringLiteral("Кромка A"));
     EXPECT_EQ(form.Grid->item(1, 0)->text(), QStringLiteral("Кромка B"));
 
-    // Added and named; OK right after still gives the row chosen before.
+    // Added and named; OK right after still gives the row chosen before, into the material,
+    // stored, and closes the dialog.
     form.AddBtnClick();
     ASSERT_EQ(form.Grid->rowCount(), 3);
+    EXPECT_EQ(form.Grid->item(2, 0)->text(), QStringLiteral("Новый класс"));
     form.Grid->item(2, 0)->setText(QStringLiteral("Кромка C"));
     const TDBRowClass *added = static_cast<TDBRowClass *>(form.RowAt(2));
     ASSERT_TRUE(added);
     EXPECT_EQ(added->GetName(), QStringLiteral("Кромка C"));
     EXPECT_EQ(added->Type, 5);
     EXPECT_FALSE(added->IsModified);
+    dialog.open();
     form.OkBtnClick();
-    EXPECT_EQ(chosen, form.RowAt(0)->Index);
+    EXPECT_EQ(material->Class, form.RowAt(0)->Index);
+    EXPECT_FALSE(material->IsModified);
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+    EXPECT_FALSE(dialog.isVisible());
 
     // A class an edge names stays; another goes.
-    TDBRowEdgeMaterial *edge = AddNamed(FSet->TableEdgeMaterials, "ПВХ 2");
-    edge->Class = form.RowAt(0)->Index;
-    edge->IsModified = true;
-    edge->Post();
     QStringList messages;
     form.ShowMessage = [&](const QString &m) { messages << m; };
-    form.TableMouseDown(0, 0);
+    form.ClassTableMouseDown(0, 0);
     form.DelBtnClick();
     EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(form.Grid->rowCount(), 3);
-    form.TableMouseDown(1, 0);
+    form.ClassTableMouseDown(1, 0);
     form.DelBtnClick();
     EXPECT_EQ(form.Grid->rowCount(), 2);
     EXPECT_EQ(FSet->TableClasses->FindByName(QStringLiteral("Кромка B")), nullptr);
+    // A press outside the cells keeps the choice.
+    form.ClassTableMouseDown(1, 0);
+    form.ClassTableMouseDown(-1, -1);
+    EXPECT_EQ(form.SelRow(), 1);
 
     // A type without classes: one empty row, where OK, Delete and edits do nothing.
-    chosen = -2;
-    EXPECT_EQ(form.Setup(7, [&](int32_t key) { chosen = key; }), 1);
+    const int32_t before = material->Class;
+    EXPECT_EQ(form.Setup(material, 7), 1);
     EXPECT_EQ(form.RowAt(0), nullptr);
     form.OkBtnClick();
     form.DelBtnClick();
-    EXPECT_EQ(chosen, -2);
+    form.DeleteGridRow(0);
+    EXPECT_EQ(material->Class, before);
 }
 
 TEST_F(MaterialDictionaryTest, VendorsGiveTheChosenKeyOrMinusOne)
 {
-    TMaterialDictionaryForm form(TDictionary::Vendors, FSet.get());
+    TVendorMaterialForm dialog(FSet.get());
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Производитель"));
+    TVendorMaterialFrame &form = *dialog.VendorMaterialFrame1;
     int32_t result = 5;
     AddNamed(FSet->TableVendors, "Завод");
-    form.SetResultTarget(&result);
+    dialog.SetResultTarget(&result);
     EXPECT_EQ(result, -1);
     form.DelBtnClick(); // the last vendor stays
     EXPECT_EQ(FSet->TableVendors->Count(), 1u);
+    dialog.open();
     form.CloseBtnClick();
+    EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(result, -1);
 
     TDBRowVendor *second = AddNamed(FSet->TableVendors, "Склад");
     form.SetResultTarget(&result);
     form.Grid->item(1, 1)->setText(QStringLiteral("двери"));
     EXPECT_EQ(second->About, QStringLiteral("двери"));
-    form.TableMouseDown(1, 0);
+    EXPECT_FALSE(second->IsModified);
+    form.VendorTableMouseDown(1, 0);
     form.OkBtnClick();
     EXPECT_EQ(result, second->Index);
-    form.TableMouseDown(1, 0);
+    // A press outside the cells chooses none: OK then does nothing.
+    result = 5;
+    form.VendorTableMouseDown(-1, -1);
+    form.OkBtnClick();
+    EXPECT_EQ(result, 5);
+    form.VendorTableMouseDown(1, 0);
     form.DelBtnClick();
     EXPECT_EQ(FSet->TableVendors->Count(), 1u);
     EXPECT_EQ(form.SelRow(), 0);
 }
 
-TEST_F(MaterialDictionaryTest, UnitsTakeAnAllowedCalculationType)
+TEST_F(MaterialDictionaryTest, UnitsTakeAnAllowedCalculationTypeFromTheFloatingCombo)
 {
     TDBRowCalcType *area = AddNamed(FSet->TableCalcTypes, "Площадь");
     TDBRowCalcType *length = AddNamed(FSet->TableCalcTypes, "Длина");
+    TDBRowCalcType *count = AddNamed(FSet->TableCalcTypes, "Штуки");
     TDBRowUnit *unit = AddNamed(FSet->TableUnits, "метр");
     unit->CalcType = area->Index;
     unit->IsModified = true;
     unit->Post();
-    TMaterialDictionaryForm form(TDictionary::Units, FSet.get());
-    int32_t chosen = -2;
-    form.SetupUnits({length->Index}, [&](int32_t key) { chosen = key; });
+    TDBRowUnit *piece = AddNamed(FSet->TableUnits, "штука");
+    piece->SetCalcType(count->Index);
+    piece->Post();
+    TDBRowPlateMaterial *material = AddNamed(FSet->TablePlateMaterials, "ДСП");
+    TUnitMaterialForm dialog(FSet.get());
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Единицы измерения"));
+    TUnitMaterialFrame &form = *dialog.UnitMaterialFrame1;
+    dialog.resize(500, 300);
+    dialog.show();
+    EXPECT_EQ(dialog.Setup(material, {count->Index, length->Index}), 2);
+    // The allowed types in table order.
+    ASSERT_EQ(form.CalcTypeCombo->count(), 2);
+    EXPECT_EQ(form.CalcTypeCombo->itemText(0), QStringLiteral("Длина"));
+    EXPECT_EQ(form.CalcTypeCombo->itemText(1), QStringLiteral("Штуки"));
     EXPECT_EQ(form.Grid->item(0, 2)->text(), QStringLiteral("Площадь"));
-    auto *combo = qobject_cast<QComboBox *>(form.Grid->cellWidget(0, 2));
-    ASSERT_TRUE(combo);
-    EXPECT_EQ(combo->currentText(), QStringLiteral("Длина")); // not allowed: the last item stands
-    emit combo->textActivated(QStringLiteral("Длина"));
+    EXPECT_FALSE(form.CalcTypeCombo->isVisible());
+
+    // A press on the type cell floats the combo over it; a type not offered leaves the last
+    // item selected, an offered one selects its own.
+    form.UnitTableMouseDown(0, 2);
+    ASSERT_TRUE(form.CalcTypeCombo->isVisible());
+    EXPECT_EQ(form.CalcTypeCombo->currentText(), QStringLiteral("Штуки"));
+    const QRect cell = form.Grid->visualRect(form.Grid->model()->index(0, 2));
+    EXPECT_EQ(form.CalcTypeCombo->geometry().topLeft(), form.Grid->viewport()->mapTo(&form, cell.topLeft()) + QPoint(1, 1));
+    EXPECT_EQ(form.CalcTypeCombo->width(), cell.width() + 1);
+    form.UnitTableMouseDown(1, 2);
+    EXPECT_EQ(form.CalcTypeCombo->currentText(), QStringLiteral("Штуки"));
+    form.UnitTableMouseDown(0, 2);
+    form.CalcTypeCombo->setCurrentIndex(0);
+    form.CalcTypeComboChange();
+    EXPECT_EQ(form.Grid->item(0, 2)->text(), QStringLiteral("Длина"));
     EXPECT_EQ(unit->CalcType, length->Index);
     EXPECT_FALSE(unit->IsModified);
+    // A press on another column hides it, and so does a scroll.
+    form.UnitTableMouseDown(0, 0);
+    EXPECT_FALSE(form.CalcTypeCombo->isVisible());
+    form.UnitTableMouseDown(0, 2);
+    form.UnitTableTopLeftChanged();
+    EXPECT_FALSE(form.CalcTypeCombo->isVisible());
+
+    // OK writes the unit into the material, stored; Close hides the combo and closes.
+    form.UnitTableMouseDown(1, 0);
     form.OkBtnClick();
-    EXPECT_EQ(chosen, unit->Index);
+    EXPECT_EQ(material->Unit, piece->Index);
+    EXPECT_FALSE(material->IsModified);
+    EXPECT_FALSE(dialog.isVisible());
+    dialog.show();
+    form.UnitTableMouseDown(0, 2);
+    form.CloseBtnClick();
+    EXPECT_FALSE(form.CalcTypeCombo->isVisibleTo(&form));
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 #include "controls/ui/MessageBox.h"

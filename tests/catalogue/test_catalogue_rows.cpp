@@ -116,6 +116,25 @@ TEST_F(RowsTest, UniqueNamesAppendUnderscoreNumbersToTheGivenText)
     EXPECT_EQ(oak->Name, QStringLiteral("OAK_1"));
 }
 
+// The look-up key folds as the index does (every character of the basic plane, and a name with
+// characters beyond it), and a look-up finds a row whatever the letter case.
+TEST_F(RowsTest, TheLookUpKeyFoldsAsTheIndexAndFindsAnyLetterCase)
+{
+    for (int c = 0; c < 0x10000; ++c) {
+        const QChar ch{char16_t(c)};
+        if (ch.isSurrogate()) continue;
+        const QString one(ch);
+        ASSERT_EQ(FoldedLookupKey(one), one.toCaseFolded()) << c;
+    }
+    const QString wide = QStringLiteral("Ab\U00010400x"); // a letter outside the basic plane
+    EXPECT_EQ(FoldedLookupKey(wide), wide.toCaseFolded());
+    EXPECT_EQ(FoldedLookupKey(QStringLiteral("ДУБ")), QStringLiteral("дуб"));
+    EXPECT_EQ(FoldedLookupKey(QString()), QString());
+    TDBRowVendor *oak = Add(QStringLiteral("Дуб Ёлка"));
+    for (const char *asked : {"дуб ёлка", "ДУБ ЁЛКА", "Дуб Ёлка"}) EXPECT_EQ(Table->FindByName(QString::fromUtf8(asked)), oak) << asked;
+    EXPECT_EQ(Table->FindByName(QStringLiteral("Дуб Елка")), nullptr);
+}
+
 // The first free number is remembered per name between look-ups; a numbered name that leaves
 // the table (deleted, renamed, or its row renamed behind the table's back and posted) is free
 // again at once, for both ways of numbering ("X_2" and "X2").

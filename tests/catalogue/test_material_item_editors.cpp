@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -132,9 +133,9 @@ TEST_F(ItemEditorsTest, TheClassDictionarySetsThePlatesClass)
     Plates->FrameABaseTree1->SelectRow(plate);
     int rows = -1;
     e.RunDictionary = [&](QDialog &d) {
-        auto &dict = static_cast<TMaterialDictionaryForm &>(d);
+        TClassMaterialFrame &dict = *static_cast<TClassMaterialForm &>(d).ClassMaterialFrame1;
         rows = dict.Grid->rowCount();
-        dict.TableMouseDown(1, 0);
+        dict.ClassTableMouseDown(1, 0);
         dict.OkBtnClick();
     };
     e.ClassBtnClick();
@@ -201,4 +202,44 @@ TEST_F(ItemEditorsTest, AnEdgeBandAndItsFolder)
     EXPECT_DOUBLE_EQ(band->SizeZ, 0.022); // page 1 carries no sizes
 }
 
+
+// The editors' trees hide their picture button (a bare tree shows it) and give a chosen row to
+// the editor; a folder of the editor's own catalogue counts as one, rows of another do not.
+// An edge band stores on Enter in its width, not on keys in its lists, price or thickness; a
+// click on its render panel draws the preview again.
+TEST_F(ItemEditorsTest, TheEditorsTreesAndTheEdgeBandsKeys)
+{
+    auto *folder = Make<TDBRowEdgeMaterialDir>(Set->TableEdgeDirectory, "Edges", 0);
+    auto *band = Make<TDBRowEdgeMaterial>(Set->TableEdgeMaterials, "Band22", folder->Index);
+    auto *plateFolder = Make<TDBRowPlateMaterialDir>(Set->TablePlateDirectory, "Boards", 0);
+    Edges = std::make_unique<TDBEdgeMaterialFrame>();
+    Edges->SetTables(Set.get());
+    Edges->show();
+    TFrameABaseTree bare;
+    bare.show();
+    EXPECT_TRUE(bare.ChangePreviewPictureBtn->isVisible());
+    EXPECT_FALSE(Edges->FrameABaseTree1->ChangePreviewPictureBtn->isVisible());
+    TDBRowEdgeMaterialFrame &e = *Edges->DBRowEdgeMaterialFrame1;
+    EXPECT_TRUE(e.IsFolderRow(folder));
+    EXPECT_FALSE(e.IsFolderRow(band));
+    EXPECT_FALSE(e.IsFolderRow(plateFolder));
+    EXPECT_FALSE(e.IsFolderRow(nullptr));
+    EXPECT_TRUE(Edges->OnTreeRowSelected(band));
+    EXPECT_EQ(e.MaterialRow(), band);
+
+    e.Class->setCurrentIndex(e.Class->findText(QStringLiteral("Band")));
+    for (QWidget *w : std::initializer_list<QWidget *>{e.Class, e.Vendor, e.Unit, e.Cost, e.SizeY})
+        QTest::keyClick(w, Qt::Key_Left);
+    EXPECT_NE(band->Class, ClassNamed("Band")->Index); // nothing stored yet
+    QTest::keyClick(e.SizeZ, Qt::Key_Left);
+    EXPECT_NE(band->Class, ClassNamed("Band")->Index);
+    QTest::keyClick(e.SizeZ, Qt::Key_Return);
+    EXPECT_EQ(band->Class, ClassNamed("Band")->Index);
+    EXPECT_FALSE(band->IsModified);
+
+    e.PageControl1->setCurrentIndex(1);
+    e.DBMaterialPreviewFrame1->ImagePreview->clear();
+    QTest::mouseClick(e.DBMaterialPreviewFrame1, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_FALSE(e.DBMaterialPreviewFrame1->ImagePreview->pixmap().isNull());
+}
 }

@@ -40,13 +40,13 @@ protected:
         host->LayoutViews();
         host->show();
         QApplication::processEvents();
-        saved = {CMirrorManager::ReflectionScope, CMirrorManager::ReflectByMaterial};
-        CMirrorManager::ReflectionScope = 0;
+        saved = {CMirrorManager::MirrorSelectionMode, CMirrorManager::ReflectByMaterial};
+        CMirrorManager::MirrorSelectionMode = 0;
         CMirrorManager::ReflectByMaterial = false;
     }
     void TearDown() override
     {
-        CMirrorManager::ReflectionScope = saved.first;
+        CMirrorManager::MirrorSelectionMode = saved.first;
         CMirrorManager::ReflectByMaterial = saved.second;
         while (!app->SceneMeshes.empty())
             app->RemoveSceneMesh(app->SceneMeshes.front());

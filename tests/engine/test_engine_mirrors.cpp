@@ -74,12 +74,12 @@ protected:
         app->SelectView(0);
         camera->SetViewAndProjection(0, {0, 0, -5}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
         app->SelectView(0);
-        saved = {CMirrorManager::ReflectionScope, CMirrorManager::ReflectByMaterial,
+        saved = {CMirrorManager::MirrorSelectionMode, CMirrorManager::ReflectByMaterial,
                  CMirrorManager::ReflectionThreshold};
     }
     void TearDown() override
     {
-        CMirrorManager::ReflectionScope = saved.scope;
+        CMirrorManager::MirrorSelectionMode = saved.scope;
         CMirrorManager::ReflectByMaterial = saved.byMaterial;
         CMirrorManager::ReflectionThreshold = saved.threshold;
         while (!app->SceneMeshes.empty())
@@ -123,7 +123,7 @@ TEST_F(Mirrors, WhichLeavesArePlanarMirrors)
     _COMPLEXMESH *strong = Add({0.2f, 0.5f}), *weak = Add({0.2f, 0.4f}), *loose = Add({0.9f}), *wall = Add({0.1f});
     WithInfoNodes({strong, weak});
     app->Mirrors.IsWallMesh = [wall](const _COMPLEXMESH &m) { return &m == wall; };
-    CMirrorManager::ReflectionScope = 0;
+    CMirrorManager::MirrorSelectionMode = 0;
     CMirrorManager::ReflectByMaterial = true;
     CMirrorManager::ReflectionThreshold = 0.5f;
     EXPECT_TRUE(app->Mirrors.IsPlanarMirror(*strong));
@@ -132,7 +132,7 @@ TEST_F(Mirrors, WhichLeavesArePlanarMirrors)
     EXPECT_TRUE(app->Mirrors.IsPlanarMirror(*wall)) << "walls are mirrors in every scope";
     CMirrorManager::ReflectByMaterial = false;
     EXPECT_FALSE(app->Mirrors.IsPlanarMirror(*strong));
-    CMirrorManager::ReflectionScope = 2;
+    CMirrorManager::MirrorSelectionMode = 2;
     EXPECT_TRUE(app->Mirrors.IsPlanarMirror(*weak));
     EXPECT_FALSE(app->Mirrors.IsPlanarMirror(*loose));
 }
@@ -142,7 +142,7 @@ TEST_F(Mirrors, SceneScopeSharesOneCubeMapAndLeavesTheRestWithout)
     _COMPLEXMESH *a = Add({0.5f}, {-2, 0, 0}), *b = Add({0.3f}, {2, 0, 0}), *plain = Add({0});
     _COMPLEXMESH *lamp = Add({1}, {0, 3, 0});
     lamp->IsFlag8 = true;
-    CMirrorManager::ReflectionScope = 0;
+    CMirrorManager::MirrorSelectionMode = 0;
     CMirrorManager::ReflectByMaterial = false;
     EXPECT_EQ(app->UpdateMirrors(), S_OK);
     const auto &mapA = a->GetMesh()->EnvironmentMap, &mapB = b->GetMesh()->EnvironmentMap;
@@ -162,7 +162,7 @@ TEST_F(Mirrors, LeafScopeGivesEachLeafItsOwnMapAndMirrorsHaveTwoSides)
     thin._33 = 0.02f; // a sheet across Z
     panel->GetMesh()->Matrix = thin;
     WithInfoNodes({panel});
-    CMirrorManager::ReflectionScope = 2;
+    CMirrorManager::MirrorSelectionMode = 2;
     app->UpdateMirrors();
     const auto &mirror = panel->GetMesh()->EnvironmentMap, &cube = loose->GetMesh()->EnvironmentMap;
     ASSERT_TRUE(mirror && cube);

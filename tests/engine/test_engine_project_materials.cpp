@@ -246,3 +246,59 @@ TEST(ElemMatMesh, AssignmentAndEqualityLeaveThePreviewOut)
     b.ior_base = 4;
     EXPECT_NE(a, b);
 }
+
+// The name look-ups compare exactly; the copy reaches every element of the name and keeps
+// their previews.
+TEST_F(ProjectMaterialsList, TheNameLookUpsCompareExactlyAndCopyOverEveryElementOfTheName)
+{
+    ElemMat a, b, other;
+    a.name = b.name = QStringLiteral("Дуб");
+    other.name = QStringLiteral("дуб");
+    a.Preview = QImage(3, 3, QImage::Format_RGB32);
+    a.Preview.fill(Qt::green);
+    ProjectMaterials() = {a, other, b};
+    EXPECT_TRUE(ProjectMaterialExists(QStringLiteral("Дуб")));
+    EXPECT_FALSE(ProjectMaterialExists(QStringLiteral("ДУБ")));
+    EXPECT_FALSE(ProjectMaterialExists(QStringLiteral("Дуб ")));
+
+    ElemMat read;
+    read.name = QStringLiteral("Дуб");
+    read.diffuse_g = 0.5f;
+    read.Preview = QImage(9, 9, QImage::Format_RGB32);
+    EXPECT_TRUE(FindSceneMaterialByName(read));
+    EXPECT_FLOAT_EQ(ProjectMaterials()[0].diffuse_g, 0.5f);
+    EXPECT_FLOAT_EQ(ProjectMaterials()[2].diffuse_g, 0.5f);
+    EXPECT_FLOAT_EQ(ProjectMaterials()[1].diffuse_g, 0);
+    EXPECT_EQ(ProjectMaterials()[0].Preview.size(), QSize(3, 3));
+    EXPECT_TRUE(ProjectMaterials()[2].Preview.isNull());
+    read.name = QStringLiteral("Клён");
+    EXPECT_FALSE(FindSceneMaterialByName(read));
+    EXPECT_EQ(ProjectMaterials().size(), 3u);
+}
+
+// A picture copy takes the source's size and pixels and is its own (a later change of the
+// source does not show); a missing side changes nothing.
+TEST(ElemMatPreview, CopyBitmapTakesTheWholePictureAndSkipsAMissingSide)
+{
+    QImage source(4, 2, QImage::Format_RGB32);
+    source.fill(Qt::red);
+    QImage target(10, 10, QImage::Format_RGB32);
+    target.fill(Qt::white);
+    CopyBitmap(nullptr, &target);
+    EXPECT_EQ(target.size(), QSize(10, 10));
+    CopyBitmap(&source, nullptr);
+    CopyBitmap(&source, &target);
+    EXPECT_EQ(target.size(), QSize(4, 2));
+    EXPECT_EQ(target.pixel(3, 1), QColor(Qt::red).rgb());
+    source.fill(Qt::black);
+    EXPECT_EQ(target.pixel(3, 1), QColor(Qt::red).rgb());
+
+    ElemMat e;
+    e.SetPreview(QImage());
+    EXPECT_TRUE(e.Preview.isNull());
+    e.SetPreview(source);
+    EXPECT_EQ(e.Preview.pixel(0, 0), QColor(Qt::black).rgb());
+    e.name = QStringLiteral("Дуб");
+    e.texture = QStringLiteral("oak.jpg");
+    EXPECT_EQ(e.ByteSize(), 77 + 3 + 7);
+}

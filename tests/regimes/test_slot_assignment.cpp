@@ -7,6 +7,7 @@
 
 #include "infotree/InfoMaterials.h"
 #include "infotree/InfoNode.h"
+#include "infotree/InfoTree.h"
 
 #include <cmath>
 #include <map>
@@ -131,10 +132,20 @@ TEST_F(SlotFixture, AnalysedPanelsHaveASlotPerMaterialGroupReadFromTheMesh)
     std::vector<TInfoMaterial *> listed;
     node->CollectSlots(listed, false);
     EXPECT_EQ(listed.size(), 5u);
+    // The tree's collection reaches the same slots, in the same order.
+    std::vector<TInfoMaterial *> collected;
+    ASSERT_TRUE(node->GetTree());
+    node->GetTree()->CollectMaterials(collected, true);
+    EXPECT_EQ(collected, listed);
     node->SetVisible(false);
     listed.clear();
     node->CollectSlots(listed, false);
     EXPECT_TRUE(listed.empty());
+    collected.clear();
+    node->GetTree()->CollectMaterials(collected, true);
+    EXPECT_TRUE(collected.empty());
+    node->GetTree()->CollectMaterials(collected, false);
+    EXPECT_EQ(collected.size(), 5u);
     node->CollectSlots(listed, true);
     EXPECT_EQ(listed.size(), 5u);
 }

@@ -110,8 +110,7 @@ void TDBCatalogPlatesMaterialForm::done(int result)
 int ReapplyCatalogueMaterials(TInfoFurnitureTree *tree, InfoFurniture::IInfoProgress *progress)
 {
     std::vector<TInfoMaterial *> slotList;
-    for (TInfoFurnitureNode *node : tree->GetNodes())
-        if (!node->GetParent()) node->CollectSlots(slotList, false);
+    tree->CollectMaterials(slotList, true);
     bool shown = false;
     if (progress) {
         progress->Caption = TranslateText(QStringLiteral("Переналожение материалов"));

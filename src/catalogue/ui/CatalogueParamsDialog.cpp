@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -43,8 +44,9 @@ void DrawPictureFitted(const QImage &picture, QImage &canvas, QColor background)
     p.drawImage(QRect(r.left(), r.top(), r.right() - r.left(), r.bottom() - r.top()), picture);
 }
 
-Tadd_cat_dlg::Tadd_cat_dlg(QWidget *parent) : QDialog(parent)
+Tadd_cat_dlg::Tadd_cat_dlg(QWidget *parent) : TNkForm(parent)
 {
+    setObjectName(QStringLiteral("add_cat_dlg"));
     setWindowTitle(TranslateText(QStringLiteral("Параметры каталога")));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
@@ -68,13 +70,29 @@ Tadd_cat_dlg::Tadd_cat_dlg(QWidget *parent) : QDialog(parent)
         types->addWidget(button);
     }
     layout->addWidget(group);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    OKBtn->setDefault(true);
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    layout->addLayout(buttons);
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(find, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(picture_edit, &QLineEdit::textChanged, this, [this] { picture_editChange(); });
-    ChoosePicture = [this] { return QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Bitmaps (*.bmp)")); };
+    OpenPictureDialog1 = new QFileDialog(this);
+    OpenPictureDialog1->setObjectName(QStringLiteral("OpenPictureDialog1"));
+    OpenPictureDialog1->setFileMode(QFileDialog::ExistingFile);
+    OpenPictureDialog1->setNameFilter(QStringLiteral("Bitmaps (*.bmp)"));
+    ChoosePicture = [this] {
+        if (OpenPictureDialog1->exec() != QDialog::Accepted || OpenPictureDialog1->selectedFiles().isEmpty()) return QString();
+        return OpenPictureDialog1->selectedFiles().first();
+    };
+    FinishCreate();
 }
 
 int Tadd_cat_dlg::CatalogueType() const { return RadioGroup1->checkedId(); }

@@ -1,11 +1,14 @@
 #pragma once
 // "Параметры каталога": a catalogue's name, picture and type (0 objects, 1 openings, 2 windows,
 // 3 doors, 4 long items). Reached by no command; the picture shows fitted without distortion.
-#include <QDialog>
+#include "startup/ui/NkForm.h"
+
 #include <QImage>
 #include <functional>
 
 class QButtonGroup;
+class QFileDialog;
+class QPushButton;
 class QLabel;
 class QLineEdit;
 
@@ -17,7 +20,7 @@ QRect FittedPictureRect(QSize picture, int width, int height);
 // The canvas filled with the background, the picture stretched into its fitted place.
 void DrawPictureFitted(const QImage &picture, QImage &canvas, QColor background);
 
-class Tadd_cat_dlg : public QDialog {
+class Tadd_cat_dlg : public TNkForm {
     Q_OBJECT
 public:
     explicit Tadd_cat_dlg(QWidget *parent = nullptr);
@@ -25,6 +28,9 @@ public:
     QLineEdit *name_edit, *picture_edit;
     QLabel *Image1;
     QButtonGroup *RadioGroup1;
+    QPushButton *OKBtn, *CancelBtn;
+    // The picture chooser's dialog (bitmaps).
+    QFileDialog *OpenPictureDialog1;
     int CatalogueType() const;
     const QImage &Shown() const { return FShown; }
 

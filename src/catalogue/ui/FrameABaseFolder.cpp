@@ -347,7 +347,7 @@ TFrameABaseFolderTree::TFrameABaseFolderTree(QWidget *parent) : QFrame(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Splitter);
     List->OnFolderOpen = [this](TAFolderBase *row) { Tree->SelectRow(row); };
-    Tree->FOnRowSelected = [this](TAFolderBase *row) { List->ShowFolder(row); };
+    Tree->OnSelectRow = [this](TAFolderBase *row) { List->ShowFolder(row); };
     List->OnItemClick = [this](TAFolderBase *row) {
         CurrentRow = row;
         if (OnSelect) OnSelect(row);

@@ -123,12 +123,14 @@ TFrameABaseTree::TFrameABaseTree(QWidget *parent) : QFrame(parent)
         strip->addWidget(b);
         return b;
     };
-    FNewObjectBtn = button("NewObjectBtn", "Новый обьект", &TFrameABaseTree::NewObjectClick, QStyle::SP_FileIcon);
+    FNewObjectBtn = button("NewObjectBtn", "Новый обьект", &TFrameABaseTree::NewObjectBtnClick, QStyle::SP_FileIcon);
     FNewFolderBtn = button("NewFolderBtn", "Новая папка", &TFrameABaseTree::NewFolderClick, QStyle::SP_FileDialogNewFolder);
     button("PasteBtn", "Вставить", &TFrameABaseTree::PasteClick, QStyle::SP_DialogApplyButton);
     button("CopyBtn", "Копировать", &TFrameABaseTree::CopyClick, QStyle::SP_FileDialogDetailedView);
     button("DeleteBtn", "Удалить", &TFrameABaseTree::DeleteClick, QStyle::SP_TrashIcon);
     button("SortByNameBtn", "Сортировать по имени", &TFrameABaseTree::SortByNameClick, QStyle::SP_ArrowDown);
+    ChangePreviewPictureBtn =
+        button("ChangePreviewPictureBtn", "Загрузить картинку", &TFrameABaseTree::ChangePreviewPictureClick, QStyle::SP_DirOpenIcon);
     strip->addStretch();
     layout->addWidget(FPanel2);
 
@@ -331,7 +333,7 @@ void TFrameABaseTree::BaseTreeClick(bool fromFrame)
     if (node && !node->isSelected()) node = nullptr;
     TAFolderBase *row = node ? node->Row : nullptr;
     if (row != FCurrent || !row) SetCurrent(row);
-    if (fromFrame && FOnRowSelected) FOnRowSelected(FCurrent);
+    if (fromFrame && OnSelectRow) OnSelectRow(FCurrent);
 }
 
 void TFrameABaseTree::SelectRow(TAFolderBase *row)
@@ -344,7 +346,7 @@ void TFrameABaseTree::SelectRow(TAFolderBase *row)
     if (TRowNode *node = NodeOf(row)) {
         BaseTree->setCurrentItem(node);
         BaseTreeClick(false);
-        if (FOnRowSelected) FOnRowSelected(FCurrent);
+        if (OnSelectRow) OnSelectRow(FCurrent);
     } else if (FItemTable && FItemTable->IndexOf(row) >= 0 && FFolderTable) {
         TAFolderBase *folder = FFolderTable->FindByKeyBase(row->ParentIndex);
         if (folder) SelectRow(folder);
@@ -510,6 +512,17 @@ void TFrameABaseTree::NewFolderClick()
     BaseTree->editItem(node);
 }
 
+void TFrameABaseTree::NewObjectBtnClick() { NewObjectClick(); }
+
+void TFrameABaseTree::Panel2Resize()
+{
+    // The strip keeps its buttons centred, a hidden one taking no place.
+    if (QLayout *strip = FPanel2->layout()) {
+        strip->invalidate();
+        strip->activate();
+    }
+}
+
 void TFrameABaseTree::NewObjectClick()
 {
     if (!FIsFolder || !FItemTable || FItemTable == FFolderTable) return;
@@ -540,7 +553,7 @@ void TFrameABaseTree::NewObjectClick()
     }
     if (node) {
         BaseTreeClick(false);
-        if (FOnRowSelected) FOnRowSelected(row);
+        if (OnSelectRow) OnSelectRow(row);
         BaseTree->editItem(node);
     }
 }

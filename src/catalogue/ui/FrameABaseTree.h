@@ -52,7 +52,7 @@ public:
     bool FFocusOnMouseMove = true;
     uint8_t FFilterFlags = 0;
 
-    std::function<void(TAFolderBase *)> FOnRowSelected, FOnBeforeRename, FOnAfterRename, FOnNewObject, FOnBeforeDelete,
+    std::function<void(TAFolderBase *)> OnSelectRow, FOnBeforeRename, FOnAfterRename, FOnNewObject, FOnBeforeDelete,
         FOnDeleteRow;
     std::function<bool(bool)> FOnCanCreateObject;
     std::function<void()> FOnAfterDelete;
@@ -67,7 +67,7 @@ public:
     // "Загрузить из папки": the folder chooser (from a start folder; empty: cancelled) and the
     // host that makes rows of the scanned tree in the current folder.
     std::function<QString(const QString &start)> ChooseFolder;
-    std::function<void(TFolders &root, TAFolderBase *folder)> FOnLoadFromFolder;
+    std::function<void(TFolders &root, TAFolderBase *folder)> OnLoadFolder;
 
     QTreeWidget *BaseTree = nullptr;
     QMenu *PopupTree = nullptr;
@@ -88,6 +88,11 @@ public:
     void LoadPatchFromFileClick();
     // The picture chosen becomes the selected row's preview, and the row is posted.
     void ChangePreviewPictureClick();
+    // The strip's new-object button; hosts call it directly too.
+    void NewObjectBtnClick();
+    // Centres the button strip again (a host that hides a button calls it).
+    void Panel2Resize();
+    QToolButton *ChangePreviewPictureBtn = nullptr;
     void SaveToOnlineCatalogClick();
     void LoadFromOnlineCatalogClick();
     void N3Click();

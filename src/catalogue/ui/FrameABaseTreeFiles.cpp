@@ -67,7 +67,7 @@ void TFrameABaseTree::LoadFromFileClick()
 
 void TFrameABaseTree::LoadFromFolderClick()
 {
-    if (!FOnLoadFromFolder || !FCurrent) return;
+    if (!OnLoadFolder || !FCurrent) return;
     const QString start = TTextureIndex::TextureFolder();
     const QString chosen = ChooseFolder ? ChooseFolder(start) : QFileDialog::getExistingDirectory(this, QString(), start);
     if (chosen.isEmpty()) return;
@@ -75,7 +75,7 @@ void TFrameABaseTree::LoadFromFolderClick()
     root.IsFolder = true;
     root.Name = QFileInfo(chosen).absoluteFilePath();
     ScanFolder(root, FLoadExtensions);
-    FOnLoadFromFolder(root, FCurrent);
+    OnLoadFolder(root, FCurrent);
     SortTree();
 }
 
@@ -103,7 +103,7 @@ void TFrameABaseTree::ChangePreviewPictureClick()
     QImage picture;
     if ((kind != "bmp" && kind != "jpeg" && kind != "jpg") || !reader.read(&picture) || picture.isNull()) return;
     TAFolderBase *row = FCurrent;
-    if (FOnRowSelected) FOnRowSelected(row);
+    if (OnSelectRow) OnSelectRow(row);
     row->SetPreview(picture);
     row->IsModified = true;
     row->Post();

@@ -52,26 +52,59 @@ TDBRowWallMaterialFrame::TDBRowWallMaterialFrame(QWidget *parent)
     AddPages(material, new QWidget(this), mapping.Page);
 
     connect(MaterialName, &QLineEdit::editingFinished, this, &TDBRowWallMaterialFrame::MaterialNameExit);
+    MaterialName->installEventFilter(this);
     for (TFloatEdit *e : {feSizeU, feSizeV, feMoveU, feMoveV, feAngle}) {
         // Enter and the spin buttons' release.
-        connect(e, &TFloatEdit::OnChange, this, [this] {
-            if (FMaterial && !FBusy) StoreRow();
-        });
+        connect(e, &TFloatEdit::OnChange, this, &TDBRowWallMaterialFrame::ChangeTexture);
         e->installEventFilter(this);
     }
+    isStretchTexture->installEventFilter(this);
     connect(isStretchTexture, &QCheckBox::clicked, this, &TDBRowWallMaterialFrame::isStretchTextureClick);
     ShowRow();
 }
 
+void TDBRowWallMaterialFrame::ChangeTexture()
+{
+    if (FMaterial && !FBusy) StoreRow();
+}
+
+void TDBRowWallMaterialFrame::MaterialNameKeyDown(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) MaterialNameExit();
+}
+
+namespace {
+bool DecorEditorEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+}
+
+// Enter in a texture field stores the row (also when the value is the one shown), once the
+// field has taken the key.
+void TDBRowWallMaterialFrame::feSizeUKeyDown(int key) { StoreOnEnter(key); }
+void TDBRowWallMaterialFrame::feSizeVKeyDown(int key) { StoreOnEnter(key); }
+void TDBRowWallMaterialFrame::feMoveUKeyDown(int key) { StoreOnEnter(key); }
+void TDBRowWallMaterialFrame::feMoveVKeyDown(int key) { StoreOnEnter(key); }
+void TDBRowWallMaterialFrame::feAngleKeyDown(int key) { StoreOnEnter(key); }
+void TDBRowWallMaterialFrame::isStretchTextureKeyDown(int) {}
+
+void TDBRowWallMaterialFrame::StoreOnEnter(int key)
+{
+    if (DecorEditorEnter(key) && !FBusy) QMetaObject::invokeMethod(this, [this] { StoreRow(); }, Qt::QueuedConnection);
+}
+
 bool TDBRowWallMaterialFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    // Enter in a texture field stores the row (also when the value is the one shown).
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            auto *edit = qobject_cast<TFloatEdit *>(watched);
-            if (edit && !FBusy) QMetaObject::invokeMethod(this, [this] { StoreRow(); }, Qt::QueuedConnection);
-        }
+        const std::pair<QObject *, void (TDBRowWallMaterialFrame::*)(int)> handlers[] = {
+            {MaterialName, &TDBRowWallMaterialFrame::MaterialNameKeyDown},
+            {feSizeU, &TDBRowWallMaterialFrame::feSizeUKeyDown},
+            {feSizeV, &TDBRowWallMaterialFrame::feSizeVKeyDown},
+            {feMoveU, &TDBRowWallMaterialFrame::feMoveUKeyDown},
+            {feMoveV, &TDBRowWallMaterialFrame::feMoveVKeyDown},
+            {feAngle, &TDBRowWallMaterialFrame::feAngleKeyDown},
+            {isStretchTexture, &TDBRowWallMaterialFrame::isStretchTextureKeyDown}};
+        for (const auto &[widget, handler] : handlers)
+            if (watched == widget) (this->*handler)(key);
     }
     return TMaterialRowEditor::eventFilter(watched, event);
 }
@@ -228,7 +261,7 @@ TDBWallMaterialFrame::TDBWallMaterialFrame(QWidget *parent)
 
 TFolderLoad TDBWallMaterialFrame::FolderLoad(TCatalogueTables &tables) const { return DecorFolderLoad(tables); }
 
-void TDBWallMaterialFrame::FrameABaseTree1NewObjectBtnClick() { FrameABaseTree1->NewObjectClick(); }
+void TDBWallMaterialFrame::FrameABaseTree1NewObjectBtnClick() { FrameABaseTree1->NewObjectBtnClick(); }
 
 void TDBWallMaterialFrame::AddTexturesClick()
 {

@@ -26,8 +26,19 @@ public:
     Catalogue::TDBATableBase *ItemTable() const override;
     // The name field left or Enter: the decor renamed (an empty name is refused) and posted.
     void MaterialNameExit();
+    // Enter in the name field: as leaving it.
+    void MaterialNameKeyDown(int key);
     void isStretchTextureClick();
     void EnableTextureFields(bool stretched);
+    // A change in one of the five texture fields, with a material shown: stored.
+    void ChangeTexture();
+    // Enter in a texture field stores the row; a key on the stretch box does nothing.
+    void feSizeUKeyDown(int key);
+    void feSizeVKeyDown(int key);
+    void feMoveUKeyDown(int key);
+    void feMoveVKeyDown(int key);
+    void feAngleKeyDown(int key);
+    void isStretchTextureKeyDown(int key);
 
     QLineEdit *MaterialName;
     TFloatEdit *feSizeU, *feSizeV, *feMoveU, *feMoveV, *feAngle;
@@ -46,6 +57,9 @@ protected:
     void ShowName(const QString &name) override;
     void ColourSample(TInfoFurnitureNode *node) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void StoreOnEnter(int key);
 };
 
 class TDBWallMaterialFrame : public Catalogue::TMaterialCatalogueFrame {

@@ -1,5 +1,6 @@
 #include "catalogue/ui/MaterialDictionaries.h"
 
+#include "catalogue/PlateMaterial.h"
 #include "catalogue/Rows.h"
 #include "catalogue/Tables.h"
 #include "controls/ui/MessageBox.h"
@@ -10,52 +11,66 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace Catalogue {
 
-namespace {
+namespace MaterialDictionaries {
 constexpr int RowRole = Qt::UserRole + 1;
 
-QStringList Titles(TDictionary kind)
+QString DictionaryText(const char *text) { return TranslateText(QString::fromUtf8(text)); }
+
+// The class and unit columns of the rows the dialogs set: plate and edge materials and folders.
+struct TDictionaryColumns {
+    int32_t *Class = nullptr, *Unit = nullptr;
+};
+TDictionaryColumns ColumnsOf(TAFolderBase *row)
 {
-    switch (kind) {
-    case TDictionary::Classes: return {TranslateText(QStringLiteral("Наименование"))};
-    case TDictionary::Vendors: return {TranslateText(QStringLiteral("Наименование")), TranslateText(QStringLiteral("Коментарий"))};
-    case TDictionary::Units:
-        return {TranslateText(QStringLiteral("Наименование")), TranslateText(QStringLiteral("Сокращение")),
-                TranslateText(QStringLiteral("Тип"))};
-    }
+    if (auto *m = dynamic_cast<TDBRowPlateMaterial *>(row)) return {&m->Class, &m->Unit};
+    if (auto *m = dynamic_cast<TDBRowEdgeMaterial *>(row)) return {&m->Class, &m->Unit};
+    if (auto *f = dynamic_cast<TDBRowPlateMaterialDir *>(row)) return {&f->Class, &f->Unit};
+    if (auto *f = dynamic_cast<TDBRowEdgeMaterialDir *>(row)) return {&f->Class, &f->Unit};
     return {};
 }
 
-QString Caption(TDictionary kind)
+template <class Form, class Frame> Frame *Embed(Form *form, Frame *frame, const QString &caption)
 {
-    switch (kind) {
-    case TDictionary::Classes: return TranslateText(QStringLiteral("Класс"));
-    case TDictionary::Vendors: return TranslateText(QStringLiteral("Производитель"));
-    case TDictionary::Units: return TranslateText(QStringLiteral("Единицы измерения"));
-    }
-    return {};
+    form->setWindowTitle(caption);
+    form->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame);
+    frame->FOnClose = [form] { form->accept(); };
+    return frame;
 }
 }
+using MaterialDictionaries::DictionaryText;
 
-TMaterialDictionaryForm::TMaterialDictionaryForm(TDictionary kind, TCatalogueTables *tables, QWidget *parent)
-    : QDialog(parent), FKind(kind), FTables(tables)
+// ---- shared ----
+
+TMaterialDictionaryFrame::TMaterialDictionaryFrame(TDictionary kind, TCatalogueTables *tables, const QStringList &titles,
+                                                   QWidget *parent)
+    : QFrame(parent), FKind(kind), FTables(tables)
 {
-    setWindowTitle(Caption(kind));
     auto *layout = new QHBoxLayout(this);
-    Grid = new QTableWidget(1, int(Titles(kind).size()), this);
-    Grid->setHorizontalHeaderLabels(Titles(kind));
+    Grid = new QTableWidget(1, int(titles.size()), this);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setHorizontalHeaderLabels(titles);
     Grid->verticalHeader()->hide();
     Grid->horizontalHeader()->setStretchLastSection(true);
+    Grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     layout->addWidget(Grid, 1);
     auto *buttons = new QVBoxLayout;
     OkBtn = new QPushButton(QStringLiteral("OK"), this);
-    AddBtn = new QPushButton(TranslateText(QStringLiteral("Добавить")), this);
-    DelBtn = new QPushButton(TranslateText(QStringLiteral("Удалить")), this);
-    CloseBtn = new QPushButton(TranslateText(QStringLiteral("Закрыть")), this);
+    AddBtn = new QPushButton(DictionaryText("Добавить"), this);
+    DelBtn = new QPushButton(DictionaryText("Удалить"), this);
+    CloseBtn = new QPushButton(DictionaryText("Закрыть"), this);
+    OkBtn->setObjectName(QStringLiteral("OkBtn"));
+    AddBtn->setObjectName(QStringLiteral("AddBtn"));
+    DelBtn->setObjectName(QStringLiteral("DelBtn"));
+    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
     for (QPushButton *b : {OkBtn, AddBtn, DelBtn, CloseBtn}) buttons->addWidget(b);
     buttons->addStretch();
     layout->addLayout(buttons);
@@ -63,98 +78,175 @@ TMaterialDictionaryForm::TMaterialDictionaryForm(TDictionary kind, TCatalogueTab
     connect(AddBtn, &QPushButton::clicked, this, [this] { AddBtnClick(); });
     connect(DelBtn, &QPushButton::clicked, this, [this] { DelBtnClick(); });
     connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseBtnClick(); });
-    connect(Grid, &QTableWidget::cellPressed, this, [this](int row, int column) { TableMouseDown(row, column); });
-    connect(Grid, &QTableWidget::cellChanged, this, [this](int row, int) {
-        if (!FFilling) StoreRow(row);
-    });
-    ShowMessage = [this](const QString &text) { ::ShowMessage(this, QMessageBox::Information, windowTitle(), text); };
+    ShowMessage = [this](const QString &text) { ::ShowMessage(this, QMessageBox::Information, window()->windowTitle(), text); };
 }
 
-TAFolderBase *TMaterialDictionaryForm::RowAt(int gridRow) const
+void TMaterialDictionaryFrame::ConnectGrid(std::function<void(int, int)> mouseDown, std::function<void(int, int)> setEditText)
+{
+    connect(Grid, &QTableWidget::cellPressed, this, std::move(mouseDown));
+    connect(Grid, &QTableWidget::cellChanged, this, [this, setEditText = std::move(setEditText)](int row, int column) {
+        if (!FFilling) setEditText(row, column);
+    });
+}
+
+TAFolderBase *TMaterialDictionaryFrame::RowAt(int gridRow) const
 {
     const QTableWidgetItem *item = gridRow >= 0 && gridRow < Grid->rowCount() ? Grid->item(gridRow, 0) : nullptr;
-    return item ? static_cast<TAFolderBase *>(item->data(RowRole).value<void *>()) : nullptr;
+    return item ? static_cast<TAFolderBase *>(item->data(MaterialDictionaries::RowRole).value<void *>()) : nullptr;
 }
 
-QString TMaterialDictionaryForm::CalcTypeName(int32_t key) const
+QString TMaterialDictionaryFrame::Cell(int gridRow, int column) const
 {
-    if (FTables->TableCalcTypes)
-        for (const TDBRowCalcType *t : FTables->TableCalcTypes->Rows)
-            if (t->Index == key) return t->GetName();
-    return {};
+    const QTableWidgetItem *item = Grid->item(gridRow, column);
+    return item ? item->text() : QString();
 }
 
-int32_t TMaterialDictionaryForm::CalcTypeKey(const QString &name) const
+void TMaterialDictionaryFrame::ResetGrid()
 {
-    if (FTables->TableCalcTypes)
-        for (const TDBRowCalcType *t : FTables->TableCalcTypes->Rows)
-            if (t->GetName() == name) return t->Index;
-    return -1;
+    Grid->clearContents();
+    Grid->setRowCount(1);
 }
 
-void TMaterialDictionaryForm::SetGridRow(int gridRow, TAFolderBase *row, const QStringList &cells)
+void TMaterialDictionaryFrame::SetGridRow(int gridRow, TAFolderBase *row, const QStringList &cells)
 {
+    if (gridRow >= Grid->rowCount()) Grid->setRowCount(gridRow + 1);
     for (int c = 0; c < cells.size(); ++c) {
         auto *item = new QTableWidgetItem(cells[c]);
-        if (c == 0) item->setData(RowRole, QVariant::fromValue<void *>(row));
+        if (c == 0) item->setData(MaterialDictionaries::RowRole, QVariant::fromValue<void *>(row));
         Grid->setItem(gridRow, c, item);
     }
-    if (FKind != TDictionary::Units || !row) return;
-    // The calculation type is picked from the allowed ones.
-    auto *combo = new QComboBox(Grid);
-    if (FTables->TableCalcTypes)
-        for (const TDBRowCalcType *t : FTables->TableCalcTypes->Rows)
-            if (std::find(FAllowed.begin(), FAllowed.end(), t->Index) != FAllowed.end()) combo->addItem(t->GetName());
-    const int at = combo->findText(cells.value(2));
-    combo->setCurrentIndex(at >= 0 ? at : combo->count() - 1);
-    connect(combo, &QComboBox::textActivated, this, [this, gridRow](const QString &text) {
-        Grid->item(gridRow, 2)->setText(text);
-        StoreRow(gridRow);
-    });
-    Grid->setCellWidget(gridRow, 2, combo);
 }
 
-void TMaterialDictionaryForm::Fill()
+void TMaterialDictionaryFrame::AddBtnClick()
 {
+    TAFolderBase *row = NewDictionaryRow();
+    if (!row) return;
     FFilling = true;
-    Grid->clearContents();
-    Grid->setRowCount(0);
+    // The empty row of an empty dictionary takes the new record.
+    const int at = RowAt(Grid->rowCount() - 1) || Grid->rowCount() == 0 ? Grid->rowCount() : Grid->rowCount() - 1;
+    QStringList cells(Grid->columnCount(), QString());
+    cells[0] = NewRowText();
+    SetGridRow(at, row, cells);
+    FFilling = false;
+    Grid->setCurrentCell(at, 0);
+    Grid->editItem(Grid->item(at, 0));
+}
+
+void TMaterialDictionaryFrame::DeleteGridRow(int gridRow)
+{
+    TAFolderBase *row = gridRow < Grid->rowCount() ? RowAt(gridRow) : nullptr;
+    if (!row) return;
+    if (DictionaryKeyUsed(*FTables, FKind, row->Index)) {
+        if (ShowMessage) ShowMessage(DictionaryText("Эта запись используется в каталоге и не может быть удалена."));
+        return;
+    }
+    if (TDBATableBase *table = Table(); table && table->Delete(row)) table->Save();
+    Fill();
+}
+
+void TMaterialDictionaryFrame::DelBtnClick()
+{
+    if (FSelRow < 0 || Grid->rowCount() < 2) return;
+    DeleteGridRow(FSelRow);
+    FSelRow = Grid->rowCount() >= 1 ? 0 : -1;
+}
+
+void TMaterialDictionaryFrame::CloseBtnClick()
+{
+    if (FOnClose) FOnClose();
+}
+
+// ---- classes ----
+
+TClassMaterialFrame::TClassMaterialFrame(TCatalogueTables *tables, QWidget *parent)
+    : TMaterialDictionaryFrame(TDictionary::Classes, tables, {DictionaryText("Наименование")}, parent), FClasses(tables->TableClasses)
+{
+    setObjectName(QStringLiteral("ClassMaterialFrame1"));
+    Grid->setObjectName(QStringLiteral("ClassTable"));
+    ConnectGrid([this](int r, int c) { ClassTableMouseDown(r, c); }, [this](int r, int c) { ClassTableSetEditText(r, c); });
+}
+
+TDBATableBase *TClassMaterialFrame::Table() const { return FClasses; }
+
+QString TClassMaterialFrame::NewRowText() const { return DictionaryText("Новый класс"); }
+
+TAFolderBase *TClassMaterialFrame::NewDictionaryRow()
+{
+    if (!FClasses) return nullptr;
+    TDBRowClass *c = FClasses->NewRow(nullptr);
+    c->SetType(FType);
+    if (c->IsModified) c->Post();
+    return c;
+}
+
+int TClassMaterialFrame::Setup(TAFolderBase *material, int32_t type)
+{
+    FType = type;
+    FMaterial = material;
+    Fill();
+    FSelRow = 0;
+    return Grid->rowCount();
+}
+
+void TClassMaterialFrame::Fill()
+{
+    if (FType == -1985) return;
+    FFilling = true;
+    ResetGrid();
     int gridRow = 0;
-    const auto add = [&](TAFolderBase *row, const QStringList &cells) {
-        Grid->setRowCount(gridRow + 1);
-        SetGridRow(gridRow++, row, cells);
-    };
-    if (FKind == TDictionary::Classes && FType != -1985 && FTables->TableClasses)
-        for (TDBRowClass *r : FTables->TableClasses->Rows)
-            if (r->Type == FType) add(r, {r->GetName()});
-    if (FKind == TDictionary::Vendors && FTables->TableVendors)
-        for (TDBRowVendor *r : FTables->TableVendors->Rows) add(r, {r->GetName(), r->About});
-    if (FKind == TDictionary::Units && FTables->TableUnits)
-        for (TDBRowUnit *r : FTables->TableUnits->Rows) add(r, {r->GetName(), r->ShortName, CalcTypeName(r->CalcType)});
-    if (gridRow == 0) Grid->setRowCount(1); // one empty row without a record
+    if (FClasses)
+        for (TDBRowClass *r : FClasses->Rows)
+            if (r->Type == FType) SetGridRow(gridRow++, r, {r->GetName()});
     FFilling = false;
 }
 
-int TMaterialDictionaryForm::Setup(int32_t type, std::function<void(int32_t)> choose)
+void TClassMaterialFrame::StoreRow(int gridRow)
 {
-    FType = type;
-    FChoose = std::move(choose);
-    Fill();
-    FSelRow = 0;
-    return Grid->rowCount();
+    TAFolderBase *row = RowAt(gridRow);
+    if (!row) return;
+    row->SetName(Cell(gridRow, 0));
+    if (row->IsModified) row->Post();
 }
 
-int TMaterialDictionaryForm::SetupUnits(const std::vector<int32_t> &allowed, std::function<void(int32_t)> choose)
+void TClassMaterialFrame::OkBtnClick()
 {
-    FAllowed = allowed;
-    FChoose = std::move(choose);
-    FSelRow = -1;
-    Fill();
-    FSelRow = 0;
-    return Grid->rowCount();
+    TAFolderBase *row = FSelRow >= 0 ? RowAt(FSelRow) : nullptr;
+    if (!row) return;
+    if (int32_t *column = MaterialDictionaries::ColumnsOf(FMaterial).Class) {
+        if (*column != row->Index) {
+            *column = row->Index;
+            FMaterial->IsModified = true;
+        }
+        FMaterial->Post();
+    }
+    if (FOnClose) FOnClose();
 }
 
-void TMaterialDictionaryForm::SetResultTarget(int32_t *result)
+void TClassMaterialFrame::ClassTableMouseDown(int row, int column)
+{
+    if (column >= 0 && row >= 0) FSelRow = row;
+}
+
+void TClassMaterialFrame::ClassTableSetEditText(int row, int) { StoreRow(row); }
+
+// ---- vendors ----
+
+TVendorMaterialFrame::TVendorMaterialFrame(TCatalogueTables *tables, QWidget *parent)
+    : TMaterialDictionaryFrame(TDictionary::Vendors, tables, {DictionaryText("Наименование"), DictionaryText("Коментарий")}, parent),
+      FVendors(tables->TableVendors)
+{
+    setObjectName(QStringLiteral("VendorMaterialFrame1"));
+    Grid->setObjectName(QStringLiteral("VendorTable"));
+    ConnectGrid([this](int r, int c) { VendorTableMouseDown(r, c); }, [this](int r, int c) { VendorTableSetEditText(r, c); });
+}
+
+TDBATableBase *TVendorMaterialFrame::Table() const { return FVendors; }
+
+QString TVendorMaterialFrame::NewRowText() const { return DictionaryText("Новый производитель"); }
+
+TAFolderBase *TVendorMaterialFrame::NewDictionaryRow() { return FVendors ? FVendors->NewRow(nullptr) : nullptr; }
+
+void TVendorMaterialFrame::SetResultTarget(int32_t *result)
 {
     FResult = result;
     if (FResult) *FResult = -1;
@@ -163,96 +255,192 @@ void TMaterialDictionaryForm::SetResultTarget(int32_t *result)
     FSelRow = 0;
 }
 
-void TMaterialDictionaryForm::StoreRow(int gridRow)
+void TVendorMaterialFrame::Fill()
 {
-    TAFolderBase *row = RowAt(gridRow);
+    FFilling = true;
+    ResetGrid();
+    int gridRow = 0;
+    if (FVendors)
+        for (TDBRowVendor *r : FVendors->Rows) SetGridRow(gridRow++, r, {r->GetName(), r->About});
+    FFilling = false;
+}
+
+void TVendorMaterialFrame::StoreRow(int gridRow)
+{
+    auto *row = static_cast<TDBRowVendor *>(RowAt(gridRow));
     if (!row) return;
-    const auto cell = [&](int c) { return Grid->item(gridRow, c) ? Grid->item(gridRow, c)->text() : QString(); };
-    row->SetName(cell(0));
-    if (auto *vendor = dynamic_cast<TDBRowVendor *>(row); vendor && vendor->About != cell(1)) {
-        vendor->About = cell(1);
-        vendor->IsModified = true;
-    }
-    if (auto *unit = dynamic_cast<TDBRowUnit *>(row)) {
-        if (unit->ShortName != cell(1)) {
-            unit->ShortName = cell(1);
-            unit->IsModified = true;
-        }
-        const int32_t type = CalcTypeKey(cell(2));
-        if (type != -1 && unit->CalcType != type) {
-            unit->CalcType = type;
-            unit->IsModified = true;
-        }
-    }
+    row->SetName(Cell(gridRow, 0));
+    row->SetAbout(Cell(gridRow, 1));
     if (row->IsModified) row->Post();
 }
 
-void TMaterialDictionaryForm::AddBtnClick()
-{
-    TAFolderBase *row = nullptr;
-    QString text;
-    if (FKind == TDictionary::Classes && FTables->TableClasses) {
-        TDBRowClass *c = FTables->TableClasses->NewRow(nullptr);
-        if (c->Type != FType) {
-            c->Type = FType;
-            c->IsModified = true;
-            c->Post();
-        }
-        row = c;
-        text = TranslateText(QStringLiteral("Новый класс"));
-    } else if (FKind == TDictionary::Vendors && FTables->TableVendors) {
-        row = FTables->TableVendors->NewRow(nullptr);
-        text = TranslateText(QStringLiteral("Новый производитель"));
-    } else if (FKind == TDictionary::Units && FTables->TableUnits) {
-        row = FTables->TableUnits->NewRow(nullptr);
-        text = TranslateText(QStringLiteral("Новая единица измерения"));
-    }
-    if (!row) return;
-    FFilling = true;
-    // The empty row of an empty dictionary takes the new record.
-    const int at = RowAt(Grid->rowCount() - 1) || Grid->rowCount() == 0 ? Grid->rowCount() : Grid->rowCount() - 1;
-    Grid->setRowCount(at + 1);
-    QStringList cells(Grid->columnCount(), QString());
-    cells[0] = text;
-    SetGridRow(at, row, cells);
-    FFilling = false;
-    Grid->setCurrentCell(at, 0);
-    Grid->editItem(Grid->item(at, 0));
-}
-
-void TMaterialDictionaryForm::DelBtnClick()
-{
-    if (FSelRow < 0 || Grid->rowCount() < 2) return;
-    TAFolderBase *row = RowAt(FSelRow);
-    if (!row) return;
-    if (DictionaryKeyUsed(*FTables, FKind, row->Index)) {
-        if (ShowMessage) ShowMessage(TranslateText(QStringLiteral("Эта запись используется в каталоге и не может быть удалена.")));
-        return;
-    }
-    TDBATableBase *table = FKind == TDictionary::Classes   ? static_cast<TDBATableBase *>(FTables->TableClasses)
-                           : FKind == TDictionary::Vendors ? static_cast<TDBATableBase *>(FTables->TableVendors)
-                                                           : static_cast<TDBATableBase *>(FTables->TableUnits);
-    if (table->Delete(row)) table->Save();
-    Fill();
-    FSelRow = Grid->rowCount() >= 1 ? 0 : -1;
-}
-
-void TMaterialDictionaryForm::OkBtnClick()
+void TVendorMaterialFrame::OkBtnClick()
 {
     TAFolderBase *row = FSelRow >= 0 ? RowAt(FSelRow) : nullptr;
     if (!row) return;
-    if (FKind == TDictionary::Vendors && FResult) *FResult = row->Index;
-    if (FKind != TDictionary::Vendors && FChoose) FChoose(row->Index);
-    accept();
+    if (FResult) *FResult = row->Index;
+    if (FOnClose) FOnClose();
 }
 
-void TMaterialDictionaryForm::CloseBtnClick() { reject(); }
+void TVendorMaterialFrame::VendorTableMouseDown(int row, int column) { FSelRow = column >= 0 && row >= 0 ? row : -1; }
 
-void TMaterialDictionaryForm::TableMouseDown(int row, int column)
+void TVendorMaterialFrame::VendorTableSetEditText(int row, int) { StoreRow(row); }
+
+// ---- units ----
+
+TUnitMaterialFrame::TUnitMaterialFrame(TCatalogueTables *tables, QWidget *parent)
+    : TMaterialDictionaryFrame(TDictionary::Units, tables, {DictionaryText("Наименование"), DictionaryText("Сокращение"), DictionaryText("Тип")}, parent),
+      FUnits(tables->TableUnits)
 {
-    if (FKind == TDictionary::Units && FSelRow >= 0) StoreRow(FSelRow);
-    if (column >= 0 && row >= 0) FSelRow = row;
-    else if (FKind != TDictionary::Classes) FSelRow = -1;
+    setObjectName(QStringLiteral("UnitMaterialFrame1"));
+    Grid->setObjectName(QStringLiteral("UnitTable"));
+    CalcTypeCombo = new QComboBox(this);
+    CalcTypeCombo->setObjectName(QStringLiteral("CalcTypeCombo"));
+    CalcTypeCombo->setEditable(false);
+    CalcTypeCombo->hide();
+    ConnectGrid([this](int r, int c) { UnitTableMouseDown(r, c); }, [this](int r, int c) { UnitTableSetEditText(r, c); });
+    connect(CalcTypeCombo, &QComboBox::activated, this, [this] { CalcTypeComboChange(); });
+    for (QScrollBar *bar : {Grid->verticalScrollBar(), Grid->horizontalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] { UnitTableTopLeftChanged(); });
+}
+
+TDBATableBase *TUnitMaterialFrame::Table() const { return FUnits; }
+
+QString TUnitMaterialFrame::NewRowText() const { return DictionaryText("Новая единица измерения"); }
+
+TAFolderBase *TUnitMaterialFrame::NewDictionaryRow() { return FUnits ? FUnits->NewRow(nullptr) : nullptr; }
+
+int TUnitMaterialFrame::Setup(TAFolderBase *material, const std::vector<int32_t> &allowed)
+{
+    FMaterial = material;
+    FSelRow = -1;
+    FillCalcTypes(allowed);
+    Fill();
+    FSelRow = 0;
+    return Grid->rowCount();
+}
+
+void TUnitMaterialFrame::FillCalcTypes(const std::vector<int32_t> &allowed)
+{
+    CalcTypeCombo->clear();
+    if (FTables->TableCalcTypes)
+        for (TDBRowCalcType *t : FTables->TableCalcTypes->Rows)
+            if (std::find(allowed.begin(), allowed.end(), t->Index) != allowed.end())
+                CalcTypeCombo->addItem(t->GetName(), QVariant::fromValue<void *>(t));
+}
+
+void TUnitMaterialFrame::Fill()
+{
+    FFilling = true;
+    ResetGrid();
+    CalcTypeCombo->hide();
+    const auto typeName = [this](int32_t key) {
+        if (FTables->TableCalcTypes)
+            for (const TDBRowCalcType *t : FTables->TableCalcTypes->Rows)
+                if (t->Index == key) return t->GetName();
+        return QString();
+    };
+    int gridRow = 0;
+    if (FUnits)
+        for (TDBRowUnit *r : FUnits->Rows) SetGridRow(gridRow++, r, {r->GetName(), r->ShortName, typeName(r->CalcType)});
+    FFilling = false;
+}
+
+void TUnitMaterialFrame::StoreRow(int gridRow)
+{
+    auto *row = static_cast<TDBRowUnit *>(RowAt(gridRow));
+    if (!row) return;
+    row->SetName(Cell(gridRow, 0));
+    row->SetShortName(Cell(gridRow, 1));
+    if (FTables->TableCalcTypes)
+        for (const TDBRowCalcType *t : FTables->TableCalcTypes->Rows)
+            if (t->GetName() == Cell(gridRow, 2)) {
+                row->SetCalcType(t->Index);
+                break;
+            }
+    if (row->IsModified) row->Post();
+}
+
+void TUnitMaterialFrame::OkBtnClick()
+{
+    TAFolderBase *row = FSelRow >= 0 ? RowAt(FSelRow) : nullptr;
+    if (!row) return;
+    if (int32_t *column = MaterialDictionaries::ColumnsOf(FMaterial).Unit) {
+        *column = row->Index;
+        FMaterial->IsModified = true;
+        FMaterial->Post();
+    }
+    if (FOnClose) FOnClose();
+}
+
+void TUnitMaterialFrame::CloseBtnClick()
+{
+    CalcTypeCombo->hide();
+    TMaterialDictionaryFrame::CloseBtnClick();
+}
+
+void TUnitMaterialFrame::UnitTableMouseDown(int row, int column)
+{
+    if (FSelRow >= 0) StoreRow(FSelRow);
+    FSelRow = column >= 0 && row >= 0 ? row : -1;
+    if (FSelRow < 0) return;
+    if (column == 2 && RowAt(row)) PlaceCalcTypeCombo(row, column);
+    else CalcTypeCombo->hide();
+}
+
+void TUnitMaterialFrame::PlaceCalcTypeCombo(int row, int column)
+{
+    CalcTypeCombo->show();
+    CalcTypeCombo->raise();
+    // The item of the cell's type, or the last one when none has its name.
+    const QString shown = Cell(row, column);
+    int at = CalcTypeCombo->count() - 1;
+    for (int i = 0; i < CalcTypeCombo->count(); ++i)
+        if (CalcTypeCombo->itemText(i) == shown) {
+            at = i;
+            break;
+        }
+    CalcTypeCombo->setCurrentIndex(at);
+    const QRect cell = Grid->visualRect(Grid->model()->index(row, column));
+    const QPoint topLeft = Grid->viewport()->mapTo(this, cell.topLeft()) + QPoint(1, 1);
+    CalcTypeCombo->setGeometry(QRect(topLeft, QSize(cell.width() + 1, cell.height() + 1)));
+}
+
+void TUnitMaterialFrame::UnitTableSetEditText(int row, int) { StoreRow(row); }
+
+void TUnitMaterialFrame::UnitTableTopLeftChanged() { CalcTypeCombo->hide(); }
+
+void TUnitMaterialFrame::CalcTypeComboChange()
+{
+    if (FSelRow < 0 || FSelRow >= Grid->rowCount()) return;
+    FFilling = true;
+    if (QTableWidgetItem *item = Grid->item(FSelRow, 2)) item->setText(CalcTypeCombo->currentText());
+    else Grid->setItem(FSelRow, 2, new QTableWidgetItem(CalcTypeCombo->currentText()));
+    FFilling = false;
+    StoreRow(FSelRow);
+}
+
+// ---- the dialogs ----
+
+TClassMaterialForm::TClassMaterialForm(TCatalogueTables *tables, QWidget *parent) : TNkForm(parent)
+{
+    setObjectName(QStringLiteral("ClassMaterialForm"));
+    ClassMaterialFrame1 = MaterialDictionaries::Embed(this, new TClassMaterialFrame(tables, this), DictionaryText("Класс"));
+    FinishCreate();
+}
+
+TVendorMaterialForm::TVendorMaterialForm(TCatalogueTables *tables, QWidget *parent) : TNkForm(parent)
+{
+    setObjectName(QStringLiteral("VendorMaterialForm"));
+    VendorMaterialFrame1 = MaterialDictionaries::Embed(this, new TVendorMaterialFrame(tables, this), DictionaryText("Производитель"));
+    FinishCreate();
+}
+
+TUnitMaterialForm::TUnitMaterialForm(TCatalogueTables *tables, QWidget *parent) : TNkForm(parent)
+{
+    setObjectName(QStringLiteral("UnitMaterialForm"));
+    UnitMaterialFrame1 = MaterialDictionaries::Embed(this, new TUnitMaterialFrame(tables, this), DictionaryText("Единицы измерения"));
+    FinishCreate();
 }
 
 }

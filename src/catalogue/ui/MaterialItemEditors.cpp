@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
@@ -76,8 +77,14 @@ TMaterialItemEditor::TMaterialItemEditor(QWidget *parent, const char *name, cons
     Cost->SetIncrement(0.01);
 
     connect(MaterialName, &QLineEdit::editingFinished, this, &TMaterialItemEditor::MaterialNameExit);
-    connect(Artikul, &QLineEdit::editingFinished, this, [this] { StoreRow(); });
-    for (QComboBox *box : {Class, Vendor, Unit}) connect(box, &QComboBox::activated, this, [this] { StoreRow(); });
+    connect(Artikul, &QLineEdit::editingFinished, this, &TMaterialItemEditor::ArtikulExit);
+    connect(Class, &QComboBox::activated, this, &TMaterialItemEditor::ClassExit);
+    connect(Vendor, &QComboBox::activated, this, &TMaterialItemEditor::VendorExit);
+    connect(Unit, &QComboBox::activated, this, &TMaterialItemEditor::UnitExit);
+    connect(Cost, &QLineEdit::editingFinished, this, &TMaterialItemEditor::CostExit);
+    connect(feWastes, &QLineEdit::editingFinished, this, &TMaterialItemEditor::SizeZExit);
+    for (QWidget *w : std::initializer_list<QWidget *>{MaterialName, Class, Vendor, Unit, Cost, feWastes})
+        w->installEventFilter(this);
     connect(ClassBtn, &QToolButton::clicked, this, &TMaterialItemEditor::ClassBtnClick);
     connect(VendorBtn, &QToolButton::clicked, this, &TMaterialItemEditor::VendorBtnClick);
     connect(UnitBtn, &QToolButton::clicked, this, &TMaterialItemEditor::UnitBtnClick);
@@ -93,8 +100,48 @@ TFloatEdit *TMaterialItemEditor::AddSize(const char *name, const char *caption, 
     e->SetIncrement(1);
     e->WriteValue(1);
     static_cast<QFormLayout *>(FMaterialPage->layout())->addRow(NkText(caption), e);
-    connect(e, &QLineEdit::editingFinished, this, [this] { StoreRow(); });
+    e->installEventFilter(this);
     return e;
+}
+
+void TMaterialItemEditor::TakeDictionaries()
+{
+    FClasses = FTables ? FTables->TableClasses : nullptr;
+    FVendors = FTables ? FTables->TableVendors : nullptr;
+    FUnits = FTables ? FTables->TableUnits : nullptr;
+}
+
+void TMaterialItemEditor::MaterialNameKeyPress(QChar key)
+{
+    if (key == QLatin1Char('\r')) MaterialNameExit();
+}
+
+void TMaterialItemEditor::ArtikulExit() { StoreRow(); }
+void TMaterialItemEditor::CostExit() { StoreRow(); }
+void TMaterialItemEditor::SizeZExit() { StoreRow(); }
+void TMaterialItemEditor::ClassExit() { StoreRow(); }
+void TMaterialItemEditor::VendorExit() { StoreRow(); }
+void TMaterialItemEditor::UnitExit() { StoreRow(); }
+void TMaterialItemEditor::ClassKeyDown(int) { StoreRow(); }
+void TMaterialItemEditor::VendorKeyDown(int) { StoreRow(); }
+void TMaterialItemEditor::UnitKeyDown(int) { StoreRow(); }
+void TMaterialItemEditor::CostKeyDown(int) { StoreRow(); }
+void TMaterialItemEditor::SizeZKeyDown(int) { StoreRow(); }
+
+bool TMaterialItemEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    // Before the key acts: what the fields hold now is stored (StoreRow writes only what changed).
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const std::pair<QObject *, void (TMaterialItemEditor::*)(int)> handlers[] = {
+            {Class, &TMaterialItemEditor::ClassKeyDown}, {Vendor, &TMaterialItemEditor::VendorKeyDown},
+            {Unit, &TMaterialItemEditor::UnitKeyDown},   {Cost, &TMaterialItemEditor::CostKeyDown},
+            {feWastes, &TMaterialItemEditor::SizeZKeyDown}};
+        for (const auto &[widget, handler] : handlers)
+            if (watched == widget) (this->*handler)(key);
+        if (watched == MaterialName && (key == Qt::Key_Return || key == Qt::Key_Enter)) MaterialNameKeyPress(QLatin1Char('\r'));
+    }
+    return TMaterialRowEditor::eventFilter(watched, event);
 }
 
 void TMaterialItemEditor::SetFolderMode(bool on)
@@ -119,6 +166,7 @@ void TMaterialItemEditor::ClearFields()
 void TMaterialItemEditor::FillLists()
 {
     for (QComboBox *box : {Class, Vendor, Unit}) box->clear();
+    TakeDictionaries();
     if (!FTables || !(FFolder || FMaterial)) return;
     const auto add = [](QComboBox *box, TAFolderBase *row, bool sorted) {
         int at = box->count();
@@ -127,13 +175,13 @@ void TMaterialItemEditor::FillLists()
             }
         box->insertItem(at, row->GetName(), row->Index);
     };
-    if (FTables->TableClasses)
-        for (unsigned i = 0; i < FTables->TableClasses->Count(); ++i)
-            if (TDBRowClass *c = FTables->TableClasses->At(int(i)); c->Type == FClassType) add(Class, c, true);
-    if (FTables->TableUnits)
-        for (unsigned i = 0; i < FTables->TableUnits->Count(); ++i) add(Unit, FTables->TableUnits->At(int(i)), false);
-    if (FTables->TableVendors)
-        for (unsigned i = 0; i < FTables->TableVendors->Count(); ++i) add(Vendor, FTables->TableVendors->At(int(i)), true);
+    if (FClasses)
+        for (unsigned i = 0; i < FClasses->Count(); ++i)
+            if (TDBRowClass *c = FClasses->At(int(i)); c->Type == FClassType) add(Class, c, true);
+    if (FUnits)
+        for (unsigned i = 0; i < FUnits->Count(); ++i) add(Unit, FUnits->At(int(i)), false);
+    if (FVendors)
+        for (unsigned i = 0; i < FVendors->Count(); ++i) add(Vendor, FVendors->At(int(i)), true);
 }
 
 void TMaterialItemEditor::SelectListItems()
@@ -216,12 +264,8 @@ void TMaterialItemEditor::MaterialNameExit()
 void TMaterialItemEditor::ClassBtnClick()
 {
     if (!FMaterial || !FTables) return;
-    TMaterialDictionaryForm dialog(TDictionary::Classes, FTables, this);
-    TAFolderBase *row = FMaterial;
-    dialog.Setup(FClassType, [this, row](int32_t key) {
-        PutValue(*row, *Values(row).Class, key);
-        row->Post();
-    });
+    TClassMaterialForm dialog(FTables, this);
+    dialog.Setup(FMaterial, FClassType);
     RunDictionary(dialog);
     FillLists();
     SelectListItems();
@@ -230,7 +274,7 @@ void TMaterialItemEditor::ClassBtnClick()
 void TMaterialItemEditor::VendorBtnClick()
 {
     if (!FMaterial || !FTables) return;
-    TMaterialDictionaryForm dialog(TDictionary::Vendors, FTables, this);
+    TVendorMaterialForm dialog(FTables, this);
     int32_t chosen = -1;
     dialog.SetResultTarget(&chosen);
     RunDictionary(dialog);
@@ -245,12 +289,8 @@ void TMaterialItemEditor::VendorBtnClick()
 void TMaterialItemEditor::UnitBtnClick()
 {
     if (!FMaterial || !FTables) return;
-    TMaterialDictionaryForm dialog(TDictionary::Units, FTables, this);
-    TAFolderBase *row = FMaterial;
-    dialog.SetupUnits(FUnitTypes, [this, row](int32_t key) {
-        PutValue(*row, *Values(row).Unit, key);
-        row->Post();
-    });
+    TUnitMaterialForm dialog(FTables, this);
+    dialog.Setup(FMaterial, FUnitTypes);
     RunDictionary(dialog);
     FillLists();
     SelectListItems();
@@ -263,29 +303,50 @@ TDBRowPlatesMaterialFrame::TDBRowPlatesMaterialFrame(QWidget *parent)
                           1, {1, 3, 4})
 {
     SizeZ = AddSize("SizeZ", "Толщина:", 1);
+    connect(SizeZ, &QLineEdit::editingFinished, this, &TDBRowPlatesMaterialFrame::SizeZExit);
     static_cast<QFormLayout *>(FMaterialPage->layout())->addRow(NkText("Процент отходов"), feWastes);
     static_cast<QFormLayout *>(FMaterialPage->layout())->addRow(NkText("Цена за единицу:"), Cost);
     const TMappingPage mapping = MakeMappingPage(this, 1000000);
     feSizeU = mapping.SizeU, feSizeV = mapping.SizeV, feMoveU = mapping.MoveU, feMoveV = mapping.MoveV;
     feAngle = mapping.Angle, isStretchTexture = mapping.Stretch;
     AddPages(FMaterialPage, new QWidget(this), mapping.Page);
-    for (TFloatEdit *e : {feSizeU, feSizeV, feMoveU, feMoveV, feAngle, feWastes, Cost})
-        connect(e, &TFloatEdit::OnChange, this, [this] { StoreRow(); });
+    for (TFloatEdit *e : {feSizeU, feSizeV, feMoveU, feMoveV, feAngle})
+        connect(e, &TFloatEdit::OnChange, this, &TDBRowPlatesMaterialFrame::ChangeTexture);
+    for (TFloatEdit *e : {feWastes, Cost}) connect(e, &TFloatEdit::OnChange, this, [this] { StoreRow(); });
     connect(isStretchTexture, &QCheckBox::clicked, this, [this] {
         if (FBusy) return;
         StoreRow();
         EnableTextureFields(isStretchTexture->isChecked());
     });
-    for (QWidget *w : std::initializer_list<QWidget *>{Class, Vendor, Unit, Cost, SizeZ, feWastes, feSizeU, feSizeV, feMoveU,
-                                                       feMoveV, feAngle, isStretchTexture})
+    for (QWidget *w : std::initializer_list<QWidget *>{feSizeU, feSizeV, feMoveU, feMoveV, feAngle, isStretchTexture})
         w->installEventFilter(this);
     ShowRow();
 }
 
+void TDBRowPlatesMaterialFrame::ChangeTexture()
+{
+    if (FMaterial) StoreRow();
+}
+
+void TDBRowPlatesMaterialFrame::feSizeUKeyDown(int) { StoreRow(); }
+void TDBRowPlatesMaterialFrame::feSizeVKeyDown(int) { StoreRow(); }
+void TDBRowPlatesMaterialFrame::feMoveUKeyDown(int) { StoreRow(); }
+void TDBRowPlatesMaterialFrame::feMoveVKeyDown(int) { StoreRow(); }
+void TDBRowPlatesMaterialFrame::feAngleKeyDown(int) { StoreRow(); }
+void TDBRowPlatesMaterialFrame::isStretchTextureKeyDown(int) { StoreRow(); }
+
 bool TDBRowPlatesMaterialFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    // Before the key acts: what the fields hold now is stored (StoreRow writes only what changed).
-    if (event->type() == QEvent::KeyPress && watched != this) StoreRow();
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const std::pair<QObject *, void (TDBRowPlatesMaterialFrame::*)(int)> handlers[] = {
+            {feSizeU, &TDBRowPlatesMaterialFrame::feSizeUKeyDown}, {feSizeV, &TDBRowPlatesMaterialFrame::feSizeVKeyDown},
+            {feMoveU, &TDBRowPlatesMaterialFrame::feMoveUKeyDown}, {feMoveV, &TDBRowPlatesMaterialFrame::feMoveVKeyDown},
+            {feAngle, &TDBRowPlatesMaterialFrame::feAngleKeyDown}, {isStretchTexture, &TDBRowPlatesMaterialFrame::isStretchTextureKeyDown},
+            {SizeZ, &TDBRowPlatesMaterialFrame::SizeZKeyDown}};
+        for (const auto &[widget, handler] : handlers)
+            if (watched == widget) (this->*handler)(key);
+    }
     return TMaterialItemEditor::eventFilter(watched, event);
 }
 
@@ -382,11 +443,35 @@ TDBRowEdgeMaterialFrame::TDBRowEdgeMaterialFrame(QWidget *parent)
 {
     SizeY = AddSize("SizeY", "Толщина:", 0);
     SizeZ = AddSize("SizeZ", "Ширина:", 1);
+    connect(SizeY, &QLineEdit::editingFinished, this, &TDBRowEdgeMaterialFrame::SizeYExit);
+    connect(SizeZ, &QLineEdit::editingFinished, this, &TDBRowEdgeMaterialFrame::SizeZExit);
     static_cast<QFormLayout *>(FMaterialPage->layout())->addRow(NkText("Процент отходов"), feWastes);
     static_cast<QFormLayout *>(FMaterialPage->layout())->addRow(NkText("Цена за единицу:"), Cost);
     AddPages(FMaterialPage, new QWidget(this), nullptr);
-    for (TFloatEdit *e : {feWastes, Cost}) connect(e, &QLineEdit::editingFinished, this, [this] { StoreRow(); });
+    DBMaterialPreviewFrame1->installEventFilter(this);
     ShowRow();
+}
+
+void TDBRowEdgeMaterialFrame::SizeYExit() { StoreRow(); }
+
+void TDBRowEdgeMaterialFrame::SizeZKeyDown(int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
+    StoreRow();
+    RecolourPreview();
+}
+
+void TDBRowEdgeMaterialFrame::DBMaterialPreviewFrame1Click() { DBMaterialPreviewFrame1->DrawPreview(); }
+
+bool TDBRowEdgeMaterialFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DBMaterialPreviewFrame1 && event->type() == QEvent::MouseButtonRelease) DBMaterialPreviewFrame1Click();
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (watched == SizeY) SizeYKeyDown(key);
+        if (watched == SizeZ) SizeZKeyDown(key);
+    }
+    return TMaterialItemEditor::eventFilter(watched, event);
 }
 
 TDBATableBase *TDBRowEdgeMaterialFrame::FolderTable() const { return FTables ? FTables->TableEdgeDirectory : nullptr; }

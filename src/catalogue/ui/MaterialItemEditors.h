@@ -14,6 +14,10 @@ class TFloatEdit;
 
 namespace Catalogue {
 
+class TDBTableClass;
+class TDBTableUnits;
+class TDBTableVendors;
+
 class TMaterialItemEditor : public TMaterialRowEditor {
     Q_OBJECT
 public:
@@ -28,6 +32,21 @@ public:
     void VendorBtnClick();
     void UnitBtnClick();
     void MaterialNameExit();
+    // Enter in the name field: as leaving it.
+    void MaterialNameKeyPress(QChar key);
+    // Leaving a field or choosing an entry stores what changed in the shown row.
+    void ArtikulExit();
+    void CostExit();
+    void SizeZExit();
+    void ClassExit();
+    void VendorExit();
+    void UnitExit();
+    // A key in the lists and the price: plates store the row first, edge bands leave it.
+    virtual void ClassKeyDown(int key);
+    virtual void VendorKeyDown(int key);
+    virtual void UnitKeyDown(int key);
+    virtual void CostKeyDown(int key);
+    virtual void SizeZKeyDown(int key);
     // Runs a dictionary dialog modally (tests drive it in place).
     std::function<void(QDialog &)> RunDictionary;
 
@@ -52,6 +71,8 @@ protected:
     void StoreMaterialFields() override;
     void SetFolderMode(bool on) override;
     void ShowName(const QString &name) override;
+    // Keys in the fields go to their handlers.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // The mapping page's part of the show and store (plates only).
     virtual void ShowMapping(TAFolderBase *) {}
     virtual void StoreMapping(TAFolderBase *) {}
@@ -63,6 +84,13 @@ private:
     int32_t FClassType;
     std::vector<int32_t> FUnitTypes;
     int FShownLists[3] = {-1, -1, -1};
+
+protected:
+    // The editor's dictionaries, taken with its tables.
+    TDBTableClass *FClasses = nullptr;
+    TDBTableVendors *FVendors = nullptr;
+    TDBTableUnits *FUnits = nullptr;
+    void TakeDictionaries();
 };
 
 // Plates ("PlateMaterials" and "Directory" of "Plates.mdb").
@@ -73,6 +101,15 @@ public:
     TDBATableBase *FolderTable() const override;
     TDBATableBase *ItemTable() const override;
     void EnableTextureFields(bool stretched);
+    // A change in one of the five texture fields, with a material shown: stored.
+    void ChangeTexture();
+    // Any key in the mapping fields stores the row first.
+    void feSizeUKeyDown(int key);
+    void feSizeVKeyDown(int key);
+    void feMoveUKeyDown(int key);
+    void feMoveVKeyDown(int key);
+    void feAngleKeyDown(int key);
+    void isStretchTextureKeyDown(int key);
     TFloatEdit *SizeZ;
     TFloatEdit *feSizeU, *feSizeV, *feMoveU, *feMoveV, *feAngle;
     QCheckBox *isStretchTexture;
@@ -87,7 +124,6 @@ protected:
     void StoreMapping(TAFolderBase *row) override;
     void ApplyToFolder(TAFolderBase *folder, int mask) override;
     void ColourSample(TInfoFurnitureNode *node) override;
-    // Any key in the lists, the price, the sizes or the mapping stores the row first.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -101,6 +137,17 @@ public:
     explicit TDBRowEdgeMaterialFrame(QWidget *parent = nullptr);
     TDBATableBase *FolderTable() const override;
     TDBATableBase *ItemTable() const override;
+    void SizeYExit();
+    // Keys in the lists, the price and the thickness do nothing; Enter in the width (or the
+    // waste) stores the row and recolours the sample.
+    void ClassKeyDown(int) override {}
+    void VendorKeyDown(int) override {}
+    void UnitKeyDown(int) override {}
+    void CostKeyDown(int) override {}
+    void SizeYKeyDown(int) {}
+    void SizeZKeyDown(int key) override;
+    // A click on the render panel draws its preview again.
+    void DBMaterialPreviewFrame1Click();
     TFloatEdit *SizeY, *SizeZ;
 
 protected:
@@ -110,6 +157,7 @@ protected:
     std::vector<std::pair<TFloatEdit *, double *>> Sizes(TAFolderBase *row) const override;
     void ApplyToFolder(TAFolderBase *folder, int mask) override;
     void ColourSample(TInfoFurnitureNode *node) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 class TDBPlatesMaterialFrame : public TMaterialCatalogueFrame {

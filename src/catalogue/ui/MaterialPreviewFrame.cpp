@@ -94,6 +94,8 @@ TDBMaterialPreviewFrame::TDBMaterialPreviewFrame(QWidget *parent) : QFrame(paren
     TextureImage->setScaledContents(true);
     TextureImage->setCursor(Qt::PointingHandCursor);
     TextureImage->installEventFilter(this);
+    // Moves without a button reach the hint handler only with tracking on.
+    TextureImage->setMouseTracking(true);
     layout->addWidget(TextureImage, 4, 4, 2, 1);
     ImagePreview = new QLabel(this);
     ImagePreview->setFixedSize(128, 128);
@@ -121,12 +123,31 @@ TDBMaterialPreviewFrame::TDBMaterialPreviewFrame(QWidget *parent) : QFrame(paren
     layout->addWidget(GroupBox3, 6, 0, 1, 6);
     GroupBox3->hide();
 
+    ChangeColor = new QColorDialog(this);
+    ChangeColor->setObjectName(QStringLiteral("ChangeColor"));
+    OpenPicture = new QFileDialog(this);
+    OpenPicture->setObjectName(QStringLiteral("OpenPicture"));
+    OpenPicture->setFileMode(QFileDialog::ExistingFile);
+    OpenPicture->setNameFilters(
+        {QStringLiteral("All( *.bmp;*.jpg ) (*.bmp *.jpg)"), QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("Jpeg(*.jpg) (*.jpg)")});
+    Image1 = new QLabel(this);
+    Image2 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image1->setPixmap(QPixmap::fromImage(PreviewFloorPicture()));
+    Image2->setPixmap(QPixmap::fromImage(PreviewBackdropPicture()));
+    Image1->hide();
+    Image2->hide();
     ChooseColour = [this](QRgb colour) -> std::optional<QRgb> {
-        const QColor c = QColorDialog::getColor(QColor(colour), this);
+        ChangeColor->setCurrentColor(QColor(colour));
+        if (ChangeColor->exec() != QDialog::Accepted) return std::nullopt;
+        const QColor c = ChangeColor->selectedColor();
         return c.isValid() ? std::optional<QRgb>(c.rgb()) : std::nullopt;
     };
     ChooseTextureFile = [this](const QString &folder) {
-        return QFileDialog::getOpenFileName(this, QString(), folder, QStringLiteral("All (*.bmp *.jpg);;Bitmaps (*.bmp);;Jpeg (*.jpg)"));
+        OpenPicture->setDirectory(folder);
+        if (OpenPicture->exec() != QDialog::Accepted || OpenPicture->selectedFiles().isEmpty()) return QString();
+        return OpenPicture->selectedFiles().first();
     };
     ShowMessage = [this](const QString &text) {
         ::ShowMessage(this, QMessageBox::Information, TranslateText(QStringLiteral("Предупреждение")), text);
@@ -137,9 +158,13 @@ TDBMaterialPreviewFrame::TDBMaterialPreviewFrame(QWidget *parent) : QFrame(paren
 bool TDBMaterialPreviewFrame::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == TextureImage && event->type() == QEvent::MouseButtonPress) TextureImageClick();
-    if (watched == TextureImage && event->type() == QEvent::MouseMove && !IsPutTextureCheck->isChecked())
-        TextureImage->setToolTip(QString());
+    if (watched == TextureImage && event->type() == QEvent::MouseMove) TextureImageMouseMove();
     return QFrame::eventFilter(watched, event);
+}
+
+void TDBMaterialPreviewFrame::TextureImageMouseMove()
+{
+    if (!IsPutTextureCheck->isChecked()) TextureImage->setToolTip(QString());
 }
 
 void TDBMaterialPreviewFrame::SetMaterialName(const QString &name)

@@ -9,6 +9,8 @@
 #include <optional>
 
 class QCheckBox;
+class QColorDialog;
+class QFileDialog;
 class QLabel;
 class QSlider;
 class TFloatEdit;
@@ -75,12 +77,19 @@ public:
     TFloatEdit *BrightnessEdit, *ContrastEdit;
     QSlider *BrightnessScroll, *ContrastScroll;
     QWidget *GroupBox3;
+    // The hooks' dialogs: the colour of a shape and the texture picture.
+    QColorDialog *ChangeColor;
+    QFileDialog *OpenPicture;
+    // Hidden: the floor and backdrop pictures of the preview scene.
+    QLabel *Image1, *Image2;
 
     // The handlers, also reached by tests.
     void TransparenceEditChange();
     void ColourShapePressed(TColourShape *shape);
     void IsPutTextureCheckClick();
     void TextureImageClick();
+    // Moving over the picture while no texture is put: no hint.
+    void TextureImageMouseMove();
     void BrightnessEditChange();
     void BrightnessScrollChange();
     void ContrastEditChange();

@@ -122,15 +122,15 @@ TMaterialRowEditor::TMaterialRowEditor(QWidget *parent, const char *name, const 
     BtnZoomIn = button("BtnZoomIn", scene.NearerOnZoomIn ? nearer : farther, "+");
     const std::pair<QToolButton *, int> tools[] = {
         {BtnRotate, CAMERA_ROTATE}, {BtnSlide, CAMERA_PAN}, {BtnZoom, CAMERA_ZOOM}, {BtnZoomArea, CAMERA_ZOOM_AREA}};
-    for (auto [b, tool] : tools) {
-        b->setCheckable(true);
-        connect(b, &QToolButton::clicked, this, [this, b = b, tool = tool] { CameraToolClick(b, tool); });
-    }
+    for (auto [b, tool] : tools) b->setCheckable(true);
     BtnRotate->setChecked(true);
-    connect(BtnAlignAll, &QToolButton::clicked, this, [this] { D3DPreviewFrame1->ZoomToExtents(); });
-    // Camera command 1 zooms in by 1.25, command 2 out by 0.8.
-    connect(BtnZoomOut, &QToolButton::clicked, this, [this] { D3DPreviewFrame1->ZoomStep(FSample.NearerOnZoomIn ? 0.8f : 1.25f); });
-    connect(BtnZoomIn, &QToolButton::clicked, this, [this] { D3DPreviewFrame1->ZoomStep(FSample.NearerOnZoomIn ? 1.25f : 0.8f); });
+    connect(BtnRotate, &QToolButton::clicked, this, &TMaterialRowEditor::BtnRotateClick);
+    connect(BtnSlide, &QToolButton::clicked, this, &TMaterialRowEditor::BtnSlideClick);
+    connect(BtnZoom, &QToolButton::clicked, this, &TMaterialRowEditor::BtnZoomClick);
+    connect(BtnZoomArea, &QToolButton::clicked, this, &TMaterialRowEditor::BtnZoomAreaClick);
+    connect(BtnAlignAll, &QToolButton::clicked, this, &TMaterialRowEditor::BtnAlignAllClick);
+    connect(BtnZoomOut, &QToolButton::clicked, this, &TMaterialRowEditor::BtnZoomOutClick);
+    connect(BtnZoomIn, &QToolButton::clicked, this, &TMaterialRowEditor::BtnZoomInClick);
     ApplyChangeBtn = new QToolButton(FButtons);
     ApplyChangeBtn->setObjectName(QStringLiteral("ApplyChangeBtn"));
     ApplyChangeBtn->setText(NkText("Применить к вложенным"));
@@ -148,6 +148,22 @@ TMaterialRowEditor::TMaterialRowEditor(QWidget *parent, const char *name, const 
 }
 
 TMaterialRowEditor::~TMaterialRowEditor() { Unsubscribe(); }
+
+void TMaterialRowEditor::BtnRotateClick() { CameraToolClick(BtnRotate, CAMERA_ROTATE); }
+void TMaterialRowEditor::BtnSlideClick() { CameraToolClick(BtnSlide, CAMERA_PAN); }
+void TMaterialRowEditor::BtnZoomClick() { CameraToolClick(BtnZoom, CAMERA_ZOOM); }
+void TMaterialRowEditor::BtnZoomAreaClick() { CameraToolClick(BtnZoomArea, CAMERA_ZOOM_AREA); }
+void TMaterialRowEditor::BtnAlignAllClick() { D3DPreviewFrame1->ZoomToExtents(); }
+// Camera command 1 zooms in by 1.25, command 2 out by 0.8; which button brings the camera
+// nearer depends on the editor.
+void TMaterialRowEditor::BtnZoomOutClick() { D3DPreviewFrame1->ZoomStep(FSample.NearerOnZoomIn ? 0.8f : 1.25f); }
+void TMaterialRowEditor::BtnZoomInClick() { D3DPreviewFrame1->ZoomStep(FSample.NearerOnZoomIn ? 1.25f : 0.8f); }
+
+bool TMaterialRowEditor::IsFolderRow(TAFolderBase *row) const
+{
+    TDBATableBase *folders = FTables ? FolderTable() : nullptr;
+    return row && folders && folders->IndexOf(row) >= 0;
+}
 
 void TMaterialRowEditor::AddPages(QWidget *materialPage, QWidget *texturePage, QWidget *mappingPage)
 {
@@ -391,12 +407,14 @@ TMaterialCatalogueFrame::TMaterialCatalogueFrame(QWidget *parent, const char *na
     FrameABaseTree1->SetLoadExtensions({QStringLiteral(".bmp"), QStringLiteral(".jpg")});
     if (QAction *item = FrameABaseTree1->PopupTree->findChild<QAction *>(QStringLiteral("NewObject")))
         item->setText(NkText("Новый материал"));
-    FrameABaseTree1->FOnRowSelected = [this](TAFolderBase *row) { FEditor->SetRow(row); };
+    FrameABaseTree1->OnSelectRow = [this](TAFolderBase *row) { OnTreeRowSelected(row); };
+    FrameABaseTree1->ChangePreviewPictureBtn->hide();
+    FrameABaseTree1->Panel2Resize();
     // The editor never keeps a row the tree deletes.
     FrameABaseTree1->FOnBeforeDelete = [this](TAFolderBase *row) {
         if (row == FEditor->MaterialRow() || row == FEditor->Folder()) FEditor->SetRow(nullptr);
     };
-    FrameABaseTree1->FOnLoadFromFolder = [this](TFolders &root, TAFolderBase *folder) { LoadFolder(root, folder); };
+    FrameABaseTree1->OnLoadFolder = [this](TFolders &root, TAFolderBase *folder) { LoadFolder(root, folder); };
     // The folder comes from "Выбор папки", starting in the texture folder.
     FrameABaseTree1->ChooseFolder = [this](const QString &start) {
         if (!FOpenFolder) FOpenFolder = new TOpenFolder(this);
@@ -414,13 +432,15 @@ void TMaterialCatalogueFrame::SetTables(TCatalogueTables *tables)
     FrameABaseTree1->SetTables(folders, items, 0);
 }
 
+bool TMaterialCatalogueFrame::OnTreeRowSelected(TAFolderBase *row) { return FEditor->SetRow(row); }
+
 void TMaterialCatalogueFrame::LoadFolder(TFolders &root, TAFolderBase *folder)
 {
     TCatalogueTables *tables = FEditor->Tables();
-    if (!tables || !folder) return;
-    TFolderLoad load = FolderLoad(*tables);
     // Only into a folder of this catalogue.
-    if (!load.Folders || load.Folders->IndexOf(folder) < 0) return;
+    if (!tables || !FEditor->IsFolderRow(folder)) return;
+    TFolderLoad load = FolderLoad(*tables);
+    if (!load.Folders) return;
     InfoFurniture::IInfoProgress *progress = InfoFurniture::GetInfoProgress();
     bool shown = false;
     if (progress) {

@@ -57,6 +57,16 @@ public:
     void StoreRow();
     void ApplyChangeBtnClick();
     void PageControl1Change();
+    // The camera tools (down: the tool, released: none) and steps of the sample view.
+    void BtnRotateClick();
+    void BtnSlideClick();
+    void BtnZoomClick();
+    void BtnZoomAreaClick();
+    void BtnAlignAllClick();
+    void BtnZoomOutClick();
+    void BtnZoomInClick();
+    // Whether the row is a folder of this editor's catalogue.
+    bool IsFolderRow(TAFolderBase *row) const;
     // The catalogue's two tables among the set (null without tables).
     virtual TDBATableBase *FolderTable() const = 0;
     virtual TDBATableBase *ItemTable() const = 0;
@@ -142,6 +152,8 @@ public:
     // The pictures of a scanned folder into the catalogue below `folder` (a folder row of this
     // catalogue), with the progress; pictures that do not read are named at the end.
     void LoadFolder(TFolders &root, TAFolderBase *folder);
+    // The tree's choice goes to the editor.
+    bool OnTreeRowSelected(TAFolderBase *row);
     TFrameABaseTree *FrameABaseTree1;
 
 protected:

@@ -79,7 +79,7 @@ void TMaterialRowEditor::RecolourPreview()
         ColourSample(info);
         info->Update();
     }
-    CMirrorManager::ReflectionScope = 2;
+    CMirrorManager::MirrorSelectionMode = 2;
     view->App()->UpdateMirrors();
     view->Render();
 }

@@ -84,7 +84,7 @@ TFrameDBRowFurnitureSettings::TFrameDBRowFurnitureSettings(QWidget *parent) : QF
 
     ShowMessage = [this](const QString &text) { ::ShowMessage(this, QMessageBox::Information, QString(), text); };
     ChooseVendor = [this](int32_t *result) {
-        Catalogue::TMaterialDictionaryForm form(Catalogue::TDictionary::Vendors, FTables, this);
+        Catalogue::TVendorMaterialForm form(FTables, this);
         form.SetResultTarget(result);
         form.exec();
     };

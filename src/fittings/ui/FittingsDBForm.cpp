@@ -251,7 +251,7 @@ TFrameDBFurniture::TFrameDBFurniture(QWidget *parent) : QFrame(parent)
     layout->addWidget(Splitter1);
 
     TFrameDBRowFurniture *record = FrameDBRowFurniture1;
-    FrameABaseTree1->FOnRowSelected = [record](Catalogue::TAFolderBase *row) { record->SetRow(row); };
+    FrameABaseTree1->OnSelectRow = [record](Catalogue::TAFolderBase *row) { record->SetRow(row); };
     FrameABaseTree1->FOnAfterRename = [record](Catalogue::TAFolderBase *row) {
         if (row && row == record->Current()) record->ShowRow();
     };

@@ -62,7 +62,7 @@ TObjectsDBForm::TObjectsDBForm(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     connect(btnExport, &QPushButton::clicked, this, [this] { ExportClick(); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    FrameABaseTree1->FOnRowSelected = [this](Catalogue::TAFolderBase *row) { FrameDBRowObjectProduct1->SetRow(row); };
+    FrameABaseTree1->OnSelectRow = [this](Catalogue::TAFolderBase *row) { FrameDBRowObjectProduct1->SetRow(row); };
     ChooseFolder = [this] {
         return QFileDialog::getExistingDirectory(this, TranslateText(QStringLiteral("Файлы модели 3DS (*.3ds)")));
     };

@@ -327,7 +327,7 @@ bool TRenderDlg::RenderHighResolution()
         if (RenderDialog().App == &scene.App) RenderDialog() = TRenderDialogLink();
     });
     scene.App.EnableShadows(true);
-    CMirrorManager::ReflectionScope = settings.MirrorMode;
+    CMirrorManager::MirrorSelectionMode = settings.MirrorMode;
     CMirrorManager::ReflectByMaterial = settings.DetailedMirrors;
     CMirrorManager::ReflectionThreshold = settings.ReflectionThreshold;
     scene.App.EnableReflections(true);

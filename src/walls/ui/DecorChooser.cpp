@@ -93,7 +93,7 @@ TFormDBSelWallMaterial::TFormDBSelWallMaterial(QWidget *parent, TCatalogueTables
     // A folder opened in the list is selected in the tree; a folder selected in the tree
     // (by mouse, keys or code) shows its content in the list.
     FrameABaseFolder1->OnFolderOpen = [this](TAFolderBase *row) { FrameABaseTree1->SelectRow(row); };
-    FrameABaseTree1->FOnRowSelected = [this](TAFolderBase *row) { FrameABaseFolder1->ShowFolder(row); };
+    FrameABaseTree1->OnSelectRow = [this](TAFolderBase *row) { FrameABaseFolder1->ShowFolder(row); };
     connect(FolderTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) {
         if (auto *n = static_cast<TRowNode *>(node); n && n->Row != FrameABaseFolder1->CurrentFolder()) FrameABaseFolder1->ShowFolder(n->Row);
     });

@@ -93,8 +93,10 @@ void TDraftWindowDlg::AddPanePicture(TDraftPrintSink &sink, int pane, const TPan
     base.RefreshView(pane);
     const TViewPanel *d = Current();
     const QString caption = FEntryCaption + QStringLiteral(" ( ") + ViewKindName(FViewKinds[size_t(pane)]) + QStringLiteral(" )");
+    // Each pane is drawn once, at its picture's size: the screen's panes are drawn again when the
+    // road ends, not after every picture.
     const TScreenshotResult shot = SaveScreenshot(*FApp, DrawPanel->Device(), uint32_t(pane), QDir(FPrintDir).filePath(name),
-                                                  int(size.Width), int(size.Height), 0);
+                                                  int(size.Width), int(size.Height), 0, TCaptureRestore::RectOnly);
     base.TextScale = keptText;
     base.RefreshView(pane);
     if (!shot.Written) return;

@@ -154,13 +154,13 @@ struct TTwentyPages {
         Window->show();
         QApplication::processEvents();
         Window->FillObjectsTree(&Tree);
-        for (Drafts::TViewPanel &d : State.Documents) d.FIsPrint = 0;
+        for (Drafts::TViewPanel &d : State.FDocuments) d.FIsPrint = 0;
         const auto &entries = Window->Listing().Entries;
         for (size_t i = 0; i < entries.size(); ++i) {
             if (entries[i].Root || entries[i].Exploded) continue;
             Window->ChooseEntry(int(i));
             Window->SetLayoutType(4);
-            State.Documents[size_t(State.CurrentDocument)].FIsPrint = 1;
+            State.FDocuments[size_t(State.FCurrentDocument)].FIsPrint = 1;
         }
         const auto t0 = std::chrono::steady_clock::now();
         Window->PrintDocuments(Sink);

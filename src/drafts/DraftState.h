@@ -34,8 +34,8 @@ struct TDraftEntry {
 // information node is hidden (`hidden`), is left out.
 struct TDraftListing {
     std::vector<TDraftEntry> Entries;
-    int ListedCount = 0;
-    bool SelectionOnly = false;
+    int FListedCount = 0;
+    bool FSelectionOnly = false;
 };
 TDraftListing ListDraftObjects(CHierarchyTree &tree, const std::function<bool(CFurnitureNode *)> &hidden);
 
@@ -48,9 +48,9 @@ public:
     std::array<QString, TitleTextCount> TitleTexts;
     double RatioSheet = 29.0 / 21.0;
     double ScaleSheet = 0.9;
-    std::vector<TViewPanel> Documents;
+    std::vector<TViewPanel> FDocuments;
     // The document shown, -1 for none.
-    int CurrentDocument = -1;
+    int FCurrentDocument = -1;
     Dimensions::TSizeBaze &Baze() { return FBaze; }
     const Dimensions::TSizeBaze &Baze() const { return FBaze; }
 

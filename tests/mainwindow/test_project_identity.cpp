@@ -196,11 +196,11 @@ TEST_F(ProjectIdentity, TheDraftsComeBackByteForByteAndANewProjectHasNone)
     ASSERT_TRUE(window);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->Cell_6_2->text(), QStringLiteral("Петров"));
-    ASSERT_EQ(window->State().Documents.size(), 1u);
+    ASSERT_EQ(window->State().FDocuments.size(), 1u);
 
     form->NewItemClick();
     QApplication::processEvents();
-    EXPECT_TRUE(window->State().Documents.empty());
+    EXPECT_TRUE(window->State().FDocuments.empty());
     EXPECT_TRUE(window->Cell_6_2->text().isEmpty());
 }
 

@@ -55,7 +55,7 @@ constexpr uint16_t AllSnaps = 2 | 4 | 8 | 16 | 32 | 64 | 128 | 256 | 512 | 2048;
 void TDraftWindowDlg::BuildCommandButtons(QHBoxLayout *bar)
 {
     auto *cancel = DraftToolButton(this, "CanselOp", "Отмена", "✕");
-    connect(cancel, &QToolButton::clicked, this, [this] { ReleaseCameraButtons(); });
+    connect(cancel, &QToolButton::clicked, this, &TDraftWindowDlg::CanselOpClick);
     bar->addWidget(cancel);
     auto *clearAll = DraftToolButton(this, "SpeedButton1", "Очистить все", "⌫");
     connect(clearAll, &QToolButton::clicked, this, [this] {
@@ -85,9 +85,7 @@ void TDraftWindowDlg::BuildCommandButtons(QHBoxLayout *bar)
     // The fittings of the object's chain drawn with it, or not.
     btnIsFurniture = DraftToolButton(this, "btnIsFurniture", "Загружать фурнитуру", "⚙+");
     btnIsFurniture->setCheckable(true);
-    connect(btnIsFurniture, &QToolButton::clicked, this, [this] {
-        if (const TViewPanel *d = Current(); d && d->FTreeItem >= 0) ChooseEntry(d->FTreeItem);
-    });
+    connect(btnIsFurniture, &QToolButton::clicked, this, &TDraftWindowDlg::btnIsFurnitureClick);
     bar->addWidget(btnIsFurniture);
     auto *align = DraftToolButton(this, "SpeedButton9", "Выравнивание", "⇔");
     connect(align, &QToolButton::clicked, this, [this] { AlignPanes(); });
@@ -99,7 +97,7 @@ void TDraftWindowDlg::BuildCommandMenus(QMenuBar *bar, QMenu *file)
     auto *print = new QAction(TranslateText(QStringLiteral("Печать")), file);
     print->setObjectName(QStringLiteral("Print1"));
     file->insertAction(file->actions().value(1), print);
-    connect(print, &QAction::triggered, this, [this] { Print(); });
+    connect(print, &QAction::triggered, this, [this] { PrintButtonClick(); });
 
     // The toolbar's snaps: each item shows and switches the draft dimensions' own.
     SnapMenu = bar->addMenu(TranslateText(QStringLiteral("Привязки")));
@@ -212,7 +210,7 @@ bool TDraftWindowDlg::FitPanesToOneScale()
     return true;
 }
 
-void TDraftWindowDlg::PaintZoomFrame(QPainter &painter)
+void TDraftWindowDlg::DrawZoomFrame(QPainter &painter)
 {
     if (!FFraming || FCameraTool != 3 || !FApp || FApp->ActiveView != CurrentView()) return;
     const RECT r = FApp->ActiveRect();

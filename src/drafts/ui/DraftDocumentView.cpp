@@ -27,12 +27,12 @@ void TDraftWindowDlg::StoreCurrentDocument()
 
 void TDraftWindowDlg::SelectCurrentDocument()
 {
-    FState.CurrentDocument = -1;
+    FState.FCurrentDocument = -1;
     QTreeWidgetItem *chosen = ObjectsTreeView->currentItem();
-    for (size_t i = 0; chosen && i < FState.Documents.size(); ++i) {
-        const int item = FState.Documents[i].FTreeItem;
+    for (size_t i = 0; chosen && i < FState.FDocuments.size(); ++i) {
+        const int item = FState.FDocuments[i].FTreeItem;
         if (item >= 0 && size_t(item) < FItems.size() && FItems[size_t(item)] == chosen) {
-            FState.CurrentDocument = int(i);
+            FState.FCurrentDocument = int(i);
             break;
         }
     }
@@ -73,7 +73,7 @@ void TDraftWindowDlg::SetViewCamera(int view, int kind)
     GetTreeBounds(FDraftTree.get(), max, min);
     D3DVECTOR centre{};
     if (FDraftTree && FDraftTree->GetFirst()) centre = {(max.x + min.x) / 2, (max.y + min.y) / 2, (max.z + min.z) / 2};
-    const TStandardCamera s = StandardCamera(kind, centre);
+    const TStandardCamera s = StandardCamera(kind, centre, FCameraDistance);
     ForViewCamera(view, [&](CCamera &c) {
         c.SetViewAndProjection(s.Projection, s.Eye, s.Target, s.Up, s.Near, s.Far);
         if (FDraftTree && FDraftTree->GetFirst()) FApp->ZoomToExtents(0);
@@ -147,8 +147,8 @@ void TDraftWindowDlg::ApplyViewState(TViewPanel &d)
 
 void TDraftWindowDlg::UpdateDocumentButtons()
 {
-    const TDocumentButtons b = DocumentButtons(FState.Documents, FState.CurrentDocument, false, [this](int i) {
-        const int item = FState.Documents[size_t(i)].FTreeItem;
+    const TDocumentButtons b = DocumentButtons(FState.FDocuments, FState.FCurrentDocument, false, [this](int i) {
+        const int item = FState.FDocuments[size_t(i)].FTreeItem;
         return item >= 0 && size_t(item) < FListing.Entries.size() && FListing.Entries[size_t(item)].Root;
     });
     if (BtnZoomWindow) BtnZoomWindow->setEnabled(FState.Baze().CurrentItem == nullptr);
@@ -159,9 +159,9 @@ void TDraftWindowDlg::UpdateDocumentButtons()
         IsPrint->setChecked(d->FIsPrint);
         IsInclude->setChecked(d->FIsInclude);
     }
-    for (size_t i = 0; i < FState.Documents.size(); ++i) {
-        const int item = FState.Documents[i].FTreeItem;
-        if (item >= 0 && size_t(item) < FItems.size()) SetDraftStateIcon(FItems[size_t(item)], b.Icons[i]);
+    for (size_t i = 0; i < FState.FDocuments.size(); ++i) {
+        const int item = FState.FDocuments[i].FTreeItem;
+        if (item >= 0 && size_t(item) < FItems.size()) UpdateDocumentIcon(FItems[size_t(item)], b.Icons[i]);
     }
 }
 

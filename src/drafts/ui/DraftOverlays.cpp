@@ -24,7 +24,7 @@ void TDraftWindowDlg::PaintViewInfo(QPainter &painter)
     uint32_t w = 0, h = 0;
     FApp->GetViewSize(w, h);
     painter.save();
-    if (ShowPrintBounds && !FPrinting) {
+    if (FShowPrintBounds && !FPrinting) {
         painter.setPen(QPen(Qt::blue, 1, Qt::DashDotLine));
         if (h < w) {
             const int b = int(w - h) / 2;

@@ -115,7 +115,7 @@ void TDraftWindowDlg::AddPrintPage(TDraftPrintSink &sink)
     }
     // A printed object's entry is marked.
     if (const int item = Current()->FTreeItem; item >= 0 && size_t(item) < FItems.size() && FItems[size_t(item)]->parent())
-        SetDraftStateIcon(FItems[size_t(item)], 1);
+        UpdateDocumentIcon(FItems[size_t(item)], 1);
     // The sheet at print size: its panes and title block laid out on it.
     PanelSheet->setGeometry(PanelSheet->x(), PanelSheet->y(), PrintSheetWidth, PrintSheetHeight(FState.RatioSheet));
     PanelSheet->layout()->activate();
@@ -127,7 +127,7 @@ void TDraftWindowDlg::AddPrintPage(TDraftPrintSink &sink)
     FPrintPage = sink.AddPage(FState.RatioSheet > 1, QString());
     for (int p = 0; p < 4; ++p) AddPanePicture(sink, p, layout, pw, ph);
     // Back to the screen's sheet.
-    SheetResize();
+    ScrollDrawResize();
 }
 
 bool TDraftWindowDlg::PrintDocuments(TDraftPrintSink &sink)
@@ -155,7 +155,7 @@ bool TDraftWindowDlg::PrintDocuments(TDraftPrintSink &sink)
         HideDrawPanel(true);
         FPrinting = true;
         if (progress) {
-            progress->ObjectCount = uint32_t(std::count_if(FState.Documents.begin(), FState.Documents.end(),
+            progress->ObjectCount = uint32_t(std::count_if(FState.FDocuments.begin(), FState.FDocuments.end(),
                                                            [](const TViewPanel &d) { return d.FIsPrint != 0; }));
             progress->ObjectPos = 0;
             progress->Caption = TranslateText(QStringLiteral("Печать"));
@@ -169,7 +169,7 @@ bool TDraftWindowDlg::PrintDocuments(TDraftPrintSink &sink)
         ++FUpdateLock;
         ClearPrintSpool();
         std::vector<int> entries;
-        for (const TViewPanel &d : FState.Documents)
+        for (const TViewPanel &d : FState.FDocuments)
             if (d.FIsPrint && d.FTreeItem >= 0) entries.push_back(d.FTreeItem);
         for (const int entry : entries) {
             // The document shown without drawing it on the screen.
@@ -223,7 +223,7 @@ bool TDraftWindowDlg::PrintTo(QPagedPaintDevice &device)
     return PrintDocuments(sink) && !sink.Pages.empty();
 }
 
-void TDraftWindowDlg::Print()
+void TDraftWindowDlg::PrintButtonClick()
 {
     TDraftPageSink sink;
     sink.Parent = this;

@@ -25,7 +25,7 @@ void TDraftWindowDlg::StoreCurrentDocument()
     if (TViewPanel *d = Current()) StoreViewState(*d);
 }
 
-void TDraftWindowDlg::SelectCurrentDocument()
+void TDraftWindowDlg::SelectCurrentDocument(bool refresh)
 {
     FState.FCurrentDocument = -1;
     QTreeWidgetItem *chosen = ObjectsTreeView->currentItem();
@@ -36,15 +36,16 @@ void TDraftWindowDlg::SelectCurrentDocument()
             break;
         }
     }
-    // The base shows and places the items of the document's object.
+    // The base shows and places the items of the document's object; a document shown next
+    // places them again for its own panes.
     const TViewPanel *d = Current();
     FState.Baze().SetCurrentNode(d ? d->FNode : nullptr);
-    FState.Baze().RefreshView(-1);
+    if (refresh || !d) FState.Baze().RefreshView(-1);
 }
 
 void TDraftWindowDlg::ShowCurrentDocument()
 {
-    SelectCurrentDocument();
+    SelectCurrentDocument(false);
     if (TViewPanel *d = Current()) ApplyViewState(*d);
 }
 
@@ -92,7 +93,8 @@ void TDraftWindowDlg::ApplyViewState(TViewPanel &d)
         }
     const int l = d.FLayout;
     FMaximizedView = d.FMaximized[size_t(l)];
-    DrawPanelResize();
+    // The cameras are set from the document below and its drawing scales kept after the fit.
+    DrawPanelResize(false);
     if (FDraftTree && d.FNode && l == 0 && d.FFresh[0] && FDraftTree->Count() == 1 && FDraftTree->GetFirst()->IsChild())
         d.FViewKind[0] = GetLargestFaceView(FDraftTree->GetFirst());
     for (int p = 0; p < PaneCount; ++p) {

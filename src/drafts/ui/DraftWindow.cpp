@@ -430,7 +430,7 @@ bool TDraftWindowDlg::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TDraftWindowDlg::DrawPanelResize()
+void TDraftWindowDlg::DrawPanelResize(bool keepScales)
 {
     if (!FApp) return;
     const int w = DrawPanel->width(), h = DrawPanel->height();
@@ -446,7 +446,7 @@ void TDraftWindowDlg::DrawPanelResize()
     // The base fits and prints the panes the layout shows.
     for (int i = 0; i < 4; ++i) FState.Baze().FitViewMarks[i] = (layout.FitViews & (1u << i)) != 0;
     DrawPanel->LayoutViews();
-    KeepDrawingScales();
+    if (keepScales) KeepDrawingScales();
     SetCurrentView(0);
     Render();
 }

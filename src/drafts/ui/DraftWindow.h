@@ -268,12 +268,13 @@ private:
     void ZoomPaneToScale(int view);
     // Screen pixels of one millimetre at the active camera.
     double ScreenMillimetre();
-    void DrawPanelResize();
+    // `keepScales` false: the caller sets the cameras and keeps the drawing scales itself.
+    void DrawPanelResize(bool keepScales = true);
     void ScrollDrawResize();
     void StoreCurrentDocument();
     void ShowCurrentDocument();
     // The document of the objects tree's chosen item, its object told to the base.
-    void SelectCurrentDocument();
+    void SelectCurrentDocument(bool refresh = true);
     void StoreViewState(TViewPanel &d);
     void ApplyViewState(TViewPanel &d);
     void SetViewCamera(int view, int kind);

@@ -12,7 +12,7 @@
 
 #include "drafts/DraftHoles.h"
 #include "drafts/ui/DraftPageSink.h"
-#include "drafts/ui/DraftWindow.h"
+#include "drafts/ui/DraftWindowForm.h"
 #include "engine/ui/ViewHost.h"
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoJoint.h"

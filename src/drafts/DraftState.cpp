@@ -89,13 +89,13 @@ void TDraftState::Clear()
     if (OnClear) OnClear();
 }
 
-int TDraftState::SyncDocuments(const std::vector<TDraftEntry> &entries, const TViewPanel &assemblyTemplate,
+int TDraftState::SyncDocuments(const std::vector<FurnNode> &entries, const TViewPanel &assemblyTemplate,
                                const TViewPanel &partTemplate, int listedCount)
 {
     for (TViewPanel &d : FDocuments) d.FTreeItem = -1;
     int current = -1;
     for (size_t e = 0; e < entries.size(); ++e) {
-        const TDraftEntry &entry = entries[e];
+        const FurnNode &entry = entries[e];
         const uint8_t exploded = entry.Exploded ? 1 : 0;
         CFurnitureNode *node = entry.Root ? (listedCount == 1 ? entry.Node : nullptr) : entry.Node;
         int found = -1;
@@ -141,7 +141,7 @@ void AddObjectEntry(TDraftListing &out, CHierarchyTree &tree, CFurnitureNode *no
 {
     const QString name = ProductName(node);
     if (StartsWith(name, QLatin1Char('\n')) || (hidden && hidden(node))) return;
-    TDraftEntry e;
+    FurnNode e;
     e.Node = node;
     e.Exploded = exploded;
     e.Parent = parent;
@@ -169,7 +169,7 @@ TDraftListing ListDraftObjects(CHierarchyTree &tree, const std::function<bool(CF
     out.FListedCount = selected > 0 ? selected : all;
     if (out.FListedCount == 0) return out;
     for (const bool exploded : {false, true}) {
-        TDraftEntry root;
+        FurnNode root;
         root.Root = true;
         root.Exploded = exploded;
         root.Caption = TranslateText(exploded ? QStringLiteral("Взрыв") : QStringLiteral("Все объекты"));

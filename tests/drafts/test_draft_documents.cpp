@@ -59,7 +59,7 @@ TEST(DraftDocuments, EntriesTakeTheirDocumentsNewOnesComeFromTheTemplatesAndRead
     state.Read(c, uint32_t(image.size()), nullptr);
     ASSERT_EQ(state.FDocuments.size(), 3u);
 
-    const std::vector<TDraftEntry> entries{
+    const std::vector<FurnNode> entries{
         {nullptr, false, true}, {wide, false, false}, {deep, false, false}, {nullptr, true, true}, {deep, true, false}};
     const auto check = [&](const TDraftState &s) {
         // The three read documents stay first, in order: the deep box's two are taken by the
@@ -144,7 +144,7 @@ CDataNode *Named(CFurnitureTree &tree, const char *utf8)
 std::vector<std::pair<int, QString>> Shape(const TDraftListing &l)
 {
     std::vector<std::pair<int, QString>> out;
-    for (const TDraftEntry &e : l.Entries) out.emplace_back(e.Parent, e.Caption);
+    for (const FurnNode &e : l.Entries) out.emplace_back(e.Parent, e.Caption);
     return out;
 }
 

@@ -9,7 +9,7 @@
 #include "dimensions/SizeNote.h"
 #include "dimensions/ui/FrameMechanic.h"
 #include "drafts/SheetGeometry.h"
-#include "drafts/ui/DraftWindow.h"
+#include "drafts/ui/DraftWindowForm.h"
 #include "scene/NodeGeometry.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"

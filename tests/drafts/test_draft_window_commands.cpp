@@ -144,7 +144,7 @@ TEST(DraftCommands, TheExplodedViewTurnsTheDimensionToolsOffAndSpreadsItsParts)
     ASSERT_TRUE(w.FillObjectsTree(&tree));
     int exploded = -1, whole = -1;
     for (size_t i = 0; i < w.Listing().Entries.size(); ++i) {
-        const TDraftEntry &e = w.Listing().Entries[i];
+        const FurnNode &e = w.Listing().Entries[i];
         if (e.Node == group) (e.Exploded ? exploded : whole) = int(i);
     }
     ASSERT_GE(exploded, 0);

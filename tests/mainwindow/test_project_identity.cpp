@@ -9,7 +9,7 @@
 #include "editing/LightShkaf.h"
 #include "engine/D3DMesh.h"
 #include "infotree/InfoNode.h"
-#include "drafts/ui/DraftWindow.h"
+#include "drafts/ui/DraftWindowForm.h"
 #include "mainwindow/ProjectDocument.h"
 #include "mainwindow/VisibilityFlags.h"
 #include "mainwindow/ui/SDIAppForm.h"

@@ -1,7 +1,7 @@
 // The documents on the draft window: the live views stored into the current document and a
 // document's view states, layout, pending scales and title cells brought onto the window; the
 // document buttons and the tree marks.
-#include "drafts/ui/DraftWindow.h"
+#include "drafts/ui/DraftWindowForm.h"
 
 #include "drafts/ui/DraftButtons.h"
 
@@ -39,8 +39,8 @@ void TDraftWindowDlg::SelectCurrentDocument(bool refresh)
     // The base shows and places the items of the document's object; a document shown next
     // places them again for its own panes.
     const TViewPanel *d = Current();
-    FState.Baze().SetCurrentNode(d ? d->FNode : nullptr);
-    if (refresh || !d) FState.Baze().RefreshView(-1);
+    FSizeBaze.SetCurrentNode(d ? d->FNode : nullptr);
+    if (refresh || !d) FSizeBaze.RefreshView(-1);
 }
 
 void TDraftWindowDlg::ShowCurrentDocument()
@@ -123,7 +123,7 @@ void TDraftWindowDlg::ApplyViewState(TViewPanel &d)
         const QSignalBlocker still(BtnZoomWindow);
         BtnZoomWindow->setChecked(d.FMaximized[size_t(l)] != 0);
     }
-    Dimensions::TSizeBaze &base = FState.Baze();
+    Dimensions::TSizeBaze &base = FSizeBaze;
     base.View = 0;
     SetCurrentView(0);
     if (FDraftTree) FDraftTree->ApplyAllMatrices();
@@ -153,7 +153,7 @@ void TDraftWindowDlg::UpdateDocumentButtons()
         const int item = FState.FDocuments[size_t(i)].FTreeItem;
         return item >= 0 && size_t(item) < FListing.Entries.size() && FListing.Entries[size_t(item)].Root;
     });
-    if (BtnZoomWindow) BtnZoomWindow->setEnabled(FState.Baze().CurrentItem == nullptr);
+    if (BtnZoomWindow) BtnZoomWindow->setEnabled(FSizeBaze.CurrentItem == nullptr);
     IsAllPrint->setChecked(b.AllPrint);
     IsAllInclude->setChecked(b.AllInclude);
     IsInclude->setEnabled(b.IncludeEnabled);

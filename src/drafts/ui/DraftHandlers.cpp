@@ -1,6 +1,6 @@
 // The draft window's handlers by the names of its controls: the objects tree's click, the pane
 // menu's view and mode commands, the camera tools, the layout dialog and the panes' mouse.
-#include "drafts/ui/DraftWindow.h"
+#include "drafts/ui/DraftWindowForm.h"
 
 #include "dimensions/ui/FrameMechanic.h"
 #include "drafts/DraftMilling.h"
@@ -206,10 +206,11 @@ void TDraftWindowDlg::DrawMillings(CFurnitureNode *node, const D3DMATRIX &placem
 // The engine's view widgets are the panes; the drawing panel holds them.
 void TDraftWindowDlg::TakePaneBoxes()
 {
+    static const char *const names[4] = {"PaintBox1", "PaintBox2", "PaintBox3", "PaintBox4"};
     MainPaintBox = DrawPanel;
     for (C3DViewWidget *pane : DrawPanel->findChildren<C3DViewWidget *>(Qt::FindDirectChildrenOnly))
         if (pane->View() >= 0 && pane->View() < 4) {
-            pane->setObjectName(QStringLiteral("PaintBox%1").arg(pane->View() + 1));
+            pane->setObjectName(QString::fromLatin1(names[pane->View()]));
             FPaneBoxes[size_t(pane->View())] = pane;
         }
 }

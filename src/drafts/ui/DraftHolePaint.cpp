@@ -1,6 +1,6 @@
 // The fitting holes of the chosen object in the draft window: collected through the window's
 // owner (the fittings sit above the drafts), offered to callouts and drawn on every pane.
-#include "drafts/ui/DraftWindow.h"
+#include "drafts/ui/DraftWindowForm.h"
 
 #include "drafts/ui/DraftButtons.h"
 
@@ -22,7 +22,7 @@ using namespace Dimensions;
 void TDraftWindowDlg::CollectFittingHoles(CFurnitureNode *node, const D3DMATRIX *placement)
 {
     FHoles.clear();
-    FState.Baze().NoteTargets.clear();
+    FSizeBaze.NoteTargets.clear();
     if (!node || !FittingHolesOf) return;
     THoleObject object{node};
     GetNodeBounds(node, object.Max, object.Min);
@@ -37,7 +37,7 @@ void TDraftWindowDlg::AddHoleLine(const THoleObject &object, THoleFurniture hole
     const std::vector<TDepthRange> parts = object.SinglePart ? CollectHoleDepths(object.Node, hole) : std::vector<TDepthRange>{};
     if (!ClipHole(hole, object.Min, object.Max, parts, placement)) return;
     FHoles.push_back(hole);
-    FState.Baze().NoteTargets.push_back(
+    FSizeBaze.NoteTargets.push_back(
         {hole.Start, hole.End(), [this](TSizeNote &note, int index) { MakeHoleNoteText(note, FHoles, index); }});
 }
 

@@ -1,7 +1,7 @@
 // Printing the drafts: every document marked for print is shown, its sheet laid out 1300 pixels
 // wide, and each pane shown on it rendered into a picture of the spool folder; the pages, their
 // pictures and the list of drawn objects go to the print sink, whose preview prints them.
-#include "drafts/ui/DraftWindow.h"
+#include "drafts/ui/DraftWindowForm.h"
 
 #include "drafts/DraftPrintRoad.h"
 #include "drafts/PaneLayout.h"
@@ -87,7 +87,7 @@ void TDraftWindowDlg::AddPanePicture(TDraftPrintSink &sink, int pane, const TPan
     const double left = double(r.Left) / panelWidth, top = double(r.Top) / panelHeight;
     const double width = double(w) / panelWidth, height = double(h) / panelHeight;
     const TPictureSize size = PanePictureSize(w, h, width * height);
-    Dimensions::TSizeBaze &base = FState.Baze();
+    Dimensions::TSizeBaze &base = FSizeBaze;
     const double keptText = base.TextScale;
     base.TextScale = keptText * size.Width / w;
     base.RefreshView(pane);

@@ -1,7 +1,7 @@
 // The draft window's sheet and its commands: the sheet's share and orientation, the title block
 // under the panes, the drawing-scale inputs and their patterns, the wheel, the picture of the
 // active pane, the clearing commands and the help.
-#include "drafts/ui/DraftWindow.h"
+#include "drafts/ui/DraftWindowForm.h"
 
 #include "drafts/ui/DraftButtons.h"
 
@@ -185,8 +185,8 @@ void TDraftWindowDlg::BuildMenus(QMenuBar *bar)
     QAction *radii = sizes->addAction(TranslateText(QStringLiteral("Авторадиус")));
     radii->setObjectName(QStringLiteral("AutoRadial"));
     connect(radii, &QAction::triggered, this, [this] {
-        FState.Baze().View = CurrentView();
-        Dimensions::AnalizingTreeOfSizeRadius(&FState.Baze());
+        FSizeBaze.View = CurrentView();
+        Dimensions::AnalizingTreeOfSizeRadius(&FSizeBaze);
         if (!FUpdateLock) Render();
     });
     QAction *settings = sizes->addAction(TranslateText(QStringLiteral("Общие настройки")));
@@ -416,7 +416,7 @@ bool TDraftWindowDlg::BMP1Click(const QString &chosen)
 
 void TDraftWindowDlg::ClearSizes(int scope)
 {
-    Dimensions::TSizeBaze &base = FState.Baze();
+    Dimensions::TSizeBaze &base = FSizeBaze;
     if (scope == 0) {
         FrameMechanic1->ClearAll();
     } else if (const TViewPanel *d = Current()) {
@@ -431,7 +431,7 @@ void TDraftWindowDlg::ClearSizes(int scope)
 
 void TDraftWindowDlg::AutoSizeClick()
 {
-    Dimensions::TSizeBaze &base = FState.Baze();
+    Dimensions::TSizeBaze &base = FSizeBaze;
     const int view = CurrentView(), layout = std::clamp(FLayoutType - 1, 0, LayoutCount - 1);
     TViewPanel *d = Current();
     const bool placed = std::any_of(base.Items().begin(), base.Items().end(),

@@ -1,4 +1,4 @@
-#include "drafts/ui/DraftWindow.h"
+#include "drafts/ui/DraftWindowForm.h"
 
 #include "drafts/DraftMilling.h"
 #include "drafts/ui/DraftButtons.h"
@@ -44,7 +44,7 @@ constexpr uint32_t CopyOptions = 1;
 }
 
 TDraftWindowDlg::TDraftWindowDlg(TDraftState &state, const QString &workDir, QWidget *parent)
-    : QDialog(parent), FState(state), FWorkDir(workDir)
+    : QDialog(parent), FState(state), FSizeBaze(state.Baze()), FWorkDir(workDir)
 {
     setObjectName(QStringLiteral("DraftWindowDlg"));
     setWindowTitle(TranslateText(QStringLiteral("Чертеж")));
@@ -79,7 +79,7 @@ TDraftWindowDlg::~TDraftWindowDlg()
     // The draft's dimensions stay with the project; the toolbar's views go with the window.
     delete FrameMechanic1;
     FrameMechanic1 = nullptr;
-    FState.Baze().SetViews(nullptr);
+    FSizeBaze.SetViews(nullptr);
     TDraftTemplates::SaveFirstDocument(QDir(FWorkDir).filePath(QStringLiteral("Plotter.dat")), FState.FDocuments);
     if (FApp) FApp->SetFurnitureTree(nullptr);
     FDraftTree.reset();
@@ -329,11 +329,11 @@ bool TDraftWindowDlg::EnsureEngine()
     }
     FDraftTree = std::make_unique<CFurnitureTree>(FApp.get());
     FApp->SetFurnitureTree(FDraftTree.get());
-    FrameMechanic1->Bind(FApp.get(), &FState.Baze());
+    FrameMechanic1->Bind(FApp.get(), &FSizeBaze);
     FrameMechanic1->OnRefresh = [this] { UpdateDocumentButtons(); };
-    FState.Baze().SetTree(FDraftTree.get());
+    FSizeBaze.SetTree(FDraftTree.get());
     // Items find their objects among the drafted scene's, by key.
-    FState.Baze().SetBindTree(FSourceTree);
+    FSizeBaze.SetBindTree(FSourceTree);
     static const int ViewInfoTag = 0;
     FApp->AddCanvasPaintHandler(this, &ViewInfoTag, [this](QPainter &p) {
         PaintHoles(p);
@@ -444,7 +444,7 @@ void TDraftWindowDlg::DrawPanelResize(bool keepScales)
         if (FCameras[i]) FCameras[i]->Resize(uint32_t(std::max(1, r.Right - r.Left)), uint32_t(std::max(1, r.Bottom - r.Top)));
     }
     // The base fits and prints the panes the layout shows.
-    for (int i = 0; i < 4; ++i) FState.Baze().FitViewMarks[i] = (layout.FitViews & (1u << i)) != 0;
+    for (int i = 0; i < 4; ++i) FSizeBaze.FitViewMarks[i] = (layout.FitViews & (1u << i)) != 0;
     DrawPanel->LayoutViews();
     if (keepScales) KeepDrawingScales();
     SetCurrentView(0);
@@ -454,7 +454,7 @@ void TDraftWindowDlg::DrawPanelResize(bool keepScales)
 void TDraftWindowDlg::KeepDrawingScales(bool whilePrinting)
 {
     if (!FApp || (FPrinting && !whilePrinting)) return;
-    if (!FPrinting) FState.Baze().SymbolScale = SheetFactor();
+    if (!FPrinting) FSizeBaze.SymbolScale = SheetFactor();
     const TViewPanel *d = Current();
     if (!d) return;
     // A resize keeps each pane's drawing scale.
@@ -466,7 +466,7 @@ void TDraftWindowDlg::KeepDrawingScales(bool whilePrinting)
                 if (now > 0) c.Zoom(float(s / now));
             });
         // The pane's items are made again for its new size.
-        FState.Baze().SwapSizeViews(v, v);
+        FSizeBaze.SwapSizeViews(v, v);
     }
 }
 
@@ -535,7 +535,7 @@ bool TDraftWindowDlg::FillObjectsTree(CFurnitureTree *tree)
         return info && !info->IsVisible();
     });
     if (FListing.FListedCount == 0) return false;
-    for (const TDraftEntry &e : FListing.Entries) {
+    for (const FurnNode &e : FListing.Entries) {
         auto *item = e.Parent < 0 ? new QTreeWidgetItem(ObjectsTreeView) : new QTreeWidgetItem(FItems[size_t(e.Parent)]);
         item->setText(0, e.Caption);
         UpdateDocumentIcon(item, 3);
@@ -545,7 +545,7 @@ bool TDraftWindowDlg::FillObjectsTree(CFurnitureTree *tree)
     FState.SyncDocuments(FListing.Entries, FTemplates.Assembly, FTemplates.Part, FListing.FListedCount);
     ObjectsTreeView->setCurrentItem(FItems.front());
     if (!FRestorePending && FApp) ChooseEntry(0);
-    if (FApp) FState.Baze().SetBindTree(FSourceTree);
+    if (FApp) FSizeBaze.SetBindTree(FSourceTree);
     UpdateDocumentButtons();
     SpeedButton11->setChecked(FState.RatioSheet > 1);
     SpeedButton12->setChecked(FState.RatioSheet <= 1);
@@ -582,7 +582,7 @@ void TDraftWindowDlg::ChooseEntry(int entry, bool store)
         FRestorePending = false;
     else if (store)
         StoreCurrentDocument();
-    const TDraftEntry &e = FListing.Entries[size_t(entry)];
+    const FurnNode &e = FListing.Entries[size_t(entry)];
     ++FUpdateLock;
     FDraftTree->DeselectAll();
     FDraftTree->DeleteAll();
@@ -634,8 +634,8 @@ void TDraftWindowDlg::ChooseEntry(int entry, bool store)
     ShowCurrentDocument();
     FDraftTree->ApplyAllMatrices();
     FollowTemplateButtons();
-    FState.Baze().SetTree(FDraftTree.get(), !e.Root);
-    FState.Baze().Enabled = FExplodedEntry == 0;
+    FSizeBaze.SetTree(FDraftTree.get(), !e.Root);
+    FSizeBaze.Enabled = FExplodedEntry == 0;
     EnableDimensionTools(FExplodedEntry == 0);
     FollowRenderButtons();
     --FUpdateLock;
@@ -755,7 +755,7 @@ void TDraftWindowDlg::ClearDrafts()
     if (FDraftTree) FDraftTree->DeleteAll();
     FSourceTree = nullptr;
     FModelTree.reset();
-    FState.Baze().SetBindTree(nullptr);
+    FSizeBaze.SetBindTree(nullptr);
     FListing = {};
     FItems.clear();
     ObjectsTreeView->clear();

@@ -79,6 +79,11 @@ public:
     void BtnUnknownClick(bool down);
     // "Отмена": every camera tool up.
     void CanselOpClick();
+    // The toolbar's linear size, callout, editing and text commands: the camera tools up first.
+    void FrameMechanic1AddLinRazmerClick() { ReleaseCameraButtons(); }
+    void FrameMechanic1AddNoteClick() { ReleaseCameraButtons(); }
+    void FrameMechanic1RedaktRazmerClick() { ReleaseCameraButtons(); }
+    void FrameMechanic1AddTextClick() { ReleaseCameraButtons(); }
     // "Загружать фурнитуру": the chosen entry drawn again with or without its chain's fittings.
     void btnIsFurnitureClick();
     // "Шаблоны отображения": the layout dialog over the current document's layout buttons.
@@ -299,6 +304,8 @@ private:
     TViewPanel *Current();
 
     TDraftState &FState;
+    // The draft's dimension base, the project's (it travels with the drafts).
+    Dimensions::TSizeBaze &FSizeBaze;
     QString FWorkDir;
     TDraftTemplates FTemplates;
     TPlotterSettings FSettings;

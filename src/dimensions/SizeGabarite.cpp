@@ -389,6 +389,12 @@ void TSizeGabarite::Paint(QPainter &, int)
     text.SetFieldText(AutoSizeField(), ValueText);
     text.Anchors[0].Point = Scale(0.5, Add(Polyline[1], Polyline[2]));
     text.Anchors[0].Direction = MeasureDir;
+    // A label kept level with the screen reads along the screen's right at its place.
+    if (text.ScreenAligned && Base && Base->Views()) {
+        const QPointF at = Base->ProjectPoint(text.Anchors[0].Point);
+        const D3DVECTOR right = Base->ScreenDeltaToWorld(int(at.x()), int(at.y()), int(at.x()) + 1, int(at.y()));
+        if (Length(right) > 0) text.Anchors[0].Direction = Unit(right);
+    }
     text.Anchors[1].Point = Polyline[1];
     text.Anchors[1].Direction = Scale(-1, MeasureDir);
     text.Anchors[2].Point = Polyline[2];

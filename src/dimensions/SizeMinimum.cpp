@@ -52,8 +52,7 @@ double TSizeMinimum::HitDistance(int x, int y, int view)
     for (const std::vector<D3DVECTOR> *line : {&Polyline, &Handles}) {
         QPointF prev;
         for (size_t i = 0; i < line->size(); ++i) {
-            QPointF p;
-            Base->Views()->Project((*line)[i], p);
+            const QPointF p = Base->ProjectPoint((*line)[i]);
             if (i > 0) best = std::min(best, DistanceToSegment(mouse, prev, p));
             prev = p;
         }

@@ -267,9 +267,11 @@ bool TSizeBaze::PickEdge(int x, int y)
     if (!FViews || !FTree) return false;
     double best = 1e10, bestDepth = 1e30;
     TEdgeFeedback found;
-    const QPointF at(x, y);
     // Edges one behind the other in an axis view: the one nearer the eye is the one seen.
-    const TDimMouse ray = MouseAt(x, y);
+    const TDimMouse ray = GetRay(x, y);
+    // The edges are measured, and drawn as feedback, in the view's own pixels.
+    PanelToViewInt(x, y);
+    const QPointF at(x, y);
     const auto depth = [&](const D3DVECTOR &a, const D3DVECTOR &b) { return Dot(Sub(Scale(0.5, Add(a, b)), ray.Origin), Unit(ray.Direction)); };
     const auto segment = [&](const QPointF &p, const QPointF &q) {
         const QPointF pq = q - p;

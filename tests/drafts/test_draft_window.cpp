@@ -68,6 +68,7 @@ TEST(DraftWindow, AnObjectIsDrawnFromTheTopScaledPrintedAndComesBackWithTheProje
         GetNodeBounds(w.DraftTree()->GetFirst(), max, min);
         const QPoint a = HostPoint(w, {min.x, max.y, min.z}), b = HostPoint(w, {max.x, max.y, min.z});
         ASSERT_GT(std::abs(b.x() - a.x()), 20);
+        w.FrameMechanic1->Button(QStringLiteral("AddLinRazmer"))->click();
         w.FrameMechanic1->Button(QStringLiteral("SpeedButton3"))->click();
         ClickAt(w, a + QPoint(2, 1));
         ClickAt(w, b + QPoint(-1, 2));

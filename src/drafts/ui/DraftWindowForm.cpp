@@ -329,7 +329,7 @@ bool TDraftWindowDlg::EnsureEngine()
     }
     FDraftTree = std::make_unique<CFurnitureTree>(FApp.get());
     FApp->SetFurnitureTree(FDraftTree.get());
-    FrameMechanic1->Bind(FApp.get(), &FSizeBaze);
+    SetSizeBaze();
     FrameMechanic1->OnRefresh = [this] { UpdateDocumentButtons(); };
     FSizeBaze.SetTree(FDraftTree.get());
     // Items find their objects among the drafted scene's, by key.
@@ -344,6 +344,11 @@ bool TDraftWindowDlg::EnsureEngine()
     DrawPanel->LayoutViews();
     TakePaneBoxes();
     return true;
+}
+
+void TDraftWindowDlg::SetSizeBaze()
+{
+    if (FApp) FrameMechanic1->SetSizeBaze(FApp.get(), &FSizeBaze);
 }
 
 template <class F> void TDraftWindowDlg::WithViewCamera(int view, F &&work)

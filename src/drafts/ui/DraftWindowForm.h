@@ -250,6 +250,9 @@ private:
     std::pair<int, int> FLastPrintLayout{0, 0};
 
     bool EnsureEngine();
+    // The toolbar bound to the engine and the window's base (the project's, which travels with
+    // the drafts); its style comes from "DraftSizeBaze.dat". Nothing before the engine exists.
+    void SetSizeBaze();
     void TakePaneBoxes();
     void CameraToolClick(int tool, bool down);
     void BuildForm();

@@ -200,7 +200,7 @@ void TDraftWindowDlg::AddOverlappingParts(CFurnitureNode *node)
 void TDraftWindowDlg::DrawMillings(CFurnitureNode *node, const D3DMATRIX &placement)
 {
     if (!FDraftTree || !node) return;
-    for (const TMillingChannel &channel : MillingsOf(node)) InsertMilling(*FDraftTree, channel, placement);
+    InsertMillings(*FDraftTree, MillingsOf(node), placement);
 }
 
 // The engine's view widgets are the panes; the drawing panel holds them.

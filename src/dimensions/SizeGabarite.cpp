@@ -382,6 +382,12 @@ void TSizeGabarite::DragHandle(const TDimMouse &m, int handle)
     Dirty = true;
 }
 
+void TSizeGabarite::BeforePaint(QPainter &painter, int view)
+{
+    if (!Base || Base->CurrentItem != this || !IsInView(view) || (Base->CreateStep != 2 && Base->CreateStep != 3)) return;
+    Base->PaintCross(painter, Polyline[1], 2, Qt::red);
+}
+
 void TSizeGabarite::Paint(QPainter &, int)
 {
     if (Base) ValueText = Base->FormatSize(double(LengthValue));

@@ -19,6 +19,8 @@ public:
     void CreateMouseMove(const TDimMouse &m) override;
     void DragHandle(const TDimMouse &m, int handle) override;
     void Paint(QPainter &painter, int view) override;
+    // While its line is placed, the first end of the line is marked.
+    void BeforePaint(QPainter &painter, int view) override;
     void RefreshAnchors(int view) override;
     void MakeHandles(int view) override;
     void ViewUpdate(int view) override;

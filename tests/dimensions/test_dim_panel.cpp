@@ -152,4 +152,25 @@ TEST(DimPanel, AScreenAlignedLabelOfAnUprightDimensionReadsAcrossTheScreen)
     base.StopCreate();
 }
 
+
+// While the line of an overall dimension is placed, its first end carries a small red cross.
+TEST(DimPanel, TheFirstEndOfALineBeingPlacedIsMarked)
+{
+    TPanelView views;
+    TSizeBaze base(&views);
+    base.StartCreate(1, 0, 1);
+    DimPanelClick(base, {700, 100});
+    DimPanelClick(base, {100, 100});
+    base.MouseMove(0, 400, 50);
+    ASSERT_EQ(base.CreateStep, 2);
+    const QImage placing = PaintBase(base);
+    for (QPoint p : {QPoint(98, 48), QPoint(98, 52), QPoint(102, 52)}) EXPECT_EQ(placing.pixel(p), qRgb(255, 0, 0)) << p.x() << "," << p.y();
+    // Finished, it is marked no more.
+    base.MouseDown(0, 0, 400, 50);
+    base.MouseUp(0, 0, 400, 50);
+    base.StopCreate();
+    const QImage done = PaintBase(base);
+    EXPECT_NE(done.pixel(98, 48), qRgb(255, 0, 0));
+}
+
 }

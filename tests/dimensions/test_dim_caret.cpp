@@ -124,6 +124,7 @@ TEST_F(TCaretFixture, AnEditWipesTheFrameAndPaintsTheTextAgainOnTheCanvas)
     Base.TextKeyDown(36, 0);
     Base.KeyPress(QChar('7'));
     EXPECT_EQ(Label().Text(), QStringLiteral("7600"));
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) Picture.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/dim_redraw.png"));
     // The frame as it stood and two pixels round it are wiped; farther out nothing changed.
     const double left = std::min(frame[0].x(), frame[1].x()), top = std::min(frame[1].y(), frame[2].y());
     const double right = std::max(frame[2].x(), frame[3].x()), bottom = std::max(frame[0].y(), frame[3].y());

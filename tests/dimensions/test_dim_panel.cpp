@@ -122,6 +122,7 @@ TEST(DimPanel, TheSelectedItemsHandlesAreFilledRedSquaresInViewPixels)
             // The painter's pen is the caller's again.
             EXPECT_EQ(p.pen().color(), QColor(Qt::black));
         }
+        if (qEnvironmentVariableIsSet("NK3D_SHOTS")) image.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/dim_handles.png"));
         // End B's handle at (700, 100): its corners red, its inside the brush's blue.
         EXPECT_EQ(image.pixel(698, 98), qRgb(255, 0, 0));
         EXPECT_EQ(image.pixel(702, 102), qRgb(255, 0, 0));

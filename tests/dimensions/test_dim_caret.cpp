@@ -34,11 +34,7 @@ struct TCaretFixture : testing::Test {
         EnsureGuiApplication();
         Picture.fill(Qt::white);
         Base.StartCreate(1, 0, 1);
-        for (QPoint p : {QPoint(700, 100), QPoint(100, 100), QPoint(400, 50)}) {
-            Base.MouseMove(0, p.x(), p.y());
-            Base.MouseDown(0, 0, p.x(), p.y());
-            Base.MouseUp(0, 0, p.x(), p.y());
-        }
+        ClickAll(Base, {{700, 100}, {100, 100}, {400, 50}});
         Base.BeginEdit();
         Item = dynamic_cast<TSizeGabarite *>(Base.Items()[0].get());
         ASSERT_TRUE(Item);

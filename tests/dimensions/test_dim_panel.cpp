@@ -22,13 +22,6 @@ public:
     QPoint ViewOrigin() const override { return Origin; }
 };
 
-void DimPanelClick(TSizeBaze &base, QPoint p)
-{
-    base.MouseMove(0, p.x(), p.y());
-    base.MouseDown(0, 0, p.x(), p.y());
-    base.MouseUp(0, 0, p.x(), p.y());
-}
-
 TEST(DimPanel, ConversionsAddAndTakeOffTheViewsOrigin)
 {
     TPanelView views;
@@ -68,7 +61,7 @@ TEST(DimPanel, AViewAwayFromThePanelsCornerWorksAsOneAtIt)
         views.Origin = origin;
         TSizeBaze base(&views);
         base.StartCreate(1, 0, 1);
-        for (QPoint p : {QPoint(700, 100), QPoint(100, 100), QPoint(400, 50)}) DimPanelClick(base, p);
+        ClickAll(base, {{700, 100}, {100, 100}, {400, 50}});
         ASSERT_EQ(base.Items().size(), 2u);
         auto *item = dynamic_cast<TSizeGabarite *>(base.Items()[0].get());
         ASSERT_TRUE(item);
@@ -106,7 +99,7 @@ TEST(DimPanel, TheSelectedItemsHandlesAreFilledRedSquaresInViewPixels)
         views.Origin = origin;
         TSizeBaze base(&views);
         base.StartCreate(1, 0, 1);
-        for (QPoint p : {QPoint(700, 100), QPoint(100, 100), QPoint(400, 50)}) DimPanelClick(base, p);
+        ClickAll(base, {{700, 100}, {100, 100}, {400, 50}});
         base.BeginEdit();
         base.MouseDown(0, 0, 400, 52);
         base.MouseUp(0, 0, 400, 52);
@@ -139,7 +132,7 @@ TEST(DimPanel, AScreenAlignedLabelOfAnUprightDimensionReadsAcrossTheScreen)
     views.Origin = {120, 80};
     TSizeBaze base(&views);
     base.StartCreate(1, 0, 1);
-    for (QPoint p : {QPoint(300, 300), QPoint(300, 100), QPoint(250, 200)}) DimPanelClick(base, p);
+    ClickAll(base, {{300, 300}, {300, 100}, {250, 200}});
     auto *item = dynamic_cast<TSizeGabarite *>(base.Items()[0].get());
     ASSERT_TRUE(item);
     EXPECT_EQ(item->ValueText, QStringLiteral("200"));
@@ -160,8 +153,7 @@ TEST(DimPanel, TheFirstEndOfALineBeingPlacedIsMarked)
     TPanelView views;
     TSizeBaze base(&views);
     base.StartCreate(1, 0, 1);
-    DimPanelClick(base, {700, 100});
-    DimPanelClick(base, {100, 100});
+    ClickAll(base, {{700, 100}, {100, 100}});
     base.MouseMove(0, 400, 50);
     ASSERT_EQ(base.CreateStep, 2);
     const QImage placing = PaintBase(base);

@@ -20,6 +20,7 @@
 
 class CFurnitureNode;
 class CHierarchyTree;
+class Obj;
 class QPainter;
 class QTimer;
 
@@ -322,6 +323,17 @@ private:
     static const TSizeBaze *&DraftBaseSlot();
     bool FRenderSuppressed = false;
     void MakeInstruments();
+    // The picking line of a point snap: pixels per metre, its unit direction and a point on it.
+    struct TSnapRay {
+        double S;
+        D3DVECTOR Dir, B;
+        double Pixels(const D3DVECTOR &p) const;
+        double Depth(const D3DVECTOR &p) const;
+    };
+    void TakeSnap(double d, uint8_t kind, int32_t key, int32_t index, const D3DVECTOR &p, const D3DVECTOR &local);
+    void SnapToNode(CFurnitureNode *node, const Obj &part, const D3DMATRIX &m, const TSnapRay &ray);
+    bool SnapToGuides(const TSnapRay &ray, bool vertices);
+    bool SnapToCrossing(const TSnapRay &ray);
     void PaintItem(QPainter &painter, TSizeMinimum &item, int view);
 
     TDimViews *FViews;

@@ -103,7 +103,7 @@ void TSizeBaze::GetBytes(void *destination, TMemoryCursor &c, size_t n) { c.Get(
 void TSizeBaze::LockTexts(int delta)
 {
     for (const auto &item : FItems)
-        for (const auto &text : item->Texts) text->LockCount += delta;
+        for (int i = 0; i < std::abs(delta); ++i) delta > 0 ? item->LockTexts() : item->UnlockTexts();
 }
 
 void TSizeBaze::SetFitViews(bool on) { std::fill(std::begin(FitViewMarks), std::end(FitViewMarks), on); }

@@ -42,6 +42,16 @@ bool TSizeMinimum::OfCurrentNode() const
     return Node == current;
 }
 
+void TSizeMinimum::LockTexts()
+{
+    for (const auto &text : Texts) text->Lock();
+}
+
+void TSizeMinimum::UnlockTexts()
+{
+    for (const auto &text : Texts) text->Unlock();
+}
+
 bool TSizeMinimum::IsInView(int view) const { return Visible && View == view && OfCurrentNode(); }
 
 double TSizeMinimum::HitDistance(int x, int y, int view)

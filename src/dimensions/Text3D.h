@@ -18,8 +18,10 @@ namespace Dimensions {
 
 class TSizeBaze;
 class TThreadPaintMarker;
-// Four corners on the view: 0 starts the bottom edge, 1 above it, 2 above 3, 3 ends it.
-using TScreenQuad = std::array<QPointF, 4>;
+// Four corners on the view: 0 starts the bottom edge, 1 above it, 2 above 3, 3 ends it: the
+// cell of a character, a caret zone, the outline of a run or of the whole text.
+using TScopeText = std::array<QPointF, 4>;
+using TScreenQuad = TScopeText;
 // The quad of a size (cx along the text, cy upwards) from o in the direction (c, s), s up.
 TScreenQuad MakeQuad(double cx, double cy, const QPointF &o, double c, double s);
 bool QuadHolds(const TScreenQuad &q, const QPointF &p);
@@ -114,6 +116,7 @@ public:
     void ReadImage(TMemoryCursor &c);
 
     std::vector<TTextAnchor> Anchors;
+    int32_t AnchorCount() const { return int32_t(Anchors.size()); }
     int32_t AnchorIndex = 0;
     bool Detached = false;
     bool Visible = true;

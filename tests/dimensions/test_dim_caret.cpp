@@ -34,11 +34,7 @@ struct TCaretFixture : testing::Test {
         EnsureGuiApplication();
         Picture.fill(Qt::white);
         Base.StartCreate(1, 0, 1);
-        for (QPoint p : {QPoint(700, 100), QPoint(100, 100), QPoint(400, 50)}) {
-            Base.MouseMove(0, p.x(), p.y());
-            Base.MouseDown(0, 0, p.x(), p.y());
-            Base.MouseUp(0, 0, p.x(), p.y());
-        }
+        ClickAll(Base, {{700, 100}, {100, 100}, {400, 50}});
         Base.BeginEdit();
         Item = dynamic_cast<TSizeGabarite *>(Base.Items()[0].get());
         ASSERT_TRUE(Item);
@@ -124,6 +120,7 @@ TEST_F(TCaretFixture, AnEditWipesTheFrameAndPaintsTheTextAgainOnTheCanvas)
     Base.TextKeyDown(36, 0);
     Base.KeyPress(QChar('7'));
     EXPECT_EQ(Label().Text(), QStringLiteral("7600"));
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) Picture.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/dim_redraw.png"));
     // The frame as it stood and two pixels round it are wiped; farther out nothing changed.
     const double left = std::min(frame[0].x(), frame[1].x()), top = std::min(frame[1].y(), frame[2].y());
     const double right = std::max(frame[2].x(), frame[3].x()), bottom = std::max(frame[0].y(), frame[3].y());

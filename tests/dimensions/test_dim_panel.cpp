@@ -22,13 +22,6 @@ public:
     QPoint ViewOrigin() const override { return Origin; }
 };
 
-void DimPanelClick(TSizeBaze &base, QPoint p)
-{
-    base.MouseMove(0, p.x(), p.y());
-    base.MouseDown(0, 0, p.x(), p.y());
-    base.MouseUp(0, 0, p.x(), p.y());
-}
-
 TEST(DimPanel, ConversionsAddAndTakeOffTheViewsOrigin)
 {
     TPanelView views;
@@ -68,7 +61,7 @@ TEST(DimPanel, AViewAwayFromThePanelsCornerWorksAsOneAtIt)
         views.Origin = origin;
         TSizeBaze base(&views);
         base.StartCreate(1, 0, 1);
-        for (QPoint p : {QPoint(700, 100), QPoint(100, 100), QPoint(400, 50)}) DimPanelClick(base, p);
+        ClickAll(base, {{700, 100}, {100, 100}, {400, 50}});
         ASSERT_EQ(base.Items().size(), 2u);
         auto *item = dynamic_cast<TSizeGabarite *>(base.Items()[0].get());
         ASSERT_TRUE(item);
@@ -106,7 +99,7 @@ TEST(DimPanel, TheSelectedItemsHandlesAreFilledRedSquaresInViewPixels)
         views.Origin = origin;
         TSizeBaze base(&views);
         base.StartCreate(1, 0, 1);
-        for (QPoint p : {QPoint(700, 100), QPoint(100, 100), QPoint(400, 50)}) DimPanelClick(base, p);
+        ClickAll(base, {{700, 100}, {100, 100}, {400, 50}});
         base.BeginEdit();
         base.MouseDown(0, 0, 400, 52);
         base.MouseUp(0, 0, 400, 52);
@@ -122,6 +115,7 @@ TEST(DimPanel, TheSelectedItemsHandlesAreFilledRedSquaresInViewPixels)
             // The painter's pen is the caller's again.
             EXPECT_EQ(p.pen().color(), QColor(Qt::black));
         }
+        if (qEnvironmentVariableIsSet("NK3D_SHOTS")) image.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/dim_handles.png"));
         // End B's handle at (700, 100): its corners red, its inside the brush's blue.
         EXPECT_EQ(image.pixel(698, 98), qRgb(255, 0, 0));
         EXPECT_EQ(image.pixel(702, 102), qRgb(255, 0, 0));
@@ -138,7 +132,7 @@ TEST(DimPanel, AScreenAlignedLabelOfAnUprightDimensionReadsAcrossTheScreen)
     views.Origin = {120, 80};
     TSizeBaze base(&views);
     base.StartCreate(1, 0, 1);
-    for (QPoint p : {QPoint(300, 300), QPoint(300, 100), QPoint(250, 200)}) DimPanelClick(base, p);
+    ClickAll(base, {{300, 300}, {300, 100}, {250, 200}});
     auto *item = dynamic_cast<TSizeGabarite *>(base.Items()[0].get());
     ASSERT_TRUE(item);
     EXPECT_EQ(item->ValueText, QStringLiteral("200"));
@@ -150,6 +144,26 @@ TEST(DimPanel, AScreenAlignedLabelOfAnUprightDimensionReadsAcrossTheScreen)
     EXPECT_NEAR(label.Anchors[0].Direction.x, 1.0, 1e-6);
     EXPECT_NEAR(label.Anchors[0].Direction.z, 0.0, 1e-6);
     base.StopCreate();
+}
+
+
+// While the line of an overall dimension is placed, its first end carries a small red cross.
+TEST(DimPanel, TheFirstEndOfALineBeingPlacedIsMarked)
+{
+    TPanelView views;
+    TSizeBaze base(&views);
+    base.StartCreate(1, 0, 1);
+    ClickAll(base, {{700, 100}, {100, 100}});
+    base.MouseMove(0, 400, 50);
+    ASSERT_EQ(base.CreateStep, 2);
+    const QImage placing = PaintBase(base);
+    for (QPoint p : {QPoint(98, 48), QPoint(98, 52), QPoint(102, 52)}) EXPECT_EQ(placing.pixel(p), qRgb(255, 0, 0)) << p.x() << "," << p.y();
+    // Finished, it is marked no more.
+    base.MouseDown(0, 0, 400, 50);
+    base.MouseUp(0, 0, 400, 50);
+    base.StopCreate();
+    const QImage done = PaintBase(base);
+    EXPECT_NE(done.pixel(98, 48), qRgb(255, 0, 0));
 }
 
 }

@@ -129,8 +129,8 @@ struct TMenuFrame {
         Frame.ProvTextFileName = Dir.filePath(QStringLiteral("bazetext.dat"));
         Frame.Bind(nullptr);
         TProvText &library = *Frame.ProvText();
-        library.NewFolder();
-        library.NewText();
+        library.N7Click();
+        library.N8Click();
         library.NameTextList->item(1, 0)->setText(QStringLiteral("Ø8 сквозное"));
         library.RunModal = [&library] {
             library.NameTextList->setCurrentCell(1, 0);

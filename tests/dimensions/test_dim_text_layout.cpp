@@ -155,11 +155,7 @@ TEST(DimTextLayout, TheViewsExtentGathersTheTextsAnchorsOfItsLastRender)
     QRectF r;
     EXPECT_FALSE(base.ViewExtent(0, r));
     base.StartCreate(1, 0, 1);
-    for (QPoint p : {QPoint(700, 100), QPoint(100, 100), QPoint(400, 50), QPoint(300, 300), QPoint(300, 200), QPoint(350, 250)}) {
-        base.MouseMove(0, p.x(), p.y());
-        base.MouseDown(0, 0, p.x(), p.y());
-        base.MouseUp(0, 0, p.x(), p.y());
-    }
+    ClickAll(base, {{700, 100}, {100, 100}, {400, 50}, {300, 300}, {300, 200}, {350, 250}});
     base.StopCreate();
     ASSERT_EQ(base.Items().size(), 2u);
     PaintBase(base);

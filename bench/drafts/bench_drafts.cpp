@@ -12,7 +12,7 @@
 
 #include "drafts/DraftHoles.h"
 #include "drafts/ui/DraftPageSink.h"
-#include "drafts/ui/DraftWindow.h"
+#include "drafts/ui/DraftWindowForm.h"
 #include "engine/ui/ViewHost.h"
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoJoint.h"
@@ -101,8 +101,10 @@ void BM_ChooseDraftEntry(benchmark::State &state)
         state.SkipWithError("the cabinet is not listed");
         return;
     }
-    // With `paint`, the four panes are drawn after each choice as the event loop would.
-    const bool paint = state.range(0) != 0;
+    // With `paint` (1), the four panes are drawn after each choice as the event loop would; with
+    // 2 the entry was shown once before, so its first showing's overall sizes stand outside.
+    const bool paint = state.range(0) == 1;
+    if (state.range(0) == 2) w.ChooseEntry(entry);
     for (auto _ : state) {
         w.ChooseEntry(entry);
         if (paint) w.FlushRender();
@@ -112,6 +114,7 @@ void BM_ChooseDraftEntry(benchmark::State &state)
 }
 BENCHMARK(BM_ChooseDraftEntry)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChooseDraftEntry)->Arg(1)->Name("BM_ChooseDraftEntryAndPaint")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChooseDraftEntry)->Arg(2)->Name("BM_ChooseDraftEntryShownBefore")->Unit(benchmark::kMillisecond);
 
 // The copy alone: the node written into the objects image and read into a tree of its own.
 void BM_CopyNodeThroughImage(benchmark::State &state)
@@ -154,13 +157,13 @@ struct TTwentyPages {
         Window->show();
         QApplication::processEvents();
         Window->FillObjectsTree(&Tree);
-        for (Drafts::TViewPanel &d : State.Documents) d.FIsPrint = 0;
+        for (Drafts::TViewPanel &d : State.FDocuments) d.FIsPrint = 0;
         const auto &entries = Window->Listing().Entries;
         for (size_t i = 0; i < entries.size(); ++i) {
             if (entries[i].Root || entries[i].Exploded) continue;
             Window->ChooseEntry(int(i));
             Window->SetLayoutType(4);
-            State.Documents[size_t(State.CurrentDocument)].FIsPrint = 1;
+            State.FDocuments[size_t(State.FCurrentDocument)].FIsPrint = 1;
         }
         const auto t0 = std::chrono::steady_clock::now();
         Window->PrintDocuments(Sink);
@@ -237,7 +240,7 @@ int main(int argc, char **argv)
     TTimeKeeper keeper([](const TTimeKeeper &k) {
         const auto verdict = [](bool met) { return met ? "(met)" : "(NOT met)"; };
         const double choose = k.Time("BM_ChooseDraftEntry/0"), copy = k.Time("BM_CopyNodeThroughImage");
-        const double painted = k.Time("BM_ChooseDraftEntryAndPaint/1");
+        const double painted = k.Time("BM_ChooseDraftEntryAndPaint/1"), again = k.Time("BM_ChooseDraftEntryShownBefore/2");
         if (painted > 0) std::printf("choosing the entry and drawing its four panes: %.1f ms (no goal)\n", painted);
         if (choose > 0)
             std::printf("choosing the entry of 30 analysed panels: %.1f ms, goal under 100 ms %s\n", choose,
@@ -245,6 +248,8 @@ int main(int argc, char **argv)
         if (choose > 0 && copy > 0)
             std::printf("choosing / copying the node through an image = %.1f, goal at most 4 %s\n", choose / copy,
                         verdict(choose / copy <= 4));
+        if (again > 0 && copy > 0)
+            std::printf("choosing an entry shown before: %.1f ms, %.1f x the copy (no goal of its own)\n", again, again / copy);
         const double compose = k.Time("BM_ComposeTwentyPagesPdf"), plain = k.Time("BM_PlainPdfOfThePictures");
         if (compose > 0 && plain > 0)
             std::printf("twenty pages into a PDF / the same pictures drawn = %.2f, goal at most 1.5 %s\n",

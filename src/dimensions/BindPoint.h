@@ -11,7 +11,15 @@ class CHierarchyTree;
 
 namespace Dimensions {
 
-class TBindPoint {
+// The root of every bind point: what it re-solves against a tree, and whether it still lives.
+class TBindAbstract {
+public:
+    virtual ~TBindAbstract() { Live = 0; }
+    virtual uint8_t RefreshBind(CHierarchyTree *tree) = 0;
+    uint8_t Live = 1;
+};
+
+class TBindPoint : public TBindAbstract {
 public:
     enum : uint8_t { Plain = 0, Vertex = 1, Line = 2, Plane = 3 };
     // Codes of RefreshBind.
@@ -19,9 +27,7 @@ public:
 
     TBindPoint() = default;
     explicit TBindPoint(const D3DVECTOR &p) : Point(p) {}
-    virtual ~TBindPoint() = default;
-
-    virtual uint8_t RefreshBind(CHierarchyTree *) { return Solved; }
+    uint8_t RefreshBind(CHierarchyTree *) override { return Solved; }
     virtual bool AlignTo(const D3DVECTOR &point, const D3DVECTOR &axis);
     // Copies the other's point when the kinds are equal.
     TBindPoint &Assign(const TBindPoint &other);

@@ -4,6 +4,9 @@
 // views; tests give a fixed orthographic view.
 #include "geometry/D3DMath.h"
 
+class QPaintDevice;
+
+#include <QPoint>
 #include <QPointF>
 #include <QRectF>
 
@@ -30,6 +33,15 @@ public:
     virtual void SetCurrentView(int) {}
     virtual void ZoomArea(int, const QRectF &) {}
     virtual void ScaleCamera(int, double) {}
+    // The current view's top-left corner in the drawing panel that holds all views: the base
+    // works in panel pixels, the view's canvas in its own.
+    virtual QPoint ViewOrigin() const { return {}; }
+    // A picture of the view that may be drawn on between renders; none where the view only
+    // paints while it renders.
+    virtual QPaintDevice *Canvas(int) const { return nullptr; }
+    // The world movement of a movement on the screen between two view pixels of the current
+    // view; by default from the two picking lines at unit depth.
+    virtual D3DVECTOR ScreenDeltaToWorld(double x1, double y1, double x2, double y2) const;
 };
 
 // A mouse position of the current view with its picking line.

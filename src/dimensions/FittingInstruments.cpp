@@ -58,7 +58,7 @@ bool TIMovingFurniture::Activate(int mode) { return FittingInstrumentsAccept(*th
 
 bool TIMovingFurniture::MouseMove(int, int x, int y)
 {
-    const TDimMouse m = Base->MouseAt(x, y);
+    const TDimMouse m = Base->GetRay(x, y);
     if (Step == 0) {
         Item->PickBasePoint(m);
     } else {
@@ -93,7 +93,7 @@ bool TICopyFurniture::Activate(int mode)
 
 bool TICopyFurniture::MouseMove(int, int x, int y)
 {
-    const TDimMouse m = Base->MouseAt(x, y);
+    const TDimMouse m = Base->GetRay(x, y);
     if (Step == 0) {
         Source->PickBasePoint(m);
     } else if (Copy) {
@@ -120,7 +120,7 @@ bool TIRepulseFurniture::Activate(int mode)
 
 bool TIRepulseFurniture::MouseMove(int, int x, int y)
 {
-    const TDimMouse m = Base->MouseAt(x, y);
+    const TDimMouse m = Base->GetRay(x, y);
     Bind = Base->FindBindPoint(m, nullptr, false);
     if (Step == 0) {
         Base->NeedsRender = true;

@@ -137,14 +137,23 @@ void TIStateGabarite::CreateOverallSize(const TDPointSize &ga, const TDPointSize
     };
     const TDataBind *bestA = nullptr, *bestB = nullptr;
     double bestQ = 4294967295.0, bestDist = 4294967295.0;
-    for (const TDataBind &a : ga.Points)
-        for (const TDataBind &b : gb.Points) {
-            const double dist = Dimensions::Length(Dimensions::Sub(a.Point, b.Point)), q = r(a.Point) * r(a.Point) + r(b.Point) * r(b.Point);
+    // Each point's distance from the line is taken once, not once per pair.
+    std::vector<double> rb2(gb.Points.size());
+    for (size_t k = 0; k < gb.Points.size(); ++k) {
+        const double rb = r(gb.Points[k].Point);
+        rb2[k] = rb * rb;
+    }
+    for (const TDataBind &a : ga.Points) {
+        const double ra = r(a.Point), ra2 = ra * ra;
+        for (size_t k = 0; k < gb.Points.size(); ++k) {
+            const TDataBind &b = gb.Points[k];
+            const double dist = Dimensions::Length(Dimensions::Sub(a.Point, b.Point)), q = ra2 + rb2[k];
             if (bestQ - q >= Tolerance || (std::fabs(bestQ - q) <= Tolerance && bestDist - dist >= Tolerance)) {
                 bestQ = q, bestDist = dist;
                 bestA = &a, bestB = &b;
             }
         }
+    }
     if (!bestA) return;
     auto *item = static_cast<TSizeGabarite *>(FBase->CreateSize(1, nullptr));
     item->View = FBase->View;

@@ -289,14 +289,47 @@ D3DVECTOR TSizeBaze::AxisSnap(const D3DVECTOR &v, double distance) const
     return Length(Sub(v, on)) <= distance ? on : v;
 }
 
-TDimMouse TSizeBaze::MouseAt(int x, int y) const
+void TSizeBaze::ViewToPanel(int &x, int &y) const
+{
+    const QPoint o = FViews ? FViews->ViewOrigin() : QPoint();
+    x += o.x(), y += o.y();
+}
+
+void TSizeBaze::PanelToView(QPointF &p) const
+{
+    if (FViews) p -= QPointF(FViews->ViewOrigin());
+}
+
+void TSizeBaze::PanelToViewInt(int &x, int &y) const
+{
+    const QPoint o = FViews ? FViews->ViewOrigin() : QPoint();
+    x -= o.x(), y -= o.y();
+}
+
+TDimMouse TSizeBaze::GetRay(int x, int y) const
 {
     TDimMouse m;
     m.X = x;
     m.Y = y;
     m.View = FViews ? FViews->CurrentView() : 0;
-    if (FViews) FViews->Ray(x, y, m.Origin, m.Direction);
+    if (!FViews) return m;
+    PanelToViewInt(x, y);
+    FViews->Ray(x, y, m.Origin, m.Direction);
     return m;
+}
+
+TDimMouse TSizeBaze::MouseAt(int x, int y) const
+{
+    ViewToPanel(x, y);
+    return GetRay(x, y);
+}
+
+D3DVECTOR TSizeBaze::ScreenDeltaToWorld(int x1, int y1, int x2, int y2) const
+{
+    if (!FViews) return {};
+    PanelToViewInt(x1, y1);
+    PanelToViewInt(x2, y2);
+    return FViews->ScreenDeltaToWorld(x1, y1, x2, y2);
 }
 
 template <class F> void TSizeBaze::ForTexts(F f)
@@ -329,46 +362,53 @@ void TSizeBaze::KeyPress(QChar ch)
     if (NeedsRender) Render();
 }
 
-void TSizeBaze::StartBlink(TText3D *text)
+void TSizeBaze::PaintText(QPainter &painter, TText3D &text)
 {
-    FBlinking = text;
-    if (!FBlink) {
-        FBlink = std::make_unique<QTimer>();
-        FBlink->setInterval(300);
-        QObject::connect(FBlink.get(), &QTimer::timeout, [this] {
-            if (!FBlinking || FBlinking->LockCount > 0) return;
-            FBlinking->CaretPhase = !FBlinking->CaretPhase;
-            Render();
-        });
-    }
-    FBlink->start();
+    if (!FViews) return;
+    const int v = FViews->CurrentView();
+    Dimensions::PaintText(painter, text, *FViews, TextScale, DefaultFormat, FFonts, [this, v](const QPointF &p) { GatherExtent(v, p); });
 }
 
-void TSizeBaze::StopBlink(TText3D *text)
+void TSizeBaze::GatherExtent(int view, const QPointF &p)
 {
-    if (FBlinking != text) return;
-    FBlinking = nullptr;
-    if (FBlink) FBlink->stop();
+    if (view < 0 || view > 3) return;
+    if (FBoundsEmpty[view]) {
+        FBoundsMin[view] = FBoundsMax[view] = p;
+        FBoundsEmpty[view] = false;
+        return;
+    }
+    FBoundsMin[view] = QPointF(std::min(FBoundsMin[view].x(), p.x()), std::min(FBoundsMin[view].y(), p.y()));
+    FBoundsMax[view] = QPointF(std::max(FBoundsMax[view].x(), p.x()), std::max(FBoundsMax[view].y(), p.y()));
+}
+
+bool TSizeBaze::ViewExtent(int view, QRectF &out) const
+{
+    if (view < 0 || view > 3 || FBoundsEmpty[view]) return false;
+    out = QRectF(FBoundsMin[view], FBoundsMax[view]);
+    return true;
 }
 
 void TSizeBaze::MouseDown(int button, int shift, int x, int y)
 {
     if (!Enabled || !FViews) return;
+    ViewToPanel(x, y);
     if (FInstrument->MouseDown(0, 0, x, y)) return;
     const int v = FViews->CurrentView();
     if (v == View) {
         if (CurrentItem && SizeState == 1 && button == 0) {
-            CurrentItem->CreateMouseDown(MouseAt(x, y));
+            CurrentItem->CreateMouseDown(GetRay(x, y));
             if (CurrentItem->Dirty) Changed();
         }
         if (SizeState == 2) {
             PickItem(x, y, v);
-            if (CurrentItem) Handle = PickHandle(CurrentItem, MouseAt(x, y));
+            if (CurrentItem) Handle = PickHandle(CurrentItem, GetRay(x, y));
         }
     }
     // Then the texts: a press on a label selects it, on the typed one moves its caret.
-    ForTexts([&](TText3D &t) { t.MouseDown(button, shift, x, y); });
-    const TDimMouse m = MouseAt(x, y);
+    int tx = x, ty = y;
+    PanelToViewInt(tx, ty);
+    ForTexts([&](TText3D &t) { t.MouseDown(button, shift, tx, ty); });
+    const TDimMouse m = GetRay(x, y);
     for (size_t i = 0; i < FItems.size(); ++i) FItems[i]->MouseDown(button, shift, m);
     if (NeedsRender) Render();
     FMouseIsDown = true;
@@ -377,10 +417,13 @@ void TSizeBaze::MouseDown(int button, int shift, int x, int y)
 void TSizeBaze::MouseMove(int shift, int x, int y)
 {
     if (!Enabled || !FViews) return;
+    ViewToPanel(x, y);
     if (FInstrument->MouseMove(0, x, y)) return;
     FLastX = x, FLastY = y;
-    ForTexts([&](TText3D &t) { t.MouseMove(shift, x, y); });
-    const TDimMouse m = MouseAt(x, y);
+    int tx = x, ty = y;
+    PanelToViewInt(tx, ty);
+    ForTexts([&](TText3D &t) { t.MouseMove(shift, tx, ty); });
+    const TDimMouse m = GetRay(x, y);
     if (CurrentItem && SizeState == 1 && m.View == View) {
         CurrentItem->CreateMouseMove(m);
         Changed();
@@ -396,9 +439,12 @@ void TSizeBaze::MouseUp(int button, int shift, int x, int y)
 {
     FMouseIsDown = false;
     if (!Enabled || !FViews) return;
+    ViewToPanel(x, y);
     if (FInstrument->MouseUp(0, 0, x, y)) return;
-    ForTexts([&](TText3D &t) { t.MouseUp(button, shift, x, y); });
-    const TDimMouse m = MouseAt(x, y);
+    int tx = x, ty = y;
+    PanelToViewInt(tx, ty);
+    ForTexts([&](TText3D &t) { t.MouseUp(button, shift, tx, ty); });
+    const TDimMouse m = GetRay(x, y);
     for (size_t i = 0; i < FItems.size(); ++i) FItems[i]->MouseUp(button, shift, m);
     if (m.View == View) {
         if (SizeState == 1 && button == 0 && CurrentItem) {
@@ -500,6 +546,7 @@ void TSizeBaze::BeforeRender()
             SwapSizeViews(v, v);
         }
     }
+    if (v >= 0 && v < 4) FBoundsEmpty[v] = true;
     // The items' own notices of the view update are not sent: the owner refreshes its controls
     // outside the render (the draft window marks its entries from there while it prints).
     auto change = std::move(OnChange);
@@ -517,7 +564,7 @@ void TSizeBaze::BeforeRender()
 QPointF TSizeBaze::ProjectPoint(const D3DVECTOR &point) const
 {
     QPointF p;
-    if (FViews) FViews->Project(point, p);
+    if (FViews && FViews->Project(point, p)) p += QPointF(FViews->ViewOrigin());
     return p;
 }
 
@@ -574,7 +621,7 @@ void TSizeBaze::PaintItem(QPainter &painter, TSizeMinimum &item, int view)
     item.BeforePaint(painter, view);
     painter.setPen(QPen(QColor(0x80, 0x80, 0x80)));
     item.Paint(painter, view);
-    for (const auto &text : item.Texts) PaintText(painter, *text, *FViews, TextScale, DefaultFormat, FFonts);
+    for (const auto &text : item.Texts) PaintText(painter, *text);
     if (item.ScreenPoints.size() >= 2) painter.drawPolyline(item.ScreenPoints.data(), int(item.ScreenPoints.size()));
 }
 
@@ -603,14 +650,12 @@ void TSizeBaze::Paint(QPainter &painter)
     if (v == View && FBindPoint)
         PaintBindPoint(painter, FBindPoint.get(), BindKind, *FViews, true, painter.viewport());
     if (v == View) PaintSnapFeedback(painter);
-    if (v == View && CurrentItem && SizeState == 2 && v == SelectedView && CurrentItem->IsInView(v)) {
-        painter.setPen(QPen(Qt::red));
-        painter.setBrush(Qt::NoBrush);
+    if (v == View && CurrentItem && SizeState == 2 && v == SelectedView && CurrentItem->IsInView(v))
         for (const D3DVECTOR &h : CurrentItem->Handles) {
-            QPointF p;
-            if (FViews->Project(h, p)) painter.drawRect(QRectF(p.x() - 2, p.y() - 2, 4, 4));
+            QPointF p = ProjectPoint(h);
+            PanelToView(p);
+            PaintMarker(painter, p, 2);
         }
-    }
     PaintItems(painter, v);
     FInstrument->Paint(painter, v);
     painter.restore();
@@ -621,6 +666,19 @@ void TSizeBaze::Paint(QPainter &painter)
         EdgeFeedback.Active = false;
         NeedsRender = true;
     }
+}
+
+void TSizeBaze::PaintMarker(QPainter &painter, const QPointF &p, int d) const
+{
+    // Filled with the canvas's current brush, outlined red; the pen comes back as it was.
+    const QPen pen = painter.pen();
+    const Qt::BGMode mode = painter.backgroundMode();
+    painter.setBackgroundMode(Qt::TransparentMode);
+    painter.setPen(QPen(Qt::red));
+    const QPointF corners[4] = {p + QPointF(d, d), p + QPointF(-d, d), p + QPointF(-d, -d), p + QPointF(d, -d)};
+    painter.drawPolygon(corners, 4);
+    painter.setBackgroundMode(mode);
+    painter.setPen(pen);
 }
 
 int32_t TSizeBaze::GetStreamSize(int mode) const

@@ -20,6 +20,7 @@
 
 class CFurnitureNode;
 class CHierarchyTree;
+class Obj;
 class QPainter;
 class QTimer;
 
@@ -102,6 +103,10 @@ public:
     bool IsOrthoView() const;
     // The screen box of the scene's vertices in a view; false when nothing projects.
     bool MeasureBounds(int view, QRectF &out);
+    // The view pixels the items' texts were laid from since the view's last render began; false
+    // when none was.
+    bool ViewExtent(int view, QRectF &out) const;
+    void GatherExtent(int view, const QPointF &p);
     bool FitViewMarks[4] = {true, true, true, true};
 
     // Around every render: the item texts are locked so the caret does not paint meanwhile.
@@ -210,7 +215,7 @@ public:
     // The two diagonals of a square of half size d around a world point.
     void PaintCross(QPainter &painter, const D3DVECTOR &p, int d, const QColor &colour) const;
 
-    // Input in view pixels of the current view.
+    // Input in view pixels of the current view; the base turns them into panel pixels.
     void MouseDown(int button, int shift, int x, int y);
     void MouseMove(int shift, int x, int y);
     void MouseUp(int button, int shift, int x, int y);
@@ -219,9 +224,12 @@ public:
     void DblClick(int x, int y);
     void TextKeyDown(int key, int shift);
     void KeyPress(QChar ch);
-    // The caret of the edited text blinks every 300 ms; each phase paints the view again.
-    void StartBlink(TText3D *text);
-    void StopBlink(TText3D *text);
+    // The canvas of a view to draw on between renders (none: the view paints while it
+    // renders), and a text painted on a canvas as the render paints it.
+    QPaintDevice *GetViewDC(int view) const { return FViews ? FViews->Canvas(view) : nullptr; }
+    void PaintText(QPainter &painter, TText3D &text);
+    // The views rendered again, unless a bulk change holds the render back.
+    void Render();
     TText3D *EditedText() const { return CurrentText; }
     void PickItem(int x, int y, int view);
     int PickHandle(TSizeMinimum *item, const TDimMouse &m);
@@ -235,7 +243,7 @@ public:
     void PaintItems(QPainter &painter, int view);
     void DrawItemLines(QPainter &painter, const TSizeMinimum &item) const;
     void DrawItemArrows(QPainter &painter, const TSizeMinimum &item) const;
-    // View pixels of a world point in the current view; as a vector with z 0 for hit tests.
+    // Panel pixels of a world point in the current view; as a vector with z 0 for hit tests.
     QPointF ProjectPoint(const D3DVECTOR &point) const;
     D3DVECTOR ProjectPoint3(const D3DVECTOR &point) const;
 
@@ -251,8 +259,20 @@ public:
     QByteArray CopyRecord() const;
     TSizeMinimum *PasteRecord(const QByteArray &record, const QByteArray &size);
     // The mouse's last place in the current view, with its picking line.
-    TDimMouse LastMouse() const { return MouseAt(FLastX, FLastY); }
+    TDimMouse LastMouse() const { return GetRay(FLastX, FLastY); }
+    // Mouse positions come in pixels of their view; the base works in pixels of the drawing
+    // panel that holds all views, and draws on the view's canvas in the view's own again.
+    void ViewToPanel(int &x, int &y) const;
+    void PanelToView(QPointF &p) const;
+    void PanelToViewInt(int &x, int &y) const;
+    // The picking line through a panel pixel of the current view.
+    TDimMouse GetRay(int x, int y) const;
+    // The same through a pixel of the view.
     TDimMouse MouseAt(int x, int y) const;
+    // The world movement of a movement between two panel pixels of the current view.
+    D3DVECTOR ScreenDeltaToWorld(int x1, int y1, int x2, int y2) const;
+    // The selected item's handle mark: a square of half size d around a view pixel.
+    void PaintMarker(QPainter &painter, const QPointF &p, int d) const;
 
     TLogFontPlus DefaultFormat;
     TSizeMinimum *CurrentItem = nullptr;
@@ -303,14 +323,22 @@ private:
     static const TSizeBaze *&DraftBaseSlot();
     bool FRenderSuppressed = false;
     void MakeInstruments();
-    void Render();
+    // The picking line of a point snap: pixels per metre, its unit direction and a point on it.
+    struct TSnapRay {
+        double S;
+        D3DVECTOR Dir, B;
+        double Pixels(const D3DVECTOR &p) const;
+        double Depth(const D3DVECTOR &p) const;
+    };
+    void TakeSnap(double d, uint8_t kind, int32_t key, int32_t index, const D3DVECTOR &p, const D3DVECTOR &local);
+    void SnapToNode(CFurnitureNode *node, const Obj &part, const D3DMATRIX &m, const TSnapRay &ray);
+    bool SnapToGuides(const TSnapRay &ray, bool vertices);
+    bool SnapToCrossing(const TSnapRay &ray);
     void PaintItem(QPainter &painter, TSizeMinimum &item, int view);
 
     TDimViews *FViews;
     TFontCache FFonts;
     template <class F> void ForTexts(F f);
-    std::unique_ptr<QTimer> FBlink;
-    TText3D *FBlinking = nullptr;
     CHierarchyTree *FTree = nullptr;
     CHierarchyTree *FBindTree = nullptr;
     CFurnitureNode *FCurrentNode = nullptr;
@@ -322,6 +350,8 @@ private:
     int FInstrumentIndex = 0;
     std::unique_ptr<TBindPoint> FBindPoint;
     int FLastX = 0, FLastY = 0;
+    bool FBoundsEmpty[4] = {true, true, true, true};
+    QPointF FBoundsMin[4], FBoundsMax[4];
 };
 
 }

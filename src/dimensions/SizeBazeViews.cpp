@@ -12,6 +12,16 @@
 
 namespace Dimensions {
 
+D3DVECTOR TDimViews::ScreenDeltaToWorld(double x1, double y1, double x2, double y2) const
+{
+    D3DVECTOR o1{}, d1{}, o2{}, d2{};
+    Ray(x1, y1, o1, d1);
+    Ray(x2, y2, o2, d2);
+    // The points one unit along both lines: for a flat view the origins differ, for a
+    // perspective one the directions.
+    return Sub(Add(o2, d2), Add(o1, d1));
+}
+
 void TSizeBaze::SetCurrentNode(CFurnitureNode *node)
 {
     FCurrentNode = node;
@@ -93,7 +103,7 @@ void TSizeBaze::GetBytes(void *destination, TMemoryCursor &c, size_t n) { c.Get(
 void TSizeBaze::LockTexts(int delta)
 {
     for (const auto &item : FItems)
-        for (const auto &text : item->Texts) text->LockCount += delta;
+        for (int i = 0; i < std::abs(delta); ++i) delta > 0 ? item->LockTexts() : item->UnlockTexts();
 }
 
 void TSizeBaze::SetFitViews(bool on) { std::fill(std::begin(FitViewMarks), std::end(FitViewMarks), on); }

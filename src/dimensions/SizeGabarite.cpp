@@ -234,13 +234,76 @@ void TSizeGabarite::CreateMouseMove(const TDimMouse &m)
         break;
     }
     case 2:
+        OffsetInAxisView(m);
+        break;
     case 3:
-        OffsetFromMouse(m, A, true);
+        OffsetInObliqueView(m);
         break;
     default:
         break;
     }
     Dirty = true;
+}
+
+void TSizeGabarite::TakeOffset(const D3DVECTOR &offset, bool rebuildWhenAlong)
+{
+    OffsetDistance = Length(offset);
+    if (OffsetDistance > 0) OffsetDir = Unit(offset);
+    if (std::fabs(Cosine(OffsetDir, MeasureDir)) <= 0.99) return;
+    OffsetDistance = 0;
+    if (rebuildWhenAlong) RebuildOffsetDirection();
+}
+
+void TSizeGabarite::OffsetInAxisView(const TDimMouse &m)
+{
+    D3DVECTOR crossing;
+    if (!LineMeetsPlane(crossing, m.Direction, m.Origin, PlaneNormal(), A)) return;
+    D3DVECTOR offset = Sub(crossing, A);
+    if (Orientation != 0) {
+        // Off the line, then onto the nearest axis, unless a screen direction fits better.
+        offset = IntoPlane(offset, MeasureDir);
+        D3DVECTOR result = Base->AxisSnap(offset, 1e10);
+        double residual = Length(Sub(offset, result));
+        bool first = true;
+        for (const QPoint step : {QPoint(10, 0), QPoint(0, 10)}) {
+            const TDimMouse probe = Base->GetRay(m.X + step.x(), m.Y + step.y());
+            D3DVECTOR other;
+            if (LineMeetsPlane(other, probe.Direction, probe.Origin, PlaneNormal(), A) && Length(Sub(other, crossing)) > 0) {
+                const D3DVECTOR d = Unit(Sub(other, crossing));
+                const D3DVECTOR along = Scale(Dot(offset, d), d);
+                const double r = Length(Sub(offset, along));
+                if (r < residual) {
+                    result = along;
+                    if (first) residual = r;
+                }
+            }
+            first = false;
+        }
+        offset = result;
+    } else {
+        offset = OnAxis(offset, Unit(Cross(MeasureDir, PlaneNormal())));
+    }
+    TakeOffset(offset, false);
+    RecomputeOffsetAngles();
+    Update();
+    OffsetDistance -= AlongOffset();
+}
+
+void TSizeGabarite::OffsetInObliqueView(const TDimMouse &m)
+{
+    D3DVECTOR crossing, across;
+    if (!LineMeetsPlane(crossing, m.Direction, m.Origin, PlaneNormal(), A)) return;
+    const double distance = Orientation != 0 ? 1e10 : Base->SnapDistance();
+    const D3DVECTOR offset = Base->AxisSnap(Sub(crossing, A), distance);
+    // The direction out of the line where the mouse leaves the plane across it.
+    D3DVECTOR out{};
+    if (LineMeetsPlane(across, m.Direction, m.Origin, MeasureDir, A)) out = Base->AxisSnap(Sub(across, A), distance);
+    TakeOffset(offset, true);
+    const D3DVECTOR n = Cross(out, MeasureDir);
+    if (Length(n) > 0 && !PlaneNormals.empty()) PlaneNormals[size_t(PlaneIndex)] = Unit(n);
+    RecomputeOffsetAngles();
+    Update();
+    OffsetDistance -= AlongOffset();
 }
 
 void TSizeGabarite::Finish(bool refresh)
@@ -382,6 +445,12 @@ void TSizeGabarite::DragHandle(const TDimMouse &m, int handle)
     Dirty = true;
 }
 
+void TSizeGabarite::BeforePaint(QPainter &painter, int view)
+{
+    if (!Base || Base->CurrentItem != this || !IsInView(view) || (Base->CreateStep != 2 && Base->CreateStep != 3)) return;
+    Base->PaintCross(painter, Polyline[1], 2, Qt::red);
+}
+
 void TSizeGabarite::Paint(QPainter &, int)
 {
     if (Base) ValueText = Base->FormatSize(double(LengthValue));
@@ -389,6 +458,12 @@ void TSizeGabarite::Paint(QPainter &, int)
     text.SetFieldText(AutoSizeField(), ValueText);
     text.Anchors[0].Point = Scale(0.5, Add(Polyline[1], Polyline[2]));
     text.Anchors[0].Direction = MeasureDir;
+    // A label kept level with the screen reads along the screen's right at its place.
+    if (text.ScreenAligned && Base && Base->Views()) {
+        const QPointF at = Base->ProjectPoint(text.Anchors[0].Point);
+        const D3DVECTOR right = Base->ScreenDeltaToWorld(int(at.x()), int(at.y()), int(at.x()) + 1, int(at.y()));
+        if (Length(right) > 0) text.Anchors[0].Direction = Unit(right);
+    }
     text.Anchors[1].Point = Polyline[1];
     text.Anchors[1].Direction = Scale(-1, MeasureDir);
     text.Anchors[2].Point = Polyline[2];

@@ -19,6 +19,8 @@ public:
     void CreateMouseMove(const TDimMouse &m) override;
     void DragHandle(const TDimMouse &m, int handle) override;
     void Paint(QPainter &painter, int view) override;
+    // While its line is placed, the first end of the line is marked.
+    void BeforePaint(QPainter &painter, int view) override;
     void RefreshAnchors(int view) override;
     void MakeHandles(int view) override;
     void ViewUpdate(int view) override;
@@ -55,6 +57,12 @@ private:
     void BindEnd(std::unique_ptr<TBindPoint> &bind, D3DVECTOR &end, const TDimMouse &m);
     // The offset from a point in the plane through A; e taken off when asked.
     void OffsetFromMouse(const TDimMouse &m, const D3DVECTOR &from, bool subtractE);
+    // Placing the line: in a view along an axis (two more lines, 10 pixels right and below the
+    // mouse, offer the screen's directions), in an oblique one (the plane turns with the mouse).
+    void OffsetInAxisView(const TDimMouse &m);
+    void OffsetInObliqueView(const TDimMouse &m);
+    // The offset's distance and direction from a vector, none when it runs along the line.
+    void TakeOffset(const D3DVECTOR &offset, bool rebuildWhenAlong);
     double AlongOffset() const;
     void Finish(bool refresh);
     // After the first end: a view along an axis puts the line in that axis's plane (step 2),

@@ -42,6 +42,16 @@ bool TSizeMinimum::OfCurrentNode() const
     return Node == current;
 }
 
+void TSizeMinimum::LockTexts()
+{
+    for (const auto &text : Texts) text->Lock();
+}
+
+void TSizeMinimum::UnlockTexts()
+{
+    for (const auto &text : Texts) text->Unlock();
+}
+
 bool TSizeMinimum::IsInView(int view) const { return Visible && View == view && OfCurrentNode(); }
 
 double TSizeMinimum::HitDistance(int x, int y, int view)
@@ -52,8 +62,7 @@ double TSizeMinimum::HitDistance(int x, int y, int view)
     for (const std::vector<D3DVECTOR> *line : {&Polyline, &Handles}) {
         QPointF prev;
         for (size_t i = 0; i < line->size(); ++i) {
-            QPointF p;
-            Base->Views()->Project((*line)[i], p);
+            const QPointF p = Base->ProjectPoint((*line)[i]);
             if (i > 0) best = std::min(best, DistanceToSegment(mouse, prev, p));
             prev = p;
         }

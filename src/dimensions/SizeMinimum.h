@@ -68,6 +68,9 @@ public:
     void Read(TMemoryCursor &c, int mode);
     // Finds the node again by its key (nothing without a tree).
     void FindNode(CHierarchyTree *tree);
+    // The paint lock of every text of the item, raised around every render.
+    void LockTexts();
+    void UnlockTexts();
 
     int32_t View;
     uint8_t Style = 0;

@@ -8,13 +8,9 @@
 
 namespace Dimensions {
 
-D3DVECTOR ScreenRight(const TDimViews &views, const TDimMouse &m)
+D3DVECTOR ScreenRight(const TSizeBaze &base, const TDimMouse &m)
 {
-    D3DVECTOR o{}, d{};
-    views.Ray(m.X + 1, m.Y, o, d);
-    // The points one unit along both rays: for a flat view the origins differ, for a
-    // perspective one the directions.
-    return Unit(Sub(Add(o, d), Add(m.Origin, m.Direction)));
+    return Unit(base.ScreenDeltaToWorld(m.X, m.Y, m.X + 1, m.Y));
 }
 
 double TextWidthMetres(const TText3D &text, const TDimViews &views)
@@ -79,7 +75,7 @@ void TSizeNote::CreateMouseUp(const TDimMouse &m)
         PlaneNormal = Unit(m.Direction);
         Visible = true;
         View = m.View;
-        ShelfDirection = ScreenRight(*Base->Views(), m);
+        ShelfDirection = ScreenRight(*Base, m);
         Base->CreateStep = 1;
     } else if (Base->CreateStep == 1) {
         Base->NextSize();
@@ -211,7 +207,7 @@ void TSizeText::CreateMouseMove(const TDimMouse &m)
 {
     if (!Base || Base->CreateStep != 0) return;
     Text().PlaneNormal = Unit(m.Direction);
-    Reading() = ScreenRight(*Base->Views(), m);
+    Reading() = ScreenRight(*Base, m);
     PositionBind = Base->FindBindPoint(m, nullptr, false);
     Position() = PositionBind->Point;
     Visible = true;
@@ -239,7 +235,7 @@ void TSizeText::DragHandle(const TDimMouse &m, int handle)
         D3DVECTOR v = Sub(crossing, Position());
         if (Length(v) < 1e-9) return;
         // Parallel to the screen's horizontal or vertical within the snap distance.
-        const D3DVECTOR right = ScreenRight(*Base->Views(), m), up = Unit(Cross(Text().PlaneNormal, right));
+        const D3DVECTOR right = ScreenRight(*Base, m), up = Unit(Cross(Text().PlaneNormal, right));
         for (const D3DVECTOR &d : {right, up}) {
             const D3DVECTOR along = Scale(Dot(v, d), d);
             if (Length(Sub(v, along)) <= Base->SnapDistance() && Length(along) > 0) {

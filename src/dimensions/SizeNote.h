@@ -9,7 +9,7 @@
 namespace Dimensions {
 
 // The world's direction of one pixel to the right on the screen at the mouse.
-D3DVECTOR ScreenRight(const TDimViews &views, const TDimMouse &m);
+D3DVECTOR ScreenRight(const TSizeBaze &base, const TDimMouse &m);
 
 class TSizeNote : public TSizeMinimum {
 public:

@@ -53,115 +53,128 @@ double SnapPointsTolerance(const TDimViews *views, long double pixels)
 }
 }
 
+double TSizeBaze::TSnapRay::Pixels(const D3DVECTOR &p) const { return Length(Cross(Sub(p, B), Dir)) * S; }
+double TSizeBaze::TSnapRay::Depth(const D3DVECTOR &p) const { return Dot(Sub(p, B), Dir); }
+
+void TSizeBaze::TakeSnap(double d, uint8_t kind, int32_t key, int32_t index, const D3DVECTOR &p, const D3DVECTOR &local)
+{
+    PointSnap.Best = d;
+    PointSnap.Kind = kind;
+    PointSnap.NodeKey = key;
+    PointSnap.Index = index;
+    PointSnap.Point = p;
+    PointSnap.Local = local;
+    EdgeFeedback.Active = false;
+}
+
+// The object centre, the vertices, the box points, the edge middles and the circle centres of
+// one leaf, each replacing the best when nearer the picking line.
+void TSizeBaze::SnapToNode(CFurnitureNode *node, const Obj &part, const D3DMATRIX &m, const TSnapRay &ray)
+{
+    const int32_t key = node->GetKey();
+    D3DVECTOR c;
+    if ((SnapFlags & 128) && NodeBoxCentre(key, c) && ray.Pixels(c) < PointSnap.Best) TakeSnap(ray.Pixels(c), 1, key, -10, c, c);
+    if (SnapPointsService(node)) return;
+    if (SnapFlags & 2)
+        for (int32_t i = 0; i < part.VertexCount(); ++i) {
+            const D3DVECTOR w = SnapPointsWorld(part.vertices[size_t(i)], m);
+            const double d = ray.Pixels(w), h = ray.Depth(w);
+            const bool tie = std::fabs(d - double(PointSnap.Best)) <= 0.001 && h < PointSnap.Depth;
+            if (d < PointSnap.Best || tie) {
+                const ObjVertex &v = part.vertices[size_t(i)];
+                TakeSnap(d, 6, key, i, w, {v.x, v.y, v.z});
+                PointSnap.Depth = h;
+            }
+        }
+    if (SnapFlags & 512)
+        for (size_t i = 0; i < BoxPoints.size(); ++i)
+            if (ray.Pixels(BoxPoints[i]) < PointSnap.Best)
+                TakeSnap(ray.Pixels(BoxPoints[i]), BoxPointRefs[i].Kind, BoxPointRefs[i].NodeKey, BoxPointRefs[i].Index, BoxPoints[i], BoxPoints[i]);
+    if (SnapFlags & 32)
+        for (const ObjFace &f : part.faces) {
+            const int32_t ends[3][2] = {{f.a, f.b}, {f.b, f.c}, {f.c, f.a}};
+            const bool shown[3] = {f.visibleAB != 0, f.visibleBC != 0, f.visibleCA != 0};
+            for (int e = 0; e < 3; ++e) {
+                if (!shown[e] || ends[e][0] < 0 || ends[e][1] < 0 || ends[e][0] >= part.VertexCount() || ends[e][1] >= part.VertexCount()) continue;
+                const D3DVECTOR mid = Scale(0.5, Add(SnapPointsWorld(part.vertices[size_t(ends[e][0])], m), SnapPointsWorld(part.vertices[size_t(ends[e][1])], m)));
+                if (ray.Pixels(mid) < PointSnap.Best) TakeSnap(ray.Pixels(mid), 3, key, -1, mid, mid);
+            }
+        }
+    if (SnapFlags & 128)
+        for (size_t i = 0; i < Radii.size(); ++i)
+            if (Radii[i].NodeKey == key && ray.Pixels(Radii[i].Centre) < PointSnap.Best)
+                TakeSnap(ray.Pixels(Radii[i].Centre), 2, key, int32_t(i), Radii[i].Centre, Radii[i].Centre);
+}
+
+// The guides along the axes through the vertices (when asked) and the box points: the nearest
+// within SnapPixels.
+bool TSizeBaze::SnapToGuides(const TSnapRay &ray, bool vertices)
+{
+    PointSnap.Best = 1e10;
+    const auto offer = [&](const D3DVECTOR &p, int axis, int32_t key, int32_t index) {
+        D3DVECTOR q;
+        if (!NearestOfLines(&q, nullptr, SnapPointsAxes[axis], p, ray.Dir, ray.B)) return;
+        const double d = ray.Pixels(q);
+        if (d >= PointSnap.Best) return;
+        TakeSnap(d, 4, key, index, q, p);
+        PointSnap.GuideAxis = SnapPointsAxes[axis];
+    };
+    SnapPointsWalk(FTree->GetFirst(), [&](CFurnitureNode *node, const Obj &part, const D3DMATRIX &m) {
+        if (vertices)
+            for (int32_t i = 0; i < part.VertexCount(); ++i)
+                for (int axis = 0; axis < 3; ++axis) offer(SnapPointsWorld(part.vertices[size_t(i)], m), axis, node->GetKey(), i);
+    });
+    for (int axis = 0; axis < 3; ++axis)
+        for (size_t i = 0; i < BoxPoints.size(); ++i) offer(BoxPoints[i], axis, BoxPointRefs[i].NodeKey, BoxPointRefs[i].Index);
+    const bool found = PointSnap.Kind == 4 && PointSnap.Best < SnapPixels;
+    if (!found) PointSnap.Kind = 0;
+    return found;
+}
+
+// The guide found crossed by an axis line through a vertex; when none is near, the guide
+// stays the result.
+bool TSizeBaze::SnapToCrossing(const TSnapRay &ray)
+{
+    if (!(SnapFlags & 256) || !(PointSnap.Active || SnapToGuides(ray, true))) return false;
+    const TPointSnap first = PointSnap;
+    PointSnap.Best = 1e10;
+    PointSnap.GuideOrigin = first.Point;
+    SnapPointsWalk(FTree->GetFirst(), [&](CFurnitureNode *node, const Obj &part, const D3DMATRIX &m) {
+        for (int32_t i = 0; i < part.VertexCount(); ++i) {
+            const D3DVECTOR v = SnapPointsWorld(part.vertices[size_t(i)], m);
+            for (int axis = 0; axis < 3; ++axis) {
+                if (Length(Cross(SnapPointsAxes[axis], first.GuideAxis)) == 0) continue;
+                D3DVECTOR onGuide, onLine;
+                if (!NearestOfLines(&onGuide, &onLine, first.GuideAxis, first.Point, SnapPointsAxes[axis], v)) continue;
+                if (Length(Sub(onGuide, onLine)) > 1e-6) continue;
+                const double d = ray.Pixels(onGuide);
+                if (d >= PointSnap.Best) continue;
+                TakeSnap(d, 5, node->GetKey(), i, onGuide, v);
+                PointSnap.GuideAxis = first.GuideAxis;
+                PointSnap.GuideAxis2 = SnapPointsAxes[axis];
+            }
+        }
+    });
+    if (PointSnap.Kind == 5 && PointSnap.Best < SnapPixels) return true;
+    const D3DVECTOR origin = PointSnap.GuideOrigin;
+    PointSnap = first;
+    PointSnap.GuideOrigin = origin;
+    return false;
+}
+
 bool TSizeBaze::Snap(const D3DVECTOR &a, const D3DVECTOR &b)
 {
     PointSnap.Kind = 0;
     if ((SnapFlags & 1) || !FTree || !FViews) return false;
-    const double s = FViews->PixelsPerMetre();
-    const D3DVECTOR dir = Unit(a);
-    const auto pixels = [&](const D3DVECTOR &p) { return Length(Cross(Sub(p, b), dir)) * s; };
-    const auto depth = [&](const D3DVECTOR &p) { return Dot(Sub(p, b), dir); };
+    const TSnapRay ray{FViews->PixelsPerMetre(), Unit(a), b};
     PointSnap.Best = 1e10;
     PointSnap.Depth = 1e10;
-    const auto take = [&](double d, uint8_t kind, int32_t key, int32_t index, const D3DVECTOR &p, const D3DVECTOR &local) {
-        PointSnap.Best = d;
-        PointSnap.Kind = kind;
-        PointSnap.NodeKey = key;
-        PointSnap.Index = index;
-        PointSnap.Point = p;
-        PointSnap.Local = local;
-        EdgeFeedback.Active = false;
-    };
-    SnapPointsWalk(FTree->GetFirst(), [&](CFurnitureNode *node, const Obj &part, const D3DMATRIX &m) {
-        const int32_t key = node->GetKey();
-        D3DVECTOR c;
-        if ((SnapFlags & 128) && NodeBoxCentre(key, c) && pixels(c) < PointSnap.Best) take(pixels(c), 1, key, -10, c, c);
-        if (SnapPointsService(node)) return;
-        if (SnapFlags & 2)
-            for (int32_t i = 0; i < part.VertexCount(); ++i) {
-                const D3DVECTOR w = SnapPointsWorld(part.vertices[size_t(i)], m);
-                const double d = pixels(w), h = depth(w);
-                const bool tie = std::fabs(d - double(PointSnap.Best)) <= 0.001 && h < PointSnap.Depth;
-                if (d < PointSnap.Best || tie) {
-                    const ObjVertex &v = part.vertices[size_t(i)];
-                    take(d, 6, key, i, w, {v.x, v.y, v.z});
-                    PointSnap.Depth = h;
-                }
-            }
-        if (SnapFlags & 512)
-            for (size_t i = 0; i < BoxPoints.size(); ++i)
-                if (pixels(BoxPoints[i]) < PointSnap.Best)
-                    take(pixels(BoxPoints[i]), BoxPointRefs[i].Kind, BoxPointRefs[i].NodeKey, BoxPointRefs[i].Index, BoxPoints[i], BoxPoints[i]);
-        if (SnapFlags & 32)
-            for (const ObjFace &f : part.faces) {
-                const int32_t ends[3][2] = {{f.a, f.b}, {f.b, f.c}, {f.c, f.a}};
-                const bool shown[3] = {f.visibleAB != 0, f.visibleBC != 0, f.visibleCA != 0};
-                for (int e = 0; e < 3; ++e) {
-                    if (!shown[e] || ends[e][0] < 0 || ends[e][1] < 0 || ends[e][0] >= part.VertexCount() || ends[e][1] >= part.VertexCount()) continue;
-                    const D3DVECTOR mid = Scale(0.5, Add(SnapPointsWorld(part.vertices[size_t(ends[e][0])], m), SnapPointsWorld(part.vertices[size_t(ends[e][1])], m)));
-                    if (pixels(mid) < PointSnap.Best) take(pixels(mid), 3, key, -1, mid, mid);
-                }
-            }
-        if (SnapFlags & 128)
-            for (size_t i = 0; i < Radii.size(); ++i)
-                if (Radii[i].NodeKey == key && pixels(Radii[i].Centre) < PointSnap.Best)
-                    take(pixels(Radii[i].Centre), 2, key, int32_t(i), Radii[i].Centre, Radii[i].Centre);
-    });
+    SnapPointsWalk(FTree->GetFirst(), [&](CFurnitureNode *node, const Obj &part, const D3DMATRIX &m) { SnapToNode(node, part, m, ray); });
     if (PointSnap.Kind && PointSnap.Best < SnapPixels) return PointSnap.Active = true;
     PointSnap.Kind = 0;
     // The guides along the axes through vertices and box points, then their crossings.
-    const auto guides = [&](bool vertices) {
-        PointSnap.Best = 1e10;
-        const auto offer = [&](const D3DVECTOR &p, int axis, int32_t key, int32_t index) {
-            D3DVECTOR q;
-            if (!NearestOfLines(&q, nullptr, SnapPointsAxes[axis], p, dir, b)) return;
-            const double d = pixels(q);
-            if (d >= PointSnap.Best) return;
-            take(d, 4, key, index, q, p);
-            PointSnap.GuideAxis = SnapPointsAxes[axis];
-        };
-        SnapPointsWalk(FTree->GetFirst(), [&](CFurnitureNode *node, const Obj &part, const D3DMATRIX &m) {
-            if (vertices)
-                for (int32_t i = 0; i < part.VertexCount(); ++i)
-                    for (int axis = 0; axis < 3; ++axis) offer(SnapPointsWorld(part.vertices[size_t(i)], m), axis, node->GetKey(), i);
-        });
-        for (int axis = 0; axis < 3; ++axis)
-            for (size_t i = 0; i < BoxPoints.size(); ++i) offer(BoxPoints[i], axis, BoxPointRefs[i].NodeKey, BoxPointRefs[i].Index);
-        const bool found = PointSnap.Kind == 4 && PointSnap.Best < SnapPixels;
-        if (!found) PointSnap.Kind = 0;
-        return found;
-    };
-    PointSnap.Active = guides(SnapFlags & 64);
-    bool crossing = false;
-    if (SnapFlags & 256) {
-        if (PointSnap.Active || guides(true)) {
-            const TPointSnap first = PointSnap;
-            PointSnap.Best = 1e10;
-            PointSnap.GuideOrigin = first.Point;
-            SnapPointsWalk(FTree->GetFirst(), [&](CFurnitureNode *node, const Obj &part, const D3DMATRIX &m) {
-                for (int32_t i = 0; i < part.VertexCount(); ++i) {
-                    const D3DVECTOR v = SnapPointsWorld(part.vertices[size_t(i)], m);
-                    for (int axis = 0; axis < 3; ++axis) {
-                        if (Length(Cross(SnapPointsAxes[axis], first.GuideAxis)) == 0) continue;
-                        D3DVECTOR onGuide, onLine;
-                        if (!NearestOfLines(&onGuide, &onLine, first.GuideAxis, first.Point, SnapPointsAxes[axis], v)) continue;
-                        if (Length(Sub(onGuide, onLine)) > 1e-6) continue;
-                        const double d = pixels(onGuide);
-                        if (d >= PointSnap.Best) continue;
-                        take(d, 5, node->GetKey(), i, onGuide, v);
-                        PointSnap.GuideAxis = first.GuideAxis;
-                        PointSnap.GuideAxis2 = SnapPointsAxes[axis];
-                    }
-                }
-            });
-            crossing = PointSnap.Kind == 5 && PointSnap.Best < SnapPixels;
-            if (!crossing) {
-                const D3DVECTOR origin = PointSnap.GuideOrigin;
-                PointSnap = first;
-                PointSnap.GuideOrigin = origin;
-            }
-        }
-    }
+    PointSnap.Active = SnapToGuides(ray, SnapFlags & 64);
+    const bool crossing = SnapToCrossing(ray);
     if (crossing || PointSnap.Kind == 4) PointSnap.Active = true;
     if (!PointSnap.Active) PointSnap.Kind = 0;
     return PointSnap.Active;
@@ -267,9 +280,11 @@ bool TSizeBaze::PickEdge(int x, int y)
     if (!FViews || !FTree) return false;
     double best = 1e10, bestDepth = 1e30;
     TEdgeFeedback found;
-    const QPointF at(x, y);
     // Edges one behind the other in an axis view: the one nearer the eye is the one seen.
-    const TDimMouse ray = MouseAt(x, y);
+    const TDimMouse ray = GetRay(x, y);
+    // The edges are measured, and drawn as feedback, in the view's own pixels.
+    PanelToViewInt(x, y);
+    const QPointF at(x, y);
     const auto depth = [&](const D3DVECTOR &a, const D3DVECTOR &b) { return Dot(Sub(Scale(0.5, Add(a, b)), ray.Origin), Unit(ray.Direction)); };
     const auto segment = [&](const QPointF &p, const QPointF &q) {
         const QPointF pq = q - p;

@@ -1,4 +1,5 @@
 #include "dimensions/Text3D.h"
+#include "dimensions/PaintMarker.h"
 
 #include "framework/Cp1251.h"
 

@@ -7,14 +7,21 @@
 
 #include <QByteArray>
 #include <QPointF>
+#include <QSize>
 #include <array>
+#include <memory>
 #include <vector>
+
+class QPainter;
 
 namespace Dimensions {
 
 class TSizeBaze;
-// Four corners on the view: 0 starts the bottom edge, 1 above it, 2 above 3, 3 ends it.
-using TScreenQuad = std::array<QPointF, 4>;
+class TThreadPaintMarker;
+// Four corners on the view: 0 starts the bottom edge, 1 above it, 2 above 3, 3 ends it: the
+// cell of a character, a caret zone, the outline of a run or of the whole text.
+using TScopeText = std::array<QPointF, 4>;
+using TScreenQuad = TScopeText;
 // The quad of a size (cx along the text, cy upwards) from o in the direction (c, s), s up.
 TScreenQuad MakeQuad(double cx, double cy, const QPointF &o, double c, double s);
 bool QuadHolds(const TScreenQuad &q, const QPointF &p);
@@ -81,6 +88,10 @@ public:
     static bool Typable(QChar ch);
     void Lock() { ++LockCount; }
     void Unlock() { --LockCount; }
+    // After an edit: the text painted again at once on its view's canvas, over its frame wiped
+    // white, when the view has a canvas to draw on between renders; the base is told either way.
+    void Redraw();
+    void EraseBackground(QPainter &painter) const;
 
     // The selection through the clipboard: the payload of the characters p to p + n (the
     // runs they touch, each cut to the range), read back as runs inserted one after another
@@ -105,6 +116,7 @@ public:
     void ReadImage(TMemoryCursor &c);
 
     std::vector<TTextAnchor> Anchors;
+    int32_t AnchorCount() const { return int32_t(Anchors.size()); }
     int32_t AnchorIndex = 0;
     bool Detached = false;
     bool Visible = true;
@@ -120,13 +132,26 @@ public:
     TLogFontPlus InputFormat{};
     uint8_t SavedState = 0;
     int LockCount = 0;
-    // The caret shows while the phase is set; the base's blink flips it.
+    // The caret shows while the phase is set; the marker flips it, and strokes the caret itself
+    // where the view has a canvas.
     bool CaretPhase = true;
+    std::unique_ptr<TThreadPaintMarker> Marker;
 
     // The layout of the last paint, in view pixels.
     TScreenQuad TextQuad{}, FrameQuad{};
     QPointF NearEnd, FarEnd, CaretPoint;
     double CaretHeight = 0, Cos = 1, Sin = 0;
+    int CaretX = 0, CaretY = 0;
+    // The working state of the last paint: the runs' size without the frame, the direction on
+    // the screen (DirPoint, then Angle from 0 to 2 pi), the text read from its far end, the pen
+    // at the next run, the run and its first character while painting, the caret zone's size.
+    int TextWidth = 0, TextHeight = 0;
+    QPointF DirPoint, Pen;
+    double Angle = 0;
+    bool Flipped = false;
+    int PaintIndex = 0, CurrentRun = -1;
+    TLogFontPlus PaintFormat{};
+    QSize ZoneSize;
     D3DVECTOR Origin3D{};
     std::vector<TScreenQuad> CaretZones;
     // Whether the shown layout belongs to the current view (an invisible text keeps its zones).

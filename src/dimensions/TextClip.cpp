@@ -90,7 +90,7 @@ bool TText3D::PastePayload(const QByteArray &payload, const QByteArray &size)
     } catch (const NkDamagedData &) {
         return false;
     }
-    if (Base) Base->Changed();
+    Redraw();
     return true;
 }
 
@@ -105,7 +105,7 @@ void TText3D::ApplyFont(const TLogFontPlus &font)
         DeleteAtCaret();
         InsertText(chosen, s, &InputFormat);
     }
-    if (Base) Base->Changed();
+    Redraw();
 }
 
 }

@@ -1,11 +1,14 @@
 // The interactive side of a dimension text: idle, selected or edited; the caret, the keys and
 // typed characters, the selection by keys and mouse, and dragging or turning a selected text.
 #include "dimensions/DimMath.h"
+#include "dimensions/PaintMarker.h"
 #include "dimensions/SizeBaze.h"
 #include "dimensions/Text3D.h"
 #include "framework/Cp1251.h"
 #include "framework/Translate.h"
+#include "geometry/Geometry2D.h"
 
+#include <QPainter>
 #include <QPolygonF>
 #include <cmath>
 
@@ -28,7 +31,11 @@ TScreenQuad MakeQuad(double cx, double cy, const QPointF &o, double c, double s)
 
 bool QuadHolds(const TScreenQuad &q, const QPointF &p)
 {
-    return QPolygonF({q[0], q[1], q[2], q[3]}).containsPoint(p, Qt::OddEvenFill);
+    // The crossing count decides points on a zone's edge: the edge between two zones belongs to
+    // the later one.
+    const Geometry2D::TPoint2D corners[4] = {{float(q[0].x()), float(q[0].y())}, {float(q[1].x()), float(q[1].y())},
+                                             {float(q[2].x()), float(q[2].y())}, {float(q[3].x()), float(q[3].y())}};
+    return CountPolygonCrossings(corners, 4, Geometry2D::TPoint2D(float(p.x()), float(p.y())));
 }
 
 // A text that goes puts the state back as ending its edit or selection would, without asking
@@ -38,10 +45,7 @@ TText3D::~TText3D()
     if (!Base) return;
     if (Base->CurrentText == this) Base->CurrentText = nullptr;
     if (Base->SelectedText == this) Base->SelectedText = nullptr;
-    if (Editing) {
-        Base->StopBlink(this);
-        Base->SetSizeState(SavedState);
-    }
+    if (Editing) Base->SetSizeState(SavedState);
     if (Selected) Base->SetSizeState(SavedState);
 }
 
@@ -49,13 +53,42 @@ void TText3D::StartCaret(int position)
 {
     Caret = position;
     CaretPhase = true;
-    if (Base) Base->StartBlink(this);
+    if (!Marker) Marker = std::make_unique<TThreadPaintMarker>(this);
+    Marker->Resume();
 }
 
 void TText3D::StopCaret()
 {
     Caret = -1;
-    if (Base) Base->StopBlink(this);
+    Marker.reset();
+}
+
+void TText3D::Redraw()
+{
+    if (!Base) return;
+    Lock();
+    if (QPaintDevice *dc = LaidOut ? Base->GetViewDC(Base->View) : nullptr) {
+        QPainter p(dc);
+        EraseBackground(p);
+        Base->PaintText(p, *this);
+    }
+    Unlock();
+    Base->Changed();
+}
+
+void TText3D::EraseBackground(QPainter &painter) const
+{
+    const QPointF push[4] = {{-2, 2}, {-2, -2}, {2, -2}, {2, 2}};
+    QPointF corners[4];
+    for (int i = 0; i < 4; ++i) corners[i] = FrameQuad[size_t(i)] + push[i];
+    const Qt::BGMode mode = painter.backgroundMode();
+    painter.save();
+    painter.setBackgroundMode(Qt::OpaqueMode);
+    painter.setPen(QPen(Qt::white));
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(corners, 4);
+    painter.restore();
+    painter.setBackgroundMode(mode);
 }
 
 void TText3D::CaretRight()
@@ -82,8 +115,8 @@ void TText3D::Select()
     if (Base) {
         Base->SelectedText = this;
         Base->SetSizeState(4);
-        Base->Changed();
     }
+    Redraw();
 }
 
 void TText3D::Deselect()
@@ -113,10 +146,8 @@ void TText3D::BeginEdit(int position)
     SelAnchor = Caret;
     SelLength = SelEnd = 0;
     InputFormat = Default();
-    if (Base) {
-        Base->CurrentText = this;
-        Base->Changed();
-    }
+    if (Base) Base->CurrentText = this;
+    Redraw();
 }
 
 void TText3D::EndEdit()
@@ -142,7 +173,7 @@ void TText3D::SelectWord()
     SelAnchor = start;
     SelEnd = end;
     SelLength = end - start;
-    if (Base) Base->Changed();
+    Redraw();
 }
 
 void TText3D::DeleteAtCaret()
@@ -201,7 +232,7 @@ void TText3D::KeyDown(int key, int shift)
     case 13: EndEdit(); return;
     default: return;
     }
-    if (Base) Base->Changed();
+    Redraw();
 }
 
 void TText3D::KeyPress(QChar ch)
@@ -214,7 +245,7 @@ void TText3D::KeyPress(QChar ch)
     // Text typed inside a field goes nowhere: the caret stays.
     if (GetLength() > before) CaretRight();
     SelAnchor = Caret;
-    if (Base) Base->Changed();
+    Redraw();
 }
 
 bool TText3D::HitFrame(double x, double y) const { return LaidOut && !Selected && QuadHolds(FrameQuad, QPointF(x, y)); }

@@ -57,18 +57,6 @@ const TFontCache::TEntry &TFontCache::Get(const TLogFontPlus &format, double sca
 }
 
 namespace {
-// One run as it is drawn: its font, colour and the whole pixel widths of its characters.
-struct TPiece {
-    QString Text;
-    QFont Font;
-    QColor Colour;
-    std::vector<int> Cells;
-    int Width;
-    int Height;
-    double Descent;
-    bool Field;
-};
-
 QPointF Truncated(const QPointF &p) { return QPointF(std::trunc(p.x()), std::trunc(p.y())); }
 
 // The symbol faces' signs in the fonts this program has: the symbol face's 0xC6 is the
@@ -101,31 +89,112 @@ void DrawHandleSquare(QPainter &painter, const QPointF &p, double h, const QColo
 
 void DrawSegment(QPainter &painter, const QPointF &a, const QPointF &b) { painter.drawLine(a, b); }
 
-void PaintText(QPainter &painter, TText3D &text, const TDimViews &views, double scale, const TLogFontPlus &defaultFormat,
-               TFontCache &fonts)
+TTextPainter::TTextPainter(TText3D &text, const TDimViews &views, double scale, const TLogFontPlus &defaultFormat, TFontCache &fonts)
+    : FText(text), FViews(views), FScale(scale), FDefault(defaultFormat), FFonts(fonts)
 {
+}
+
+TTextPainter::TRun TTextPainter::MeasureRun(int index)
+{
+    const TTextFormatFont &r = FText.Runs()[size_t(index)];
+    FText.CurrentRun = index;
+    FText.PaintFormat = r.IsField() ? FDefault : r.Format;
+    const TFontCache::TEntry &font = FFonts.Get(FText.PaintFormat, FScale);
+    const QString shown = r.IsField() ? r.Text : ShownRunText(r);
+    TRun run{shown, font.Paint, font.Measure,
+             FText.Editing && r.IsField() ? QColor(Qt::red) : WindowsColour(FText.PaintFormat.Colour), {},
+             int(std::lround(font.Measure.horizontalAdvance(shown))), int(std::lround(font.Measure.height())), font.Descent};
+    for (QChar ch : shown) run.Cells.push_back(int(std::lround(font.Measure.horizontalAdvance(ch))));
+    FWidth += run.Width;
+    if (!r.Text.isEmpty()) FHeight = std::max(FHeight, run.Height);
+    return run;
+}
+
+void TTextPainter::Measure()
+{
+    FRuns.clear();
+    FWidth = FHeight = 0;
+    for (int i = 0; i < int(FText.Runs().size()); ++i) FRuns.push_back(MeasureRun(i));
+    FCaretHeight = 0;
+    if (FHeight == 0) FHeight = int(FCaretHeight = FDefault.lfHeight);
+    FText.TextWidth = FWidth;
+    FText.TextHeight = FHeight;
+}
+
+// The painter stands at the text's start, turned to it: x runs along the text, y down.
+void TTextPainter::PaintRun(QPainter &painter, int index)
+{
+    const TRun &p = FRuns[size_t(index)];
+    const int k = FText.PaintIndex, n = int(p.Text.size());
+    FText.CurrentRun = index;
+    // Caret: 1 pixel before the character after it, as tall as the run before it.
+    if (k == 0 && FText.Caret == 0) FCaretHeight = p.Height;
+    double cx = FX;
+    for (size_t i = 0; i < p.Cells.size(); ++i) {
+        cx += p.Cells[i];
+        if (k + int(i) + 1 == FText.Caret) {
+            FCaretHeight = p.Height;
+            FText.CaretPoint = FStart + FAlong * cx - QPointF(1, 0);
+        }
+    }
+    painter.setFont(p.Font);
+    painter.setPen(p.Colour);
+    const int selFrom = std::min(FText.SelAnchor, FText.SelEnd), selTo = std::max(FText.SelAnchor, FText.SelEnd);
+    const bool inSelection = FText.SelLength != 0 && ((selFrom >= k && selFrom <= k + n) || (selTo >= k && selTo <= k + n) ||
+                                                     (k >= selFrom && selTo >= k + n));
+    if (inSelection) {
+        // Three pieces: before the selection, the selection on a blue quad, after it.
+        const int a = selFrom >= k && selFrom <= k + n ? selFrom - k : 0;
+        const int b = selTo >= k && selTo <= k + n ? selTo - k : n;
+        const QString before = p.Text.left(a), selected = p.Text.mid(a, b - a), after = p.Text.mid(b);
+        const double x1 = FX + std::lround(p.Measure.horizontalAdvance(before));
+        const double x2 = x1 + std::lround(p.Measure.horizontalAdvance(selected));
+        if (!before.isEmpty()) painter.drawText(QPointF(FX, -p.Descent), before);
+        painter.save();
+        painter.setPen(QColor(0, 0, 0xFF));
+        painter.setBrush(QColor(0, 0, 0xFF));
+        painter.drawPolygon(QRectF(x1, -double(p.Height), x2 - x1, p.Height));
+        painter.restore();
+        if (!selected.isEmpty()) painter.drawText(QPointF(x1, -p.Descent), selected);
+        if (!after.isEmpty()) painter.drawText(QPointF(x2, -p.Descent), after);
+    } else {
+        painter.drawText(QPointF(FX, -p.Descent), p.Text);
+    }
+    FX += p.Width;
+    FText.Pen = FStart + FAlong * FX;
+    FText.PaintIndex = k + n;
+}
+
+void TTextPainter::Paint(QPainter &painter)
+{
+    TText3D &text = FText;
     text.LaidOut = false;
-    if (!text.Visible || text.Anchors.empty()) return;
+    if (!text.Visible || text.Anchors.empty()) {
+        text.TextWidth = text.TextHeight = 0;
+        return;
+    }
     const size_t index = text.AnchorIndex >= 0 && size_t(text.AnchorIndex) < text.Anchors.size() ? size_t(text.AnchorIndex) : 0;
     const TTextAnchor &a = text.Anchors[index];
     const TTextAnchor &first = text.Anchors[0];
     QPointF pen, dir;
     text.Origin3D = a.Point;
-    if (!views.Project(a.Point, pen) || !views.Project(Add(a.Point, a.Direction), dir)) return;
+    if (!FViews.Project(a.Point, pen) || !FViews.Project(Add(a.Point, a.Direction), dir)) return;
+    if (OnExtent) OnExtent(pen);
     dir -= pen;
     if (text.Detached) {
         const D3DVECTOR off = OffsetInPlane(text.PlaneNormal, first.Direction, double(text.OffsetCos), double(text.OffsetSin));
         text.Origin3D = Add(a.Point, Scale(double(text.OffsetDistance), off));
         QPointF p, q;
-        if (!views.Project(text.Origin3D, p)) return;
+        if (!FViews.Project(text.Origin3D, p)) return;
         const D3DVECTOR turn = OffsetInPlane(text.PlaneNormal, first.Direction, double(text.TurnCos), double(text.TurnSin));
-        if (!views.Project(Add(text.Origin3D, turn), q)) return;
+        if (!FViews.Project(Add(text.Origin3D, turn), q)) return;
         painter.drawLine(pen, p); // the leader
         pen = p;
         dir = q - p;
     }
     const double l = std::hypot(dir.x(), dir.y());
-    double c = l > 0 ? dir.x() / l : 1, s = l > 0 ? -dir.y() / l : 0;
+    text.DirPoint = l > 0 ? dir / l : QPointF();
+    double c = l > 0 ? text.DirPoint.x() : 1, s = l > 0 ? -text.DirPoint.y() : 0;
     if (std::fabs(c) < 0.1) {
         s = a.Placement == 1 && !text.Detached ? 1 : (s > 0) - (s < 0);
         c = 0;
@@ -135,80 +204,45 @@ void PaintText(QPainter &painter, TText3D &text, const TDimViews &views, double 
         c = c < 0 ? -1 : 1;
         s = 0;
     }
-    std::vector<TPiece> pieces;
-    int width = 0, height = 0;
-    for (const TTextFormatFont &r : text.Runs()) {
-        const TLogFontPlus &f = r.IsField() ? defaultFormat : r.Format;
-        const TFontCache::TEntry &font = fonts.Get(f, scale);
-        const QString shown = r.IsField() ? r.Text : ShownRunText(r);
-        TPiece piece{shown, font.Paint, text.Editing && r.IsField() ? QColor(Qt::red) : WindowsColour(f.Colour), {},
-                     int(std::lround(font.Measure.horizontalAdvance(shown))), int(std::lround(font.Measure.height())),
-                     font.Descent, r.IsField()};
-        for (QChar ch : shown) piece.Cells.push_back(int(std::lround(font.Measure.horizontalAdvance(ch))));
-        width += piece.Width;
-        if (!r.Text.isEmpty()) height = std::max(height, piece.Height);
-        pieces.push_back(std::move(piece));
-    }
-    double caretHeight = 0;
-    if (height == 0) height = caretHeight = defaultFormat.lfHeight;
+    Measure();
+    const int width = FWidth, height = FHeight;
     if (!text.Detached) {
         if (a.Placement == 1) pen -= QPointF(c, -s) * double(width / 2);
         if (a.Placement == 2) pen += QPointF(s, c) * double(c >= 0 ? height : -height);
     }
-    const bool flipped = c < 0;
-    if (flipped) {
+    text.Flipped = c < 0;
+    if (text.Flipped) {
         pen += QPointF(c, -s) * double(width);
         c = -c;
         s = -s;
     }
     text.Cos = c;
     text.Sin = s;
-    const QPointF start = pen, along(c, -s), up(-s, -c);
-    const int selFrom = std::min(text.SelAnchor, text.SelEnd), selTo = std::max(text.SelAnchor, text.SelEnd);
+    text.Angle = std::fmod(std::atan2(s, c) + 2 * M_PI, 2 * M_PI);
+    FStart = pen;
+    FAlong = QPointF(c, -s);
+    const QPointF start = pen, up(-s, -c);
+    text.Pen = pen;
 
     painter.save();
     painter.translate(start);
     painter.rotate(-std::atan2(s, c) * 180.0 / M_PI);
-    // Caret: 1 pixel before the character after it, as tall as the run before it.
-    double x = 0;
-    int k = 0;
+    painter.setBackgroundMode(Qt::TransparentMode);
     text.CaretPoint = Truncated(start);
-    for (const TPiece &p : pieces) {
-        if (k == 0 && text.Caret == 0) caretHeight = p.Height;
-        double cx = x;
-        for (size_t i = 0; i < p.Cells.size(); ++i) {
-            cx += p.Cells[i];
-            if (k + int(i) + 1 == text.Caret) {
-                caretHeight = p.Height;
-                text.CaretPoint = start + along * cx - QPointF(1, 0);
-            }
-        }
-        const int n = int(p.Text.size());
-        const bool inSelection = text.SelLength != 0 && ((selFrom >= k && selFrom <= k + n) || (selTo >= k && selTo <= k + n) ||
-                                                         (k >= selFrom && selTo >= k + n));
-        painter.setFont(p.Font);
-        painter.setPen(p.Colour);
-        if (inSelection) {
-            const int from = selFrom >= k && selFrom <= k + n ? selFrom - k : 0;
-            const int to = selTo >= k && selTo <= k + n ? selTo - k : n;
-            double px = x;
-            for (int i = 0; i < from; ++i) px += p.Cells[size_t(i)];
-            double sx = px;
-            for (int i = from; i < to; ++i) sx += p.Cells[size_t(i)];
-            painter.fillRect(QRectF(px, -double(p.Height), sx - px, p.Height), QColor(0, 0, 0xFF));
-        }
-        painter.drawText(QPointF(x, -p.Descent), p.Text);
-        x += p.Width;
-        k += n;
-    }
+    text.PaintIndex = 0;
+    FX = 0;
+    for (int i = 0; i < int(FRuns.size()); ++i) PaintRun(painter, i);
     painter.restore();
-    text.CaretHeight = caretHeight;
+    text.CurrentRun = -1;
+    text.CaretHeight = FCaretHeight;
+    text.CaretX = int(text.CaretPoint.x());
+    text.CaretY = int(text.CaretPoint.y());
 
     text.TextQuad = MakeQuad(width, height, start, c, s);
-    text.NearEnd = flipped ? text.TextQuad[3] : text.TextQuad[0];
-    text.FarEnd = flipped ? text.TextQuad[0] : text.TextQuad[3];
-    if (text.Detached) painter.drawLine(start, start + along * double(width)); // the shelf
-    const QPointF frameStart = start - 5 * up - 5 * along;
+    text.NearEnd = text.Flipped ? text.TextQuad[3] : text.TextQuad[0];
+    text.FarEnd = text.Flipped ? text.TextQuad[0] : text.TextQuad[3];
+    if (text.Detached) painter.drawLine(start, start + FAlong * double(width)); // the shelf
+    const QPointF frameStart = start - 5 * up - 5 * FAlong;
     text.FrameQuad = MakeQuad(width + 10, height + 10, frameStart, c, s);
     if (text.Editing) DrawFrame(painter, text.FrameQuad, Qt::red);
     if (text.Selected) {
@@ -224,17 +258,18 @@ void PaintText(QPainter &painter, TText3D &text, const TDimViews &views, double 
     }
     // Caret zones: from the middle of one character to the middle of the next, the frame's height.
     text.CaretZones.clear();
-    double zone = 5;
+    text.ZoneSize = QSize(5, height + 10);
     QPointF origin = frameStart;
-    for (const TPiece &p : pieces)
+    for (const TRun &p : FRuns)
         for (int cx : p.Cells) {
             const int h = cx / 2, r = cx - 2 * h;
-            zone += h;
-            text.CaretZones.push_back(MakeQuad(zone, height + 10, origin, c, s));
+            text.ZoneSize.rwidth() += h;
+            text.CaretZones.push_back(MakeQuad(text.ZoneSize.width(), text.ZoneSize.height(), origin, c, s));
             origin = text.CaretZones.back()[3];
-            zone = h + r;
+            text.ZoneSize.setWidth(h + r);
         }
-    text.CaretZones.push_back(MakeQuad(zone + 5, height + 10, origin, c, s));
+    text.ZoneSize.rwidth() += 5;
+    text.CaretZones.push_back(MakeQuad(text.ZoneSize.width(), text.ZoneSize.height(), origin, c, s));
     if (text.Editing && text.Caret >= 0 && text.CaretPhase) {
         painter.save();
         painter.setPen(QPen(Qt::black, 1));
@@ -242,6 +277,14 @@ void PaintText(QPainter &painter, TText3D &text, const TDimViews &views, double 
         painter.restore();
     }
     text.LaidOut = true;
+}
+
+void PaintText(QPainter &painter, TText3D &text, const TDimViews &views, double scale, const TLogFontPlus &defaultFormat,
+               TFontCache &fonts, const std::function<void(const QPointF &)> &onExtent)
+{
+    TTextPainter p(text, views, scale, defaultFormat, fonts);
+    p.OnExtent = onExtent;
+    p.Paint(painter);
 }
 
 }

@@ -4,8 +4,10 @@
 #include "dimensions/DimViews.h"
 #include "dimensions/Text3D.h"
 
+#include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -47,7 +49,42 @@ void DrawFrame(QPainter &painter, const TScreenQuad &q, const QColor &colour);
 void DrawHandleSquare(QPainter &painter, const QPointF &p, double h, const QColor &colour);
 void DrawSegment(QPainter &painter, const QPointF &a, const QPointF &b);
 
+// Lays out and draws one text: Measure sizes the runs (MeasureRun each), Paint projects the
+// anchor, turns and places the text, draws the runs (PaintRun each, a selection in three
+// pieces), the frame, handles and sides, and builds the caret point and zones. The anchor's
+// projected point is reported to OnExtent.
+class TTextPainter {
+public:
+    TTextPainter(TText3D &text, const TDimViews &views, double scale, const TLogFontPlus &defaultFormat, TFontCache &fonts);
+    struct TRun {
+        QString Text;
+        QFont Font;
+        QFontMetricsF Measure;
+        QColor Colour;
+        std::vector<int> Cells;
+        int Width;
+        int Height;
+        double Descent;
+    };
+    TRun MeasureRun(int index);
+    void Measure();
+    void PaintRun(QPainter &painter, int index);
+    void Paint(QPainter &painter);
+    std::function<void(const QPointF &)> OnExtent;
+
+private:
+    TText3D &FText;
+    const TDimViews &FViews;
+    double FScale;
+    const TLogFontPlus &FDefault;
+    TFontCache &FFonts;
+    std::vector<TRun> FRuns;
+    int FWidth = 0, FHeight = 0;
+    double FCaretHeight = 0, FX = 0;
+    QPointF FStart, FAlong;
+};
+
 void PaintText(QPainter &painter, TText3D &text, const TDimViews &views, double scale, const TLogFontPlus &defaultFormat,
-               TFontCache &fonts);
+               TFontCache &fonts, const std::function<void(const QPointF &)> &onExtent = {});
 
 }

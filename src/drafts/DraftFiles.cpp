@@ -15,10 +15,10 @@ void TPlotterSettings::Load(const QString &iniPath)
 {
     const TPlotterSettings defaults;
     const TIniFile ini(iniPath);
-    const int font = ini.ReadInteger(QStringLiteral("Panel"), QStringLiteral("WidthFontSizeName"), defaults.WidthFontSizeName);
+    const int font = ini.ReadInteger(QStringLiteral("Panel"), QStringLiteral("WidthFontSizeName"), defaults.FWidthFontSizeName);
     const double ratio = ini.ReadFloat(QStringLiteral("Window"), QStringLiteral("RatioSheet"), defaults.RatioSheet);
     const double scale = ini.ReadFloat(QStringLiteral("Window"), QStringLiteral("ScaleSheet"), defaults.ScaleSheet);
-    WidthFontSizeName = font > 0 && font <= 1000 ? font : defaults.WidthFontSizeName;
+    FWidthFontSizeName = font > 0 && font <= 1000 ? font : defaults.FWidthFontSizeName;
     RatioSheet = std::isfinite(ratio) && ratio > 0.01 && ratio < 100 ? ratio : defaults.RatioSheet;
     ScaleSheet = std::isfinite(scale) && scale >= 0.1 && scale <= 1.1 ? scale : defaults.ScaleSheet;
 }
@@ -27,7 +27,7 @@ bool TPlotterSettings::Save(const QString &iniPath) const
 {
     TIniFile ini(iniPath);
     ini.BeginUpdate();
-    ini.WriteInteger(QStringLiteral("Panel"), QStringLiteral("WidthFontSizeName"), WidthFontSizeName);
+    ini.WriteInteger(QStringLiteral("Panel"), QStringLiteral("WidthFontSizeName"), FWidthFontSizeName);
     ini.WriteFloat(QStringLiteral("Window"), QStringLiteral("RatioSheet"), RatioSheet);
     ini.WriteFloat(QStringLiteral("Window"), QStringLiteral("ScaleSheet"), ScaleSheet);
     return ini.EndUpdate();

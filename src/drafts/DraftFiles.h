@@ -11,7 +11,7 @@
 namespace Drafts {
 
 struct TPlotterSettings {
-    int WidthFontSizeName = 20;
+    int FWidthFontSizeName = 20;
     double RatioSheet = 29.0 / 21.0;
     double ScaleSheet = 0.9;
 

@@ -81,12 +81,19 @@ std::vector<TDepthRange> CollectHoleDepths(CFurnitureNode *object, const THoleFu
     return out;
 }
 
+void GetHoleBounds(const THoleFurniture &hole, D3DVECTOR &min, D3DVECTOR &max)
+{
+    const D3DVECTOR end = hole.End();
+    min = {std::min(hole.Start.x, end.x), std::min(hole.Start.y, end.y), std::min(hole.Start.z, end.z)};
+    max = {std::max(hole.Start.x, end.x), std::max(hole.Start.y, end.y), std::max(hole.Start.z, end.z)};
+}
+
 bool ClipHole(THoleFurniture &hole, const D3DVECTOR &boxMin, const D3DVECTOR &boxMax, const std::vector<TDepthRange> &parts,
               const D3DMATRIX *placement)
 {
-    const D3DVECTOR end = hole.End();
-    const float lo[3] = {std::min(hole.Start.x, end.x), std::min(hole.Start.y, end.y), std::min(hole.Start.z, end.z)};
-    const float hi[3] = {std::max(hole.Start.x, end.x), std::max(hole.Start.y, end.y), std::max(hole.Start.z, end.z)};
+    D3DVECTOR holeMin, holeMax;
+    GetHoleBounds(hole, holeMin, holeMax);
+    const float lo[3] = {holeMin.x, holeMin.y, holeMin.z}, hi[3] = {holeMax.x, holeMax.y, holeMax.z};
     const float bmin[3] = {boxMin.x, boxMin.y, boxMin.z}, bmax[3] = {boxMax.x, boxMax.y, boxMax.z};
     for (int i = 0; i < 3; ++i)
         if (bmin[i] + 0.001 > hi[i] || bmax[i] - 0.001 < lo[i]) return false;

@@ -42,6 +42,9 @@ std::vector<TDepthRange> CollectHoleDepths(CFurnitureNode *object, const THoleFu
 // How many ranges CollectHoleDepths gives for any hole: the leaf parts that have a vertex.
 std::size_t HoleDepthPartCount(CFurnitureNode *object);
 
+// The box spanned by the hole's start and end.
+void GetHoleBounds(const THoleFurniture &hole, D3DVECTOR &min, D3DVECTOR &max);
+
 // Clips the hole to an object of the box (world axes) and parts given: false when the hole is
 // dropped. One part cuts the hole to it; several leave it whole. The placement, when given,
 // moves the hole after clipping.

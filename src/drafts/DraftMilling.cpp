@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace Drafts {
 
@@ -109,16 +111,19 @@ std::vector<TMillingChannel> MillingsOf(CFurnitureNode *node)
     std::vector<TMillingChannel> out;
     TInfoFurnitureNode *info = node ? node->GetInfoNode() : nullptr;
     if (!info) return out;
-    std::vector<TInfoFurnitureNode *> leaves;
-    info->CollectNodes(leaves, 0, true, false);
-    leaves.push_back(info);
+    std::vector<TInfoFurnitureNode *> collected;
+    info->CollectNodes(collected, 0, true, false);
+    collected.push_back(info);
+    const std::unordered_set<TInfoFurnitureNode *> leaves(collected.begin(), collected.end());
     std::vector<TInfoJoint *> joints;
     info->CollectJoints(joints);
+    // Many joints share one face panel (the uprights on a bottom): its figures are gathered once.
+    std::unordered_map<TInfoFurnitureNode *, std::unique_ptr<TInfoMillingPanel>> panels;
     for (TInfoJoint *joint : joints) {
         const TInfoJoint::TDataCutter &cut = joint->FDataCutter;
         TInfoFigure *face = joint->GetFace(), *edge = joint->GetEdge();
         TInfoFurnitureNode *faceNode = joint->FaceNode();
-        if (!cut.FIsCutter || !face || !edge || std::find(leaves.begin(), leaves.end(), faceNode) == leaves.end()) continue;
+        if (!cut.FIsCutter || !face || !edge || !leaves.contains(faceNode)) continue;
         TMillingJoint j;
         joint->GetWorldPlacement(j.P, j.U, j.V);
         j.N = edge->FNormal;
@@ -128,13 +133,16 @@ std::vector<TMillingChannel> MillingsOf(CFurnitureNode *node)
         j.Depth = cut.FDepth;
         j.Width = cut.FWidth;
         j.Rabbet = cut.FIsQuarter;
+        std::unique_ptr<TInfoMillingPanel> &panel = panels[faceNode];
+        if (!panel) panel = std::make_unique<TInfoMillingPanel>(faceNode);
         TMillingChannel channel;
-        if (MillingGroove(j, TInfoMillingPanel(faceNode), channel)) out.push_back(channel);
+        if (MillingGroove(j, *panel, channel)) out.push_back(channel);
     }
     return out;
 }
 
-CFurnitureNode *InsertMilling(CFurnitureTree &tree, const TMillingChannel &channel, const D3DMATRIX &placement)
+namespace {
+CFurnitureNode *AddMillingNode(CFurnitureTree &tree, const TMillingChannel &channel, const D3DMATRIX &placement)
 {
     TMillingChannel placed = channel;
     for (D3DVECTOR &p : placed) TransformPoint(p, p, placement);
@@ -148,8 +156,23 @@ CFurnitureNode *InsertMilling(CFurnitureTree &tree, const TMillingChannel &chann
     about->Item().values = {48, 0, 48, 0, 48, 0, 0, 0, 0};
     about->m_vColour = {0, 0, 0};
     if (tree.Engine() && brush->m_pMesh) tree.Engine()->SetMeshColour(brush->m_pMesh, 0, 0, 0);
+    return leaf;
+}
+}
+
+CFurnitureNode *InsertMilling(CFurnitureTree &tree, const TMillingChannel &channel, const D3DMATRIX &placement)
+{
+    CFurnitureNode *leaf = AddMillingNode(tree, channel, placement);
     tree.ApplyAllMatrices();
     return leaf;
+}
+
+void InsertMillings(CFurnitureTree &tree, const std::vector<TMillingChannel> &channels, const D3DMATRIX &placement)
+{
+    if (channels.empty()) return;
+    for (const TMillingChannel &channel : channels) AddMillingNode(tree, channel, placement);
+    // The whole tree's matrices once, not once per channel.
+    tree.ApplyAllMatrices();
 }
 
 }

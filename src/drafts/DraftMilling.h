@@ -45,5 +45,7 @@ std::vector<TMillingChannel> MillingsOf(CFurnitureNode *node);
 // Adds a channel to the tree, black, placed by the matrix (the source's world to the draft's);
 // the new node.
 CFurnitureNode *InsertMilling(CFurnitureTree &tree, const TMillingChannel &channel, const D3DMATRIX &placement);
+// The same for several channels, the tree's matrices applied once at the end.
+void InsertMillings(CFurnitureTree &tree, const std::vector<TMillingChannel> &channels, const D3DMATRIX &placement);
 
 }

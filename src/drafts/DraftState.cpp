@@ -21,7 +21,7 @@ int32_t TDraftState::GetStreamSize()
     if (BeforeWrite) BeforeWrite();
     int32_t size = HeaderSize;
     for (const QString &text : TitleTexts) size += Dimensions::StringStreamSize(text);
-    for (const TViewPanel &d : Documents) size += d.GetStreamSize();
+    for (const TViewPanel &d : FDocuments) size += d.GetStreamSize();
     return size + FBaze.GetStreamSize(0);
 }
 
@@ -33,8 +33,8 @@ void TDraftState::Write(TMemoryCursor &c)
     for (const QString &text : TitleTexts) Dimensions::WriteStringField(c, text);
     PutValue(c, RatioSheet);
     PutValue(c, ScaleSheet);
-    PutValue<int32_t>(c, int32_t(Documents.size()));
-    for (const TViewPanel &d : Documents) d.Write(c);
+    PutValue<int32_t>(c, int32_t(FDocuments.size()));
+    for (const TViewPanel &d : FDocuments) d.Write(c);
     FBaze.Write(c, 0);
 }
 
@@ -55,25 +55,25 @@ void TDraftState::Read(TMemoryCursor &c, uint32_t length, CHierarchyTree *source
 
     // Only a document that was there before this read is replaced, once: two records of one
     // object (or of none) both stay.
-    std::vector<bool> replaced(Documents.size(), false);
+    std::vector<bool> replaced(FDocuments.size(), false);
     for (int32_t i = 0; i < count; ++i) {
         TViewPanel r;
         r.Read(c, source);
         size_t k = 0;
         for (; k < replaced.size(); ++k) {
-            const TViewPanel &d = Documents[k];
+            const TViewPanel &d = FDocuments[k];
             if (!replaced[k] && d.FNode == r.FNode && (r.FNode || d.FNodeKey == r.FNodeKey)) break;
         }
         if (k < replaced.size()) {
             replaced[k] = true;
-            r.FTreeItem = Documents[k].FTreeItem;
-            r.FExploded = Documents[k].FExploded;
-            r.FIsInclude = Documents[k].FIsInclude;
-            r.FRead = Documents[k].FRead;
-            Documents[k] = std::move(r);
+            r.FTreeItem = FDocuments[k].FTreeItem;
+            r.FExploded = FDocuments[k].FExploded;
+            r.FIsInclude = FDocuments[k].FIsInclude;
+            r.FRead = FDocuments[k].FRead;
+            FDocuments[k] = std::move(r);
         } else {
             r.FRead = true;
-            Documents.push_back(std::move(r));
+            FDocuments.push_back(std::move(r));
         }
     }
     FBaze.Read(c);
@@ -83,31 +83,31 @@ void TDraftState::Read(TMemoryCursor &c, uint32_t length, CHierarchyTree *source
 void TDraftState::Clear()
 {
     FBaze.ClearSizes();
-    Documents.clear();
-    CurrentDocument = -1;
+    FDocuments.clear();
+    FCurrentDocument = -1;
     for (QString &text : TitleTexts) text.clear();
     if (OnClear) OnClear();
 }
 
-int TDraftState::SyncDocuments(const std::vector<TDraftEntry> &entries, const TViewPanel &assemblyTemplate,
+int TDraftState::SyncDocuments(const std::vector<FurnNode> &entries, const TViewPanel &assemblyTemplate,
                                const TViewPanel &partTemplate, int listedCount)
 {
-    for (TViewPanel &d : Documents) d.FTreeItem = -1;
+    for (TViewPanel &d : FDocuments) d.FTreeItem = -1;
     int current = -1;
     for (size_t e = 0; e < entries.size(); ++e) {
-        const TDraftEntry &entry = entries[e];
+        const FurnNode &entry = entries[e];
         const uint8_t exploded = entry.Exploded ? 1 : 0;
         CFurnitureNode *node = entry.Root ? (listedCount == 1 ? entry.Node : nullptr) : entry.Node;
         int found = -1;
-        for (size_t k = 0; k < Documents.size() && found < 0; ++k) {
-            const TViewPanel &d = Documents[k];
+        for (size_t k = 0; k < FDocuments.size() && found < 0; ++k) {
+            const TViewPanel &d = FDocuments[k];
             if (!d.FRead && d.FExploded == exploded && d.FNode == node && (node || d.FNodeKey == -1)) found = int(k);
         }
         // A document read from the project is taken by the first entry of its object's key, in
         // either branch (the branch is not stored).
         const int32_t key = node ? node->GetKey() : -1;
-        for (size_t k = 0; k < Documents.size() && found < 0; ++k) {
-            const TViewPanel &d = Documents[k];
+        for (size_t k = 0; k < FDocuments.size() && found < 0; ++k) {
+            const TViewPanel &d = FDocuments[k];
             if (d.FRead && d.FTreeItem < 0 && d.FNodeKey == key) found = int(k);
         }
         if (found < 0) {
@@ -116,10 +116,10 @@ int TDraftState::SyncDocuments(const std::vector<TDraftEntry> &entries, const TV
             if (part) d.FViewKind[Cell(0, 0)] = GetLargestFaceView(node);
             if (entry.Root) d.FName.clear();
             d.FExploded = exploded;
-            Documents.push_back(std::move(d));
-            found = int(Documents.size()) - 1;
+            FDocuments.push_back(std::move(d));
+            found = int(FDocuments.size()) - 1;
         }
-        TViewPanel &d = Documents[size_t(found)];
+        TViewPanel &d = FDocuments[size_t(found)];
         d.FNode = node;
         d.FNodeKey = key;
         d.FExploded = exploded;
@@ -127,7 +127,7 @@ int TDraftState::SyncDocuments(const std::vector<TDraftEntry> &entries, const TV
         d.FTreeItem = int(e);
         if (entry.Root) current = found;
     }
-    CurrentDocument = current;
+    FCurrentDocument = current;
     return current;
 }
 
@@ -141,7 +141,7 @@ void AddObjectEntry(TDraftListing &out, CHierarchyTree &tree, CFurnitureNode *no
 {
     const QString name = ProductName(node);
     if (StartsWith(name, QLatin1Char('\n')) || (hidden && hidden(node))) return;
-    TDraftEntry e;
+    FurnNode e;
     e.Node = node;
     e.Exploded = exploded;
     e.Parent = parent;
@@ -165,11 +165,11 @@ TDraftListing ListDraftObjects(CHierarchyTree &tree, const std::function<bool(CF
         ++all;
         if (tree.IsSelected(node)) ++selected;
     }
-    out.SelectionOnly = selected > 0;
-    out.ListedCount = selected > 0 ? selected : all;
-    if (out.ListedCount == 0) return out;
+    out.FSelectionOnly = selected > 0;
+    out.FListedCount = selected > 0 ? selected : all;
+    if (out.FListedCount == 0) return out;
     for (const bool exploded : {false, true}) {
-        TDraftEntry root;
+        FurnNode root;
         root.Root = true;
         root.Exploded = exploded;
         root.Caption = TranslateText(exploded ? QStringLiteral("Взрыв") : QStringLiteral("Все объекты"));
@@ -179,7 +179,7 @@ TDraftListing ListDraftObjects(CHierarchyTree &tree, const std::function<bool(CF
         for (CFurnitureNode *node = tree.GetFirst(); node; node = node->GetNext()) {
             const QString name = ProductName(node);
             if (StartsWith(name, QLatin1Char('\n')) || StartsWith(name, QLatin1Char('\r'))) continue;
-            if (out.SelectionOnly && !tree.IsSelected(node)) continue;
+            if (out.FSelectionOnly && !tree.IsSelected(node)) continue;
             AddObjectEntry(out, tree, node, parent, exploded, hidden);
         }
     }

@@ -17,7 +17,7 @@ enum TTitleText { TitleOrder = 0, TitleAccepted, TitleDelivery, TitleCustomer, T
 
 // An entry of the draft window's objects tree: a root ("Все объекты", "Взрыв") or an object
 // under it.
-struct TDraftEntry {
+struct FurnNode {
     CFurnitureNode *Node = nullptr;
     bool Exploded = false;
     bool Root = false;
@@ -33,9 +33,9 @@ struct TDraftEntry {
 // return, only the selected ones when any is selected; a node named with a line feed, or whose
 // information node is hidden (`hidden`), is left out.
 struct TDraftListing {
-    std::vector<TDraftEntry> Entries;
-    int ListedCount = 0;
-    bool SelectionOnly = false;
+    std::vector<FurnNode> Entries;
+    int FListedCount = 0;
+    bool FSelectionOnly = false;
 };
 TDraftListing ListDraftObjects(CHierarchyTree &tree, const std::function<bool(CFurnitureNode *)> &hidden);
 
@@ -48,9 +48,9 @@ public:
     std::array<QString, TitleTextCount> TitleTexts;
     double RatioSheet = 29.0 / 21.0;
     double ScaleSheet = 0.9;
-    std::vector<TViewPanel> Documents;
+    std::vector<TViewPanel> FDocuments;
     // The document shown, -1 for none.
-    int CurrentDocument = -1;
+    int FCurrentDocument = -1;
     Dimensions::TSizeBaze &Baze() { return FBaze; }
     const Dimensions::TSizeBaze &Baze() const { return FBaze; }
 
@@ -77,7 +77,7 @@ public:
     // assembly template). A root entry's document has an object only when exactly one object is
     // listed. Documents no entry takes stay, in order. Returns the document of the last root
     // entry (-1 without roots).
-    int SyncDocuments(const std::vector<TDraftEntry> &entries, const TViewPanel &assemblyTemplate,
+    int SyncDocuments(const std::vector<FurnNode> &entries, const TViewPanel &assemblyTemplate,
                       const TViewPanel &partTemplate, int listedCount);
 
 private:

@@ -112,11 +112,9 @@ void TViewPanel::ReadLayoutButtons(const std::array<bool, LayoutCount> &down)
         }
 }
 
-std::array<bool, LayoutCount> TViewPanel::LayoutButtonsDown() const
+void TViewPanel::ShowLayoutButtons(std::array<bool, LayoutCount> &buttons) const
 {
-    std::array<bool, LayoutCount> down{};
-    for (int l = 0; l < LayoutCount; ++l) down[l] = FLayoutButtons[l] != 0;
-    return down;
+    for (int l = 0; l < LayoutCount; ++l) buttons[size_t(l)] = FLayoutButtons[size_t(l)] != 0;
 }
 
 uint8_t GetLargestFaceView(CFurnitureNode *node)

@@ -69,7 +69,8 @@ struct TViewPanel {
     // The twelve layout buttons' down states in and out; FLayout follows the first one down
     // (unchanged when none is).
     void ReadLayoutButtons(const std::array<bool, LayoutCount> &down);
-    std::array<bool, LayoutCount> LayoutButtonsDown() const;
+    // The down state of the layout dialog's twelve buttons from FLayoutButtons.
+    void ShowLayoutButtons(std::array<bool, LayoutCount> &buttons) const;
 };
 
 // The face of a node's box seen largest: front when x*y is the largest (or equal largest),

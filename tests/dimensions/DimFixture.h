@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace DimFixture {
@@ -57,6 +58,16 @@ inline QImage PaintBase(Dimensions::TSizeBaze &base, QSize size = QSize(800, 400
     base.BeforeRender();
     base.Paint(p);
     return image;
+}
+
+// Clicks of the left button in the current view, each after a move there.
+inline void ClickAll(Dimensions::TSizeBaze &base, std::initializer_list<QPoint> points)
+{
+    for (QPoint p : points) {
+        base.MouseMove(0, p.x(), p.y());
+        base.MouseDown(0, 0, p.x(), p.y());
+        base.MouseUp(0, 0, p.x(), p.y());
+    }
 }
 
 // Bytes written out by hand: hex digits, blanks ignored.

@@ -142,4 +142,34 @@ TEST(DimBase, DraggingTheLineHandleMovesTheOffset)
     base.EndEdit();
 }
 
+
+// In an oblique view the line's plane turns with the mouse: it holds the line and the
+// direction in which the mouse leaves the line's own cross plane.
+TEST(DimBase, PlacingTheLineInAnObliqueViewTurnsItsPlane)
+{
+    TTopView views;
+    TSizeBaze base(&views);
+    base.StartCreate(1, 0, 1);
+    auto *item = dynamic_cast<TSizeGabarite *>(base.CurrentItem);
+    ASSERT_TRUE(item);
+    item->A = {0, 0, 0};
+    item->B = {0.2f, 0, 0};
+    item->PlaneNormals = {{0, 0, 1}};
+    item->PlaneIndex = 0;
+    item->Visible = true;
+    item->Update();
+    base.CreateStep = 3;
+    // A line of sight down the diagonal through (0, 0.002, 0.1), on the plane across the line.
+    const float k = float(1 / std::sqrt(3.0));
+    TDimMouse m;
+    m.Direction = {-k, -k, -k};
+    m.Origin = {0 + 5 * k, 0.002f + 5 * k, 0.1f + 5 * k};
+    item->CreateMouseMove(m);
+    // Out of the line along z (the 2 mm along y snapped away): the plane is now the floor's.
+    EXPECT_NEAR(std::fabs(item->PlaneNormal().y), 1.0, 1e-6);
+    EXPECT_NEAR(item->PlaneNormal().z, 0.0, 1e-6);
+    EXPECT_NEAR(std::fabs(item->MeasureDir.x), 1.0, 1e-6);
+    base.StopCreate();
+}
+
 }

@@ -4,6 +4,7 @@
 #include "dimensions/ui/ProvTextDialog.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -73,6 +74,37 @@ TEST(DimProvTextDialog, ATextIsChosenEvenZeroACancelIsNotAndNewFoldersAreKept)
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("\x40\0\0\0abc", 7));
+}
+
+
+// A new folder's name is put up for typing at once, a double click on a folder does the same,
+// and the typed name renames the folder.
+TEST(DimProvTextDialog, ANewFolderAndADoubleClickedOneTakeTheTypedName)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("bazetext.dat");
+    const auto editing = [](const TProvText &d) {
+        const QLineEdit *editor = d.TreeView1->findChild<QLineEdit *>();
+        return editor && editor->isVisible();
+    };
+    {
+        TProvText dialog(file);
+        dialog.show();
+        dialog.findChild<QToolButton *>(QStringLiteral("N7"))->click();
+        EXPECT_TRUE(editing(dialog));
+        QTreeWidgetItem *item = dialog.TreeView1->topLevelItem(0);
+        ASSERT_TRUE(item);
+        item->setText(0, QStringLiteral("Фасады"));
+        EXPECT_EQ(dialog.Library().Root.Folders.front().Name, QStringLiteral("Фасады"));
+    }
+    TProvText dialog(file);
+    dialog.show();
+    QTreeWidgetItem *item = dialog.TreeView1->topLevelItem(0);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(0), QStringLiteral("Фасады"));
+    EXPECT_FALSE(editing(dialog));
+    dialog.TreeView1DblClick(item);
+    EXPECT_TRUE(editing(dialog));
 }
 
 }

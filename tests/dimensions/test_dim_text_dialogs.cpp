@@ -129,8 +129,8 @@ struct TMenuFrame {
         Frame.ProvTextFileName = Dir.filePath(QStringLiteral("bazetext.dat"));
         Frame.Bind(nullptr);
         TProvText &library = *Frame.ProvText();
-        library.NewFolder();
-        library.NewText();
+        library.N7Click();
+        library.N8Click();
         library.NameTextList->item(1, 0)->setText(QStringLiteral("Ø8 сквозное"));
         library.RunModal = [&library] {
             library.NameTextList->setCurrentCell(1, 0);
@@ -224,7 +224,7 @@ TEST(DimToolbarMenus, TheTextMenuTypesSymbolsTheSizeFieldAndAPreparedText)
     EXPECT_EQ(at.FaceName(), QStringLiteral("Wingdings"));
     EXPECT_EQ(text.InputFormat.FaceName(), face);
     // The size field only for overall sizes, radii and angles.
-    f.Frame.PrepareTextMenu();
+    f.Frame.Text3DPopupPopup();
     EXPECT_FALSE(f.Action(menu, "N7")->isVisible());
     f.Action(menu, "N20")->trigger();
     EXPECT_TRUE(text.Text().endsWith(QStringLiteral("Ø8 сквозное")));

@@ -119,6 +119,8 @@ TEST_F(DimensionsWindow, AnOverallDimensionIsDrawnSavedOpenedFollowsTheBoxAndIsD
     ASSERT_TRUE(frame);
     EXPECT_TRUE(sizes->isChecked());
     EXPECT_TRUE(frame->isVisible());
+    // The variants show while linear dimensions are made.
+    frame->Button(QStringLiteral("AddLinRazmer"))->click();
     frame->Button(QStringLiteral("SpeedButton3"))->click();
     const auto [left, right] = BottomCorners(0.3f);
     const QPoint a = ScreenPoint(App(), left), b = ScreenPoint(App(), right);
@@ -202,6 +204,8 @@ TEST_F(DimensionsWindow, ALabelIsTypedIntoWithADoubleClickAndKeepsItsTextThrough
     LookFromFront();
     Command("BtnRoomSizes")->trigger();
     auto *frame = form->findChild<Dimensions::TFrameMechanic *>(QStringLiteral("FrameMechanic1"));
+    // The variants show while linear dimensions are made.
+    frame->Button(QStringLiteral("AddLinRazmer"))->click();
     frame->Button(QStringLiteral("SpeedButton3"))->click();
     const auto [left, right] = BottomCorners(0.3f);
     const QPoint a = ScreenPoint(App(), left), b = ScreenPoint(App(), right);
@@ -593,6 +597,8 @@ TEST_F(DimensionsWindow, AnEndBindsOnlyWithinTwentyPixelsOfTheModel)
     LookFromFront();
     Command("BtnRoomSizes")->trigger();
     auto *frame = form->findChild<Dimensions::TFrameMechanic *>(QStringLiteral("FrameMechanic1"));
+    // The variants show while linear dimensions are made.
+    frame->Button(QStringLiteral("AddLinRazmer"))->click();
     frame->Button(QStringLiteral("SpeedButton3"))->click();
     const auto [left, right] = BottomCorners(0.3f);
     const QPoint b = ScreenPoint(App(), right);

@@ -3,7 +3,7 @@
 // the panes and count the drawing's dark pixels.
 #include "DraftFixture.h"
 
-#include "drafts/ui/DraftWindow.h"
+#include "drafts/ui/DraftWindowForm.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
 

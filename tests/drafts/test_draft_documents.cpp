@@ -57,16 +57,16 @@ TEST(DraftDocuments, EntriesTakeTheirDocumentsNewOnesComeFromTheTemplatesAndRead
     const QByteArray image = Le<int32_t>(0) + Le<int32_t>(int32_t(8 + body.size())) + body;
     TMemoryCursor c = TMemoryCursor::ForRead(image);
     state.Read(c, uint32_t(image.size()), nullptr);
-    ASSERT_EQ(state.Documents.size(), 3u);
+    ASSERT_EQ(state.FDocuments.size(), 3u);
 
-    const std::vector<TDraftEntry> entries{
+    const std::vector<FurnNode> entries{
         {nullptr, false, true}, {wide, false, false}, {deep, false, false}, {nullptr, true, true}, {deep, true, false}};
     const auto check = [&](const TDraftState &s) {
         // The three read documents stay first, in order: the deep box's two are taken by the
         // first entries of its key; the gone object's waits. The roots and the wide box get new
         // documents after them.
-        ASSERT_EQ(s.Documents.size(), 6u);
-        const std::vector<TViewPanel> &d = s.Documents;
+        ASSERT_EQ(s.FDocuments.size(), 6u);
+        const std::vector<TViewPanel> &d = s.FDocuments;
         EXPECT_EQ(d[0].FName, QStringLiteral("deep"));
         EXPECT_EQ(d[0].FNode, deep);
         EXPECT_EQ(d[0].FTreeItem, 2);
@@ -89,7 +89,7 @@ TEST(DraftDocuments, EntriesTakeTheirDocumentsNewOnesComeFromTheTemplatesAndRead
         EXPECT_EQ(d[4].FNodeKey, wide->GetKey());
         EXPECT_EQ(d[5].FTreeItem, 3);
         EXPECT_EQ(d[5].FExploded, 1);
-        EXPECT_EQ(s.CurrentDocument, 5);
+        EXPECT_EQ(s.FCurrentDocument, 5);
     };
     EXPECT_EQ(state.SyncDocuments(entries, t.Assembly, t.Part, 2), 5);
     check(state);
@@ -113,7 +113,7 @@ TEST(DraftDocuments, AReadRecordReplacesTheDocumentOfItsObjectInPlace)
     const TTemplates t;
     TDraftState state;
     state.SyncDocuments({{nullptr, false, true}, {a, false, false}, {b, false, false}}, t.Assembly, t.Part, 2);
-    ASSERT_EQ(state.Documents.size(), 3u);
+    ASSERT_EQ(state.FDocuments.size(), 3u);
     QByteArray body;
     for (const QByteArray &text : {"", "", "", "", ""}) body += TextField(text);
     body += Le(1.0) + Le(0.9) + Le<int32_t>(2) + FilledRecord("B", "", b->GetKey()) + FilledRecord("B again", "", b->GetKey()) + Hex("00");
@@ -122,12 +122,12 @@ TEST(DraftDocuments, AReadRecordReplacesTheDocumentOfItsObjectInPlace)
     state.Read(c, uint32_t(image.size()), &tree);
     // The first record takes b's place and tree item; the second of the same object is kept
     // after the others.
-    ASSERT_EQ(state.Documents.size(), 4u);
-    EXPECT_EQ(state.Documents[2].FName, QStringLiteral("B"));
-    EXPECT_EQ(state.Documents[2].FTreeItem, 2);
-    EXPECT_EQ(state.Documents[2].FNode, b);
-    EXPECT_EQ(state.Documents[3].FName, QStringLiteral("B again"));
-    EXPECT_EQ(state.Documents[3].FTreeItem, -1);
+    ASSERT_EQ(state.FDocuments.size(), 4u);
+    EXPECT_EQ(state.FDocuments[2].FName, QStringLiteral("B"));
+    EXPECT_EQ(state.FDocuments[2].FTreeItem, 2);
+    EXPECT_EQ(state.FDocuments[2].FNode, b);
+    EXPECT_EQ(state.FDocuments[3].FName, QStringLiteral("B again"));
+    EXPECT_EQ(state.FDocuments[3].FTreeItem, -1);
 }
 
 }
@@ -144,7 +144,7 @@ CDataNode *Named(CFurnitureTree &tree, const char *utf8)
 std::vector<std::pair<int, QString>> Shape(const TDraftListing &l)
 {
     std::vector<std::pair<int, QString>> out;
-    for (const TDraftEntry &e : l.Entries) out.emplace_back(e.Parent, e.Caption);
+    for (const FurnNode &e : l.Entries) out.emplace_back(e.Parent, e.Caption);
     return out;
 }
 
@@ -155,7 +155,7 @@ TEST(DraftListing, RootsGroupsSelectionAndServiceObjects)
         CFurnitureTree tree;
         Named(tree, "\nLight");
         const TDraftListing l = ListDraftObjects(tree, {});
-        EXPECT_EQ(l.ListedCount, 0);
+        EXPECT_EQ(l.FListedCount, 0);
         EXPECT_TRUE(l.Entries.empty());
     }
     {
@@ -173,8 +173,8 @@ TEST(DraftListing, RootsGroupsSelectionAndServiceObjects)
         group->GetAbout()->m_Product.name = QStringLiteral("Группа");
         tree.DeselectAll();
         const TDraftListing l = ListDraftObjects(tree, [&](CFurnitureNode *n) { return n == hidden; });
-        EXPECT_FALSE(l.SelectionOnly);
-        EXPECT_EQ(l.ListedCount, 3);
+        EXPECT_FALSE(l.FSelectionOnly);
+        EXPECT_EQ(l.FListedCount, 3);
         const V expected{{-1, QStringLiteral("Все объекты")}, {0, QStringLiteral("Группа")}, {1, QStringLiteral("Стол")},
                          {1, QStringLiteral("Ножка")}, {-1, QStringLiteral("Взрыв")}, {4, QStringLiteral("Группа")}};
         EXPECT_EQ(Shape(l), expected);
@@ -188,8 +188,8 @@ TEST(DraftListing, RootsGroupsSelectionAndServiceObjects)
         tree.Select(boxes[1]);
         tree.Select(boxes[3]);
         const TDraftListing l = ListDraftObjects(tree, {});
-        EXPECT_TRUE(l.SelectionOnly);
-        EXPECT_EQ(l.ListedCount, 2);
+        EXPECT_TRUE(l.FSelectionOnly);
+        EXPECT_EQ(l.FListedCount, 2);
         // In the tree's order (a new object comes first).
         const V expected{{-1, QStringLiteral("Все объекты")}, {0, QStringLiteral("4")}, {0, QStringLiteral("2")},
                          {-1, QStringLiteral("Взрыв")}, {3, QStringLiteral("4")}, {3, QStringLiteral("2")}};

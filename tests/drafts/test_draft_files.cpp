@@ -33,7 +33,7 @@ TEST(DraftFiles, PlotterIniDefaultsGarbledValuesAndWriting)
     const QString ini = dir.filePath(QStringLiteral("Plotter.ini"));
     TPlotterSettings s;
     s.Load(ini);
-    EXPECT_EQ(s.WidthFontSizeName, 20);
+    EXPECT_EQ(s.FWidthFontSizeName, 20);
     EXPECT_DOUBLE_EQ(s.RatioSheet, 29.0 / 21.0);
     EXPECT_DOUBLE_EQ(s.ScaleSheet, 0.9);
     ASSERT_TRUE(s.Save(ini));
@@ -44,12 +44,12 @@ TEST(DraftFiles, PlotterIniDefaultsGarbledValuesAndWriting)
 
     WriteAll(ini, "[Panel]\r\nWidthFontSizeName=14\r\n[Window]\r\nRatioSheet=0,7\r\nScaleSheet=0,5\r\n");
     s.Load(ini);
-    EXPECT_EQ(s.WidthFontSizeName, 14);
+    EXPECT_EQ(s.FWidthFontSizeName, 14);
     EXPECT_DOUBLE_EQ(s.RatioSheet, 0.7);
     EXPECT_DOUBLE_EQ(s.ScaleSheet, 0.5);
     WriteAll(ini, "[Panel]\r\nWidthFontSizeName=-3\r\n[Window]\r\nRatioSheet=abc\r\nScaleSheet=40\r\n");
     s.Load(ini);
-    EXPECT_EQ(s.WidthFontSizeName, 20);
+    EXPECT_EQ(s.FWidthFontSizeName, 20);
     EXPECT_DOUBLE_EQ(s.RatioSheet, 29.0 / 21.0);
     EXPECT_DOUBLE_EQ(s.ScaleSheet, 0.9);
 }

@@ -6,6 +6,7 @@
 #include "scene/Shkaf.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace Drafts;
@@ -142,6 +143,36 @@ TEST(DraftMilling, ANodeWithoutAnalysisHasNoMillingAndAChannelGoesInBlack)
     EXPECT_EQ(node->GetAbout()->m_Product.name, QStringLiteral("Фрезеровка"));
     EXPECT_EQ(node->GetAbout()->m_vColour.x, 0);
     EXPECT_NEAR(node->GetData()->pData->parts[0].vertices[1].x, 1.6, 1e-6);
+}
+
+
+TEST(DraftMilling, SeveralChannelsGoInPlacedAndBoundedAsOneByOne)
+{
+    TBoxPanel panel;
+    std::vector<TMillingChannel> channels(2);
+    ASSERT_TRUE(MillingGroove(Joint(0.1f, false), panel, channels[0]));
+    ASSERT_TRUE(MillingGroove(Joint(0.3f, true), panel, channels[1]));
+    D3DMATRIX shift = IdentityMatrix();
+    shift._41 = 1, shift._42 = -0.5f;
+    CFurnitureTree single, batch;
+    for (CFurnitureTree *tree : {&single, &batch})
+        tree->AddData(new CFurnitureBrush(std::move(*MakeBoxObject(0.2f, 0, 0, 0))));
+    for (const TMillingChannel &c : channels) InsertMilling(single, c, shift);
+    InsertMillings(batch, channels, shift);
+    InsertMillings(batch, {}, shift);
+    ASSERT_EQ(batch.Count(), single.Count());
+    for (CFurnitureNode *a = single.GetFirst(), *b = batch.GetFirst(); a && b; a = a->GetNext(), b = b->GetNext()) {
+        const CFurnitureAbout *x = a->GetAbout(), *y = b->GetAbout();
+        EXPECT_EQ(y->m_Product.name, x->m_Product.name);
+        EXPECT_EQ(std::memcmp(&y->m_mWorld, &x->m_mWorld, sizeof(D3DMATRIX)), 0);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ((&y->m_vMin.x)[k], (&x->m_vMin.x)[k]) << k;
+            EXPECT_EQ((&y->m_vMax.x)[k], (&x->m_vMax.x)[k]) << k;
+        }
+        const auto &p = a->GetData()->pData->parts[0].vertices, &q = b->GetData()->pData->parts[0].vertices;
+        ASSERT_EQ(q.size(), p.size());
+        for (size_t v = 0; v < p.size(); ++v) EXPECT_EQ(q[v].x, p[v].x) << v;
+    }
 }
 
 }

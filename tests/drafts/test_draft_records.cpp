@@ -122,9 +122,9 @@ TEST(DraftChunk, TextsSheetDocumentsAndADimensionComeBackByteForByteWithoutTheWi
     state.Read(c, uint32_t(image.size()), nullptr);
     EXPECT_TRUE(c.AtEnd());
     // No document of the window matched them (it was never shown): both are kept, in order.
-    ASSERT_EQ(state.Documents.size(), 2u);
-    EXPECT_EQ(state.Documents[0].FNodeKey, 12);
-    EXPECT_EQ(state.Documents[1].FName, QString::fromUtf8("Стол"));
+    ASSERT_EQ(state.FDocuments.size(), 2u);
+    EXPECT_EQ(state.FDocuments[0].FNodeKey, 12);
+    EXPECT_EQ(state.FDocuments[1].FName, QString::fromUtf8("Стол"));
     EXPECT_EQ(state.TitleTexts[TitleCustomer], QString::fromUtf8("Иванов"));
     EXPECT_DOUBLE_EQ(state.ScaleSheet, 0.9);
     ASSERT_EQ(state.Baze().Items().size(), 1u);

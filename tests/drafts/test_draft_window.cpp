@@ -9,7 +9,7 @@
 #include "dimensions/SizeNote.h"
 #include "dimensions/ui/FrameMechanic.h"
 #include "drafts/SheetGeometry.h"
-#include "drafts/ui/DraftWindow.h"
+#include "drafts/ui/DraftWindowForm.h"
 #include "scene/NodeGeometry.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
@@ -49,7 +49,7 @@ TEST(DraftWindow, AnObjectIsDrawnFromTheTopScaledPrintedAndComesBackWithTheProje
         w.show();
         QApplication::processEvents();
         ASSERT_TRUE(w.FillObjectsTree(&scene.Tree));
-        ASSERT_EQ(w.Listing().ListedCount, 2);
+        ASSERT_EQ(w.Listing().FListedCount, 2);
         const int entry = EntryOf(w, scene.Tall);
         ASSERT_GE(entry, 0);
         w.ChooseEntry(entry);
@@ -59,7 +59,7 @@ TEST(DraftWindow, AnObjectIsDrawnFromTheTopScaledPrintedAndComesBackWithTheProje
         EXPECT_EQ(w.LayoutType(), 1);
         w.SetCurrentView(0);
         w.SetViewKind(ViewTop);
-        w.WheelZoom(120);
+        w.FormMouseWheel(120);
         w.SetDrawingScale(0.1);
         EXPECT_NEAR(w.DrawingScale(0), 0.1, 1e-3);
         // The width of the part, dimensioned on the drawing: its two near top corners, then
@@ -68,6 +68,7 @@ TEST(DraftWindow, AnObjectIsDrawnFromTheTopScaledPrintedAndComesBackWithTheProje
         GetNodeBounds(w.DraftTree()->GetFirst(), max, min);
         const QPoint a = HostPoint(w, {min.x, max.y, min.z}), b = HostPoint(w, {max.x, max.y, min.z});
         ASSERT_GT(std::abs(b.x() - a.x()), 20);
+        w.FrameMechanic1->Button(QStringLiteral("AddLinRazmer"))->click();
         w.FrameMechanic1->Button(QStringLiteral("SpeedButton3"))->click();
         ClickAt(w, a + QPoint(2, 1));
         ClickAt(w, b + QPoint(-1, 2));
@@ -112,12 +113,12 @@ TEST(DraftWindow, AnObjectIsDrawnFromTheTopScaledPrintedAndComesBackWithTheProje
     w.show();
     QApplication::processEvents();
     ASSERT_TRUE(w.FillObjectsTree(&scene.Tree));
-    EXPECT_EQ(reopened.Documents.size(), state.Documents.size());
+    EXPECT_EQ(reopened.FDocuments.size(), state.FDocuments.size());
     const int entry = EntryOf(w, scene.Tall);
     w.ChooseEntry(entry);
     EXPECT_EQ(w.Cell_2_2->text(), QStringLiteral("Пенал 400"));
     const TViewPanel *d = nullptr;
-    for (const TViewPanel &doc : reopened.Documents)
+    for (const TViewPanel &doc : reopened.FDocuments)
         if (doc.FTreeItem == entry) d = &doc;
     ASSERT_TRUE(d);
     EXPECT_EQ(d->FViewKind[0], ViewTop);
@@ -225,14 +226,14 @@ TEST(DraftWindow, SheetCommandsTitleBlockScalePatternsAndTheBmpPicture)
         EXPECT_TRUE(text.contains(QStringLiteral("Заменить файл?")));
         return replace;
     };
-    EXPECT_FALSE(w.SavePaneBmp());
+    EXPECT_FALSE(w.BMP1Click());
     EXPECT_EQ(asked, 1);
     QFile kept(bmp);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("kept"));
     kept.close();
     replace = true;
-    ASSERT_TRUE(w.SavePaneBmp());
+    ASSERT_TRUE(w.BMP1Click());
     QFile written(bmp);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.read(2), QByteArray("BM"));

@@ -34,7 +34,7 @@ TEST(DraftCommands, AlignmentGivesTheLayoutsPanesOneScale)
     TDraftWindowDlg &w = shown.W;
     TTwoBoxes &scene = shown.Scene;
     TDraftState &state = shown.State;
-    ASSERT_EQ(w.Listing().ListedCount, 2);
+    ASSERT_EQ(w.Listing().FListedCount, 2);
     w.ChooseEntry(EntryOf(w, scene.Wide));
     w.SetLayoutType(4);
     w.SetCurrentView(0);
@@ -87,13 +87,13 @@ TEST(DraftCommands, TheActivePanesMenusTheZoomFrameAndTheRenderButtons)
     TDraftWindowDlg &w = shown.W;
     TTwoBoxes &scene = shown.Scene;
     TDraftState &state = shown.State;
-    ASSERT_EQ(w.Listing().ListedCount, 2);
+    ASSERT_EQ(w.Listing().FListedCount, 2);
     w.ChooseEntry(EntryOf(w, scene.Tall));
     w.SetCurrentView(0);
     ASSERT_EQ(w.ActiveViewMenu->actions().size(), 7);
     ASSERT_EQ(w.ActiveModeMenu->actions().size(), 3);
     w.ActiveViewMenu->actions()[0]->trigger(); // "Сверху"
-    EXPECT_EQ(state.Documents[size_t(state.CurrentDocument)].FViewKind[0], ViewTop);
+    EXPECT_EQ(state.FDocuments[size_t(state.FCurrentDocument)].FViewKind[0], ViewTop);
     w.ActiveModeMenu->actions()[0]->trigger(); // "Каркас"
     EXPECT_EQ(w.App()->GetViewRenderMode(0), 5);
     EXPECT_TRUE(w.RenderButtons[0]->isChecked());
@@ -144,7 +144,7 @@ TEST(DraftCommands, TheExplodedViewTurnsTheDimensionToolsOffAndSpreadsItsParts)
     ASSERT_TRUE(w.FillObjectsTree(&tree));
     int exploded = -1, whole = -1;
     for (size_t i = 0; i < w.Listing().Entries.size(); ++i) {
-        const TDraftEntry &e = w.Listing().Entries[i];
+        const FurnNode &e = w.Listing().Entries[i];
         if (e.Node == group) (e.Exploded ? exploded : whole) = int(i);
     }
     ASSERT_GE(exploded, 0);
@@ -186,7 +186,7 @@ TEST(DraftCommands, AModelHandedInBeforeTheFirstShowingIsListedThen)
     EXPECT_EQ(w.ModelTree()->GetFirst()->GetAbout()->m_Product.name, QStringLiteral("Комод"));
     // Key 0 for the top node, then its parts from 1: a single part is its own first part.
     EXPECT_EQ(w.ModelTree()->GetFirst()->GetKey(), 1);
-    ASSERT_EQ(w.Listing().ListedCount, 1);
+    ASSERT_EQ(w.Listing().FListedCount, 1);
     EXPECT_EQ(w.ObjectsTreeView->topLevelItem(0)->child(0)->text(0), QStringLiteral("Комод"));
     // A new project lets the handed-in model go with the rest of the drafts.
     state.Clear();
@@ -204,7 +204,7 @@ TEST(DraftCommands, TypedScalesWaitForEnterAndTheAssemblyKeepsAPart)
     TDraftWindowDlg &w = shown.W;
     TTwoBoxes &scene = shown.Scene;
     TDraftState &state = shown.State;
-    ASSERT_EQ(w.Listing().ListedCount, 2);
+    ASSERT_EQ(w.Listing().FListedCount, 2);
     w.ChooseEntry(EntryOf(w, scene.Tall));
     w.SetCurrentView(0);
     w.SetDrawingScale(0.1);
@@ -222,13 +222,13 @@ TEST(DraftCommands, TypedScalesWaitForEnterAndTheAssemblyKeepsAPart)
     EXPECT_NEAR(w.DrawingScale(0), 1 / 105.0, 1e-4);
 
     // "отображать/не отображать все детали в сборке" up: the first part stays in the assembly.
-    ASSERT_GT(state.Documents.size(), 2u);
+    ASSERT_GT(state.FDocuments.size(), 2u);
     w.IsAllInclude->setChecked(true);
     emit w.IsAllInclude->clicked(false);
-    EXPECT_EQ(state.Documents[1].FIsInclude, 1);
-    for (size_t i = 2; i < state.Documents.size(); ++i) EXPECT_EQ(state.Documents[i].FIsInclude, 0) << i;
+    EXPECT_EQ(state.FDocuments[1].FIsInclude, 1);
+    for (size_t i = 2; i < state.FDocuments.size(); ++i) EXPECT_EQ(state.FDocuments[i].FIsInclude, 0) << i;
     emit w.IsAllInclude->clicked(true);
-    for (size_t i = 1; i < state.Documents.size(); ++i) EXPECT_EQ(state.Documents[i].FIsInclude, 1) << i;
+    for (size_t i = 1; i < state.FDocuments.size(); ++i) EXPECT_EQ(state.FDocuments[i].FIsInclude, 1) << i;
 }
 
 }

@@ -92,9 +92,9 @@ TEST(DraftForm, TheEntriesStateIconsShowPrintingAndTheAssembly)
         uint8_t Print, Include;
         int Icon;
     } const cases[] = {{0, 1, 1, 1}, {wide, 1, 1, 3}, {tall, 0, 1, 2}};
-    for (TViewPanel &d : w.State().Documents) d.FIsPrint = d.FIsInclude = 0;
+    for (TViewPanel &d : w.State().FDocuments) d.FIsPrint = d.FIsInclude = 0;
     for (const TCase &c : cases)
-        for (TViewPanel &d : w.State().Documents)
+        for (TViewPanel &d : w.State().FDocuments)
             if (d.FTreeItem == c.Entry) {
                 d.FIsPrint = c.Print;
                 d.FIsInclude = c.Include;

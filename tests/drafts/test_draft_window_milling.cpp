@@ -86,7 +86,7 @@ TEST_F(DraftMillingWindow, TheGrooveOfAMilledJointIsDrawnIntoTheShelfsEdge)
 
     // A hidden part is not listed under the assembly.
     const auto listed = [&](CFurnitureNode *node) {
-        return std::any_of(w.Listing().Entries.begin(), w.Listing().Entries.end(), [&](const TDraftEntry &e) { return e.Node == node; });
+        return std::any_of(w.Listing().Entries.begin(), w.Listing().Entries.end(), [&](const FurnNode &e) { return e.Node == node; });
     };
     EXPECT_TRUE(listed(up));
     Info(up)->SetVisible(false);

@@ -65,11 +65,11 @@ struct TRecordingSink : TDraftPrintSink {
 struct TPrintWindow : TShownTwoBoxes {
     TPrintWindow()
     {
-        for (TViewPanel &d : State.Documents) d.FIsPrint = 0;
+        for (TViewPanel &d : State.FDocuments) d.FIsPrint = 0;
     }
     TViewPanel &DocumentOf(CFurnitureNode *node)
     {
-        for (TViewPanel &d : State.Documents)
+        for (TViewPanel &d : State.FDocuments)
             if (d.FNode == node && !d.FExploded) return d;
         throw std::logic_error("no document");
     }
@@ -84,7 +84,7 @@ TEST(DraftPrint, OnePagePerPrintedDocumentWithAPicturePerShownPane)
     w.SetLayoutType(4);
     p.DocumentOf(p.Scene.Tall).FIsPrint = 1;
     p.DocumentOf(p.Scene.Wide).FIsPrint = 1;
-    const int shown = w.State().CurrentDocument;
+    const int shown = w.State().FCurrentDocument;
 
     TRecordingSink sink;
     std::map<QString, QSize> sizes;
@@ -138,7 +138,7 @@ TEST(DraftPrint, OnePagePerPrintedDocumentWithAPicturePerShownPane)
     EXPECT_EQ(wholes, 1);
     // The spool is empty again, the shown document back, nothing held.
     EXPECT_TRUE(QDir(w.PrintDir()).entryList({QStringLiteral("*.bmp")}, QDir::Files).isEmpty());
-    EXPECT_EQ(w.State().CurrentDocument, shown);
+    EXPECT_EQ(w.State().FCurrentDocument, shown);
     EXPECT_FALSE(w.Printing());
     EXPECT_EQ(w.UpdateLock(), 0);
 }
@@ -233,6 +233,45 @@ TEST(DraftPrint, APrintedObjectsEntryIsMarkedWhileItsPicturesAreTaken)
     ASSERT_TRUE(w.PrintDocuments(sink));
     ASSERT_FALSE(marks.empty());
     for (const int m : marks) EXPECT_EQ(m, 1);
+}
+
+}
+
+namespace test_draft_window_print {
+
+// Each picture costs one render at its own size: the screen's pane is not drawn again between
+// the pictures, and the screen's sheet is drawn again once the road ends.
+TEST(DraftPrint, EachPaneIsDrawnOnceForItsPictureAndTheScreenComesBackAfterTheRoad)
+{
+    TPrintWindow p;
+    TDraftWindowDlg &w = p.W;
+    w.ChooseEntry(EntryOf(w, p.Scene.Wide));
+    w.SetLayoutType(4);
+    p.DocumentOf(p.Scene.Wide).FIsPrint = 1;
+    w.FlushRender();
+    const QImage before = w.GrabSheet();
+    TRecordingSink sink;
+    std::vector<uint64_t> renders;
+    sink.OnPicture = [&](const QString &) { renders.push_back(w.App()->RendersDone); };
+    ASSERT_TRUE(w.PrintDocuments(sink));
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) before.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/before-road.png"));
+    ASSERT_EQ(renders.size(), 4u);
+    for (size_t i = 1; i < renders.size(); ++i) EXPECT_EQ(renders[i] - renders[i - 1], 1u) << "picture " << i;
+    QApplication::processEvents();
+    w.FlushRender();
+    const QImage after = w.GrabSheet();
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) after.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/after-road.png"));
+    // The same drawing (the sheet may move by a pixel as the title block takes the name).
+    const auto drawn = [](const QImage &image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 80) ++n;
+        return n;
+    };
+    const int dark = drawn(before);
+    ASSERT_GT(dark, 100);
+    EXPECT_NEAR(drawn(after), dark, dark / 20);
 }
 
 }

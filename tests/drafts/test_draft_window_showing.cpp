@@ -20,7 +20,7 @@ using namespace DraftWindowFixture;
 
 TViewPanel *DocumentOfEntry(TDraftWindowDlg &w, int entry)
 {
-    for (TViewPanel &d : w.State().Documents)
+    for (TViewPanel &d : w.State().FDocuments)
         if (d.FTreeItem == entry) return &d;
     return nullptr;
 }

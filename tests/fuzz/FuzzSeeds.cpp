@@ -339,9 +339,9 @@ void CatalogueSeeds()
     Drafts::TDraftState drafts;
     drafts.TitleTexts[Drafts::TitleOrder] = QStringLiteral("7-13");
     drafts.TitleTexts[Drafts::TitleCustomer] = QString::fromUtf8("Петров");
-    drafts.Documents.emplace_back();
-    drafts.Documents.back().FNodeKey = 7;
-    drafts.Documents.back().FName = QString::fromUtf8("Шкаф");
+    drafts.FDocuments.emplace_back();
+    drafts.FDocuments.back().FNodeKey = 7;
+    drafts.FDocuments.back().FName = QString::fromUtf8("Шкаф");
     QByteArray draftsImage(drafts.GetStreamSize(), '\0');
     auto draftsCursor = TMemoryCursor::ForWrite(draftsImage);
     drafts.Write(draftsCursor);

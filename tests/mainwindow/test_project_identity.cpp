@@ -9,7 +9,7 @@
 #include "editing/LightShkaf.h"
 #include "engine/D3DMesh.h"
 #include "infotree/InfoNode.h"
-#include "drafts/ui/DraftWindow.h"
+#include "drafts/ui/DraftWindowForm.h"
 #include "mainwindow/ProjectDocument.h"
 #include "mainwindow/VisibilityFlags.h"
 #include "mainwindow/ui/SDIAppForm.h"
@@ -196,11 +196,11 @@ TEST_F(ProjectIdentity, TheDraftsComeBackByteForByteAndANewProjectHasNone)
     ASSERT_TRUE(window);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->Cell_6_2->text(), QStringLiteral("Петров"));
-    ASSERT_EQ(window->State().Documents.size(), 1u);
+    ASSERT_EQ(window->State().FDocuments.size(), 1u);
 
     form->NewItemClick();
     QApplication::processEvents();
-    EXPECT_TRUE(window->State().Documents.empty());
+    EXPECT_TRUE(window->State().FDocuments.empty());
     EXPECT_TRUE(window->Cell_6_2->text().isEmpty());
 }
 

@@ -40,6 +40,13 @@ void TEngineViews::Ray(double x, double y, D3DVECTOR &origin, D3DVECTOR &directi
     FApp->Unproject(float(x + r.left), float(y + r.top), origin, direction, true);
 }
 
+QPoint TEngineViews::ViewOrigin() const
+{
+    if (!FApp) return {};
+    const RECT r = FApp->Views[size_t(FApp->ActiveView)].Rect;
+    return {int(r.left), int(r.top)};
+}
+
 double TEngineViews::PixelsPerMetre() const { return FApp ? double(FApp->GetScreenScale(nullptr)) * 1000 : 0; }
 
 bool TEngineViews::IsPerspective(int view) const

@@ -16,6 +16,7 @@ public:
     bool Project(const D3DVECTOR &p, QPointF &out) const override;
     void Ray(double x, double y, D3DVECTOR &origin, D3DVECTOR &direction) const override;
     double PixelsPerMetre() const override;
+    QPoint ViewOrigin() const override;
     bool IsPerspective(int view) const override;
     void Render() override;
     void SetCurrentView(int view) override;

@@ -39,24 +39,25 @@ const int BasePaintTag = 0;
 struct TVariantButton {
     const char *Name, *Hint, *Text;
     int Variant;
+    void (TFrameMechanic::*Handler)(bool);
 };
-const TVariantButton VariantButtons[] = {{"SpeedButton3", "Одиночный размер", "1", 1},
-                                         {"SpeedButton5", "Размер от линии", "2", 2},
-                                         {"SpeedButton18", "Линейный от общей базы", "3", 3},
-                                         {"SpeedButton17", "Цепной размер", "4", 4}};
+const TVariantButton VariantButtons[] = {{"SpeedButton3", "Одиночный размер", "1", 1, &TFrameMechanic::SpeedButton3Click},
+                                         {"SpeedButton5", "Размер от линии", "2", 2, &TFrameMechanic::SpeedButton5Click},
+                                         {"SpeedButton18", "Линейный от общей базы", "3", 3, &TFrameMechanic::SpeedButton18Click},
+                                         {"SpeedButton17", "Цепной размер", "4", 4, &TFrameMechanic::SpeedButton17Click}};
 const TVariantButton OrientationButtons[] = {
-    {"SpeedButton6", "Размерная линия всегда параллельна вектору из первой и второй точки клика", "↗", 0},
-    {"SpeedButton8", "Размерная линия всегда параллельна оси OX", "X", 2},
-    {"SpeedButton9", "Размерная линия всегда параллельна оси OY", "Y", 3},
-    {"SpeedButton10", "Размерная линия всегда параллельна оси OZ", "Z", 4}};
+    {"SpeedButton6", "Размерная линия всегда параллельна вектору из первой и второй точки клика", "↗", 0, &TFrameMechanic::SpeedButton6Click},
+    {"SpeedButton8", "Размерная линия всегда параллельна оси OX", "X", 2, &TFrameMechanic::SpeedButton8Click},
+    {"SpeedButton9", "Размерная линия всегда параллельна оси OY", "Y", 3, &TFrameMechanic::SpeedButton9Click},
+    {"SpeedButton10", "Размерная линия всегда параллельна оси OZ", "Z", 4, &TFrameMechanic::SpeedButton10Click}};
 // The style buttons and the item style each starts making.
-const TVariantButton StyleButtons[] = {{"AddLinRazmer", "Режим ввод линейного размера", "↔", 1},
-                                       {"AddNote", "Режим ввода выноски", "↗T", 2},
-                                       {"AddText", "Режим ввода текста", "T", 3},
-                                       {"AddRadialSize", "Режим ввода радиального размера", "R", 4},
-                                       {"AddAngleSize", "Режим ввода углового размера", "∠", 6},
-                                       {"AddShadingSize", "Режим ввода штриховки", "▨", 7},
-                                       {"AddLine", "Кромка", "▬", 8}};
+const TVariantButton StyleButtons[] = {{"AddLinRazmer", "Режим ввод линейного размера", "↔", 1, &TFrameMechanic::AddLinRazmerClick},
+                                       {"AddNote", "Режим ввода выноски", "↗T", 2, &TFrameMechanic::AddNoteClick},
+                                       {"AddText", "Режим ввода текста", "T", 3, &TFrameMechanic::AddTextClick},
+                                       {"AddRadialSize", "Режим ввода радиального размера", "R", 4, &TFrameMechanic::AddRadialSizeClick},
+                                       {"AddAngleSize", "Режим ввода углового размера", "∠", 6, &TFrameMechanic::AddAngleSizeClick},
+                                       {"AddShadingSize", "Режим ввода штриховки", "▨", 7, &TFrameMechanic::AddShadingSizeClick},
+                                       {"AddLine", "Кромка", "▬", 8, &TFrameMechanic::AddLineClick}};
 // The colour box's standard colours, as 0x00BBGGRR.
 const int32_t ShadingColours[] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x808080,
                                   0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
@@ -99,7 +100,7 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
     for (const TVariantButton &b : VariantButtons) {
         QToolButton *button = AddButton(b.Name, b.Hint, b.Text);
         variantRow->addWidget(button);
-        connect(button, &QToolButton::clicked, this, [this, v = b.Variant] { StartVariant(v); });
+        connect(button, &QToolButton::clicked, this, b.Handler);
     }
     // "Линейный с общей размерной линией" stays hidden: it has no command.
     QToolButton *common = AddButton("SpeedButton7", "Линейный с общей размерной линией", "5");
@@ -114,7 +115,7 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
     for (const TVariantButton &b : OrientationButtons) {
         QToolButton *button = AddButton(b.Name, b.Hint, b.Text);
         lineRow->addWidget(button);
-        connect(button, &QToolButton::clicked, this, [this, o = b.Variant] { SetOrientation(o); });
+        connect(button, &QToolButton::clicked, this, b.Handler);
     }
     line->hide();
     layout->addWidget(line);
@@ -131,20 +132,8 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
     noteRow->addWidget(below);
     note->hide();
     layout->addWidget(note);
-    const auto noteTexts = [this, above, below] {
-        if (!FBaze) return;
-        FBaze->NoteAbove = above->isChecked();
-        FBaze->NoteBelow = below->isChecked();
-        // The callout being made, or the one picked, shows its texts as the boxes say.
-        if (auto *callout = dynamic_cast<TSizeNote *>(FBaze->CurrentItem)) {
-            callout->Texts[0]->Visible = above->isChecked();
-            callout->Texts[1]->Visible = below->isChecked();
-            FBaze->Changed();
-            if (FApp) FApp->Render();
-        }
-    };
-    connect(above, &QCheckBox::clicked, this, noteTexts);
-    connect(below, &QCheckBox::clicked, this, noteTexts);
+    connect(above, &QCheckBox::clicked, this, &TFrameMechanic::CheckBox2Click);
+    connect(below, &QCheckBox::clicked, this, &TFrameMechanic::CheckBox3Click);
     // The hatch: its style and, for the colour fill, its colour.
     auto *shading = new QGroupBox(TranslateText(QStringLiteral("Штриховка")), this);
     shading->setObjectName(QStringLiteral("ShadingSize"));
@@ -162,41 +151,17 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
     auto *inner = new QCheckBox(TranslateText(QStringLiteral("Внутренние объекты")), shading);
     inner->setObjectName(QStringLiteral("CheckBox1"));
     shadingRow->addWidget(inner);
-    connect(inner, &QCheckBox::clicked, this, [](bool on) { TSizeShading::PickInnerObjects = on; });
+    connect(inner, &QCheckBox::clicked, this, &TFrameMechanic::CheckBox1Click);
     shading->hide();
     layout->addWidget(shading);
     MakeFittingBox(layout);
-    connect(styleList, &QComboBox::activated, this, [this, colours](int position) {
-        auto *hatch = FBaze ? dynamic_cast<TSizeShading *>(FBaze->CurrentItem) : nullptr;
-        if (!hatch || position < 0) return;
-        hatch->HatchStyle = THatchTable::StyleOfPosition(position);
-        FBaze->ShadingStyle = hatch->HatchStyle;
-        colours->setVisible(hatch->HatchStyle == 0);
-        if (FApp) FApp->Render();
-    });
-    connect(colours, &QComboBox::activated, this, [this, colours](int index) {
-        auto *hatch = FBaze ? dynamic_cast<TSizeShading *>(FBaze->CurrentItem) : nullptr;
-        if (!hatch || index < 0) return;
-        int32_t colour = colours->itemData(index).toInt();
-        if (colour == FrameMechanicCustomColour) {
-            const QColor now(hatch->Colour & 0xFF, (hatch->Colour >> 8) & 0xFF, (hatch->Colour >> 16) & 0xFF);
-            const QColor chosen = PickCustomColour ? PickCustomColour(now) : QColorDialog::getColor(now, this);
-            if (!chosen.isValid()) {
-                Refresh();
-                return;
-            }
-            colour = int32_t(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
-        }
-        hatch->Colour = colour;
-        FBaze->ShadingColour = hatch->Colour;
-        Refresh();
-        if (FApp) FApp->Render();
-    });
+    connect(styleList, &QComboBox::activated, this, &TFrameMechanic::StyleShadingChange);
+    connect(colours, &QComboBox::activated, this, &TFrameMechanic::ColorBoxShadingChange);
     // The hidden settings shortcuts of the bar, and the edit that takes the keys in the mode.
     QToolButton *settings = AddButton("SpeedButton16", "PPP", "PPP");
     settings->setCheckable(false);
     settings->hide();
-    connect(settings, &QToolButton::clicked, this, [this] { ShowSettings(); });
+    connect(settings, &QToolButton::clicked, this, &TFrameMechanic::SpeedButton16Click);
     auto *settingsButton = new QPushButton(QStringLiteral("Settings"), this);
     settingsButton->setObjectName(QStringLiteral("Button1"));
     settingsButton->hide();
@@ -207,23 +172,8 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
     layout->addWidget(KeyIns);
     layout->addStretch();
     MakeMenus();
-    for (const TVariantButton &b : StyleButtons)
-        connect(Button(QString::fromLatin1(b.Name)), &QToolButton::clicked, this, [this, style = b.Variant](bool down) {
-            if (!FBaze) return;
-            if (down)
-                FBaze->StartCreate(style, 0, 0);
-            else
-                FBaze->StopCreate();
-            Refresh();
-        });
-    connect(Button(QStringLiteral("RedaktRazmer")), &QToolButton::clicked, this, [this](bool down) {
-        if (!FBaze) return;
-        if (down)
-            FBaze->BeginEdit();
-        else
-            FBaze->EndEdit();
-        Refresh();
-    });
+    for (const TVariantButton &b : StyleButtons) connect(Button(QString::fromLatin1(b.Name)), &QToolButton::clicked, this, b.Handler);
+    connect(Button(QStringLiteral("RedaktRazmer")), &QToolButton::clicked, this, &TFrameMechanic::RedaktRazmerClick);
 }
 
 // The application may be gone already (the window frees it before its child widgets).
@@ -272,7 +222,7 @@ TProvText *TFrameMechanic::ProvText()
 
 QToolButton *TFrameMechanic::Button(const QString &name) const { return findChild<QToolButton *>(name); }
 
-void TFrameMechanic::Bind(CMyD3DApp *app, TSizeBaze *base)
+void TFrameMechanic::SetSizeBaze(CMyD3DApp *app, TSizeBaze *base)
 {
     if (FApp) FApp->RemoveCanvasPaintHandlers(&BasePaintTag);
     FApp = app;
@@ -315,7 +265,7 @@ void TFrameMechanic::ShowSettings()
 void TFrameMechanic::StartVariant(int variant)
 {
     if (!FBaze) return;
-    FBaze->StartCreate(1, FBaze->CreateOrientation, variant);
+    FBaze->StartCreate(FBaze->CreateStyle, FBaze->CreateOrientation, variant);
     Refresh();
 }
 
@@ -350,16 +300,14 @@ void TFrameMechanic::MouseMove(int shift, int x, int y)
 // The edit only passes its keys on: it keeps no text.
 bool TFrameMechanic::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != KeyIns) return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (!KeyEvent(*key)) return false;
-        KeyIns->clear();
-        return true;
+    if (watched != KeyIns) {
+        FittingEditKey(watched, event);
+        return QWidget::eventFilter(watched, event);
     }
-    if (event->type() == QEvent::KeyRelease) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Alt) KeyUp(18, 0);
+    if (event->type() == QEvent::KeyPress) return KeyEvent(*static_cast<QKeyEvent *>(event));
+    if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Alt) {
+        int key = 18;
+        KeyInsKeyUp(key, 0);
     }
     return false;
 }
@@ -403,14 +351,15 @@ bool TFrameMechanic::KeyEvent(const QKeyEvent &event)
 {
     const Qt::KeyboardModifiers m = event.modifiers();
     const int key = WindowsKey(event.key());
+    int handed = key;
     if (Typing() && !(m & Qt::ControlModifier)) {
-        if (key) KeyDown(key, m & Qt::ShiftModifier ? 1 : 0);
+        if (key) KeyInsKeyDown(handed, m & Qt::ShiftModifier ? 1 : 0);
         for (QChar ch : event.text())
-            if (Typing()) KeyPress(ch);
+            if (Typing()) KeyInsKeyPress(ch);
         return true;
     }
     if (!key) return false;
-    KeyDown(key, (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::AltModifier ? 2 : 0) | (m & Qt::ControlModifier ? 4 : 0));
+    KeyInsKeyDown(handed, (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::AltModifier ? 2 : 0) | (m & Qt::ControlModifier ? 4 : 0));
     return true;
 }
 

@@ -23,7 +23,8 @@ public:
 
     // Makes the base of the application's views (or drives `base`, which its owner keeps) and
     // paints it after every render.
-    void Bind(CMyD3DApp *app, TSizeBaze *base = nullptr);
+    void SetSizeBaze(CMyD3DApp *app, TSizeBaze *base = nullptr);
+    void Bind(CMyD3DApp *app, TSizeBaze *base = nullptr) { SetSizeBaze(app, base); }
     TSizeBaze *Baze() const { return FBaze; }
     // The base's style file in the program folder.
     QString StyleFileName = QStringLiteral("SizeBaze.dat");
@@ -70,14 +71,88 @@ public:
     // The text menu of the text being typed (the base's right press opens it) and the size
     // menu (a right press over the toolbar).
     class QMenu *TextMenu = nullptr, *SizeMenu = nullptr;
-    void PrepareTextMenu();
     void TypeSymbol(const char *face, int code);
-    void ChooseFont();
     void NoteProvText(int which);
     void RefreshMenus();
-    // The fitting group: the typed turn and shift of the selected fitting item.
-    void TurnFitting();
-    void ShiftFitting();
+
+    // The handlers of the bar's controls and menu items, each under its control's name.
+    // Style buttons: down starts making items of the style, up stops.
+    void AddLinRazmerClick(bool down);
+    void AddNoteClick(bool down);
+    void AddTextClick(bool down);
+    void AddRadialSizeClick(bool down);
+    void AddAngleSizeClick(bool down);
+    void AddShadingSizeClick(bool down);
+    void AddLineClick(bool down);
+    void RedaktRazmerClick(bool down);
+    // The overall dimension's variants (single, from an edge, from a common base, chain) and
+    // directions (along the clicks, X, Y, Z); also the size menu's N9, X1, Y1, Z1.
+    void SpeedButton3Click(bool = false);
+    void SpeedButton5Click(bool = false);
+    void SpeedButton18Click(bool = false);
+    void SpeedButton17Click(bool = false);
+    void SpeedButton6Click(bool = false);
+    void SpeedButton8Click(bool = false);
+    void SpeedButton9Click(bool = false);
+    void SpeedButton10Click(bool = false);
+    // The snap switches of the size menu.
+    void Snap1Click();
+    void Snap3Click();
+    void Snap2Click();
+    void SnapLineClick();
+    void SnapCenterClick();
+    void SnapMiddleClick();
+    void SnapCrossingClick();
+    void N21Click();
+    void N27Click();
+    void N30Click();
+    void SnapNoClick();
+    void N23Click();
+    // Cancel, copy and paste of the size menu.
+    void N17Click();
+    void N28Click();
+    void N29Click();
+    void PopupSizePopup() {}
+    // Prepared texts above and below the callout's shelf, and the callout's texts shown.
+    void UpNoteTextClick();
+    void DownNoteTextClick();
+    void CheckBox2Click();
+    void CheckBox3Click();
+    // Hatches: inner objects picked (for the whole program), the style and the colour.
+    void CheckBox1Click(bool on);
+    void StyleShadingChange(int position);
+    void ColorBoxShadingChange(int index);
+    // The text menu: font, diameter, radius and square signs, another symbol, the size field,
+    // a prepared text, copy and paste; before it opens, the size field's entry.
+    void N1Click();
+    void N3Click();
+    void N4Click();
+    void N5Click();
+    void N6Click();
+    void N7Click();
+    void N20Click();
+    void N25Click();
+    void N26Click();
+    void Text3DPopupPopup();
+    // The hidden "PPP": the style dialog.
+    void SpeedButton16Click();
+    // The keys the small edit takes in the dimension mode go to the base; the edit is emptied
+    // and the key handed back becomes "a".
+    void KeyInsKeyDown(int &key, int shift);
+    void KeyInsKeyPress(QChar &ch);
+    void KeyInsKeyUp(int &key, int shift);
+    // The fitting group: the typed turn and shift of the selected fitting item, and the move,
+    // mirror and copy instruments while their buttons are down.
+    void FurnRotXChange();
+    void FurnRotYChange();
+    void FurnRotZChange();
+    void SetMoveFurnitureClick(bool = false);
+    void FurnMoveXKeyDown(int key);
+    void FurnMoveYKeyDown(int key);
+    void FurnMoveZKeyDown(int key);
+    void MoveFurnitureClick(bool down);
+    void RepulseFurnitureClick(bool down);
+    void CopyFurnitureClick(bool down);
     void RefreshFittingBox();
     // The font dialog unless a test answers.
     std::function<QFont(const QFont &, bool &)> PickFont;
@@ -98,6 +173,12 @@ private:
     QToolButton *AddButton(const char *name, const char *hint, const char *text);
     void StartVariant(int variant);
     void SetOrientation(int orientation);
+    void StyleButtonClick(int style, bool down);
+    void ToggleSnapClick(uint16_t bit);
+    void NoteTextsShown();
+    void TurnFitting();
+    void SelectInstrumentClick(int mode, bool down);
+    bool FittingEditKey(QObject *watched, QEvent *event);
 
     CMyD3DApp *FApp = nullptr;
     std::unique_ptr<TEngineViews> FViews;

@@ -8,6 +8,7 @@
 #include "framework/Translate.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QToolButton>
@@ -21,10 +22,12 @@ namespace {
 struct TFrameFittingButton {
     const char *Name, *Hint, *Text;
     int Mode;  // -1: the typed shift
-} const FrameFittingButtons[] = {{"SetMoveFurniture", "Перемещение фурнитуры", "⇥", -1},
-                                 {"MoveFurniture", "Перемещение фурнитуры относительно базовой точки", "✥", 1},
-                                 {"RepulseFurniture", "Отражение фурнитуры относительно плоскости", "⇋", 3},
-                                 {"CopyFurniture", "Копирование фурнитуры ", "⧉", 2}};
+    void (TFrameMechanic::*Handler)(bool);
+} const FrameFittingButtons[] = {{"SetMoveFurniture", "Перемещение фурнитуры", "⇥", -1, &TFrameMechanic::SetMoveFurnitureClick},
+                                 {"MoveFurniture", "Перемещение фурнитуры относительно базовой точки", "✥", 1, &TFrameMechanic::MoveFurnitureClick},
+                                 {"RepulseFurniture", "Отражение фурнитуры относительно плоскости", "⇋", 3, &TFrameMechanic::RepulseFurnitureClick},
+                                 {"CopyFurniture", "Копирование фурнитуры ", "⧉", 2, &TFrameMechanic::CopyFurnitureClick}};
+void (TFrameMechanic::*const TurnHandlers[3])() = {&TFrameMechanic::FurnRotXChange, &TFrameMechanic::FurnRotYChange, &TFrameMechanic::FurnRotZChange};
 const char *const FrameFittingTurns[3] = {"FurnRotX", "FurnRotY", "FurnRotZ"};
 const char *const FrameFittingShifts[3] = {"FurnMoveX", "FurnMoveY", "FurnMoveZ"};
 
@@ -50,15 +53,15 @@ void TFrameMechanic::MakeFittingBox(QVBoxLayout *layout)
         turn->WriteMax(360);
         turn->SetIncrement(90);
         grid->addWidget(turn, a + 1, 1);
-        connect(turn, &TFloatEdit::OnChange, this, [this] { TurnFitting(); });
+        connect(turn, &TFloatEdit::OnChange, this, TurnHandlers[a]);
         auto *shift = new TFloatEdit(box);
         shift->setObjectName(QString::fromLatin1(FrameFittingShifts[a]));
         shift->WriteMin(-9999.99984);
         shift->WriteMax(9999.99984);
         shift->SetIncrement(1);
         grid->addWidget(shift, a + 1, 2);
-        // Enter in a shift edit shifts the fitting.
-        connect(shift, &TFloatEdit::OnChange, this, [this] { ShiftFitting(); });
+        // Enter in a shift edit shifts the fitting, once the edit has taken what was typed.
+        shift->installEventFilter(this);
     }
     auto *buttons = new QHBoxLayout;
     for (const TFrameFittingButton &b : FrameFittingButtons) {
@@ -66,14 +69,7 @@ void TFrameMechanic::MakeFittingBox(QVBoxLayout *layout)
         button->setParent(box);
         button->setCheckable(b.Mode >= 0);
         buttons->addWidget(button);
-        if (b.Mode < 0) {
-            connect(button, &QToolButton::clicked, this, [this] { ShiftFitting(); });
-            continue;
-        }
-        connect(button, &QToolButton::clicked, this, [this, mode = b.Mode](bool down) {
-            if (FBaze) FBaze->SelectInstrument(down ? mode : 0);
-            Refresh();
-        });
+        connect(button, &QToolButton::clicked, this, b.Handler);
     }
     grid->addLayout(buttons, 4, 0, 1, 3);
     box->hide();
@@ -94,7 +90,41 @@ void TFrameMechanic::TurnFitting()
     if (FApp) FApp->Render();
 }
 
-void TFrameMechanic::ShiftFitting()
+void TFrameMechanic::FurnRotXChange() { TurnFitting(); }
+void TFrameMechanic::FurnRotYChange() { TurnFitting(); }
+void TFrameMechanic::FurnRotZChange() { TurnFitting(); }
+
+void TFrameMechanic::FurnMoveXKeyDown(int key) { if (key == 13) SetMoveFurnitureClick(); }
+void TFrameMechanic::FurnMoveYKeyDown(int key) { if (key == 13) SetMoveFurnitureClick(); }
+void TFrameMechanic::FurnMoveZKeyDown(int key) { if (key == 13) SetMoveFurnitureClick(); }
+
+// The instrument of the button while it is down, the plain one when it comes up.
+void TFrameMechanic::SelectInstrumentClick(int mode, bool down)
+{
+    if (FBaze) FBaze->SelectInstrument(down ? mode : 0);
+    Refresh();
+}
+
+void TFrameMechanic::MoveFurnitureClick(bool down) { SelectInstrumentClick(1, down); }
+void TFrameMechanic::RepulseFurnitureClick(bool down) { SelectInstrumentClick(3, down); }
+void TFrameMechanic::CopyFurnitureClick(bool down) { SelectInstrumentClick(2, down); }
+
+// A shift edit's keys: Enter, let go once the edit has taken the value, shifts the fitting.
+bool TFrameMechanic::FittingEditKey(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyRelease) return false;
+    const int key = WindowsKey(static_cast<QKeyEvent *>(event)->key());
+    void (TFrameMechanic::*const handlers[3])(int) = {&TFrameMechanic::FurnMoveXKeyDown, &TFrameMechanic::FurnMoveYKeyDown,
+                                                      &TFrameMechanic::FurnMoveZKeyDown};
+    for (int a = 0; a < 3; ++a)
+        if (watched->objectName() == QLatin1String(FrameFittingShifts[a])) {
+            (this->*handlers[a])(key);
+            return true;
+        }
+    return false;
+}
+
+void TFrameMechanic::SetMoveFurnitureClick(bool)
 {
     if (!FBaze) return;
     FBaze->SelectInstrument(0);

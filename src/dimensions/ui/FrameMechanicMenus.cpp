@@ -23,16 +23,17 @@ struct TFrameMenuSnap {
     const char *Name, *Caption;
     bool Visible, Checkable;
     uint16_t Bit;
-} const FrameMenuSnaps[] = {{"N11", "К точке объекта", true, true, 2},
-                            {"N12", "Перпендикулярность", false, true, 4},
-                            {"N13", "Параллельность осям координат", false, true, 16},
-                            {"N14", "К точкам отрезка", true, true, 64},
-                            {"N15", "Центр объекта", false, true, 128},
-                            {"N16", "Середина отрезка", true, true, 32},
-                            {"N21", "Габариты объекта", false, false, 512},
-                            {"N8", "Пересечение", true, true, 256},
-                            {"N30", "Выравнивание", true, false, 2048},
-                            {"N27", "Отверстия фурнитуры", false, false, 1024}};
+    void (TFrameMechanic::*Handler)();
+} const FrameMenuSnaps[] = {{"N11", "К точке объекта", true, true, 2, &TFrameMechanic::Snap1Click},
+                            {"N12", "Перпендикулярность", false, true, 4, &TFrameMechanic::Snap3Click},
+                            {"N13", "Параллельность осям координат", false, true, 16, &TFrameMechanic::Snap2Click},
+                            {"N14", "К точкам отрезка", true, true, 64, &TFrameMechanic::SnapLineClick},
+                            {"N15", "Центр объекта", false, true, 128, &TFrameMechanic::SnapCenterClick},
+                            {"N16", "Середина отрезка", true, true, 32, &TFrameMechanic::SnapMiddleClick},
+                            {"N21", "Габариты объекта", false, false, 512, &TFrameMechanic::N21Click},
+                            {"N8", "Пересечение", true, true, 256, &TFrameMechanic::SnapCrossingClick},
+                            {"N30", "Выравнивание", true, false, 2048, &TFrameMechanic::N30Click},
+                            {"N27", "Отверстия фурнитуры", false, false, 1024, &TFrameMechanic::N27Click}};
 
 QAction *FrameMenuAction(QMenu *menu, const char *name, const char *caption, bool visible = true)
 {
@@ -54,88 +55,58 @@ void TFrameMechanic::MakeMenus()
 {
     TextMenu = new QMenu(this);
     TextMenu->setObjectName(QStringLiteral("Text3DPopup"));
-    connect(FrameMenuAction(TextMenu, "N1", "Шрифт"), &QAction::triggered, this, [this] { ChooseFont(); });
+    connect(FrameMenuAction(TextMenu, "N1", "Шрифт"), &QAction::triggered, this, &TFrameMechanic::N1Click);
     QMenu *symbols = FrameMenuSub(TextMenu, "N2", "Вставить символ");
-    connect(FrameMenuAction(symbols, "N3", "Диаметр"), &QAction::triggered, this, [this] { TypeSymbol("Symbol", 198); });
-    connect(FrameMenuAction(symbols, "N4", "Радиус"), &QAction::triggered, this, [this] {
-        if (FBaze && FBaze->EditedText()) FBaze->EditedText()->KeyPress(QChar(82));
-        RenderViews();
-    });
-    connect(FrameMenuAction(symbols, "N5", "Квадрат"), &QAction::triggered, this, [this] { TypeSymbol("Wingdings", 111); });
-    // "Другой ..." only paints the view again.
-    connect(FrameMenuAction(symbols, "N6", "Другой ...", false), &QAction::triggered, this, [this] { RenderViews(); });
-    connect(FrameMenuAction(TextMenu, "N7", "Вставить авторазмер"), &QAction::triggered, this, [this] {
-        if (TText3D *text = FBaze ? FBaze->EditedText() : nullptr) {
-            text->InsertField(QStringLiteral("0"), std::max(0, text->Caret), AutoSizeField());
-            FBaze->Changed();
-        }
-        RenderViews();
-    });
-    connect(FrameMenuAction(TextMenu, "N20", "Вставить текст", false), &QAction::triggered, this, [this] {
-        TText3D *text = FBaze ? FBaze->EditedText() : nullptr;
-        if (text && ProvText()->Execute()) text->InsertText(ProvText()->ChosenText, std::max(0, text->Caret), &text->InputFormat);
-        RenderViews();
-    });
+    connect(FrameMenuAction(symbols, "N3", "Диаметр"), &QAction::triggered, this, &TFrameMechanic::N3Click);
+    connect(FrameMenuAction(symbols, "N4", "Радиус"), &QAction::triggered, this, &TFrameMechanic::N4Click);
+    connect(FrameMenuAction(symbols, "N5", "Квадрат"), &QAction::triggered, this, &TFrameMechanic::N5Click);
+    connect(FrameMenuAction(symbols, "N6", "Другой ...", false), &QAction::triggered, this, &TFrameMechanic::N6Click);
+    connect(FrameMenuAction(TextMenu, "N7", "Вставить авторазмер"), &QAction::triggered, this, &TFrameMechanic::N7Click);
+    connect(FrameMenuAction(TextMenu, "N20", "Вставить текст", false), &QAction::triggered, this, &TFrameMechanic::N20Click);
     TextMenu->addSeparator()->setObjectName(QStringLiteral("N24"));
-    connect(FrameMenuAction(TextMenu, "N25", "Копировать"), &QAction::triggered, this, [this] {
-        if (TText3D *text = FBaze ? FBaze->EditedText() : nullptr) CopyToClipboard(*text);
-        RenderViews();
-    });
-    connect(FrameMenuAction(TextMenu, "N26", "Вставить"), &QAction::triggered, this, [this] {
-        if (TText3D *text = FBaze ? FBaze->EditedText() : nullptr) PasteFromClipboard(*text);
-        RenderViews();
-    });
-    connect(TextMenu, &QMenu::aboutToShow, this, [this] { PrepareTextMenu(); });
+    connect(FrameMenuAction(TextMenu, "N25", "Копировать"), &QAction::triggered, this, &TFrameMechanic::N25Click);
+    connect(FrameMenuAction(TextMenu, "N26", "Вставить"), &QAction::triggered, this, &TFrameMechanic::N26Click);
+    connect(TextMenu, &QMenu::aboutToShow, this, &TFrameMechanic::Text3DPopupPopup);
 
     SizeMenu = new QMenu(this);
     SizeMenu->setObjectName(QStringLiteral("PopupSize"));
+    connect(SizeMenu, &QMenu::aboutToShow, this, &TFrameMechanic::PopupSizePopup);
     QMenu *input = FrameMenuSub(SizeMenu, "GabariteSizeMenu", "Режим ввода");
     input->menuAction()->setVisible(false);
     auto *directions = new QActionGroup(this);
     struct TDirection {
         const char *Name, *Caption;
-        int Orientation;
-    } const directionList[] = {{"N9", "Осевой", 0}, {"X1", "||X", 2}, {"Y1", "||Y", 3}, {"Z1", "||Z", 4}};
+        void (TFrameMechanic::*Handler)(bool);
+    } const directionList[] = {{"N9", "Осевой", &TFrameMechanic::SpeedButton6Click},
+                               {"X1", "||X", &TFrameMechanic::SpeedButton8Click},
+                               {"Y1", "||Y", &TFrameMechanic::SpeedButton9Click},
+                               {"Z1", "||Z", &TFrameMechanic::SpeedButton10Click}};
     for (const TDirection &d : directionList) {
         QAction *a = FrameMenuAction(input, d.Name, d.Caption);
         a->setCheckable(true);
         directions->addAction(a);
-        connect(a, &QAction::triggered, this, [this, o = d.Orientation] { SetOrientation(o); });
+        connect(a, &QAction::triggered, this, d.Handler);
     }
     QMenu *prepared = FrameMenuSub(SizeMenu, "Note_InsertProvText", "Вставить текст");
     prepared->menuAction()->setVisible(false);
-    connect(FrameMenuAction(prepared, "UpNoteText", "Над полкой..."), &QAction::triggered, this, [this] { NoteProvText(0); });
-    connect(FrameMenuAction(prepared, "DownNoteText", "Под полкой..."), &QAction::triggered, this, [this] { NoteProvText(1); });
+    connect(FrameMenuAction(prepared, "UpNoteText", "Над полкой..."), &QAction::triggered, this, &TFrameMechanic::UpNoteTextClick);
+    connect(FrameMenuAction(prepared, "DownNoteText", "Под полкой..."), &QAction::triggered, this, &TFrameMechanic::DownNoteTextClick);
     QMenu *snaps = FrameMenuSub(SizeMenu, "N10", "Привязки");
     snaps->menuAction()->setVisible(false);
-    connect(FrameMenuAction(snaps, "N23", "Проставить все привязки"), &QAction::triggered, this, [this] {
-        if (FBaze)
-            for (uint16_t bit : {2, 4, 8, 16, 32, 64, 128, 256, 512, 2048}) FBaze->SetSnap(bit);
-        Refresh();
-    });
+    connect(FrameMenuAction(snaps, "N23", "Проставить все привязки"), &QAction::triggered, this, &TFrameMechanic::N23Click);
     snaps->addSeparator()->setObjectName(QStringLiteral("N22"));
     for (const TFrameMenuSnap &s : FrameMenuSnaps) {
         QAction *a = FrameMenuAction(snaps, s.Name, s.Caption, s.Visible);
         a->setCheckable(true);
-        connect(a, &QAction::triggered, this, [this, bit = s.Bit] {
-            if (FBaze) FBaze->ToggleSnap(bit);
-            Refresh();
-        });
+        connect(a, &QAction::triggered, this, s.Handler);
     }
     snaps->addSeparator()->setObjectName(QStringLiteral("N18"));
     QAction *none = FrameMenuAction(snaps, "N19", "Запретить все привязи");
     none->setCheckable(true);
-    connect(none, &QAction::triggered, this, [this] {
-        if (FBaze) FBaze->ToggleSnap(1);
-        Refresh();
-    });
-    connect(FrameMenuAction(SizeMenu, "N28", "Копировать", false), &QAction::triggered, this, [this] { Copy(); });
-    connect(FrameMenuAction(SizeMenu, "N29", "Вставить", false), &QAction::triggered, this, [this] { Paste(); });
-    connect(FrameMenuAction(SizeMenu, "N17", "Отмена"), &QAction::triggered, this, [this] {
-        if (FBaze) FBaze->Cancel();
-        Refresh();
-        RenderViews();
-    });
+    connect(none, &QAction::triggered, this, &TFrameMechanic::SnapNoClick);
+    connect(FrameMenuAction(SizeMenu, "N28", "Копировать", false), &QAction::triggered, this, &TFrameMechanic::N28Click);
+    connect(FrameMenuAction(SizeMenu, "N29", "Вставить", false), &QAction::triggered, this, &TFrameMechanic::N29Click);
+    connect(FrameMenuAction(SizeMenu, "N17", "Отмена"), &QAction::triggered, this, &TFrameMechanic::N17Click);
 }
 
 // The menus follow the base: the snap switches' checks, the direction, the size field entry.
@@ -151,7 +122,7 @@ void TFrameMechanic::RefreshMenus()
         if (QAction *a = SizeMenu->findChild<QAction *>(QString::fromLatin1(directions[o]))) a->setChecked(true);
 }
 
-void TFrameMechanic::PrepareTextMenu()
+void TFrameMechanic::Text3DPopupPopup()
 {
     TText3D *text = FBaze ? FBaze->EditedText() : nullptr;
     QAction *field = TextMenu->findChild<QAction *>(QStringLiteral("N7"));
@@ -180,7 +151,7 @@ void TFrameMechanic::TypeSymbol(const char *face, int code)
 
 // The font dialog starts with the typed text's input format; the font chosen becomes the input
 // format and the selected characters' (the dialog has no colour: the input's stays).
-void TFrameMechanic::ChooseFont()
+void TFrameMechanic::N1Click()
 {
     TText3D *text = FBaze ? FBaze->EditedText() : nullptr;
     if (text) {

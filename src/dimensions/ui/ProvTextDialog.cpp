@@ -28,8 +28,8 @@ TProvText::TProvText(const QString &fileName, QWidget *parent) : TNkForm(parent)
     auto *bar = new QMenuBar(this);
     AddMenu = bar->addMenu(QStringLiteral("Добавить"));
     AddMenu->setObjectName(QStringLiteral("Add1"));
-    AddMenu->addAction(QStringLiteral("Папку"), this, [this] { NewFolder(); });
-    AddMenu->addAction(QStringLiteral("Текст"), this, [this] { NewText(); });
+    AddMenu->addAction(QStringLiteral("Папку"), this, [this] { N7Click(); });
+    AddMenu->addAction(QStringLiteral("Текст"), this, [this] { N8Click(); });
     layout->setMenuBar(bar);
     auto *body = new QHBoxLayout;
     auto *left = new QVBoxLayout;
@@ -37,10 +37,10 @@ TProvText::TProvText(const QString &fileName, QWidget *parent) : TNkForm(parent)
     struct TTool {
         const char *Name, *Hint;
         void (TProvText::*Run)();
-    } const toolList[] = {{"N7", "Добавить папку", &TProvText::NewFolder},
-                          {"N10", "Удалить папку", &TProvText::DeleteFolder},
-                          {"N8", "Добавить текст", &TProvText::NewText},
-                          {"N13", "Удалить текст", &TProvText::DeleteText}};
+    } const toolList[] = {{"N7", "Добавить папку", &TProvText::N7Click},
+                          {"N10", "Удалить папку", &TProvText::N10Click},
+                          {"N8", "Добавить текст", &TProvText::N8Click},
+                          {"N13", "Удалить текст", &TProvText::N13Click}};
     for (const TTool &t : toolList) {
         auto *b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(t.Name));
@@ -74,38 +74,13 @@ TProvText::TProvText(const QString &fileName, QWidget *parent) : TNkForm(parent)
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        Cancelled = false;
-        accept();
-    });
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        Cancelled = true;
-        reject();
-    });
-    connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { ChooseFolder(item); });
-    connect(TreeView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) {
-        if (FFilling) return;
-        if (TFolderText *f = FolderOf(item)) {
-            f->Rename(item->text(0));
-            FLibrary.Changed = true;
-        }
-    });
-    connect(NameTextList, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (FFilling || !FCurrentFolder) return;
-        ChosenText = row >= 1 && row <= int(FCurrentFolder->Texts.size()) ? FCurrentFolder->Texts[size_t(row - 1)].Text : QString();
-    });
-    connect(NameTextList, &QTableWidget::cellChanged, this, [this](int row, int column) {
-        if (FFilling || !FCurrentFolder || row < 1 || row > int(FCurrentFolder->Texts.size())) return;
-        TName_Text &t = FCurrentFolder->Texts[size_t(row - 1)];
-        const QString value = NameTextList->item(row, column)->text();
-        if (column == 0 && !FCurrentFolder->RenameText(t.Text, value)) {
-            // Another text has that value: the cell shows the text again.
-            FillGrid();
-            return;
-        }
-        if (column == 1) t.Explanation = value;
-        FLibrary.Changed = true;
-    });
+    connect(ok, &QPushButton::clicked, this, &TProvText::BitBtn1Click);
+    connect(cancel, &QPushButton::clicked, this, &TProvText::BitBtn2Click);
+    connect(TreeView1, &QTreeWidget::itemClicked, this, &TProvText::TreeView1Click);
+    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, &TProvText::TreeView1DblClick);
+    connect(TreeView1, &QTreeWidget::itemChanged, this, &TProvText::TreeView1Edited);
+    connect(NameTextList, &QTableWidget::currentCellChanged, this, &TProvText::NameTextListSelectCell);
+    connect(NameTextList, &QTableWidget::cellChanged, this, &TProvText::NameTextListSetEditText);
     FCurrentFolder = FLibrary.Root.Folders.empty() ? nullptr : &FLibrary.Root.Folders.front();
     BuildTree();
     FillGrid();
@@ -116,6 +91,52 @@ TProvText::TProvText(const QString &fileName, QWidget *parent) : TNkForm(parent)
 TProvText::~TProvText()
 {
     if (FLibrary.Changed && !FFileName.isEmpty()) FLibrary.Save(FFileName);
+}
+
+void TProvText::BitBtn1Click()
+{
+    Cancelled = false;
+    accept();
+}
+
+void TProvText::BitBtn2Click()
+{
+    Cancelled = true;
+    reject();
+}
+
+void TProvText::TreeView1DblClick(QTreeWidgetItem *item)
+{
+    if (item) TreeView1->editItem(item, 0);
+}
+
+void TProvText::TreeView1Edited(QTreeWidgetItem *item)
+{
+    if (FFilling) return;
+    if (TFolderText *f = FolderOf(item)) {
+        f->Rename(item->text(0));
+        FLibrary.Changed = true;
+    }
+}
+
+void TProvText::NameTextListSelectCell(int row)
+{
+    if (FFilling || !FCurrentFolder) return;
+    ChosenText = row >= 1 && row <= int(FCurrentFolder->Texts.size()) ? FCurrentFolder->Texts[size_t(row - 1)].Text : QString();
+}
+
+void TProvText::NameTextListSetEditText(int row, int column)
+{
+    if (FFilling || !FCurrentFolder || row < 1 || row > int(FCurrentFolder->Texts.size())) return;
+    TName_Text &t = FCurrentFolder->Texts[size_t(row - 1)];
+    const QString value = NameTextList->item(row, column)->text();
+    if (column == 0 && !FCurrentFolder->RenameText(t.Text, value)) {
+        // Another text has that value: the cell shows the text again.
+        FillGrid();
+        return;
+    }
+    if (column == 1) t.Explanation = value;
+    FLibrary.Changed = true;
 }
 
 TFolderText *TProvText::FolderOf(QTreeWidgetItem *item)
@@ -176,23 +197,25 @@ void TProvText::FillGrid()
     FFilling = false;
 }
 
-void TProvText::ChooseFolder(QTreeWidgetItem *item)
+void TProvText::TreeView1Click(QTreeWidgetItem *item)
 {
     FCurrentFolder = FolderOf(item);
     if (!FCurrentFolder) ChosenText.clear();
     FillGrid();
 }
 
-void TProvText::NewFolder()
+void TProvText::N7Click()
 {
     const QString name = FLibrary.NewFolder();
     if (name.isEmpty()) return;
     FCurrentFolder = &FLibrary.Root.Folders.back();
     BuildTree();
     FillGrid();
+    // The new folder's name is put up for editing at once.
+    if (QTreeWidgetItem *item = TreeView1->currentItem()) TreeView1->editItem(item, 0);
 }
 
-void TProvText::DeleteFolder()
+void TProvText::N10Click()
 {
     if (!FCurrentFolder) return;
     // Only a top-level folder of that name goes; a nested one stays.
@@ -201,14 +224,14 @@ void TProvText::DeleteFolder()
     BuildTree();
 }
 
-void TProvText::NewText()
+void TProvText::N8Click()
 {
     if (!FCurrentFolder) return;
     if (FCurrentFolder->AddText(TranslateText(QStringLiteral("Новый текст")))) FLibrary.Changed = true;
     FillGrid();
 }
 
-void TProvText::DeleteText()
+void TProvText::N13Click()
 {
     if (!FCurrentFolder) return;
     if (FCurrentFolder->RemoveText(ChosenText)) FLibrary.Changed = true;

@@ -28,11 +28,22 @@ public:
     bool Cancelled = false;
     QString LoadMessage;
 
-    void NewFolder();
-    void DeleteFolder();
-    void NewText();
-    void DeleteText();
-    void ChooseFolder(QTreeWidgetItem *item);
+    // The handlers of the form: a new folder, the folder deleted, a new text, the chosen text
+    // deleted; a folder chosen in the tree, its label put into editing and renamed; a grid cell
+    // chosen or edited; the buttons.
+    void N7Click();
+    void N10Click();
+    void N8Click();
+    void N13Click();
+    void TreeView1Click(QTreeWidgetItem *item);
+    void TreeView1DblClick(QTreeWidgetItem *item);
+    void TreeView1Edited(QTreeWidgetItem *item);
+    void NameTextListSelectCell(int row);
+    void NameTextListSetEditText(int row, int column);
+    void NameTextListGetEditText() {}
+    void NameTextListRowMoved() {}
+    void BitBtn1Click();
+    void BitBtn2Click();
     void FillGrid();
     void BuildTree();
 

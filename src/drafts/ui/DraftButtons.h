@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QToolButton>
 
+class QPainter;
+class QPointF;
 class QTreeWidgetItem;
 
 namespace Drafts {
@@ -20,8 +22,14 @@ inline QToolButton *DraftToolButton(QWidget *parent, const char *name, const cha
 
 // The state icon of an objects-tree entry: 1 printed, 2 shown in the assembly, 3 both, any
 // other value none.
-void SetDraftStateIcon(QTreeWidgetItem *item, int state);
+void UpdateDocumentIcon(QTreeWidgetItem *item, int state);
 int DraftStateIcon(const QTreeWidgetItem *item);
+
+// The symbol of a drill hole from `start` to `end` (pane pixels) of `radius` pixels, by the
+// cosine between the hole and the viewing direction: seen along its axis a dashed circle with a
+// dash-dot cross reaching 10 pixels beyond it, seen obliquely its dash-dot axis 10 pixels longer
+// at both ends, seen from the side its dashed outline.
+void PaintHole3D(QPainter &painter, const QPointF &start, const QPointF &end, double cosine, double radius);
 QImage DraftStateIconImage(int state);
 
 }

@@ -1,7 +1,7 @@
 // The draft window's smaller commands: "Выравнивание", the render-mode and cancel buttons, the
 // window's copies of the toolbar's snaps and of the pane menu, the camera tools' release, the
 // zoom frame, the numbers of the exploded view's panels, a handed-in model.
-#include "drafts/ui/DraftWindow.h"
+#include "drafts/ui/DraftWindowForm.h"
 
 #include "drafts/ui/DraftButtons.h"
 
@@ -55,7 +55,7 @@ constexpr uint16_t AllSnaps = 2 | 4 | 8 | 16 | 32 | 64 | 128 | 256 | 512 | 2048;
 void TDraftWindowDlg::BuildCommandButtons(QHBoxLayout *bar)
 {
     auto *cancel = DraftToolButton(this, "CanselOp", "Отмена", "✕");
-    connect(cancel, &QToolButton::clicked, this, [this] { ReleaseCameraButtons(); });
+    connect(cancel, &QToolButton::clicked, this, &TDraftWindowDlg::CanselOpClick);
     bar->addWidget(cancel);
     auto *clearAll = DraftToolButton(this, "SpeedButton1", "Очистить все", "⌫");
     connect(clearAll, &QToolButton::clicked, this, [this] {
@@ -78,16 +78,25 @@ void TDraftWindowDlg::BuildCommandButtons(QHBoxLayout *bar)
         });
         bar->addWidget(RenderButtons[i]);
     }
-    // The dimension commands put the camera tools up first.
-    for (const char *name : {"AddLinRazmer", "AddNote", "RedaktRazmer", "AddText", "AddAngleSize", "AddRadialSize", "AddShadingSize"})
-        if (QToolButton *b = FrameMechanic1->Button(QString::fromLatin1(name)))
-            connect(b, &QToolButton::pressed, this, [this] { ReleaseCameraButtons(); });
+    // The dimension commands put the camera tools up first; the toolbar's own handler follows
+    // on the click.
+    const struct {
+        const char *Name;
+        void (TDraftWindowDlg::*Press)();
+    } dimensionCommands[] = {{"AddLinRazmer", &TDraftWindowDlg::FrameMechanic1AddLinRazmerClick},
+                             {"AddNote", &TDraftWindowDlg::FrameMechanic1AddNoteClick},
+                             {"RedaktRazmer", &TDraftWindowDlg::FrameMechanic1RedaktRazmerClick},
+                             {"AddText", &TDraftWindowDlg::FrameMechanic1AddTextClick},
+                             {"AddAngleSize", &TDraftWindowDlg::ReleaseCameraButtons},
+                             {"AddRadialSize", &TDraftWindowDlg::ReleaseCameraButtons},
+                             {"AddShadingSize", &TDraftWindowDlg::ReleaseCameraButtons}};
+    for (const auto &command : dimensionCommands)
+        if (QToolButton *b = FrameMechanic1->Button(QString::fromLatin1(command.Name)))
+            connect(b, &QToolButton::pressed, this, command.Press);
     // The fittings of the object's chain drawn with it, or not.
     btnIsFurniture = DraftToolButton(this, "btnIsFurniture", "Загружать фурнитуру", "⚙+");
     btnIsFurniture->setCheckable(true);
-    connect(btnIsFurniture, &QToolButton::clicked, this, [this] {
-        if (const TViewPanel *d = Current(); d && d->FTreeItem >= 0) ChooseEntry(d->FTreeItem);
-    });
+    connect(btnIsFurniture, &QToolButton::clicked, this, &TDraftWindowDlg::btnIsFurnitureClick);
     bar->addWidget(btnIsFurniture);
     auto *align = DraftToolButton(this, "SpeedButton9", "Выравнивание", "⇔");
     connect(align, &QToolButton::clicked, this, [this] { AlignPanes(); });
@@ -99,7 +108,7 @@ void TDraftWindowDlg::BuildCommandMenus(QMenuBar *bar, QMenu *file)
     auto *print = new QAction(TranslateText(QStringLiteral("Печать")), file);
     print->setObjectName(QStringLiteral("Print1"));
     file->insertAction(file->actions().value(1), print);
-    connect(print, &QAction::triggered, this, [this] { Print(); });
+    connect(print, &QAction::triggered, this, [this] { PrintButtonClick(); });
 
     // The toolbar's snaps: each item shows and switches the draft dimensions' own.
     SnapMenu = bar->addMenu(TranslateText(QStringLiteral("Привязки")));
@@ -117,7 +126,7 @@ void TDraftWindowDlg::BuildCommandMenus(QMenuBar *bar, QMenu *file)
         const uint16_t bit = item.Bit;
         const QString name = a->objectName();
         connect(a, &QAction::triggered, this, [this, bit, name] {
-            Dimensions::TSizeBaze &base = FState.Baze();
+            Dimensions::TSizeBaze &base = FSizeBaze;
             if (name == QLatin1String("N23"))
                 base.SnapFlags |= DraftCommands::AllSnaps;
             else if (name == QLatin1String("N17"))
@@ -130,7 +139,7 @@ void TDraftWindowDlg::BuildCommandMenus(QMenuBar *bar, QMenu *file)
     }
     // Each opening shows the switches as they are; with every snap forbidden the rest are off.
     connect(SnapMenu, &QMenu::aboutToShow, this, [this, switches] {
-        const uint16_t flags = FState.Baze().SnapFlags;
+        const uint16_t flags = FSizeBaze.SnapFlags;
         for (const auto &[a, bit] : switches) {
             a->setChecked((flags & bit) != 0);
             if (bit != 1) a->setEnabled(!(flags & 1));
@@ -212,7 +221,7 @@ bool TDraftWindowDlg::FitPanesToOneScale()
     return true;
 }
 
-void TDraftWindowDlg::PaintZoomFrame(QPainter &painter)
+void TDraftWindowDlg::DrawZoomFrame(QPainter &painter)
 {
     if (!FFraming || FCameraTool != 3 || !FApp || FApp->ActiveView != CurrentView()) return;
     const RECT r = FApp->ActiveRect();
@@ -274,7 +283,7 @@ void TDraftWindowDlg::LoadModel(std::unique_ptr<shkaf> model, const QString &nam
         for (CFurnitureNode *n = first->IsChild() ? first : first->GetChild(); n; n = n->GetNext()) n->SetKey(key++);
     }
     FillObjectsTree(FModelTree.get());
-    FState.Baze().SetTree(FDraftTree.get());
+    FSizeBaze.SetTree(FDraftTree.get());
 }
 
 }

@@ -1,7 +1,7 @@
 // The documents on the draft window: the live views stored into the current document and a
 // document's view states, layout, pending scales and title cells brought onto the window; the
 // document buttons and the tree marks.
-#include "drafts/ui/DraftWindow.h"
+#include "drafts/ui/DraftWindowForm.h"
 
 #include "drafts/ui/DraftButtons.h"
 
@@ -25,26 +25,27 @@ void TDraftWindowDlg::StoreCurrentDocument()
     if (TViewPanel *d = Current()) StoreViewState(*d);
 }
 
-void TDraftWindowDlg::SelectCurrentDocument()
+void TDraftWindowDlg::SelectCurrentDocument(bool refresh)
 {
-    FState.CurrentDocument = -1;
+    FState.FCurrentDocument = -1;
     QTreeWidgetItem *chosen = ObjectsTreeView->currentItem();
-    for (size_t i = 0; chosen && i < FState.Documents.size(); ++i) {
-        const int item = FState.Documents[i].FTreeItem;
+    for (size_t i = 0; chosen && i < FState.FDocuments.size(); ++i) {
+        const int item = FState.FDocuments[i].FTreeItem;
         if (item >= 0 && size_t(item) < FItems.size() && FItems[size_t(item)] == chosen) {
-            FState.CurrentDocument = int(i);
+            FState.FCurrentDocument = int(i);
             break;
         }
     }
-    // The base shows and places the items of the document's object.
+    // The base shows and places the items of the document's object; a document shown next
+    // places them again for its own panes.
     const TViewPanel *d = Current();
-    FState.Baze().SetCurrentNode(d ? d->FNode : nullptr);
-    FState.Baze().RefreshView(-1);
+    FSizeBaze.SetCurrentNode(d ? d->FNode : nullptr);
+    if (refresh || !d) FSizeBaze.RefreshView(-1);
 }
 
 void TDraftWindowDlg::ShowCurrentDocument()
 {
-    SelectCurrentDocument();
+    SelectCurrentDocument(false);
     if (TViewPanel *d = Current()) ApplyViewState(*d);
 }
 
@@ -73,7 +74,7 @@ void TDraftWindowDlg::SetViewCamera(int view, int kind)
     GetTreeBounds(FDraftTree.get(), max, min);
     D3DVECTOR centre{};
     if (FDraftTree && FDraftTree->GetFirst()) centre = {(max.x + min.x) / 2, (max.y + min.y) / 2, (max.z + min.z) / 2};
-    const TStandardCamera s = StandardCamera(kind, centre);
+    const TStandardCamera s = StandardCamera(kind, centre, FCameraDistance);
     ForViewCamera(view, [&](CCamera &c) {
         c.SetViewAndProjection(s.Projection, s.Eye, s.Target, s.Up, s.Near, s.Far);
         if (FDraftTree && FDraftTree->GetFirst()) FApp->ZoomToExtents(0);
@@ -92,7 +93,8 @@ void TDraftWindowDlg::ApplyViewState(TViewPanel &d)
         }
     const int l = d.FLayout;
     FMaximizedView = d.FMaximized[size_t(l)];
-    DrawPanelResize();
+    // The cameras are set from the document below and its drawing scales kept after the fit.
+    DrawPanelResize(false);
     if (FDraftTree && d.FNode && l == 0 && d.FFresh[0] && FDraftTree->Count() == 1 && FDraftTree->GetFirst()->IsChild())
         d.FViewKind[0] = GetLargestFaceView(FDraftTree->GetFirst());
     for (int p = 0; p < PaneCount; ++p) {
@@ -121,7 +123,7 @@ void TDraftWindowDlg::ApplyViewState(TViewPanel &d)
         const QSignalBlocker still(BtnZoomWindow);
         BtnZoomWindow->setChecked(d.FMaximized[size_t(l)] != 0);
     }
-    Dimensions::TSizeBaze &base = FState.Baze();
+    Dimensions::TSizeBaze &base = FSizeBaze;
     base.View = 0;
     SetCurrentView(0);
     if (FDraftTree) FDraftTree->ApplyAllMatrices();
@@ -147,11 +149,11 @@ void TDraftWindowDlg::ApplyViewState(TViewPanel &d)
 
 void TDraftWindowDlg::UpdateDocumentButtons()
 {
-    const TDocumentButtons b = DocumentButtons(FState.Documents, FState.CurrentDocument, false, [this](int i) {
-        const int item = FState.Documents[size_t(i)].FTreeItem;
+    const TDocumentButtons b = DocumentButtons(FState.FDocuments, FState.FCurrentDocument, false, [this](int i) {
+        const int item = FState.FDocuments[size_t(i)].FTreeItem;
         return item >= 0 && size_t(item) < FListing.Entries.size() && FListing.Entries[size_t(item)].Root;
     });
-    if (BtnZoomWindow) BtnZoomWindow->setEnabled(FState.Baze().CurrentItem == nullptr);
+    if (BtnZoomWindow) BtnZoomWindow->setEnabled(FSizeBaze.CurrentItem == nullptr);
     IsAllPrint->setChecked(b.AllPrint);
     IsAllInclude->setChecked(b.AllInclude);
     IsInclude->setEnabled(b.IncludeEnabled);
@@ -159,9 +161,9 @@ void TDraftWindowDlg::UpdateDocumentButtons()
         IsPrint->setChecked(d->FIsPrint);
         IsInclude->setChecked(d->FIsInclude);
     }
-    for (size_t i = 0; i < FState.Documents.size(); ++i) {
-        const int item = FState.Documents[i].FTreeItem;
-        if (item >= 0 && size_t(item) < FItems.size()) SetDraftStateIcon(FItems[size_t(item)], b.Icons[i]);
+    for (size_t i = 0; i < FState.FDocuments.size(); ++i) {
+        const int item = FState.FDocuments[i].FTreeItem;
+        if (item >= 0 && size_t(item) < FItems.size()) UpdateDocumentIcon(FItems[size_t(item)], b.Icons[i]);
     }
 }
 

@@ -1,6 +1,8 @@
 // The fitting holes of the chosen object in the draft window: collected through the window's
 // owner (the fittings sit above the drafts), offered to callouts and drawn on every pane.
-#include "drafts/ui/DraftWindow.h"
+#include "drafts/ui/DraftWindowForm.h"
+
+#include "drafts/ui/DraftButtons.h"
 
 #include "dimensions/DimMath.h"
 #include "engine/Camera.h"
@@ -20,21 +22,56 @@ using namespace Dimensions;
 void TDraftWindowDlg::CollectFittingHoles(CFurnitureNode *node, const D3DMATRIX *placement)
 {
     FHoles.clear();
-    FState.Baze().NoteTargets.clear();
+    FSizeBaze.NoteTargets.clear();
     if (!node || !FittingHolesOf) return;
-    D3DVECTOR max, min;
-    GetNodeBounds(node, max, min);
+    THoleObject object{node};
+    GetNodeBounds(node, object.Max, object.Min);
     // Only a single part cuts a hole to its depth, so the parts of a larger object are not measured
     // along every hole.
-    const bool single = HoleDepthPartCount(node) == 1;
-    for (const TFittingHole &fitting : FittingHolesOf(node)) {
-        THoleFurniture hole = MakeHoleLine(fitting);
-        if (!ClipHole(hole, min, max, single ? CollectHoleDepths(node, hole) : std::vector<TDepthRange>{}, placement))
-            continue;
-        FHoles.push_back(hole);
-        FState.Baze().NoteTargets.push_back(
-            {hole.Start, hole.End(), [this](TSizeNote &note, int index) { MakeHoleNoteText(note, FHoles, index); }});
+    object.SinglePart = HoleDepthPartCount(node) == 1;
+    for (const TFittingHole &fitting : FittingHolesOf(node)) AddHoleLine(object, MakeHoleLine(fitting), placement);
+}
+
+void TDraftWindowDlg::AddHoleLine(const THoleObject &object, THoleFurniture hole, const D3DMATRIX *placement)
+{
+    const std::vector<TDepthRange> parts = object.SinglePart ? CollectHoleDepths(object.Node, hole) : std::vector<TDepthRange>{};
+    if (!ClipHole(hole, object.Min, object.Max, parts, placement)) return;
+    FHoles.push_back(hole);
+    FSizeBaze.NoteTargets.push_back(
+        {hole.Start, hole.End(), [this](TSizeNote &note, int index) { MakeHoleNoteText(note, FHoles, index); }});
+}
+
+void PaintHole3D(QPainter &painter, const QPointF &start, const QPointF &end, double cosine, double radius)
+{
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setBackgroundMode(Qt::TransparentMode);
+    const QPen dashed(Qt::black, 1, Qt::DashLine), dashDot(Qt::black, 1, Qt::DashDotLine);
+    const double c = std::fabs(cosine);
+    if (c > 0.99) {
+        painter.setPen(dashed);
+        painter.drawEllipse(start, radius, radius);
+        painter.setPen(dashDot);
+        const double reach = radius + 10;
+        painter.drawLine(start - QPointF(reach, 0), start + QPointF(reach, 0));
+        painter.drawLine(start - QPointF(0, reach), start + QPointF(0, reach));
+    } else {
+        const QPointF d = end - start;
+        const double l = std::hypot(d.x(), d.y());
+        if (l > 0) {
+            const QPointF along = d / l;
+            if (c >= 0.01) {
+                painter.setPen(dashDot);
+                painter.drawLine(start - along * 10, end + along * 10);
+            } else {
+                const QPointF side = QPointF(-along.y(), along.x()) * radius;
+                const QPointF outline[5] = {start + side, end + side, end - side, start - side, start + side};
+                painter.setPen(dashed);
+                painter.drawPolyline(outline, 5);
+            }
+        }
     }
+    painter.restore();
 }
 
 void TDraftWindowDlg::PaintHoles(QPainter &painter)
@@ -67,31 +104,13 @@ void TDraftWindowDlg::PaintHoles(QPainter &painter)
     const double ppm = FApp->GetScreenScale(nullptr) * 1000;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.setBrush(Qt::NoBrush);
     for (THoleFurniture &hole : FHoles) {
         hole.Visible[size_t(view)] = 0;
         if (!HoleFacesViewer(hole, v, top, panel)) continue;
         hole.Visible[size_t(view)] = 1;
         QPointF a, b;
         if (!project(hole.Start, a) || !project(hole.End(), b)) continue;
-        const double radius = hole.Diameter / 2 * ppm;
-        // Seen end on: a circle with its cross; from the side: the hole's outline and axis.
-        if (std::fabs(Cosine(hole.Direction, v)) > 0.99) {
-            painter.drawEllipse(a, radius, radius);
-            painter.drawLine(a - QPointF(radius, 0), a + QPointF(radius, 0));
-            painter.drawLine(a - QPointF(0, radius), a + QPointF(0, radius));
-        } else {
-            const QPointF d = b - a;
-            const double l = std::hypot(d.x(), d.y());
-            if (l <= 0) continue;
-            const QPointF side = QPointF(-d.y(), d.x()) / l * radius;
-            const QPointF outline[5] = {a + side, b + side, b - side, a - side, a + side};
-            painter.drawPolyline(outline, 5);
-            painter.setPen(QPen(Qt::black, 1, Qt::DashDotLine));
-            painter.drawLine(a, b);
-            painter.setPen(QPen(Qt::black, 1));
-        }
+        PaintHole3D(painter, a, b, Cosine(hole.Direction, v), hole.Diameter / 2 * ppm);
     }
     painter.restore();
 }

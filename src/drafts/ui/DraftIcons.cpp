@@ -60,7 +60,7 @@ const QIcon &IconOf(int state)
 
 }
 
-void SetDraftStateIcon(QTreeWidgetItem *item, int state)
+void UpdateDocumentIcon(QTreeWidgetItem *item, int state)
 {
     if (!item) return;
     const bool shown = state >= 1 && state <= 3;

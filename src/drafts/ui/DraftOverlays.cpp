@@ -1,7 +1,7 @@
 // What every pane of the draft window shows over its drawing: the caption with the view's
 // name, the drawing scale, the axes, and the print boundary when asked for. None of it is
 // printed.
-#include "drafts/ui/DraftWindow.h"
+#include "drafts/ui/DraftWindowForm.h"
 
 #include "dimensions/SizeBaze.h"
 #include "drafts/DraftViews.h"
@@ -24,7 +24,7 @@ void TDraftWindowDlg::PaintViewInfo(QPainter &painter)
     uint32_t w = 0, h = 0;
     FApp->GetViewSize(w, h);
     painter.save();
-    if (ShowPrintBounds && !FPrinting) {
+    if (FShowPrintBounds && !FPrinting) {
         painter.setPen(QPen(Qt::blue, 1, Qt::DashDotLine));
         if (h < w) {
             const int b = int(w - h) / 2;
@@ -43,8 +43,8 @@ void TDraftWindowDlg::PaintViewInfo(QPainter &painter)
     if (view == CurrentViewForEdits) ShowScaleInEdits(m);
     if (!FPrinting && m > 0) {
         QFont font = painter.font();
-        font.setPixelSize(std::max(6, int(std::floor(FSettings.WidthFontSizeName * sheet))));
-        const Dimensions::TSizeBaze &base = FState.Baze();
+        font.setPixelSize(std::max(6, int(std::floor(FSettings.FWidthFontSizeName * sheet))));
+        const Dimensions::TSizeBaze &base = FSizeBaze;
         font.setFamily(QString::fromLatin1(base.DefaultFormat.lfFaceName));
         if (const int weight = CaptionFontWeight(base.DefaultFormat.lfWeight, base.SymbolScale); weight > 0) font.setWeight(QFont::Weight(weight));
         painter.setFont(font);

@@ -1,7 +1,7 @@
 // Printing the drafts: every document marked for print is shown, its sheet laid out 1300 pixels
 // wide, and each pane shown on it rendered into a picture of the spool folder; the pages, their
 // pictures and the list of drawn objects go to the print sink, whose preview prints them.
-#include "drafts/ui/DraftWindow.h"
+#include "drafts/ui/DraftWindowForm.h"
 
 #include "drafts/DraftPrintRoad.h"
 #include "drafts/PaneLayout.h"
@@ -87,14 +87,16 @@ void TDraftWindowDlg::AddPanePicture(TDraftPrintSink &sink, int pane, const TPan
     const double left = double(r.Left) / panelWidth, top = double(r.Top) / panelHeight;
     const double width = double(w) / panelWidth, height = double(h) / panelHeight;
     const TPictureSize size = PanePictureSize(w, h, width * height);
-    Dimensions::TSizeBaze &base = FState.Baze();
+    Dimensions::TSizeBaze &base = FSizeBaze;
     const double keptText = base.TextScale;
     base.TextScale = keptText * size.Width / w;
     base.RefreshView(pane);
     const TViewPanel *d = Current();
     const QString caption = FEntryCaption + QStringLiteral(" ( ") + ViewKindName(FViewKinds[size_t(pane)]) + QStringLiteral(" )");
+    // Each pane is drawn once, at its picture's size: the screen's panes are drawn again when the
+    // road ends, not after every picture.
     const TScreenshotResult shot = SaveScreenshot(*FApp, DrawPanel->Device(), uint32_t(pane), QDir(FPrintDir).filePath(name),
-                                                  int(size.Width), int(size.Height), 0);
+                                                  int(size.Width), int(size.Height), 0, TCaptureRestore::RectOnly);
     base.TextScale = keptText;
     base.RefreshView(pane);
     if (!shot.Written) return;
@@ -113,7 +115,7 @@ void TDraftWindowDlg::AddPrintPage(TDraftPrintSink &sink)
     }
     // A printed object's entry is marked.
     if (const int item = Current()->FTreeItem; item >= 0 && size_t(item) < FItems.size() && FItems[size_t(item)]->parent())
-        SetDraftStateIcon(FItems[size_t(item)], 1);
+        UpdateDocumentIcon(FItems[size_t(item)], 1);
     // The sheet at print size: its panes and title block laid out on it.
     PanelSheet->setGeometry(PanelSheet->x(), PanelSheet->y(), PrintSheetWidth, PrintSheetHeight(FState.RatioSheet));
     PanelSheet->layout()->activate();
@@ -125,7 +127,7 @@ void TDraftWindowDlg::AddPrintPage(TDraftPrintSink &sink)
     FPrintPage = sink.AddPage(FState.RatioSheet > 1, QString());
     for (int p = 0; p < 4; ++p) AddPanePicture(sink, p, layout, pw, ph);
     // Back to the screen's sheet.
-    SheetResize();
+    ScrollDrawResize();
 }
 
 bool TDraftWindowDlg::PrintDocuments(TDraftPrintSink &sink)
@@ -153,7 +155,7 @@ bool TDraftWindowDlg::PrintDocuments(TDraftPrintSink &sink)
         HideDrawPanel(true);
         FPrinting = true;
         if (progress) {
-            progress->ObjectCount = uint32_t(std::count_if(FState.Documents.begin(), FState.Documents.end(),
+            progress->ObjectCount = uint32_t(std::count_if(FState.FDocuments.begin(), FState.FDocuments.end(),
                                                            [](const TViewPanel &d) { return d.FIsPrint != 0; }));
             progress->ObjectPos = 0;
             progress->Caption = TranslateText(QStringLiteral("Печать"));
@@ -167,7 +169,7 @@ bool TDraftWindowDlg::PrintDocuments(TDraftPrintSink &sink)
         ++FUpdateLock;
         ClearPrintSpool();
         std::vector<int> entries;
-        for (const TViewPanel &d : FState.Documents)
+        for (const TViewPanel &d : FState.FDocuments)
             if (d.FIsPrint && d.FTreeItem >= 0) entries.push_back(d.FTreeItem);
         for (const int entry : entries) {
             // The document shown without drawing it on the screen.
@@ -221,7 +223,7 @@ bool TDraftWindowDlg::PrintTo(QPagedPaintDevice &device)
     return PrintDocuments(sink) && !sink.Pages.empty();
 }
 
-void TDraftWindowDlg::Print()
+void TDraftWindowDlg::PrintButtonClick()
 {
     TDraftPageSink sink;
     sink.Parent = this;

@@ -1,7 +1,7 @@
 // The draft window's sheet and its commands: the sheet's share and orientation, the title block
 // under the panes, the drawing-scale inputs and their patterns, the wheel, the picture of the
 // active pane, the clearing commands and the help.
-#include "drafts/ui/DraftWindow.h"
+#include "drafts/ui/DraftWindowForm.h"
 
 #include "drafts/ui/DraftButtons.h"
 
@@ -70,8 +70,8 @@ void TDraftWindowDlg::BuildSheetControls(QHBoxLayout *sheet, QVBoxLayout *left)
         b->setAutoExclusive(true);
         sheet->addWidget(b);
     }
-    connect(SpeedButton11, &QToolButton::clicked, this, [this] { TurnSheet(true); });
-    connect(SpeedButton12, &QToolButton::clicked, this, [this] { TurnSheet(false); });
+    connect(SpeedButton11, &QToolButton::clicked, this, &TDraftWindowDlg::SpeedButton11Click);
+    connect(SpeedButton12, &QToolButton::clicked, this, &TDraftWindowDlg::SpeedButton12Click);
     auto *bigger = DraftToolButton(this, "SpeedButton13", "Ориентация листа: Книжная", "+");
     auto *smaller = DraftToolButton(this, "SpeedButton14", "Ориентация листа: Книжная", "−");
     sheet->addWidget(bigger);
@@ -119,7 +119,7 @@ void TDraftWindowDlg::BuildSheetControls(QHBoxLayout *sheet, QVBoxLayout *left)
     auto *all = DraftToolButton(this, "SpeedButton10", "Применить ко всем 2D видам для каждой индивидуальной панели",
                             "Применить ко всем 2D");
     all->setText(TranslateText(all->text()));
-    connect(all, &QToolButton::clicked, this, [this] { ApplyScaleToAllFlat(); });
+    connect(all, &QToolButton::clicked, this, [this] { SpeedButton10Click(); });
     scale->addWidget(all, 1, 0, 1, 4);
     left->addWidget(group);
 
@@ -141,7 +141,7 @@ void TDraftWindowDlg::BuildSheetControls(QHBoxLayout *sheet, QVBoxLayout *left)
     auto *bounds = DraftToolButton(this, "btIsPrintRect", "Показывать границы чертежа", "▢");
     bounds->setCheckable(true);
     connect(bounds, &QToolButton::toggled, this, [this](bool on) {
-        ShowPrintBounds = on;
+        FShowPrintBounds = on;
         Render();
     });
     sheet->addWidget(bounds);
@@ -163,7 +163,7 @@ void TDraftWindowDlg::BuildMenus(QMenuBar *bar)
     QMenu *file = bar->addMenu(TranslateText(QStringLiteral("Файл")));
     QAction *bmp = file->addAction(TranslateText(QStringLiteral("Сохранить в BMP")));
     bmp->setObjectName(QStringLiteral("BMP1"));
-    connect(bmp, &QAction::triggered, this, [this] { SavePaneBmp(); });
+    connect(bmp, &QAction::triggered, this, [this] { BMP1Click(); });
     QAction *exit = file->addAction(TranslateText(QStringLiteral("Выход")));
     exit->setObjectName(QStringLiteral("N5"));
     connect(exit, &QAction::triggered, this, &QDialog::close);
@@ -185,8 +185,8 @@ void TDraftWindowDlg::BuildMenus(QMenuBar *bar)
     QAction *radii = sizes->addAction(TranslateText(QStringLiteral("Авторадиус")));
     radii->setObjectName(QStringLiteral("AutoRadial"));
     connect(radii, &QAction::triggered, this, [this] {
-        FState.Baze().View = CurrentView();
-        Dimensions::AnalizingTreeOfSizeRadius(&FState.Baze());
+        FSizeBaze.View = CurrentView();
+        Dimensions::AnalizingTreeOfSizeRadius(&FSizeBaze);
         if (!FUpdateLock) Render();
     });
     QAction *settings = sizes->addAction(TranslateText(QStringLiteral("Общие настройки")));
@@ -195,7 +195,7 @@ void TDraftWindowDlg::BuildMenus(QMenuBar *bar)
 
     QAction *help = bar->addAction(TranslateText(QStringLiteral("Справка")));
     help->setObjectName(QStringLiteral("N18"));
-    connect(help, &QAction::triggered, this, [this] { ShowHelp(); });
+    connect(help, &QAction::triggered, this, [this] { N18Click(); });
     BuildCommandMenus(bar, file);
 }
 
@@ -252,7 +252,7 @@ void TDraftWindowDlg::TablePanelResize()
     ClearSpace->setGeometry(0, 0, std::max(0, ClearSpaceTable->width() - 2), std::max(0, ClearSpaceTable->height() - 2));
 }
 
-void TDraftWindowDlg::SheetResize()
+void TDraftWindowDlg::ScrollDrawResize()
 {
     // The sheet takes its share of the box; the box scrolls over the sheet and its margins.
     const QSize box = ScrollDraw->viewport()->size();
@@ -272,20 +272,20 @@ void TDraftWindowDlg::SelectScaleSheetChange(bool resize)
     ScrollDraw->horizontalScrollBar()->setValue(0);
     ScrollDraw->verticalScrollBar()->setValue(0);
     FState.ScaleSheet = ScaleSheetFor(SelectScaleSheet->currentIndex(), FState.ScaleSheet, FState.RatioSheet, SheetFactor());
-    if (resize) SheetResize();
+    if (resize) ScrollDrawResize();
 }
 
 void TDraftWindowDlg::StepSheet(bool bigger)
 {
     SelectScaleSheet->setCurrentIndex(3);
     FState.ScaleSheet = bigger ? EnlargeSheet(FState.ScaleSheet) : ShrinkSheet(FState.ScaleSheet);
-    SheetResize();
+    ScrollDrawResize();
 }
 
 void TDraftWindowDlg::TurnSheet(bool landscape)
 {
     if (landscape ? !TurnsLandscape(FState.RatioSheet) : !TurnsPortrait(FState.RatioSheet)) {
-        SheetResize();
+        ScrollDrawResize();
         return;
     }
     ScrollDraw->horizontalScrollBar()->setValue(0);
@@ -294,7 +294,7 @@ void TDraftWindowDlg::TurnSheet(bool landscape)
         if (TViewPanel *d = Current(); d && d->FLayout >= 0 && d->FLayout < LayoutCount) d->FFresh[size_t(d->FLayout)] = 1;
     FState.RatioSheet = 1 / FState.RatioSheet;
     ++FUpdateLock;
-    SheetResize();
+    ScrollDrawResize();
     AlignPanes();
     --FUpdateLock;
     Render();
@@ -330,7 +330,7 @@ void TDraftWindowDlg::Mtb2Change()
     Render();
 }
 
-void TDraftWindowDlg::ScaleKeyEnter(bool control)
+void TDraftWindowDlg::Mtb2KeyDown(bool control)
 {
     if (!FApp) return;
     FixZeroScaleInputs();
@@ -354,20 +354,20 @@ void TDraftWindowDlg::ScaleKeyEnter(bool control)
     Render();
 }
 
-void TDraftWindowDlg::ApplyScaleToAllFlat()
+void TDraftWindowDlg::SpeedButton10Click()
 {
     FixZeroScaleInputs();
     const double d = EditValue(Mtb1) / EditValue(Mtb2);
-    for (TViewPanel &doc : FState.Documents) {
+    for (TViewPanel &doc : FState.FDocuments) {
         const int layout = doc.FLayout;
         if (layout < 0 || layout >= LayoutCount || !doc.FNode) continue;
         for (int p = 0; p < PaneCount; ++p)
             if (doc.FViewKind[size_t(Cell(p, layout))] != ViewAxonometric) doc.FPendingScale[size_t(Cell(p, layout))] = SheetFactor() * d;
     }
-    ScaleKeyEnter(true);
+    Mtb2KeyDown(true);
 }
 
-void TDraftWindowDlg::WheelZoom(int delta)
+void TDraftWindowDlg::FormMouseWheel(int delta)
 {
     if (!FApp || delta == 0) return;
     const double s = ScreenMillimetre() * MillimetreScale;
@@ -380,7 +380,7 @@ void TDraftWindowDlg::WheelZoom(int delta)
     RenderActiveView();
 }
 
-bool TDraftWindowDlg::SavePaneBmp(const QString &chosen)
+bool TDraftWindowDlg::BMP1Click(const QString &chosen)
 {
     const QString name = !chosen.isEmpty() ? chosen
                          : AskFileName        ? AskFileName()
@@ -416,7 +416,7 @@ bool TDraftWindowDlg::SavePaneBmp(const QString &chosen)
 
 void TDraftWindowDlg::ClearSizes(int scope)
 {
-    Dimensions::TSizeBaze &base = FState.Baze();
+    Dimensions::TSizeBaze &base = FSizeBaze;
     if (scope == 0) {
         FrameMechanic1->ClearAll();
     } else if (const TViewPanel *d = Current()) {
@@ -431,7 +431,7 @@ void TDraftWindowDlg::ClearSizes(int scope)
 
 void TDraftWindowDlg::AutoSizeClick()
 {
-    Dimensions::TSizeBaze &base = FState.Baze();
+    Dimensions::TSizeBaze &base = FSizeBaze;
     const int view = CurrentView(), layout = std::clamp(FLayoutType - 1, 0, LayoutCount - 1);
     TViewPanel *d = Current();
     const bool placed = std::any_of(base.Items().begin(), base.Items().end(),
@@ -456,7 +456,7 @@ void TDraftWindowDlg::AutoSizeClick()
     Render();
 }
 
-void TDraftWindowDlg::ShowHelp()
+void TDraftWindowDlg::N18Click()
 {
     // The help of the program folder; our own page where no compiled help can open.
     const QDir folder(QCoreApplication::applicationDirPath());

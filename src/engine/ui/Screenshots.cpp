@@ -33,14 +33,17 @@ struct TCaptureGuard {
     int Active;
     RECT Rect;
     bool Resized = false;
+    bool Redraw = true;
     ~TCaptureGuard()
     {
         CMyD3DApp::FramesAndCaptions = true;
         App.AfterHandlersOff = false;
         if (Resized) {
             App.SetViewRect(View, &Rect);
-            App.RenderAllViews = false;
-            App.Render();
+            if (Redraw) {
+                App.RenderAllViews = false;
+                App.Render();
+            }
         }
         App.SelectView(uint32_t(Active));
         App.Capturing = false;
@@ -71,7 +74,7 @@ bool SaveVectorPicture(CMyD3DApp &app, const QImage &picture, const QString &fil
 }
 
 TScreenshotResult SaveScreenshot(CMyD3DApp &app, GLRenderDevice &device, uint32_t view, const QString &fileName,
-                                 int w, int h, uint32_t flags)
+                                 int w, int h, uint32_t flags, TCaptureRestore restore)
 {
     TScreenshotResult result;
     if (view >= uint32_t(app.ViewCount) || w <= 0 || h <= 0) {
@@ -86,6 +89,7 @@ TScreenshotResult SaveScreenshot(CMyD3DApp &app, GLRenderDevice &device, uint32_
     }
     app.Capturing = true;
     TCaptureGuard guard{app, view, app.ActiveView, app.Views[view].Rect};
+    guard.Redraw = restore == TCaptureRestore::Redraw;
     CMyD3DApp::FramesAndCaptions = false;
     const TDeviceCaps caps = device.Caps();
     LimitCaptureSize(w, h, caps.MaxTextureWidth, caps.MaxTextureHeight);

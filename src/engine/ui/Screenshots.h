@@ -20,5 +20,9 @@ struct TScreenshotResult {
 // The capture size: limited by the largest texture (keeping the aspect), nothing else.
 void LimitCaptureSize(int &width, int &height, int maxWidth, int maxHeight);
 
+// How the view is left after the capture: drawn again at its own size, or only given its
+// rectangle back, for a caller that draws every view again itself (a run of captures).
+enum class TCaptureRestore { Redraw, RectOnly };
+
 TScreenshotResult SaveScreenshot(CMyD3DApp &app, GLRenderDevice &device, uint32_t view, const QString &fileName,
-                                 int width, int height, uint32_t flags);
+                                 int width, int height, uint32_t flags, TCaptureRestore restore = TCaptureRestore::Redraw);

@@ -1,7 +1,7 @@
 // The scene behind the views: the 3D application, its cameras and lights, the scene tree and
 // the document's parts, and their reset for a new project.
 #include "mainwindow/ui/SDIAppForm.h"
-#include "drafts/ui/DraftWindow.h"
+#include "drafts/ui/DraftWindowForm.h"
 #include "scene/FurnitureAbout.h"
 #include "infotree/InfoNode.h"
 #include "fittings/MasterFurniture.h"

@@ -25,6 +25,7 @@ class QVBoxLayout;
 class CCamera;
 class CFurnitureTree;
 class CMyD3DApp;
+class TformCameraSetups;
 class QLineEdit;
 class QMenu;
 class QPainter;
@@ -53,9 +54,52 @@ public:
     // Makes an entry of the objects tree current: its objects copied into the draft scene and
     // its document shown; `store` false leaves the current document's views unstored.
     void ChooseEntry(int entry, bool store = true);
+    // The objects tree's chosen item made current: ChooseEntry of its entry; nothing without one.
+    void ObjectsTreeViewClick();
     // The view commands and render modes of the current view.
     void SetViewKind(int kind);
     void SetRenderMode(int mode);
+    // The pane menu's commands: "Сверху", "Снизу", "Спереди", "Сзади", "Справа", "Слева",
+    // "Аксонометрия", "Каркас", "Удаление невидимых линий", "Пунктирные невидимые линии".
+    void pmUpViewBtnClick();
+    void pmDownViewBtnClick();
+    void pbFrontViewBtnClick();
+    void pmBackViewBtnClick();
+    void pmLeftViewBtnClick();
+    void pmRightViewBtnClick();
+    void pmPerspectiveViewBtnClick();
+    void pmOutlineBtnClick();
+    void pmPlotBtnClick();
+    void pmFullplotBtnClick();
+    // The camera tool buttons: down takes the tool, up drops it.
+    void BtnZoomAreaClick(bool down);
+    void BtnSlideClick(bool down);
+    void BtnRotateClick(bool down);
+    void BtnZoomClick(bool down);
+    void BtnUnknownClick(bool down);
+    // "Отмена": every camera tool up.
+    void CanselOpClick();
+    // The toolbar's linear size, callout, editing and text commands: the camera tools up first.
+    void FrameMechanic1AddLinRazmerClick() { ReleaseCameraButtons(); }
+    void FrameMechanic1AddNoteClick() { ReleaseCameraButtons(); }
+    void FrameMechanic1RedaktRazmerClick() { ReleaseCameraButtons(); }
+    void FrameMechanic1AddTextClick() { ReleaseCameraButtons(); }
+    // "Загружать фурнитуру": the chosen entry drawn again with or without its chain's fittings.
+    void btnIsFurnitureClick();
+    // "Шаблоны отображения": the layout dialog over the current document's layout buttons.
+    void pmPropertiesBtnClick();
+    // The layout type the dialog ended with.
+    void ApplyLayoutDialog(const TformCameraSetups &dialog);
+    // Tests answer the layout dialog instead of a user: true for OK.
+    std::function<bool(TformCameraSetups &)> ChooseLayout;
+    // The input of the panes, in the drawing panel's pixels.
+    void MainPaintBoxMouseDown(int x, int y, int button, int shift);
+    void PaintBox1MouseMove(int x, int y, int shift);
+    void MainPaintBoxMouseUp(int x, int y, int button, int shift);
+    void MainPaintBoxDblClick(int x, int y, int button);
+    // The window's own size changes move nothing; every size is allowed.
+    void FormResize() {}
+    bool FormCanResize(int, int) const { return true; }
     // The layout type 1..12 of the current document (the layout dialog's choice).
     void SetLayoutType(int type);
     void SetMaximized(bool on);
@@ -64,13 +108,16 @@ public:
     // A drag of the camera tools: 3 zoom to area, 4 slide, 5 rotate, 6 zoom, 16 zoom all.
     void SetCameraTool(int tool);
     void CameraDrag(int dx, int dy);
-    void WheelZoom(int delta);
+    // Base of the standard cameras' distance (0.22 x this).
+    float FCameraDistance = 50.0f;
+    void FormMouseWheel(int delta);
     // The sheet's drawing scale of the current view (1 : 10 is 0.1), kept with the document.
     void SetDrawingScale(double scale);
     double DrawingScale(int view);
     // Every printed document as one page: the panes and the title block.
     bool PrintTo(QPagedPaintDevice &device);
-    void Print();
+    // "Печать": the printed documents through the preview, then the chosen one shown again.
+    void PrintButtonClick();
     // The print road: the objects, then a page per printed document with a picture per shown
     // pane, then the sink's preview; false when cancelled or failed. The window's state comes
     // back whatever the sink does.
@@ -88,6 +135,10 @@ public:
 
     CMyD3DApp *App() const { return FApp.get(); }
     CFurnitureTree *DraftTree() const { return FDraftTree.get(); }
+    // The panes of views 0 to 3 ("PaintBox1" to "PaintBox4"), made with the engine, at their
+    // views' rectangles; the drawing panel that holds them; the panel of lists, hidden.
+    std::array<QWidget *, 4> FPaneBoxes{};
+    QWidget *MainPaintBox = nullptr, *ListPanel = nullptr;
     TDraftState &State() { return FState; }
     const TDraftListing &Listing() const { return FListing; }
     int LayoutType() const { return FLayoutType; }
@@ -107,7 +158,7 @@ public:
     QToolButton *IsPrint = nullptr, *IsInclude = nullptr, *IsAllPrint = nullptr, *IsAllInclude = nullptr;
     QMenu *ViewMenu = nullptr;
     // Draws the blue lines of the largest centred square on every pane.
-    bool ShowPrintBounds = false;
+    bool FShowPrintBounds = false;
     QLineEdit *Mtb1 = nullptr, *Mtb2 = nullptr;
     // Takes the keyboard while the mouse is over the panes.
     QLineEdit *EditOnKey = nullptr;
@@ -121,18 +172,20 @@ public:
     void StepSheet(bool bigger);
     // "Альбомная" (true) or "Книжная": each acts only from the other side.
     void TurnSheet(bool landscape);
+    void SpeedButton11Click() { TurnSheet(true); }
+    void SpeedButton12Click() { TurnSheet(false); }
     void Mtb2Change();
     // Enter in a scale input: the active pane, or with Ctrl every pane along an axis.
-    void ScaleKeyEnter(bool control);
-    void ApplyScaleToAllFlat();
+    void Mtb2KeyDown(bool control);
+    void SpeedButton10Click();
     // "Сохранить в BMP": the active pane's picture; false when nothing was written.
-    bool SavePaneBmp(const QString &chosen = QString());
+    bool BMP1Click(const QString &chosen = QString());
     // 0 every item, 1 the current object's in the current pane, 2 in all four.
     void ClearSizes(int scope);
     // "Габаритные размеры": overall dimensions of the draft in the current pane, holes included,
     // once per layout while they stand.
     void AutoSizeClick();
-    void ShowHelp();
+    void N18Click();
     void TablePanelResize();
     // "Шаблон отображения": the buttons of layouts 0, 3 and 8 show the current document's.
     void FollowTemplateButtons();
@@ -145,6 +198,15 @@ public:
     std::function<std::vector<CFurnitureNode *>(CFurnitureNode *)> FittingNodesOf;
     QToolButton *btnIsFurniture = nullptr;
     void CollectFittingHoles(CFurnitureNode *node, const D3DMATRIX *placement);
+    // The object the holes are clipped to: its world box and whether it is one part.
+    struct THoleObject {
+        CFurnitureNode *Node = nullptr;
+        D3DVECTOR Min{}, Max{};
+        bool SinglePart = false;
+    };
+    // Clips one hole to the object and keeps it with its callout target; a hole that misses the
+    // object or runs out of it is dropped.
+    void AddHoleLine(const THoleObject &object, THoleFurniture hole, const D3DMATRIX *placement);
     // Tests answer the save dialog and the question instead of a user.
     std::function<QString()> AskFileName;
     std::function<bool(const QString &)> AskReplace;
@@ -188,6 +250,11 @@ private:
     std::pair<int, int> FLastPrintLayout{0, 0};
 
     bool EnsureEngine();
+    // The toolbar bound to the engine and the window's base (the project's, which travels with
+    // the drafts); its style comes from "DraftSizeBaze.dat". Nothing before the engine exists.
+    void SetSizeBaze();
+    void TakePaneBoxes();
+    void CameraToolClick(int tool, bool down);
     void BuildForm();
     void BuildSheetControls(QHBoxLayout *sheet, QVBoxLayout *left);
     void BuildMenus(QMenuBar *bar);
@@ -199,7 +266,7 @@ private:
     // leaves them, a document shown for its page keeps them.
     void KeepDrawingScales(bool whilePrinting = false);
     void PaintPanelNumbers(QPainter &painter);
-    void PaintZoomFrame(QPainter &painter);
+    void DrawZoomFrame(QPainter &painter);
     int FFrameX = 0, FFrameY = 0;
     bool FFraming = false;
     std::unique_ptr<shkaf> FPendingModel;
@@ -209,16 +276,22 @@ private:
     void ZoomPaneToScale(int view);
     // Screen pixels of one millimetre at the active camera.
     double ScreenMillimetre();
-    void DrawPanelResize();
-    void SheetResize();
+    // `keepScales` false: the caller sets the cameras and keeps the drawing scales itself.
+    void DrawPanelResize(bool keepScales = true);
+    void ScrollDrawResize();
     void StoreCurrentDocument();
     void ShowCurrentDocument();
     // The document of the objects tree's chosen item, its object told to the base.
-    void SelectCurrentDocument();
+    void SelectCurrentDocument(bool refresh = true);
     void StoreViewState(TViewPanel &d);
     void ApplyViewState(TViewPanel &d);
     void SetViewCamera(int view, int kind);
     void CopyIntoDraft(CFurnitureNode *node);
+    // The service parts (named with a line feed) of the source whose boxes overlap the node's,
+    // copied in to be drawn with it.
+    void AddOverlappingParts(CFurnitureNode *node);
+    // The grooves of the node's milled joints, placed as its copy stands.
+    void DrawMillings(CFurnitureNode *node, const D3DMATRIX &placement);
     void StraightenSingleObject();
     void UpdateDocumentButtons();
     void CellsToTexts();
@@ -234,6 +307,8 @@ private:
     TViewPanel *Current();
 
     TDraftState &FState;
+    // The draft's dimension base, the project's (it travels with the drafts).
+    Dimensions::TSizeBaze &FSizeBaze;
     QString FWorkDir;
     TDraftTemplates FTemplates;
     TPlotterSettings FSettings;

@@ -1,4 +1,4 @@
-#include "drafts/ui/DraftWindow.h"
+#include "drafts/ui/DraftWindowForm.h"
 
 #include "drafts/DraftMilling.h"
 #include "drafts/ui/DraftButtons.h"
@@ -44,7 +44,7 @@ constexpr uint32_t CopyOptions = 1;
 }
 
 TDraftWindowDlg::TDraftWindowDlg(TDraftState &state, const QString &workDir, QWidget *parent)
-    : QDialog(parent), FState(state), FWorkDir(workDir)
+    : QDialog(parent), FState(state), FSizeBaze(state.Baze()), FWorkDir(workDir)
 {
     setObjectName(QStringLiteral("DraftWindowDlg"));
     setWindowTitle(TranslateText(QStringLiteral("Чертеж")));
@@ -79,8 +79,8 @@ TDraftWindowDlg::~TDraftWindowDlg()
     // The draft's dimensions stay with the project; the toolbar's views go with the window.
     delete FrameMechanic1;
     FrameMechanic1 = nullptr;
-    FState.Baze().SetViews(nullptr);
-    TDraftTemplates::SaveFirstDocument(QDir(FWorkDir).filePath(QStringLiteral("Plotter.dat")), FState.Documents);
+    FSizeBaze.SetViews(nullptr);
+    TDraftTemplates::SaveFirstDocument(QDir(FWorkDir).filePath(QStringLiteral("Plotter.dat")), FState.FDocuments);
     if (FApp) FApp->SetFurnitureTree(nullptr);
     FDraftTree.reset();
     for (auto &c : FCameras) c.reset();
@@ -147,13 +147,13 @@ void TDraftWindowDlg::BuildForm()
         UpdateDocumentButtons();
     });
     connect(IsAllPrint, &QToolButton::clicked, this, [this](bool on) {
-        for (TViewPanel &d : FState.Documents) d.FIsPrint = on ? 1 : 0;
+        for (TViewPanel &d : FState.FDocuments) d.FIsPrint = on ? 1 : 0;
         UpdateDocumentButtons();
     });
     connect(IsAllInclude, &QToolButton::clicked, this, [this](bool on) {
-        for (size_t i = 1; i < FState.Documents.size(); ++i) FState.Documents[i].FIsInclude = on ? 1 : 0;
+        for (size_t i = 1; i < FState.FDocuments.size(); ++i) FState.FDocuments[i].FIsInclude = on ? 1 : 0;
         // The assembly keeps one part at least.
-        if (!on && FState.Documents.size() > 2) FState.Documents[1].FIsInclude = 1;
+        if (!on && FState.FDocuments.size() > 2) FState.FDocuments[1].FIsInclude = 1;
         IsInclude->setChecked(on);
         // The assembly is shown again with its parts.
         if (const TViewPanel *d = Current(); d && d->FTreeItem >= 0) ChooseEntry(d->FTreeItem);
@@ -165,8 +165,8 @@ void TDraftWindowDlg::BuildForm()
     ObjectsTreeView->header()->hide();
     left->addWidget(ObjectsTreeView, 1);
     connect(ObjectsTreeView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
-        for (size_t i = 0; i < FItems.size(); ++i)
-            if (FItems[i] == item) ChooseEntry(int(i));
+        ObjectsTreeView->setCurrentItem(item);
+        ObjectsTreeViewClick();
     });
 
     ScrollDraw = new QScrollArea(this);
@@ -187,6 +187,9 @@ void TDraftWindowDlg::BuildForm()
     keep.setRetainSizeWhenHidden(true);
     DrawPanel->setSizePolicy(keep);
     sheet->addWidget(DrawPanel, 1);
+    ListPanel = new QWidget(DrawPanel);
+    ListPanel->setObjectName(QStringLiteral("ListPanel"));
+    ListPanel->hide();
     TablePanel = new QWidget(PanelSheet);
     TablePanel->setObjectName(QStringLiteral("TablePanel"));
     TablePanel->setFixedHeight(65);
@@ -203,10 +206,12 @@ void TDraftWindowDlg::BuildForm()
     auto *tools = new QHBoxLayout;
     struct TTool {
         const char *Name, *Hint;
-        int Tool;
-    } const toolButtons[] = {{"BtnZoomArea", "Показать область", 3}, {"BtnRotate", "Вращение", 5}, {"BtnZoom", "Масштабирование", 6},
-                             {"BtnSlide", "Перемещение", 4}, {"BtnUnknown", "Масштабирование во всех окнах", 16}};
-    std::vector<QToolButton *> group;
+        void (TDraftWindowDlg::*Click)(bool);
+    } const toolButtons[] = {{"BtnZoomArea", "Показать область", &TDraftWindowDlg::BtnZoomAreaClick},
+                             {"BtnRotate", "Вращение", &TDraftWindowDlg::BtnRotateClick},
+                             {"BtnZoom", "Масштабирование", &TDraftWindowDlg::BtnZoomClick},
+                             {"BtnSlide", "Перемещение", &TDraftWindowDlg::BtnSlideClick},
+                             {"BtnUnknown", "Масштабирование во всех окнах", &TDraftWindowDlg::BtnUnknownClick}};
     for (const TTool &t : toolButtons) {
         auto *b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(t.Name));
@@ -214,19 +219,8 @@ void TDraftWindowDlg::BuildForm()
         b->setText(b->toolTip().left(3));
         b->setCheckable(true);
         tools->addWidget(b);
-        group.push_back(b);
-    }
-    FCameraButtons = group;
-    for (size_t i = 0; i < group.size(); ++i) {
-        const int tool = toolButtons[i].Tool;
-        connect(group[i], &QToolButton::toggled, this, [this, group, i, tool](bool on) {
-            if (on)
-                for (size_t k = 0; k < group.size(); ++k)
-                    if (k != i) group[k]->setChecked(false);
-            // A camera tool ends whatever the dimension toolbar was doing.
-            if (on) FrameMechanic1->LeaveMode();
-            SetCameraTool(on ? tool : (FCameraTool == tool ? 0 : FCameraTool));
-        });
+        FCameraButtons.push_back(b);
+        connect(b, &QToolButton::toggled, this, t.Click);
     }
     auto *zoomWindow = BtnZoomWindow = new QToolButton(this);
     zoomWindow->setObjectName(QStringLiteral("BtnZoomWindow"));
@@ -241,18 +235,7 @@ void TDraftWindowDlg::BuildForm()
     auto *layoutButton = new QToolButton(this);
     layoutButton->setObjectName(QStringLiteral("pmPropertiesBtn"));
     layoutButton->setText(TranslateText(QStringLiteral("Шаблоны отображения")));
-    const auto chooseLayout = [this] {
-        TformCameraSetups dialog(this);
-        dialog.ChooseOnly = true;
-        dialog.SetLayout(FLayoutType);
-        if (dialog.exec() == QDialog::Accepted) {
-            SetLayoutType(dialog.Layout());
-            SetCurrentView(0);
-        }
-        FollowRenderButtons();
-        FollowTemplateButtons();
-    };
-    connect(layoutButton, &QToolButton::clicked, this, chooseLayout);
+    connect(layoutButton, &QToolButton::clicked, this, &TDraftWindowDlg::pmPropertiesBtnClick);
     commands->addWidget(layoutButton);
     // Down while the document's layout is none of the three template buttons'.
     TemplatesButton = new QToolButton(this);
@@ -260,7 +243,7 @@ void TDraftWindowDlg::BuildForm()
     TemplatesButton->setToolTip(TranslateText(QStringLiteral("Шаблоны отображения")));
     TemplatesButton->setText(QStringLiteral("▤"));
     TemplatesButton->setCheckable(true);
-    connect(TemplatesButton, &QToolButton::clicked, this, chooseLayout);
+    connect(TemplatesButton, &QToolButton::clicked, this, &TDraftWindowDlg::pmPropertiesBtnClick);
     commands->addWidget(TemplatesButton);
     auto *fittings = new QToolButton(this);
     fittings->setObjectName(QStringLiteral("SpeedButton15"));
@@ -272,95 +255,41 @@ void TDraftWindowDlg::BuildForm()
     print->setObjectName(QStringLiteral("PrintButton"));
     print->setText(TranslateText(QStringLiteral("Печать")));
     print->setToolTip(print->text());
-    connect(print, &QToolButton::clicked, this, [this] { Print(); });
+    connect(print, &QToolButton::clicked, this, &TDraftWindowDlg::PrintButtonClick);
     commands->addWidget(print);
     BuildCommandButtons(top);
 
     ViewMenu = new QMenu(this);
     struct TItem {
         const char *Caption;
-        int Kind, Mode;
+        void (TDraftWindowDlg::*Click)();
     } const items[] = {
-        {"Сверху", 1, -1}, {"Снизу", 2, -1}, {"Спереди", 5, -1}, {"Сзади", 6, -1}, {"Справа", 4, -1}, {"Слева", 3, -1},
-        {"Аксонометрия", 0, -1}, {nullptr, -1, -1}, {"Каркас", -1, 5}, {"Удаление невидимых линий", -1, 3},
-        {"Пунктирные невидимые линии", -1, 4},
+        {"Сверху", &TDraftWindowDlg::pmUpViewBtnClick},
+        {"Снизу", &TDraftWindowDlg::pmDownViewBtnClick},
+        {"Спереди", &TDraftWindowDlg::pbFrontViewBtnClick},
+        {"Сзади", &TDraftWindowDlg::pmBackViewBtnClick},
+        {"Справа", &TDraftWindowDlg::pmLeftViewBtnClick},
+        {"Слева", &TDraftWindowDlg::pmRightViewBtnClick},
+        {"Аксонометрия", &TDraftWindowDlg::pmPerspectiveViewBtnClick},
+        {nullptr, nullptr},
+        {"Каркас", &TDraftWindowDlg::pmOutlineBtnClick},
+        {"Удаление невидимых линий", &TDraftWindowDlg::pmPlotBtnClick},
+        {"Пунктирные невидимые линии", &TDraftWindowDlg::pmFullplotBtnClick},
     };
     for (const TItem &item : items) {
         if (!item.Caption) {
             ViewMenu->addSeparator();
             continue;
         }
-        QAction *a = ViewMenu->addAction(TranslateText(QString::fromUtf8(item.Caption)));
-        const int kind = item.Kind, mode = item.Mode;
-        connect(a, &QAction::triggered, this, [this, kind, mode] { kind >= 0 ? SetViewKind(kind) : SetRenderMode(mode); });
+        connect(ViewMenu->addAction(TranslateText(QString::fromUtf8(item.Caption))), &QAction::triggered, this, item.Click);
     }
-    connect(DrawPanel, &C3DViewHost::ViewMousePress, this, [this](int x, int y, int button, int shift) {
-        if (FApp) SetCurrentView(FApp->SelectViewAt(x, y) >= 0 ? FApp->ActiveView : CurrentView());
-        FDragX = FFrameX = x;
-        FDragY = FFrameY = y;
-        FFraming = FCameraTool == 3 && button == 0;
-        ObjectsTreeView->setFocus();
-        if (button == 1 && Dimensions::GetSizeState() == 0) {
-            ViewMenu->popup(DrawPanel->mapToGlobal(QPoint(x, y)));
-            return;
-        }
-        // The toolbar hears the press with a camera tool too.
-        if (!FExplodedEntry && FApp) {
-            const RECT r = FApp->ActiveRect();
-            FrameMechanic1->MouseDown(button, shift, x - r.left, y - r.top);
-        }
-    });
-    connect(DrawPanel, &C3DViewHost::ViewMouseMove, this, [this](int x, int y, int shift) {
-        if (!FCameraTool) {
-            if (!FExplodedEntry && FApp) {
-                const RECT r = FApp->ActiveRect();
-                FrameMechanic1->MouseMove(shift, x - r.left, y - r.top);
-            }
-            // Key strokes reach the window while the mouse is over the panes.
-            EditOnKey->setFocus();
-            return;
-        }
-        if (!(shift & SS_LEFT)) return;
-        if (FCameraTool == 3) {
-            // The frame follows the mouse; the drawing stays until the button is let go.
-            FFrameX = x;
-            FFrameY = y;
-            if (FApp) {
-                FApp->RenderAllViews = false;
-                FApp->Render();
-            }
-            return;
-        }
-        CameraDrag(x - FDragX, y - FDragY);
-        FDragX = x;
-        FDragY = y;
-    });
-    connect(DrawPanel, &C3DViewHost::ViewMouseRelease, this, [this](int x, int y, int button, int shift) {
-        ObjectsTreeView->setFocus();
-        if (FCameraTool && button == 0) StoreCurrentDocument();
-        if (FCameraTool == 3 && button == 0) {
-            if (!FFraming || !FApp) return;
-            FFraming = false;
-            WithViewCamera(CurrentView(), [&](CCamera &c) { c.ZoomArea(float(FDragX), float(FDragY), float(x), float(y)); });
-            StoreCurrentDocument();
-            Render();
-            return;
-        }
-        if (!FExplodedEntry && FApp) {
-            const RECT r = FApp->ActiveRect();
-            FrameMechanic1->MouseUp(button, shift, x - r.left, y - r.top);
-        }
-        FollowRenderButtons();
-        FollowTemplateButtons();
-    });
-    connect(DrawPanel, &C3DViewHost::ViewMouseDoubleClick, this, [this](int x, int y, int button) {
-        if (button != 0 || FExplodedEntry || FCameraTool || !FApp) return;
-        const RECT r = FApp->ActiveRect();
-        FrameMechanic1->DblClick(x - r.left, y - r.top);
-    });
+    connect(DrawPanel, &C3DViewHost::ViewMousePress, this, &TDraftWindowDlg::MainPaintBoxMouseDown);
+    connect(DrawPanel, &C3DViewHost::ViewMouseMove, this, &TDraftWindowDlg::PaintBox1MouseMove);
+    connect(DrawPanel, &C3DViewHost::ViewMouseRelease, this, &TDraftWindowDlg::MainPaintBoxMouseUp);
+    connect(DrawPanel, &C3DViewHost::ViewMouseDoubleClick, this, &TDraftWindowDlg::MainPaintBoxDblClick);
     connect(DrawPanel, &C3DViewHost::ViewWheel, this, [this](int x, int y, int delta, int) {
         if (FApp && FApp->SelectViewAt(x, y) >= 0) SetCurrentView(FApp->ActiveView);
-        WheelZoom(delta);
+        FormMouseWheel(delta);
     });
     BuildMenus(bar);
     // The tool bar in its order: cancel, clear all, render modes, display templates, alignment,
@@ -400,20 +329,26 @@ bool TDraftWindowDlg::EnsureEngine()
     }
     FDraftTree = std::make_unique<CFurnitureTree>(FApp.get());
     FApp->SetFurnitureTree(FDraftTree.get());
-    FrameMechanic1->Bind(FApp.get(), &FState.Baze());
+    SetSizeBaze();
     FrameMechanic1->OnRefresh = [this] { UpdateDocumentButtons(); };
-    FState.Baze().SetTree(FDraftTree.get());
+    FSizeBaze.SetTree(FDraftTree.get());
     // Items find their objects among the drafted scene's, by key.
-    FState.Baze().SetBindTree(FSourceTree);
+    FSizeBaze.SetBindTree(FSourceTree);
     static const int ViewInfoTag = 0;
     FApp->AddCanvasPaintHandler(this, &ViewInfoTag, [this](QPainter &p) {
         PaintHoles(p);
         PaintPanelNumbers(p);
         PaintViewInfo(p);
-        PaintZoomFrame(p);
+        DrawZoomFrame(p);
     }, 1);
     DrawPanel->LayoutViews();
+    TakePaneBoxes();
     return true;
+}
+
+void TDraftWindowDlg::SetSizeBaze()
+{
+    if (FApp) FrameMechanic1->SetSizeBaze(FApp.get(), &FSizeBaze);
 }
 
 template <class F> void TDraftWindowDlg::WithViewCamera(int view, F &&work)
@@ -466,11 +401,15 @@ void TDraftWindowDlg::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void TDraftWindowDlg::resizeEvent(QResizeEvent *event) { QDialog::resizeEvent(event); }
+void TDraftWindowDlg::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    FormResize();
+}
 
 bool TDraftWindowDlg::eventFilter(QObject *watched, QEvent *event)
 {
-    if (ScrollDraw && watched == ScrollDraw->viewport() && event->type() == QEvent::Resize) SheetResize();
+    if (ScrollDraw && watched == ScrollDraw->viewport() && event->type() == QEvent::Resize) ScrollDrawResize();
     if (watched == PanelSheet && event->type() == QEvent::Resize) TablePanelResize();
     // The keys of the panes go to the dimensions; the edit keeps nothing.
     if (watched == EditOnKey && event->type() == QEvent::KeyPress) {
@@ -483,7 +422,7 @@ bool TDraftWindowDlg::eventFilter(QObject *watched, QEvent *event)
     if ((watched == Mtb1 || watched == Mtb2) && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            ScaleKeyEnter(key->modifiers() & Qt::ControlModifier);
+            Mtb2KeyDown(key->modifiers() & Qt::ControlModifier);
             return true;
         }
         // A typed number waits for Enter: the edit's change while a key is down is not applied.
@@ -496,7 +435,7 @@ bool TDraftWindowDlg::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TDraftWindowDlg::DrawPanelResize()
+void TDraftWindowDlg::DrawPanelResize(bool keepScales)
 {
     if (!FApp) return;
     const int w = DrawPanel->width(), h = DrawPanel->height();
@@ -510,9 +449,9 @@ void TDraftWindowDlg::DrawPanelResize()
         if (FCameras[i]) FCameras[i]->Resize(uint32_t(std::max(1, r.Right - r.Left)), uint32_t(std::max(1, r.Bottom - r.Top)));
     }
     // The base fits and prints the panes the layout shows.
-    for (int i = 0; i < 4; ++i) FState.Baze().FitViewMarks[i] = (layout.FitViews & (1u << i)) != 0;
+    for (int i = 0; i < 4; ++i) FSizeBaze.FitViewMarks[i] = (layout.FitViews & (1u << i)) != 0;
     DrawPanel->LayoutViews();
-    KeepDrawingScales();
+    if (keepScales) KeepDrawingScales();
     SetCurrentView(0);
     Render();
 }
@@ -520,7 +459,7 @@ void TDraftWindowDlg::DrawPanelResize()
 void TDraftWindowDlg::KeepDrawingScales(bool whilePrinting)
 {
     if (!FApp || (FPrinting && !whilePrinting)) return;
-    if (!FPrinting) FState.Baze().SymbolScale = SheetFactor();
+    if (!FPrinting) FSizeBaze.SymbolScale = SheetFactor();
     const TViewPanel *d = Current();
     if (!d) return;
     // A resize keeps each pane's drawing scale.
@@ -532,7 +471,7 @@ void TDraftWindowDlg::KeepDrawingScales(bool whilePrinting)
                 if (now > 0) c.Zoom(float(s / now));
             });
         // The pane's items are made again for its new size.
-        FState.Baze().SwapSizeViews(v, v);
+        FSizeBaze.SwapSizeViews(v, v);
     }
 }
 
@@ -581,15 +520,15 @@ void TDraftWindowDlg::SetCurrentView(int view)
 
 TViewPanel *TDraftWindowDlg::Current()
 {
-    const int i = FState.CurrentDocument;
-    return i >= 0 && size_t(i) < FState.Documents.size() ? &FState.Documents[size_t(i)] : nullptr;
+    const int i = FState.FCurrentDocument;
+    return i >= 0 && size_t(i) < FState.FDocuments.size() ? &FState.FDocuments[size_t(i)] : nullptr;
 }
 
 bool TDraftWindowDlg::FillObjectsTree(CFurnitureTree *tree)
 {
     for (QLineEdit *cell : {Cell_1_2, Cell_2_2, Cell_3_2, Cell_4_2, Cell_5_2, Cell_6_2, Cell_s_2}) cell->clear();
     TextsToCells();
-    FState.CurrentDocument = -1;
+    FState.FCurrentDocument = -1;
     FSourceTree = tree;
     ObjectsTreeView->clear();
     FItems.clear();
@@ -600,18 +539,18 @@ bool TDraftWindowDlg::FillObjectsTree(CFurnitureTree *tree)
         const TInfoFurnitureNode *info = n->GetInfoNode();
         return info && !info->IsVisible();
     });
-    if (FListing.ListedCount == 0) return false;
-    for (const TDraftEntry &e : FListing.Entries) {
+    if (FListing.FListedCount == 0) return false;
+    for (const FurnNode &e : FListing.Entries) {
         auto *item = e.Parent < 0 ? new QTreeWidgetItem(ObjectsTreeView) : new QTreeWidgetItem(FItems[size_t(e.Parent)]);
         item->setText(0, e.Caption);
-        SetDraftStateIcon(item, 3);
+        UpdateDocumentIcon(item, 3);
         FItems.push_back(item);
     }
     ObjectsTreeView->expandAll();
-    FState.SyncDocuments(FListing.Entries, FTemplates.Assembly, FTemplates.Part, FListing.ListedCount);
+    FState.SyncDocuments(FListing.Entries, FTemplates.Assembly, FTemplates.Part, FListing.FListedCount);
     ObjectsTreeView->setCurrentItem(FItems.front());
     if (!FRestorePending && FApp) ChooseEntry(0);
-    if (FApp) FState.Baze().SetBindTree(FSourceTree);
+    if (FApp) FSizeBaze.SetBindTree(FSourceTree);
     UpdateDocumentButtons();
     SpeedButton11->setChecked(FState.RatioSheet > 1);
     SpeedButton12->setChecked(FState.RatioSheet <= 1);
@@ -648,7 +587,7 @@ void TDraftWindowDlg::ChooseEntry(int entry, bool store)
         FRestorePending = false;
     else if (store)
         StoreCurrentDocument();
-    const TDraftEntry &e = FListing.Entries[size_t(entry)];
+    const FurnNode &e = FListing.Entries[size_t(entry)];
     ++FUpdateLock;
     FDraftTree->DeselectAll();
     FDraftTree->DeleteAll();
@@ -669,29 +608,13 @@ void TDraftWindowDlg::ChooseEntry(int entry, bool store)
         if (!FExplodedEntry && FittingNodesOf && btnIsFurniture && btnIsFurniture->isChecked())
             for (CFurnitureNode *fitting : FittingNodesOf(e.Node)) CopyIntoDraft(fitting);
         // The grooves of the object's panels, placed as its copy stands.
-        if (!FExplodedEntry)
-            for (const TMillingChannel &channel : MillingsOf(e.Node)) InsertMilling(*FDraftTree, channel, placement);
-        if (!FExplodedEntry && FSourceTree) {
-            // Service parts (named with a line feed) that touch the object are drawn with it.
-            const CFurnitureAbout *chosen = e.Node->GetAbout();
-            std::function<void(CFurnitureNode *)> visit = [&](CFurnitureNode *n) {
-                for (; n; n = n->GetNext()) {
-                    if (!n->IsChild()) {
-                        visit(n->GetChild());
-                        continue;
-                    }
-                    const CFurnitureAbout *a = n->GetAbout();
-                    if (n != e.Node && a->m_Product.name.startsWith(QLatin1Char('\n')) &&
-                        BoxesOverlap(&chosen->m_vMin.x, &chosen->m_vMax.x, &a->m_vMin.x, &a->m_vMax.x))
-                        CopyIntoDraft(n);
-                }
-            };
-            visit(FSourceTree->GetFirst());
-        }
+        if (!FExplodedEntry) DrawMillings(e.Node, placement);
+        // Service parts (named with a line feed) that touch the object are drawn with it.
+        if (!FExplodedEntry) AddOverlappingParts(e.Node);
     } else {
         CollectFittingHoles(nullptr, nullptr);
         int copied = 0;
-        for (const TViewPanel &d : FState.Documents)
+        for (const TViewPanel &d : FState.FDocuments)
             if (d.FTreeItem >= 0 && d.FNode && d.FNode->IsChild() && d.FIsInclude) {
                 CopyIntoDraft(d.FNode);
                 ++copied;
@@ -716,8 +639,8 @@ void TDraftWindowDlg::ChooseEntry(int entry, bool store)
     ShowCurrentDocument();
     FDraftTree->ApplyAllMatrices();
     FollowTemplateButtons();
-    FState.Baze().SetTree(FDraftTree.get(), !e.Root);
-    FState.Baze().Enabled = FExplodedEntry == 0;
+    FSizeBaze.SetTree(FDraftTree.get(), !e.Root);
+    FSizeBaze.Enabled = FExplodedEntry == 0;
     EnableDimensionTools(FExplodedEntry == 0);
     FollowRenderButtons();
     --FUpdateLock;
@@ -837,7 +760,7 @@ void TDraftWindowDlg::ClearDrafts()
     if (FDraftTree) FDraftTree->DeleteAll();
     FSourceTree = nullptr;
     FModelTree.reset();
-    FState.Baze().SetBindTree(nullptr);
+    FSizeBaze.SetBindTree(nullptr);
     FListing = {};
     FItems.clear();
     ObjectsTreeView->clear();

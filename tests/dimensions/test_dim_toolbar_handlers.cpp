@@ -1,0 +1,132 @@
+// The dimension toolbar's handlers, each reached through its own control: the style and variant
+// buttons, the snap switches of the size menu, and the small edit that takes the keys.
+#include "DimFixture.h"
+
+#include "dimensions/SizeGabarite.h"
+#include "dimensions/ui/FrameMechanic.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace Dimensions;
+
+namespace test_dim_toolbar_handlers {
+
+struct THandlersFixture : ::testing::Test {
+    DimFixture::TTopView Views;
+    TSizeBaze Base{&Views};
+    TFrameMechanic Frame;
+    void SetUp() override
+    {
+        Frame.SetSizeBaze(nullptr, &Base);
+        Base.SetViews(&Views);
+    }
+    void TearDown() override { Frame.ResetMode(); }
+    QAction *MenuItem(const char *name) const { return Frame.SizeMenu->findChild<QAction *>(QString::fromLatin1(name)); }
+};
+
+TEST_F(THandlersFixture, TheStyleButtonsStartAndStopMakingTheirItems)
+{
+    const struct {
+        const char *Button;
+        int Style;
+    } cases[] = {{"AddLinRazmer", 1}, {"AddNote", 2}, {"AddText", 3}, {"AddRadialSize", 4},
+                 {"AddAngleSize", 6}, {"AddShadingSize", 7}, {"AddLine", 8}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Button);
+        Frame.Button(QString::fromLatin1(c.Button))->click();
+        ASSERT_EQ(GetSizeState(), 1);
+        EXPECT_EQ(Base.CreateStyle, c.Style);
+        ASSERT_TRUE(Base.CurrentItem);
+        EXPECT_EQ(Base.CurrentItem->Style, c.Style);
+        Frame.Button(QString::fromLatin1(c.Button))->click();
+        EXPECT_EQ(GetSizeState(), 0);
+        EXPECT_FALSE(Base.CurrentItem);
+    }
+    // Editing: the button stays down while the state is editing.
+    Frame.Button(QStringLiteral("RedaktRazmer"))->click();
+    EXPECT_EQ(GetSizeState(), 2);
+    EXPECT_TRUE(Frame.Button(QStringLiteral("RedaktRazmer"))->isChecked());
+    Frame.Button(QStringLiteral("RedaktRazmer"))->click();
+    EXPECT_EQ(GetSizeState(), 0);
+}
+
+// The variants start the style being made again with the kept direction.
+TEST_F(THandlersFixture, TheVariantsRestartTheStyleBeingMadeWithTheirVariant)
+{
+    Frame.Button(QStringLiteral("AddLinRazmer"))->click();
+    Frame.Button(QStringLiteral("SpeedButton8"))->click();
+    const struct {
+        const char *Button;
+        int Variant;
+    } cases[] = {{"SpeedButton3", 1}, {"SpeedButton5", 2}, {"SpeedButton18", 3}, {"SpeedButton17", 4}};
+    for (const auto &c : cases) {
+        Frame.Button(QString::fromLatin1(c.Button))->click();
+        EXPECT_EQ(Base.CreateVariant, c.Variant) << c.Button;
+        EXPECT_EQ(Base.CreateStyle, 1) << c.Button;
+        EXPECT_EQ(Base.CreateOrientation, 2) << c.Button;
+        EXPECT_TRUE(dynamic_cast<TSizeGabarite *>(Base.CurrentItem)) << c.Button;
+    }
+    // With no style being made a variant makes nothing.
+    Frame.ResetMode();
+    Base.CreateStyle = 0;
+    Frame.SpeedButton3Click();
+    EXPECT_FALSE(Base.CurrentItem);
+}
+
+TEST_F(THandlersFixture, EachSnapItemTurnsItsOwnSwitchOver)
+{
+    const struct {
+        const char *Item;
+        uint16_t Bit;
+    } cases[] = {{"N11", 2}, {"N12", 4}, {"N13", 16}, {"N14", 64}, {"N15", 128}, {"N16", 32},
+                 {"N21", 512}, {"N8", 256}, {"N30", 2048}, {"N27", 1024}, {"N19", 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Item);
+        const uint16_t before = Base.SnapFlags;
+        MenuItem(c.Item)->trigger();
+        EXPECT_EQ(Base.SnapFlags, uint16_t(before ^ c.Bit));
+        EXPECT_EQ(MenuItem(c.Item)->isChecked(), Base.IsSnap(c.Bit));
+        MenuItem(c.Item)->trigger();
+        EXPECT_EQ(Base.SnapFlags, before);
+    }
+    // "Проставить все привязки" leaves the prohibition and the fittings' holes as they were.
+    Base.SetSnapFlags(1);
+    MenuItem("N23")->trigger();
+    EXPECT_EQ(Base.SnapFlags, uint16_t(1 | 2 | 4 | 8 | 16 | 32 | 64 | 128 | 256 | 512 | 2048));
+}
+
+// The small edit's keys reach the base, the edit is emptied and the key handed back is "a".
+TEST_F(THandlersFixture, TheKeyEditHandsEveryKeyOnAndGetsAnABack)
+{
+    Frame.Button(QStringLiteral("AddLinRazmer"))->click();
+    Frame.Button(QStringLiteral("SpeedButton3"))->click();
+    for (QPoint p : {QPoint(700, 100), QPoint(100, 100), QPoint(400, 50)}) {
+        Frame.MouseMove(0, p.x(), p.y());
+        Frame.MouseDown(0, 0, p.x(), p.y());
+        Frame.MouseUp(0, 0, p.x(), p.y());
+    }
+    Frame.Button(QStringLiteral("RedaktRazmer"))->click();
+    Frame.MouseDown(0, 0, 400, 51);
+    Frame.MouseUp(0, 0, 400, 51);
+    ASSERT_TRUE(Base.CurrentItem);
+    Frame.KeyIns->setText(QStringLiteral("x"));
+    int key = 46;
+    Frame.KeyInsKeyDown(key, 0);
+    EXPECT_EQ(key, 0x61);
+    EXPECT_TRUE(Frame.KeyIns->text().isEmpty());
+    EXPECT_TRUE(Base.Items().empty());
+    Frame.KeyIns->setText(QStringLiteral("y"));
+    int up = 27;
+    Frame.KeyInsKeyUp(up, 0);
+    EXPECT_EQ(up, 0x61);
+    EXPECT_TRUE(Frame.KeyIns->text().isEmpty());
+    QChar ch('q');
+    Frame.KeyInsKeyPress(ch);
+    EXPECT_EQ(ch, QChar(0x61));
+}
+
+}

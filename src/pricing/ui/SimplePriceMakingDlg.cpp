@@ -286,23 +286,29 @@ bool TSimplePriceMakingDlg::eventFilter(QObject *watched, QEvent *event)
 
 namespace {
 bool PricingDlgIsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+
+// Posts the grid's current row, when it has one.
+template <class Line, class Post>
+void PricingDlgPostCurrent(QTableView *grid, const TPriceTableModel *model, std::vector<Line> &lines, Post post)
+{
+    const std::size_t row = model->ListRow(grid->currentIndex().row());
+    if (row < lines.size()) post(lines[row]);
+    grid->viewport()->update();
+}
 }
 
 void TSimplePriceMakingDlg::ObjectDBGridKeyPress(int key)
 {
     if (!PricingDlgIsEnter(key)) return;
-    const std::size_t row = ObjectsData->ListRow(ObjectDBGrid->currentIndex().row());
-    if (row < Lists.Objects.size()) ObjectsDataBeforePost(Lists.Objects[row]);
-    ObjectDBGrid->viewport()->update();
+    PricingDlgPostCurrent(ObjectDBGrid, ObjectsData, Lists.Objects, [this](TObjectLine &l) { ObjectsDataBeforePost(l); });
     VarLengthDataAfterPost();
 }
 
 void TSimplePriceMakingDlg::VarLengthDBGridKeyPress(int key)
 {
     if (!PricingDlgIsEnter(key)) return;
-    const std::size_t row = VarLengthData->ListRow(VarLengthDBGrid->currentIndex().row());
-    if (row < Lists.LongItems.size()) VarLengthDataBeforePost(Lists.LongItems[row]);
-    VarLengthDBGrid->viewport()->update();
+    PricingDlgPostCurrent(VarLengthDBGrid, VarLengthData, Lists.LongItems, [this](TLongLine &l) { VarLengthDataBeforePost(l); });
     VarLengthDataAfterPost();
 }
 

@@ -554,6 +554,8 @@ public:
     // The numbered objects (SDIAppFormNumbers.cpp): "Нумерация" draws each one's number over the
     // views; "Активное окно(с нумерацией)" prints the active view with them and their list.
     void mmaShowNumbersClick(QObject *sender);
+    // The hidden "Виртуальный источник света" of the numbering: renders the views.
+    void sbIsNumbersArticlesClick();
     void mmaWindowNumbersClick();
     void PaintObjectNumbers(QPainter &canvas);
     std::vector<Pricing::TNumberedObject> NumberedObjects() const;
@@ -578,8 +580,23 @@ public:
 
     // The order's road (SDIAppFormOrderCommands.cpp): "Нанесение размеров" presses the
     // dimensions button; the catalogue opened at "Серии" or "Аксессуары".
-    void MorvaSizingClick();
+    void mmaMorvaSizingClick();
+    void MorvaSizingClick() { mmaMorvaSizingClick(); }
     void OpenCatalogueAt(const QString &section);
+    // The order menus' items, each running the command it repeats.
+    void menuAddSizesClick() { mmaMorvaSizingClick(); }
+    void mmaMorvaAddShkafClick();
+    void menuAddObjectClick() { mmaMorvaAddShkafClick(); }
+    void mmaMorvaAddAccesClick();
+    void menuReportSpecClick() { mmaPrintReportsClick(); }
+    void menuReportNadbavkiClick() { mmaAdditionsClick(); }
+    void menuReportTitleClick() { btnPrintClick(); }
+    void btnPrintClick() { mmaWindowClick(); }
+    void menuPrintActiveWindClick() { mmaWindowClick(); }
+    void menuPrintAllClick() { mmaPrintAllWindowClick(); }
+    void R1Click() { mmaObjectCatalogueClick(); }
+    // "Привязки": the anchors' chooser.
+    void btnAnchorsClick();
 
 private:
     void WirePricing();

@@ -50,7 +50,7 @@ void TSDIAppForm::WireNumbers()
     auto *articles = new QAction(NkText("Виртуальный источник света"), this);
     articles->setObjectName(QStringLiteral("sbIsNumbersArticles"));
     articles->setVisible(false);
-    connect(articles, &QAction::triggered, this, [this] { FD3DApp->Render(); });
+    connect(articles, &QAction::triggered, this, &TSDIAppForm::sbIsNumbersArticlesClick);
     addAction(articles);
     QMenu *print = findChild<QMenu *>(QStringLiteral("mmaPrint"));
     if (!print) {
@@ -116,13 +116,13 @@ void TSDIAppForm::mmaWindowNumbersClick()
     QAction *show = findChild<QAction *>(QStringLiteral("mmaShowNumbers"));
     {
         const ViewTools::TRulersHidden rulersHidden(FRulers.get());
-        const bool grid = std::exchange(g_bShowGrid, false);
+        const bool grid = std::exchange(GridVisible, false);
         const bool shown = show && show->isChecked();
         if (show) show->setChecked(true);
         const TScreenshotResult shot = SaveScreenshot(*FD3DApp, FDrawPanel->Device(), uint32_t(FD3DApp->ActiveView), picture,
                                                       size.width(), size.height(), 2000000);
         if (show) show->setChecked(shown);
-        g_bShowGrid = grid;
+        GridVisible = grid;
         if (!shot.Written) ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Внимание")), shot.Error);
     }
     if (FGridBind) FGridBind->ShowGridClick(false);
@@ -146,4 +146,9 @@ void TSDIAppForm::mmaWindowNumbersClick()
     // frame (the others' white, the active one's blue).
     FD3DApp->RenderAllViews = true;
     FD3DApp->Render();
+}
+
+void TSDIAppForm::sbIsNumbersArticlesClick()
+{
+    if (FD3DApp) FD3DApp->Render();
 }

@@ -81,7 +81,7 @@ Pricing::TSimplePriceMakingDlg *TSDIAppForm::PriceDialog()
     };
     context.Order = [this] { return OrderTexts(); };
     context.StoreComposition = [this](const Pricing::TComposition &composition, const std::vector<Pricing::TAttLine> &atts) {
-        Pricing::StoreComposition(composition, atts, *FFurnitureTree, FDocument->PriceInfo.Lines);
+        Pricing::StoreComposition(composition, atts, *FFurnitureTree, FDocument->PriceInfoLines.Lines);
     };
     context.ObjectTitle = [this](int32_t key) {
         CFurnitureNode *node = FFurnitureTree->FindNodeByKey(key);
@@ -121,7 +121,7 @@ QString TSDIAppForm::RenderTitlePicture()
     LightShkaf::ShowAllLamps(false);
     TScreenshotResult shot;
     {
-        const auto grid = qScopeGuard([kept = std::exchange(g_bShowGrid, false)] { g_bShowGrid = kept; });
+        const auto grid = qScopeGuard([kept = std::exchange(GridVisible, false)] { GridVisible = kept; });
         const ViewTools::TRulersHidden rulers(FRulers.get());
         TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(FFurnitureTree.get());
         if (info) info->HideSharedEdges();

@@ -88,7 +88,7 @@ void TSDIAppForm::mmaRoomsClick()
     if (FRooms) {
         for (const auto &room : FRooms->List().rooms) in.Rooms.push_back({room->name, room->GetArea()});
         CFurnitureTree *tree = FFurnitureTree.get();
-        for (const HoleInfo &h : CollectOpeningInfo(FRooms->List(), [tree](uint32_t key) { return tree->FindNodeByKey(int32_t(key)); }))
+        for (const HoleInfo &h : CollectHoleInfo(FRooms->List(), [tree](uint32_t key) { return tree->FindNodeByKey(int32_t(key)); }))
             in.Openings.push_back({h.Kind, h.Height, h.Thickness, h.Width, h.Product, h.Count});
     }
     Pricing::TRoomReportPreview report(this);
@@ -103,13 +103,13 @@ namespace {
 class TRoomPrintsCleanViews {
 public:
     TRoomPrintsCleanViews(CFurnitureTree &tree, CControler *controler, ViewTools::TRulers *rulers)
-        : FRulers(rulers), FGrid(std::exchange(g_bShowGrid, false))
+        : FRulers(rulers), FGrid(std::exchange(GridVisible, false))
     {
         tree.DeselectAll();
         if (controler) controler->Select(nullptr);
-        LightShkaf::ShowAllLamps(false);
+        LightShkaf::ResetLampMarkers();
     }
-    ~TRoomPrintsCleanViews() { g_bShowGrid = FGrid; }
+    ~TRoomPrintsCleanViews() { GridVisible = FGrid; }
 
 private:
     ViewTools::TRulersHidden FRulers;

@@ -581,6 +581,26 @@ public:
     void MorvaSizingClick();
     void OpenCatalogueAt(const QString &section);
 
+    // The work regime of the views (SDIAppFormRegimes.cpp): "2D Планировщик", "3D Планировщик"
+    // and "3D Конструктор" of "Режим работы", the 2D planner's button over the views, and the
+    // regime a loaded project ends in.
+    void mi2DPlaneClick();
+    void mi3DPlaneClick();
+    void mi3DProdClick();
+    void ConturRegimeSBClick();
+    // "Показать все": the active view fitted around every object.
+    void BtnAlignAllClick();
+
+private:
+    void WireRegimeCommands();
+    // The main view takes `regime`, the products follow, and the views render.
+    void SwitchMainRegime(uint32_t regime);
+    // A dropped pending insertion, as a regime command starts.
+    void CancelPendingInsertion();
+    // After a load: a project not in the 3D planner ends in the 2D planner, the products in the
+    // view's regime, the 2D planner fitted around them, the object list anew.
+    void ApplyLoadedRegime();
+
 private:
     void WirePricing();
     void WireNumbers();

@@ -200,6 +200,10 @@ private:
     void ReleaseOverlays();
     // Lays the overlay texture's rectangles of overlayTiles_ over the selected view.
     void LayOverlay(unsigned texture, QSize size);
+    // The 2D painting is drawn in the raster engine's own pixel format: lines and frames in
+    // any other take its slow, threaded path (tens of times slower). Its bytes go up as BGRA.
+    static constexpr QImage::Format OverlayFormat = QImage::Format_ARGB32_Premultiplied;
+    static constexpr unsigned OverlayPixels = GL_BGRA;
     QImage overlay_;
     std::array<std::array<TOverlayTexture, OverlaySlots>, 8> overlayTextures_{};
     std::array<int, 8> overlaySlot_{}; // the next paint's texture of each view

@@ -61,14 +61,14 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
     if (overlay_.width() < size.width() || overlay_.height() < size.height()) {
         // Of an even width: the scan below reads whole pairs of pixels.
         const QSize made = size.expandedTo(overlay_.size());
-        overlay_ = QImage(made.width() + (made.width() & 1), made.height(), QImage::Format_RGBA8888_Premultiplied);
+        overlay_ = QImage(made.width() + (made.width() & 1), made.height(), OverlayFormat);
         overlay_.fill(Qt::transparent);
     }
     const qsizetype stride = overlay_.bytesPerLine();
     uchar *const bits = overlay_.bits();
     {
         // Of the view's size, so the painting is clipped as before.
-        QImage view(bits, size.width(), size.height(), stride, QImage::Format_RGBA8888_Premultiplied);
+        QImage view(bits, size.width(), size.height(), stride, OverlayFormat);
         QPainter painter(&view);
         paint(painter);
     }
@@ -111,7 +111,7 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
             while (c < columns && overlayMarks_[size_t(c)])
                 ++c;
             const int x0 = first * Tile, x1 = std::min(c * Tile, size.width());
-            gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, x0, ty, x1 - x0, y1 - ty, GL_RGBA, GL_UNSIGNED_BYTE,
+            gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, x0, ty, x1 - x0, y1 - ty, OverlayPixels, GL_UNSIGNED_BYTE,
                                  bits + ty * stride + x0 * 4);
             for (int y = ty; y < y1; ++y)
                 std::memset(bits + y * stride + x0 * 4, 0, size_t(x1 - x0) * 4);

@@ -109,7 +109,7 @@ public:
     void RestoreWindowPlace();
     class TNewProjectDlg *NewProjectDlg() const { return FNewProjectDlg; }
     class TFormNewProject *StartDialog() const { return FStartDialog; }
-    class TfrmObjectName *ObjectNameFrame() const { return FObjectName; }
+    class TfrmObjectName *ObjectNameFrame() const { return frmObjectName1; }
     void RefreshObjectList();
     bool ViewMaximized() const { return FMaximize.Maximized(); }
     // Maximises the active view or restores the layout.
@@ -384,7 +384,7 @@ private:
     class TBackgroundForm *FTipWindow = nullptr;
     class TNewProjectDlg *FNewProjectDlg = nullptr;
     class TFormNewProject *FStartDialog = nullptr;
-    class TfrmObjectName *FObjectName = nullptr;
+    class TfrmObjectName *frmObjectName1 = nullptr;
     // Reset first by the destructor: the rooms mode goes before the scene it builds into.
     std::unique_ptr<class TRoomsMode> FRooms;
     // The sketches over the views and the curve editor's page (SDIAppFormSketcher.cpp).

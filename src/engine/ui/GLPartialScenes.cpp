@@ -260,7 +260,7 @@ void GLRenderDevice::PaintPartially(const std::function<void(QPainter &)> &paint
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     const float l = float(a.x()), t = float(a.y()), r = float(a.x() + a.width()), b = float(a.y() + a.height());
     overlayTiles_.assign({l, t, r, t, r, b, l, t, r, b, l, b});
-    LayOverlay(texture.Name, size);
+    LayOverlay(texture, size);
 }
 
 void GLRenderDevice::RecordPainting(QImage &&painted)

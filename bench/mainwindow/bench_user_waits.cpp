@@ -61,6 +61,8 @@ struct TKitchen {
         form->show();
         drive.Form = form.get();
         Settle();
+        // A new project starts in the 3D planner, and the saved kitchen opens in it again.
+        form->mi3DPlaneClick();
         for (C3DViewWidget *w : form->DrawPanel()->findChildren<C3DViewWidget *>()) {
             views.push_back(w);
             QObject::connect(w, &C3DViewWidget::frameSwapped, [this, w] {

@@ -7,6 +7,9 @@
 #include "scene/FurnitureTree.h"
 
 #include "engine/Controler.h"
+#include "geometry/Ray3D.h"
+
+#include <cmath>
 
 using namespace EditSteps;
 
@@ -59,11 +62,13 @@ void BindsDragStep(CFurnitureTree *tree, uint32_t axisMask, const TBindRay *ray)
         if (walls && walls->MarkFixed(ray->Origin, ray->Direction, KindWall, KindPicked)) {
             walls->RefreshMoving(7, true);
             D3DMATRIX align;
-            if (walls->GetAlignMatrix(align, KindPicked, 0)) {
+            if (walls->GetSnapMatrix(align, KindPicked, 0)) {
                 AlignSelection(tree, align);
                 walls->RefreshMoving(7, true);
             }
-            ShiftSelection(tree, walls->GetCorrection(KindPicked, 0));
+            D3DVECTOR shift;
+            walls->GetSnapShift(shift, KindPicked, 0);
+            ShiftSelection(tree, shift);
             walls->UnmarkFixed();
         }
     }
@@ -71,10 +76,25 @@ void BindsDragStep(CFurnitureTree *tree, uint32_t axisMask, const TBindRay *ray)
     // A view looking along an axis may turn the object to the wall it crosses.
     if (Orthographic() && axisMask != 7) {
         D3DMATRIX align;
-        if (binds->GetAlignMatrix(align, 0, 0)) {
+        if (binds->GetSnapMatrix(align, 0, 0)) {
             AlignSelection(tree, align);
             binds->RefreshMoving(axisMask, false);
         }
     }
-    ShiftSelection(tree, binds->GetCorrection(0, 0));
+    D3DVECTOR shift;
+    binds->GetSnapShift(shift, 0, 0);
+    ShiftSelection(tree, shift);
+}
+
+D3DVECTOR BindPlaneGrip(CFurnitureTree *tree, const D3DVECTOR &origin, const D3DVECTOR &direction, const D3DVECTOR &hit)
+{
+    ISceneBinds *walls = TreeBinds(tree, 1);
+    D3DVECTOR s, n;
+    float d = 0;
+    if (!walls || !walls->RayPickBindPlane(s, n, d, direction, origin)) return hit;
+    const float along = Geometry3D::Dot3D(direction, n);
+    // A ray grazing the strip's plane keeps the hit on the drag plane.
+    if (std::fabs(along) < 1e-6f) return hit;
+    const float t = 0.1f * d / along;
+    return {s.x + t * direction.x, s.y + t * direction.y, s.z + t * direction.z};
 }

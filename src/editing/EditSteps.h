@@ -31,7 +31,7 @@ void NotifyObjectList(CFurnitureTree *tree);
 // Re-applies the world matrices of the selected ordinary objects under the common placement.
 void ReapplySelected(CFurnitureTree *tree, const CFurnitureAbout *common);
 // Tells the tree's followers (OnNodeMoved) of every selected object after a move, turn or scale step.
-void NotifyMoved(CFurnitureTree *tree);
+void NotifyMove(CFurnitureTree *tree);
 // Meshes inserted with flag 0x8000 stay out of the selection controller.
 bool Uncontrolled(const _COMPLEXMESH *mesh);
 

@@ -62,10 +62,15 @@ bool RubberBand(CFurnitureTree *tree, int &x1, int &y1, int &x2, int &y2)
 namespace {
 // The start (press) and end (release) of moving the selection reach the information tree's
 // move hooks, which draw the views; a tree without them has its views drawn here.
-void AfterMove(CFurnitureTree *tree, CMyD3DApp *app, bool end)
+void NotifyMoveBegin(CFurnitureTree *tree, CMyD3DApp *app)
 {
-    const auto &hook = end ? tree->Services().AfterMoveEnd : tree->Services().AfterMove;
-    if (hook) hook(tree);
+    if (const auto &hook = tree->Services().NotifyMoveBegin) hook(tree);
+    else app->Render();
+}
+
+void NotifyMoveEnd(CFurnitureTree *tree, CMyD3DApp *app)
+{
+    if (const auto &hook = tree->Services().NotifyMoveEnd) hook(tree);
     else app->Render();
 }
 }
@@ -101,6 +106,7 @@ bool OnMouseDown(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
     }
     if (mode == MOUSE_MODE_MOVE) app->SnapshotViews();
     if (mode >= MOUSE_MODE_SELECT && mode <= MOUSE_MODE_SPREAD) {
+        if (controller) controller->BeginHandleDrag((shift & SS_SHIFT) != 0, x, y);
         _COMPLEXMESH *mesh = app->PickMesh(x, y);
         // The plan's own objects (walls, floors, the openings' models) are not furniture: a
         // click on them is a click on nothing, as the rubber band leaves them out.
@@ -116,7 +122,7 @@ bool OnMouseDown(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
         const std::vector<int32_t> *picked = elements.empty() ? nullptr : &elements;
         if (shift & SS_TOGGLE) SelectByMesh(tree, mesh, picked, true);
         else if (button == 0) PickObject(tree, mesh, picked);
-        AfterMove(tree, app, false);
+        NotifyMoveBegin(tree, app);
         if (mode == MOUSE_MODE_MOVE || mode == MOUSE_MODE_LIGHTS) UpdateLeashes(tree, 3);
         edit.LastX = edit.PressX = float(x);
         edit.LastY = edit.PressY = float(y);
@@ -199,7 +205,7 @@ void DragSelection(CFurnitureTree *tree, CMyD3DApp *app, CFurnitureAbout *common
     } else if (h.Found) {
         if (edit.BindFlags & 1) UpdateLeashes(tree, 3);
         BindsStartDrag(tree, h.Plane.Mask);
-        SetGrip(tree, common, h.Hit);
+        SetGrip(tree, common, h.Plane.Horizontal ? BindPlaneGrip(tree, h.Origin, h.Direction, h.Hit) : h.Hit);
     }
     if (opened) CloseMotionGroup(tree);
     if (moved) {
@@ -307,7 +313,7 @@ bool OnMouseUp(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
         app->Render();
     }
     if (CControler *c = TreeControler(tree); c && c->Common()) tree->m_Edit.LastPivot = c->Common()->m_vPivot;
-    AfterMove(tree, app, true);
+    NotifyMoveEnd(tree, app);
     return true;
 }
 

@@ -65,10 +65,10 @@ void ReapplySelected(CFurnitureTree *tree, const CFurnitureAbout *common)
 {
     for (CFurnitureNode *node : tree->Selection())
         if (node->GetAbout()->m_bKind & CFurnitureAbout::KindOrdinary) tree->ApplyMatrix(node, &common->m_mLocal);
-    NotifyMoved(tree);
+    NotifyMove(tree);
 }
 
-void NotifyMoved(CFurnitureTree *tree)
+void NotifyMove(CFurnitureTree *tree)
 {
     // A copy: a follower may change the selection while it is told.
     const std::vector<CFurnitureNode *> moved(tree->Selection().begin(), tree->Selection().end());

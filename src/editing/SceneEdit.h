@@ -80,6 +80,9 @@ struct TBindRay {
     D3DVECTOR Origin, Direction;
 };
 void BindsDragStep(CFurnitureTree *tree, uint32_t axisMask, const TBindRay *ray = nullptr);
+// The grip of a floor drag that starts over an edge strip of what stands still: on the ray, a
+// tenth of the strip's depth off its plane; elsewhere the hit on the drag plane.
+D3DVECTOR BindPlaneGrip(CFurnitureTree *tree, const D3DVECTOR &origin, const D3DVECTOR &direction, const D3DVECTOR &hit);
 
 // -- the axes gizmo's callbacks
 void OnGizmoDrag(CFurnitureTree *tree, int button, uint8_t shift, float dx, float dy, const int move[3],

@@ -62,7 +62,7 @@ void ScaleSelection(CFurnitureTree *tree, float sx, float sy, float sz)
                 node->GetAbout()->m_bWorldValid = 0;
                 tree->ApplyMatrix(node, &common->m_mLocal);
             }
-        NotifyMoved(tree);
+        NotifyMove(tree);
     }
     controller->RefreshNavigationFrame();
 }

@@ -50,6 +50,14 @@ public:
     CFurnitureAbout *Common() const override { return m_pfaCommon.get(); }
     void RebuildBox() override;
     bool Refresh() { return true; }
+    // A press in a view starts no handle drag: the controller draws no scale handles to grip,
+    // so the press only clears what a previous one left.
+    void BeginHandleDrag(bool shift, int x, int y)
+    {
+        (void)shift, (void)x, (void)y;
+        m_uHandleFlags = 0;
+    }
+    uint32_t m_uHandleFlags = 0;
 
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
     static uint32_t Memory(CControler *c, InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options)

@@ -59,11 +59,11 @@ void ConnectSceneHooks(TSceneServices &s)
         return heldBy && heldBy(info, 2);
     };
     // The views are drawn also for a scene tree that has no information tree (yet).
-    s.AfterMove = [](CFurnitureTree *scene) {
+    s.NotifyMoveBegin = [](CFurnitureTree *scene) {
         if (TInfoFurnitureTree *info = FindInfoTree(scene)) info->AfterMove(true);
         else if (ISceneEngine *engine = scene->Engine()) engine->RequestRender();
     };
-    s.AfterMoveEnd = [](CFurnitureTree *scene) {
+    s.NotifyMoveEnd = [](CFurnitureTree *scene) {
         if (TInfoFurnitureTree *info = FindInfoTree(scene)) info->AfterMoveEnd(true);
         else if (ISceneEngine *engine = scene->Engine()) engine->RequestRender();
     };

@@ -177,12 +177,35 @@ bool TCBindsFurnitureTree::PickMoving(D3DVECTOR &hit, TBind3D *&found, const D3D
     return Binds.PickByRay(hit, found, TRay3D(direction, origin), TBinds3D::ListMoving, kinds);
 }
 
+bool TCBindsFurnitureTree::RayPickBind(D3DVECTOR &point, TBind3D *&found, const D3DVECTOR &direction,
+                                       const D3DVECTOR &origin, int32_t kinds)
+{
+    found = nullptr;
+    return PickFixed(point, found, direction, origin, kinds) && found;
+}
+
+bool TCBindsFurnitureTree::RayPickBind(D3DVECTOR &point, const D3DVECTOR &direction, const D3DVECTOR &origin, int32_t kinds)
+{
+    TBind3D *found = nullptr;
+    return RayPickBind(point, found, direction, origin, kinds);
+}
+
+bool TCBindsFurnitureTree::RayPickBindPlane(D3DVECTOR &point, D3DVECTOR &normal, float &offset, const D3DVECTOR &direction,
+                                            const D3DVECTOR &origin)
+{
+    TBind3D *found = nullptr;
+    if (!RayPickBind(point, found, direction, origin, TBind3D::KindEdge)) return false;
+    normal = found->Normal;
+    offset = found->Depth;
+    return true;
+}
+
 bool TCBindsFurnitureTree::MarkFixed(const D3DVECTOR &origin, const D3DVECTOR &direction, int32_t kinds, int32_t mark)
 {
     UnmarkFixed();
     D3DVECTOR hit;
     TBind3D *found = nullptr;
-    if (!PickFixed(hit, found, direction, origin, kinds) || !found) return false;
+    if (!RayPickBind(hit, found, direction, origin, kinds)) return false;
     FMarked = found;
     FMarkedKind = found->Kind;
     found->Kind = mark;

@@ -26,6 +26,11 @@ public:
     bool GetAlignMatrix(D3DMATRIX &out, int32_t fixedKinds, int32_t movingKinds) override;
     bool PickFixed(D3DVECTOR &hit, Geometry3D::TBind3D *&found, const D3DVECTOR &direction, const D3DVECTOR &origin, int32_t kinds);
     bool PickMoving(D3DVECTOR &hit, Geometry3D::TBind3D *&found, const D3DVECTOR &direction, const D3DVECTOR &origin, int32_t kinds);
+    bool RayPickBind(D3DVECTOR &point, const D3DVECTOR &direction, const D3DVECTOR &origin, int32_t kinds) override;
+    bool RayPickBind(D3DVECTOR &point, Geometry3D::TBind3D *&found, const D3DVECTOR &direction, const D3DVECTOR &origin,
+                     int32_t kinds);
+    bool RayPickBindPlane(D3DVECTOR &point, D3DVECTOR &normal, float &offset, const D3DVECTOR &direction,
+                          const D3DVECTOR &origin) override;
     bool MarkFixed(const D3DVECTOR &origin, const D3DVECTOR &direction, int32_t kinds, int32_t mark) override;
     void UnmarkFixed() override;
 

@@ -19,6 +19,15 @@ public:
     virtual void RefreshMoving(uint32_t axisMask, bool force) = 0;
     virtual D3DVECTOR GetCorrection(int32_t fixedKinds, int32_t movingKinds) = 0;
     virtual bool GetAlignMatrix(D3DMATRIX &out, int32_t fixedKinds, int32_t movingKinds) = 0;
+    // The drag's names for the two queries: the turn the binds want (true when there is one)
+    // and the shift they want; `level` is the fixed kinds asked, `flag` the moving ones.
+    bool GetSnapMatrix(D3DMATRIX &out, int32_t level, int32_t flag) { return GetAlignMatrix(out, level, flag); }
+    void GetSnapShift(D3DVECTOR &out, int32_t level, int32_t flag) { out = GetCorrection(level, flag); }
+    // The point where the ray (unit direction) first hits a fixed candidate of the kinds.
+    virtual bool RayPickBind(D3DVECTOR &, const D3DVECTOR &, const D3DVECTOR &, int32_t) { return false; }
+    // The point where the ray first hits a fixed edge strip, with the strip's plane normal and
+    // depth (the grip of a drag started over an edge sits off the strip by a tenth of it).
+    virtual bool RayPickBindPlane(D3DVECTOR &, D3DVECTOR &, float &, const D3DVECTOR &, const D3DVECTOR &) { return false; }
     // Gives the nearest fixed candidate of the kinds under the ray the kind `mark` for the
     // queries that follow (the wall face under the cursor); false when the ray hits none.
     virtual bool MarkFixed(const D3DVECTOR &, const D3DVECTOR &, int32_t, int32_t) { return false; }

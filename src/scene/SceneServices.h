@@ -39,8 +39,8 @@ struct TSceneServices {
     std::function<void(CFurnitureTree *)> SelectionScaled;
     // The selection starts moving (mouse press) and ends moving (release): the information
     // tree's move hooks, which draw the views again; empty: the editing draws them itself.
-    std::function<void(CFurnitureTree *)> AfterMove;
-    std::function<void(CFurnitureTree *)> AfterMoveEnd;
+    std::function<void(CFurnitureTree *)> NotifyMoveBegin;
+    std::function<void(CFurnitureTree *)> NotifyMoveEnd;
     std::function<void()> SuspendInfoTrees;
     std::function<void()> ResumeInfoTrees;
     // The INFTREE image of a tree (byte present, int32 size, block): counts, writes or reads.

@@ -156,9 +156,9 @@ TEST_F(SceneEdit, PressAndReleaseReachTheInformationTreesMoveHooks)
     const auto kept = services.UpdateDimensionBase;
     services.UpdateDimensionBase = [&](TInfoFurnitureTree *) { return ++layouts, true; };
     int presses = 0;
-    const auto afterMove = tree->Services().AfterMove;
+    const auto afterMove = tree->Services().NotifyMoveBegin;
     ASSERT_TRUE(afterMove);
-    tree->Services().AfterMove = [&](CFurnitureTree *t) {
+    tree->Services().NotifyMoveBegin = [&](CFurnitureTree *t) {
         ++presses;
         afterMove(t);
     };

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QPainter>
 #include <QSurfaceFormat>
 
 #include <gtest/gtest.h>
@@ -852,3 +853,33 @@ TEST_F(ShadowViews, WithoutShadowLightsOrWithTheSwitchOffThePictureStays)
 }
 
 } // namespace
+
+// The band's outline is drawn dotted black over white on any picture: inside and outside it
+// nothing changes, and the painter comes back with the pen it had.
+TEST(RubberBandOutline, DottedBlackOverWhiteOnTheOutlineOnlyAndThePenKept)
+{
+    QImage picture(40, 30, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(128, 128, 128));
+    QPainter painter(&picture);
+    const QPen pen(Qt::red, 3);
+    painter.setPen(pen);
+    DrawRubberBand(painter, QRect(QPoint(5, 4), QPoint(30, 20)));
+    EXPECT_EQ(painter.pen(), pen);
+    painter.end();
+    int black = 0, white = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            // A stroked rectangle covers its size plus the pen's width.
+            const bool outline = ((x == 5 || x == 31) && y >= 4 && y <= 21) || ((y == 4 || y == 21) && x >= 5 && x <= 31);
+            if (!outline) {
+                ASSERT_EQ(p, qRgb(128, 128, 128)) << x << "," << y;
+                continue;
+            }
+            ASSERT_TRUE(p == qRgb(0, 0, 0) || p == qRgb(255, 255, 255)) << x << "," << y;
+            (p == qRgb(0, 0, 0) ? black : white) += 1;
+        }
+    // Dotted: both colours along the outline.
+    EXPECT_GT(black, 10);
+    EXPECT_GT(white, 10);
+}

@@ -99,6 +99,8 @@ TEST_F(ProjectIdentity, ThePlannerKeepsTheOrderAndKeysOfTheObjects)
     ASSERT_TRUE(contour);
     QTest::mouseClick(contour, Qt::LeftButton);
     ASSERT_EQ(Regime::GetRegime(form->D3DApp())->GetRegime(), Regime::Regime2DPlanner);
+    // Fitted as a project opened in the 2D planner is: the cameras come back as saved.
+    form->BtnAlignAllClick();
     const QString file = SaveHere("planner.3di");
     const QByteArray before = Bytes(file);
     const QByteArray after = OpenAndSave(file);

@@ -74,6 +74,8 @@ protected:
         form->SafePromptHook = [] { return TSDIAppForm::SafeNo; };
         form->resize(1000, 760);
         form->show();
+        // A new project is in the 3D planner; its saved projects open in it again.
+        form->mi3DPlaneClick();
         QApplication::processEvents();
     }
     void TearDown() override

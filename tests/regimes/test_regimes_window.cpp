@@ -45,6 +45,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <gtest/gtest.h>
@@ -62,7 +63,8 @@ protected:
         ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
         damaged.write(QByteArray("\x4d\x4d\xff\xff\x00\x00", 6));
         damaged.close();
-        OpenWindow(QSize(1000, 700));
+        // The window in the regime it starts in: an old project opened there has none.
+        OpenWindow(QSize(1000, 700), false);
     }
     QAction *Command(const char *name) { return form->findChild<QAction *>(QString::fromLatin1(name)); }
     uint32_t MainRegime() { return Regime::GetRegime(form->D3DApp())->GetRegime(); }
@@ -82,11 +84,11 @@ protected:
         while (!done() && t.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     }
-    // Opens "Режим" on the menu bar with the mouse and clicks the command in it.
+    // Opens "Режим работы" on the menu bar with the mouse and clicks the command in it.
     void ChooseFromMenu(const char *command)
     {
         QMenuBar *bar = form->menuBar();
-        QMenu *menu = form->findChild<QMenu *>(QStringLiteral("mmRegime"));
+        QMenu *menu = form->findChild<QMenu *>(QStringLiteral("miRegime"));
         ASSERT_NE(menu, nullptr);
         Click(bar, bar->actionGeometry(menu->menuAction()).center());
         ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }));
@@ -216,6 +218,8 @@ TEST_F(RegimesWindow, PlannerCommandsSwitchTheMainViewAndTheProjectKeepsIt)
         if (!GetInfoNode(n)) InfoFurniture::AnalyseInfoNode(tree, n->GetKey());
     }
     EXPECT_TRUE(Regime::PlannerLabels(tree).empty());
+    // As the views show them: a render completes the products' matrices.
+    form->D3DApp()->Render();
     const std::vector<QByteArray> whole = ProductImages();
     const auto ImagesByKey = [tree](const std::vector<QByteArray> &images) {
         std::map<int32_t, QByteArray> byKey;
@@ -224,7 +228,7 @@ TEST_F(RegimesWindow, PlannerCommandsSwitchTheMainViewAndTheProjectKeepsIt)
     };
     const std::map<int32_t, QByteArray> wholeByKey = ImagesByKey(whole);
 
-    ChooseFromMenu("mmaPlaner2D");
+    ChooseFromMenu("mi2DPlane");
     EXPECT_EQ(MainRegime(), 1u);
     // Each product is drawn as its outline, which holds the product's key and information.
     ASSERT_EQ(tree->Count(), 2);
@@ -254,8 +258,8 @@ TEST_F(RegimesWindow, PlannerCommandsSwitchTheMainViewAndTheProjectKeepsIt)
             }
         EXPECT_GT(black, 10) << label.Name.toStdString();
     }
-    EXPECT_TRUE(Command("mmaPlaner2D")->isChecked());
-    EXPECT_FALSE(Command("mmaPlaner3D")->isChecked());
+    EXPECT_TRUE(Command("mi2DPlane")->isChecked());
+    EXPECT_FALSE(Command("mi3DPlane")->isChecked());
     EXPECT_FALSE(Regime::IsFeatureEnabled(form->D3DApp(), Regime::FeatureRender));
     const std::vector<int32_t> products = ProductRegimes();
     EXPECT_EQ(products, std::vector<int32_t>(products.size(), 1));
@@ -269,24 +273,71 @@ TEST_F(RegimesWindow, PlannerCommandsSwitchTheMainViewAndTheProjectKeepsIt)
     for (int i = 0; i < tree->Count(); ++i)
         EXPECT_TRUE(Regime::FindNodeRegime(GetInfoNode(tree->GetNodeAt(i)))->Kind(Regime::Regime2DPlanner)->Prepared());
 
-    ChooseFromMenu("mmaPlaner3D");
+    ChooseFromMenu("mi3DPlane");
     EXPECT_EQ(MainRegime(), 2u);
-    EXPECT_TRUE(Command("mmaPlaner3D")->isChecked());
+    EXPECT_TRUE(Command("mi3DPlane")->isChecked());
     EXPECT_TRUE(Regime::IsFeatureEnabled(form->D3DApp(), Regime::FeatureRender));
     // Back out of the 2D planner the products are whole again, byte for byte.
     EXPECT_EQ(ProductImages(), whole);
 
     ASSERT_TRUE(form->OpenProject(saved));
     EXPECT_EQ(MainRegime(), 1u);
-    EXPECT_TRUE(Command("mmaPlaner2D")->isChecked());
+    EXPECT_TRUE(Command("mi2DPlane")->isChecked());
     const std::vector<int32_t> reopened = ProductRegimes();
     EXPECT_EQ(reopened, std::vector<int32_t>(reopened.size(), 1));
     // The file kept the products: they come back whole out of the 2D planner, each under its
     // key (an outline and a restored product take the first place among the objects, so the
     // objects' order after the round trip through the file is not the order before).
-    ChooseFromMenu("mmaPlaner3D");
+    ChooseFromMenu("mi3DPlane");
     EXPECT_EQ(ImagesByKey(ProductImages()), wholeByKey);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+// A project opens in the 3D planner when it was saved there; saved in the 2D planner or in
+// no regime it ends in the 2D planner, each product in the view's regime and the active view
+// fitted around them. The 3D planner keeps the cameras as saved.
+TEST_F(RegimesWindow, AProjectOpensInTheRegimeItWasSavedInOrElseInThe2DPlanner)
+{
+    const struct {
+        const char *name;
+        uint32_t saved, opened;
+    } cases[] = {{"3D planner", 2, 2}, {"2D planner", 1, 1}, {"no regime", 0, 1}};
+    const D3DVECTOR farEye{40, 30, -50}, target{0.5f, 0.4f, 0};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("two_boxes.prj"))));
+        CFurnitureTree *tree = form->FurnitureTree();
+        ASSERT_EQ(tree->Count(), 2);
+        const QString names[] = {QStringLiteral("Тумба"), QStringLiteral("Шкаф")};
+        for (int i = 0; i < tree->Count(); ++i) {
+            CFurnitureNode *n = tree->GetNodeAt(i);
+            n->GetAbout()->m_Product.name = names[i];
+            if (!GetInfoNode(n)) InfoFurniture::AnalyseInfoNode(tree, n->GetKey());
+        }
+        Regime::SetRegime(form->D3DApp(), c.saved);
+        Regime::SwitchRegime(InfoFurniture::FindInfoTree(tree));
+        // Every view looks at the boxes from far away: a fit brings its camera near.
+        for (uint32_t v = 0; v < 4; ++v) form->ViewCamera(v)->SetViewAndProjection(0, farEye, target, {0, 1, 0}, 0.1f, 1000);
+        const QString saved = dir.filePath(QStringLiteral("saved_%1.3di").arg(c.saved));
+        ASSERT_TRUE(form->SaveProjectFile(saved));
+        messages.clear(); // the fixture's missing and damaged models
+
+        ASSERT_TRUE(form->OpenProject(saved));
+        EXPECT_EQ(MainRegime(), c.opened);
+        EXPECT_EQ(Command("mi2DPlane")->isChecked(), c.opened == 1);
+        EXPECT_EQ(Command("mi3DPlane")->isChecked(), c.opened == 2);
+        EXPECT_FALSE(Command("mi3DProd")->isChecked());
+        const std::vector<int32_t> products = ProductRegimes();
+        EXPECT_EQ(products, std::vector<int32_t>(2, int32_t(c.opened)));
+        int nearer = 0;
+        for (uint32_t v = 0; v < 4; ++v) {
+            const D3DVECTOR eye = form->ViewCamera(v)->m_vEye;
+            const float d = std::hypot(eye.x - target.x, eye.y - target.y, eye.z - target.z);
+            if (d < 0.9f * std::hypot(farEye.x - target.x, farEye.y - target.y, farEye.z - target.z)) ++nearer;
+        }
+        EXPECT_EQ(nearer, c.opened == 1 ? 1 : 0);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 TEST_F(RegimesWindow, WithAlignToWallsADraggedBoxStopsAtTheOther)

@@ -1,6 +1,7 @@
 // The bind object of a scene tree: which objects and faces become candidates, and the stop of
 // a dragged box at a standing one.
 #include "InfoTreeTestUtil.h"
+#include "editing/SceneEdit.h"
 #include "infotree/InfoNode.h"
 #include "regimes/SceneBinds3D.h"
 #include "scene/FurnitureAbout.h"
@@ -153,4 +154,42 @@ TEST_F(SceneBinds, WallFaceUnderTheCursorTakesTheDraggedBoxFlat)
     binds.UnmarkFixed();
     EXPECT_EQ(Count(binds.Binds.Fixed(), TBind3D::KindWall), 2u);
     TCBindsFurnitureTree::WallsOf() = nullptr;
+}
+
+// A floor drag that starts over the edge of a standing box grips the dragged objects on the
+// ray a tenth of the edge strip's depth past the strip; over a face or nothing the hit stays.
+TEST_F(SceneBinds, ARayOverAnEdgeStripFindsItsPlaneAndTheDragGripsPastIt)
+{
+    CDataNode *standing = Box(0, 1);
+    auto walls = std::make_unique<TCBindsFurnitureTree>(scene.get());
+    TCBindsFurnitureTree *binds = walls.get();
+    binds->AddNodeBinds(standing, TBinds3D::ListFixed, 7, 0, 0.02f);
+    scene->m_Edit.Binds[1] = std::move(walls);
+
+    // The front face's lower strip: z = 0, x 0..1, y 0..-0.5 mm, facing -z, reaching 2 cm in.
+    const D3DVECTOR along{0, 0, 1}, edge{0.5f, -0.00025f, -5};
+    D3DVECTOR s{}, n{};
+    float d = 0;
+    ASSERT_TRUE(binds->RayPickBindPlane(s, n, d, along, edge));
+    EXPECT_NEAR(s.x, 0.5f, 1e-6f);
+    EXPECT_NEAR(s.y, -0.00025f, 1e-6f);
+    EXPECT_NEAR(s.z, 0, 1e-6f);
+    EXPECT_NEAR(n.z, -1, 1e-6f);
+    EXPECT_NEAR(d, -0.02f, 1e-6f);
+    // The ray through the face's middle meets a face, not a strip.
+    const D3DVECTOR middle{0.5f, 0.5f, -5};
+    EXPECT_FALSE(binds->RayPickBindPlane(s, n, d, along, middle));
+    // The pick of any kind finds the face there; a ray past the box finds nothing.
+    EXPECT_TRUE(binds->RayPickBind(s, along, middle, TBind3D::KindFace));
+    EXPECT_NEAR(s.z, 0, 1e-6f);
+    EXPECT_FALSE(binds->RayPickBind(s, along, {3, 0.5f, -5}, TBind3D::KindFace | TBind3D::KindEdge));
+
+    const D3DVECTOR floorHit{7, 8, 9};
+    const D3DVECTOR grip = BindPlaneGrip(scene.get(), edge, along, floorHit);
+    EXPECT_NEAR(grip.x, 0.5f, 1e-6f);
+    EXPECT_NEAR(grip.y, -0.00025f, 1e-6f);
+    EXPECT_NEAR(grip.z, 0.002f, 1e-6f);
+    const D3DVECTOR kept = BindPlaneGrip(scene.get(), middle, along, floorHit);
+    EXPECT_EQ(kept.x, 7);
+    EXPECT_EQ(kept.z, 9);
 }

@@ -39,13 +39,16 @@ protected:
             return int(QMessageBox::Ok);
         });
     }
-    void OpenWindow(QSize size = QSize(1000, 700))
+    // The window as a new project leaves it, in the 3D planner (its saved projects open in it
+    // again); `startRegime` false keeps the regime the window starts in (none).
+    void OpenWindow(QSize size = QSize(1000, 700), bool startRegime = true)
     {
         form = std::make_unique<TSDIAppForm>();
         form->SafePromptHook = [] { return TSDIAppForm::SafeNo; };
         form->ChooseModelFolderHook = [](const QString &) { return QString(); };
         form->resize(size);
         form->show();
+        if (startRegime) form->mi3DPlaneClick();
         QApplication::processEvents();
     }
     // The widget of view 0.

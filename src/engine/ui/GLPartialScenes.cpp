@@ -237,7 +237,7 @@ void GLRenderDevice::PaintPartially(const std::function<void(QPainter &)> &paint
         history.Spare.pop_back();
     }
     if (painting.size() != size)
-        painting = QImage(size, QImage::Format_RGBA8888_Premultiplied);
+        painting = QImage(size, OverlayFormat);
     std::memset(painting.bits(), 0, size_t(painting.sizeInBytes()));
     {
         QPainter painter(&painting);
@@ -255,12 +255,12 @@ void GLRenderDevice::PaintPartially(const std::function<void(QPainter &)> &paint
     const TOverlayTexture &texture = OverlayTexture(selected_);
     gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(laid.bytesPerLine() / 4));
-    gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, a.x(), a.y(), a.width(), a.height(), GL_RGBA, GL_UNSIGNED_BYTE,
+    gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, a.x(), a.y(), a.width(), a.height(), OverlayPixels, GL_UNSIGNED_BYTE,
                          laid.constScanLine(a.y()) + a.x() * 4);
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     const float l = float(a.x()), t = float(a.y()), r = float(a.x() + a.width()), b = float(a.y() + a.height());
     overlayTiles_.assign({l, t, r, t, r, b, l, t, r, b, l, b});
-    LayOverlay(texture.Name, size);
+    LayOverlay(texture, size);
 }
 
 void GLRenderDevice::RecordPainting(QImage &&painted)

@@ -193,16 +193,23 @@ private:
     // paint of a render in turn, that get only the painted tiles.
     struct TOverlayTexture {
         unsigned Name = 0;
-        QSize Size;
+        QSize Size; // of its storage, at least the view's
     };
     static constexpr int OverlaySlots = 3;
     TOverlayTexture &OverlayTexture(int view);
     void ReleaseOverlays();
     // Lays the overlay texture's rectangles of overlayTiles_ over the selected view.
-    void LayOverlay(unsigned texture, QSize size);
+    void LayOverlay(const TOverlayTexture &texture, QSize size);
+    // The 2D painting is drawn in the raster engine's own pixel format: lines and frames in
+    // any other take its slow, threaded path (tens of times slower). Its bytes go up as BGRA.
+    static constexpr QImage::Format OverlayFormat = QImage::Format_ARGB32_Premultiplied;
+    static constexpr unsigned OverlayPixels = GL_BGRA;
     QImage overlay_;
     std::array<std::array<TOverlayTexture, OverlaySlots>, 8> overlayTextures_{};
     std::array<int, 8> overlaySlot_{}; // the next paint's texture of each view
+    // The largest view painted so far: every overlay texture made since is made that large,
+    // so resizing the views (a dock shown or hidden) makes no new storage.
+    QSize overlayCapacity_;
     unsigned overlayVao_ = 0, overlayVbo_ = 0;
     std::vector<float> overlayTiles_;
     std::vector<uint32_t> overlayMarks_, overlayBand_;

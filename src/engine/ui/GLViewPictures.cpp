@@ -26,9 +26,12 @@ GLRenderDevice::TOverlayTexture &GLRenderDevice::OverlayTexture(int view)
         gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
     gl_->glBindTexture(GL_TEXTURE_2D, texture.Name);
-    if (texture.Size != size) {
-        gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        texture.Size = size;
+    overlayCapacity_ = overlayCapacity_.expandedTo(size);
+    if (texture.Size.width() < size.width() || texture.Size.height() < size.height()) {
+        // (The driver clears new storage, which costs as much as a paint.)
+        texture.Size = overlayCapacity_;
+        gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.Size.width(), texture.Size.height(), 0, GL_RGBA,
+                          GL_UNSIGNED_BYTE, nullptr);
     }
     return texture;
 }
@@ -41,6 +44,7 @@ void GLRenderDevice::ReleaseOverlays()
             texture = {};
         }
     overlaySlot_ = {};
+    overlayCapacity_ = {};
     overlay_ = QImage();
 }
 
@@ -61,14 +65,14 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
     if (overlay_.width() < size.width() || overlay_.height() < size.height()) {
         // Of an even width: the scan below reads whole pairs of pixels.
         const QSize made = size.expandedTo(overlay_.size());
-        overlay_ = QImage(made.width() + (made.width() & 1), made.height(), QImage::Format_RGBA8888_Premultiplied);
+        overlay_ = QImage(made.width() + (made.width() & 1), made.height(), OverlayFormat);
         overlay_.fill(Qt::transparent);
     }
     const qsizetype stride = overlay_.bytesPerLine();
     uchar *const bits = overlay_.bits();
     {
         // Of the view's size, so the painting is clipped as before.
-        QImage view(bits, size.width(), size.height(), stride, QImage::Format_RGBA8888_Premultiplied);
+        QImage view(bits, size.width(), size.height(), stride, OverlayFormat);
         QPainter painter(&view);
         paint(painter);
     }
@@ -111,7 +115,7 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
             while (c < columns && overlayMarks_[size_t(c)])
                 ++c;
             const int x0 = first * Tile, x1 = std::min(c * Tile, size.width());
-            gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, x0, ty, x1 - x0, y1 - ty, GL_RGBA, GL_UNSIGNED_BYTE,
+            gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, x0, ty, x1 - x0, y1 - ty, OverlayPixels, GL_UNSIGNED_BYTE,
                                  bits + ty * stride + x0 * 4);
             for (int y = ty; y < y1; ++y)
                 std::memset(bits + y * stride + x0 * 4, 0, size_t(x1 - x0) * 4);
@@ -123,10 +127,10 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
         }
     }
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    LayOverlay(texture.Name, size);
+    LayOverlay(texture, size);
 }
 
-void GLRenderDevice::LayOverlay(unsigned texture, QSize size)
+void GLRenderDevice::LayOverlay(const TOverlayTexture &texture, QSize size)
 {
     if (overlayTiles_.empty())
         return;
@@ -136,10 +140,11 @@ void GLRenderDevice::LayOverlay(unsigned texture, QSize size)
     ApplyScissor();
     gl_->glEnable(GL_BLEND);
     gl_->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gl_->glBindTexture(GL_TEXTURE_2D, texture);
+    gl_->glBindTexture(GL_TEXTURE_2D, texture.Name);
     overlayProgram_->bind();
     overlayProgram_->setUniformValue("uOverlay", 0);
     overlayProgram_->setUniformValue("uSize", QVector2D(float(size.width()), float(size.height())));
+    overlayProgram_->setUniformValue("uTextureSize", QVector2D(float(texture.Size.width()), float(texture.Size.height())));
     gl_->glBindVertexArray(overlayVao_);
     gl_->glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
     gl_->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(overlayTiles_.size() * sizeof(float)), overlayTiles_.data(),

@@ -221,12 +221,14 @@ void main() { fragColour = vec4(texture(uPicture, vTex).rgb, 1.0); }
 // that hold paint: positions are view pixels, y downwards.
 inline const char *OverlayVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPixel;
-uniform vec2 uSize;
+uniform vec2 uSize;        // of the view
+uniform vec2 uTextureSize; // of the overlay's storage, which may be larger
 out vec2 vTex;
 void main()
 {
-    vTex = aPixel / uSize;
-    gl_Position = vec4(vTex.x * 2.0 - 1.0, 1.0 - vTex.y * 2.0, 0.0, 1.0);
+    vTex = aPixel / uTextureSize;
+    vec2 at = aPixel / uSize;
+    gl_Position = vec4(at.x * 2.0 - 1.0, 1.0 - at.y * 2.0, 0.0, 1.0);
 }
 )";
 

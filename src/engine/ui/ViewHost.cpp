@@ -220,10 +220,7 @@ void C3DViewSurface::Paint(QSize size)
     const auto drawBand = [&](const QRect &band) {
         if (!painter)
             painter.emplace(&target);
-        painter->setPen(QPen(Qt::white, 1));
-        painter->drawRect(band);
-        painter->setPen(QPen(Qt::black, 1, Qt::DotLine));
-        painter->drawRect(band);
+        DrawRubberBand(*painter, band);
     };
     RECT zoom;
     if (CameraZoomBand(zoom))
@@ -231,6 +228,17 @@ void C3DViewSurface::Paint(QSize size)
     int x1, y1, x2, y2;
     if (host->SelectionBand && host->SelectionBand(x1, y1, x2, y2))
         drawBand(QRect(QPoint(x1, y1), QPoint(x2, y2)).normalized());
+}
+
+void DrawRubberBand(QPainter &painter, const QRect &band)
+{
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(band);
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.drawRect(band);
+    painter.restore();
 }
 
 QImage GrabWithViews(QWidget *widget)

@@ -21,11 +21,15 @@ void SetViewSurfaceFormat();
 void PrepareViewContexts();
 
 class C3DViewSurface;
+class QPainter;
 class QWindow;
 
 // A picture of `widget` with the views inside it painted in: the views are native windows,
 // which QWidget::grab does not see.
 QImage GrabWithViews(QWidget *widget);
+// The outline of a rubber band (selection or camera zoom) over a view's picture: a dotted black
+// line on a white one, so it shows on any background; the painter's pen and brush are kept.
+void DrawRubberBand(QPainter &painter, const QRect &band);
 
 // One view: a widget holding a native OpenGL window that shows the view's last picture.
 // A native window is presented on its own; OpenGL widgets would make Qt compose the whole

@@ -109,7 +109,7 @@ public:
     void RestoreWindowPlace();
     class TNewProjectDlg *NewProjectDlg() const { return FNewProjectDlg; }
     class TFormNewProject *StartDialog() const { return FStartDialog; }
-    class TfrmObjectName *ObjectNameFrame() const { return FObjectName; }
+    class TfrmObjectName *ObjectNameFrame() const { return frmObjectName1; }
     void RefreshObjectList();
     bool ViewMaximized() const { return FMaximize.Maximized(); }
     // Maximises the active view or restores the layout.
@@ -384,7 +384,7 @@ private:
     class TBackgroundForm *FTipWindow = nullptr;
     class TNewProjectDlg *FNewProjectDlg = nullptr;
     class TFormNewProject *FStartDialog = nullptr;
-    class TfrmObjectName *FObjectName = nullptr;
+    class TfrmObjectName *frmObjectName1 = nullptr;
     // Reset first by the destructor: the rooms mode goes before the scene it builds into.
     std::unique_ptr<class TRoomsMode> FRooms;
     // The sketches over the views and the curve editor's page (SDIAppFormSketcher.cpp).
@@ -597,6 +597,26 @@ public:
     void R1Click() { mmaObjectCatalogueClick(); }
     // "Привязки": the anchors' chooser.
     void btnAnchorsClick();
+
+    // The work regime of the views (SDIAppFormRegimes.cpp): "2D Планировщик", "3D Планировщик"
+    // and "3D Конструктор" of "Режим работы", the 2D planner's button over the views, and the
+    // regime a loaded project ends in.
+    void mi2DPlaneClick();
+    void mi3DPlaneClick();
+    void mi3DProdClick();
+    void ConturRegimeSBClick();
+    // "Показать все": the active view fitted around every object.
+    void BtnAlignAllClick();
+
+private:
+    void WireRegimeCommands();
+    // The main view takes `regime`, the products follow, and the views render.
+    void SwitchMainRegime(uint32_t regime);
+    // A dropped pending insertion, as a regime command starts.
+    void CancelPendingInsertion();
+    // After a load: a project not in the 3D planner ends in the 2D planner, the products in the
+    // view's regime, the 2D planner fitted around them, the object list anew.
+    void ApplyLoadedRegime();
 
 private:
     void WirePricing();

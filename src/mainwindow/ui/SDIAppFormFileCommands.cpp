@@ -232,6 +232,7 @@ Project::TProjectFile::TLoadResult TSDIAppForm::LoadProjectFile(const QByteArray
     MainProgressBar->hide();
     FD3DApp->Render();
     FD3DApp->EndUpdate();
+    if (result == Project::TProjectFile::TLoadResult::Loaded || Project::TProjectFile::IsRecovered(result)) ApplyLoadedRegime();
     return result;
 }
 

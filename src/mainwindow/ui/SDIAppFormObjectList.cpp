@@ -17,20 +17,20 @@ void TSDIAppForm::WireObjectList()
 {
     QToolBar *bar = addToolBar(NkText("Список объектов"));
     bar->setObjectName(QStringLiteral("plObjects"));
-    FObjectName = new TfrmObjectName(bar);
-    FObjectName->setMinimumWidth(260);
-    bar->addWidget(FObjectName);
-    FObjectName->RequestRender = [this] { FD3DApp->Render(); };
-    FObjectName->SetInfoTree(InfoFurniture::FindInfoTree(FFurnitureTree.get()));
-    FObjectName->RefreshObjectList();
+    frmObjectName1 = new TfrmObjectName(bar);
+    frmObjectName1->setMinimumWidth(260);
+    bar->addWidget(frmObjectName1);
+    frmObjectName1->RequestRender = [this] { FD3DApp->Render(); };
+    frmObjectName1->SetInfoTree(InfoFurniture::FindInfoTree(FFurnitureTree.get()));
+    frmObjectName1->RefreshObjectList();
     // "..." opens the selection by name over the document's information tree.
     auto *byName = new Regime::TFormSelectByName(ProgramFolderFile("settings.ini"), this);
     byName->RequestRender = [this] { FD3DApp->Render(); };
-    auto *more = new QToolButton(FObjectName);
+    auto *more = new QToolButton(frmObjectName1);
     more->setObjectName(QStringLiteral("btnSelectByName"));
     more->setText(QStringLiteral("..."));
     more->setToolTip(NkText("Выбрать по имени"));
-    FObjectName->ButtonRow()->addWidget(more);
+    frmObjectName1->ButtonRow()->addWidget(more);
     connect(more, &QToolButton::clicked, this, [this, byName] {
         byName->SetTree(InfoFurniture::FindInfoTree(FFurnitureTree.get()));
         byName->ShowModal();
@@ -44,11 +44,11 @@ void TSDIAppForm::WireObjectList()
 
 void TSDIAppForm::RefreshObjectList()
 {
-    if (FObjectName) FObjectName->RefreshObjectList();
+    if (frmObjectName1) frmObjectName1->RefreshObjectList();
 }
 
 void TSDIAppForm::RefreshObjectListFrom(TInfoFurnitureTree *tree)
 {
     // The information tree goes before the window's widgets: the list lets it go first.
-    if (FObjectName) FObjectName->SetInfoTree(tree);
+    if (frmObjectName1) frmObjectName1->SetInfoTree(tree);
 }

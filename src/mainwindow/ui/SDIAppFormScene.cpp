@@ -94,6 +94,7 @@ void TSDIAppForm::BuildScene()
     WireViewTools();
     WireRender();
     Regime::InstallRegimeCommands(*this, FD3DApp.get(), FFurnitureTree.get());
+    WireRegimeCommands();
     AdoptToolBarCommands();
     WireTips();
     WireNewProject();

@@ -9,6 +9,7 @@
 #include "mainwindow/ui/GridBindCommands.h"
 #include "mainwindow/ui/MainToolBar.h"
 #include "mainwindow/ui/ViewCommands.h"
+#include "regimes/ViewRegime.h"
 #include "startup/Translation.h"
 
 #include <QAction>
@@ -123,8 +124,11 @@ void TSDIAppForm::BuildViewButtons()
         {"sSpeedButton9", "nk-solid", "Заливка", [run] { run("BySolid"); }},
         {"sSpeedButton10", "nk-plot", "Чертеж", [run] { run("ByPlot"); }},
         // The 3D planner, then the wireframe.
-        {"sSpeedButton11", "nk-view-wireframe", "Каркас", [run] { run("mmaPlaner3D"); run("ByWireframe"); }},
-        {"ConturRegimeSB", "nk-planner2d", nullptr, [run] { run("mmaPlaner2D"); }},
+        {"sSpeedButton11", "nk-view-wireframe", "Каркас", [this, run] {
+             SwitchMainRegime(Regime::Regime3DPlanner);
+             run("ByWireframe");
+         }},
+        {"ConturRegimeSB", "nk-planner2d", nullptr, [this] { ConturRegimeSBClick(); }},
         {"ViewMenuButton", "view-list-symbolic", "Опции", [this] {
              // The pop-up opens beside the panel, at its middle height.
              ViewCommands()->OpenPopup(ViewsPanel->x() + ViewsPanel->width(), ViewsPanel->y() + ViewsPanel->height() / 2);

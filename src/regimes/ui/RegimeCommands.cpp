@@ -10,7 +10,6 @@
 #include "scene/FurnitureTree.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -44,8 +43,7 @@ public:
     void Applied(uint32_t value)
     {
         if (!FWindow) return;
-        if (QAction *a = FWindow->findChild<QAction *>(QStringLiteral("mmaPlaner2D"))) a->setChecked(value == Regime2DPlanner);
-        if (QAction *a = FWindow->findChild<QAction *>(QStringLiteral("mmaPlaner3D"))) a->setChecked(value == Regime3DPlanner);
+        CheckRegimeCommands(*FWindow, value);
         const auto show = [&](const char *name, uint32_t feature) {
             for (QAction *a : FWindow->findChildren<QAction *>(QString::fromLatin1(name))) a->setVisible(FRegime->IsFeatureEnabled(feature));
             for (QWidget *w : FWindow->findChildren<QWidget *>(QString::fromLatin1(name))) w->setVisible(FRegime->IsFeatureEnabled(feature));
@@ -68,28 +66,33 @@ private:
 };
 }
 
+void CheckRegimeCommands(QMainWindow &window, uint32_t regime)
+{
+    const std::pair<const char *, uint32_t> commands[] = {
+        {"mi2DPlane", Regime2DPlanner}, {"mi3DPlane", Regime3DPlanner}, {"mi3DProd", Regime3DProduct}};
+    for (const auto &[name, value] : commands)
+        if (QAction *a = window.findChild<QAction *>(QString::fromLatin1(name))) a->setChecked(regime == value);
+}
+
 void InstallRegimeCommands(QMainWindow &window, CMyD3DApp *app, CFurnitureTree *tree)
 {
     InstallNodeRegimes();
     InstallSceneBinds();
     TRegime *regime = GetRegime(app);
     auto *listener = new TRegimeListener(window, regime, tree);
-    QMenu *menu = window.menuBar()->addMenu(TranslateText(QStringLiteral("Режим")));
-    menu->setObjectName(QStringLiteral("mmRegime"));
-    auto *group = new QActionGroup(menu);
-    const auto command = [&](const char *name, const char *text, uint32_t value) {
+    QMenu *menu = window.menuBar()->addMenu(TranslateText(QStringLiteral("Режим работы")));
+    menu->setObjectName(QStringLiteral("miRegime"));
+    // The window runs its own handlers on these commands: they switch the regime.
+    const auto command = [&](const char *name, const char *text) {
         QAction *a = menu->addAction(TranslateText(QString::fromUtf8(text)));
         a->setObjectName(QString::fromLatin1(name));
         a->setCheckable(true);
-        group->addAction(a);
-        QObject::connect(a, &QAction::triggered, listener, [app, tree, value] {
-            if (GetRegime(app)->GetRegime() == value) return;
-            SetRegime(app, value);
-            SwitchRegime(InfoFurniture::FindInfoTree(tree));
-        });
+        // The check marks follow the regime, not the clicks.
+        QObject::connect(a, &QAction::triggered, listener, [&window, app] { CheckRegimeCommands(window, GetRegime(app)->GetRegime()); });
     };
-    command("mmaPlaner2D", "2D Планировщик", Regime2DPlanner);
-    command("mmaPlaner3D", "3D Планировщик", Regime3DPlanner);
+    command("mi2DPlane", "2D Планировщик");
+    command("mi3DPlane", "3D Планировщик");
+    command("mi3DProd", "3D Конструктор");
     // The two binds exclude each other; choosing the active one again turns binding off.
     menu->addSeparator();
     const auto bind = [&](const char *name, const char *text) {

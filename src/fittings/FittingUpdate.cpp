@@ -67,7 +67,7 @@ void TMasterFurniture::SetFurniture(Catalogue::TDBRowFurniture *row)
     }
     FLoaded = true;
     if (CFurnitureNode *engine = FNode->GetEngineNode()) engine->GetAbout()->m_Product.name = QStringLiteral("\n") + FName;
-    FNode->SetColour(0.515625f, 0.3046875f, 0.25f);
+    FNode->SetDisplayColour(0.515625f, 0.3046875f, 0.25f);
     // The object is a fitting: no one is asked to classify it.
     if (FNode->GetType() == TInfoFurnitureNode::TypeUnassigned) FNode->SetType(TInfoFurnitureNode::TypeFitting);
     FNode->SetStandalone(false);

@@ -462,10 +462,12 @@ void TFrameMatFurnitureFacial::resizeEvent(QResizeEvent *event)
 UndoRedo::TUndoHook TFrameMatFurnitureFacial::RefreshHook()
 {
     // The undo stack outlives the frame: a closed frame is not refreshed.
-    return [frame = QPointer<TFrameMatFurnitureFacial>(this)](UndoRedo::TCAUndoRedo *) {
-        if (frame) frame->Refresh();
+    return [frame = QPointer<TFrameMatFurnitureFacial>(this)](UndoRedo::TCAUndoRedo *group) {
+        if (frame) frame->OnUndoRedo(group);
     };
 }
+
+void TFrameMatFurnitureFacial::OnUndoRedo(UndoRedo::TCAUndoRedo *) { Refresh(); }
 
 void TFrameMatFurnitureFacial::RenderView()
 {

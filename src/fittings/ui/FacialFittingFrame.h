@@ -103,6 +103,8 @@ private:
     void SetTypePlace(int32_t placement);
     void RenderView();
     UndoRedo::TUndoHook RefreshHook();
+    // The hook after an undo or redo of the frame's groups: the frame shows the fittings again.
+    void OnUndoRedo(UndoRedo::TCAUndoRedo *group);
     QString FFurnitureName;
     bool FRefreshing = false;
     QFormLayout *Form = nullptr;

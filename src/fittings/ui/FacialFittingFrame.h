@@ -68,6 +68,14 @@ public:
     void PaintMarkers(QPainter &canvas);
     // "Заменить на....": the chooser of facial fittings, open while the user picks.
     void plChangeClick();
+    // The edits' and lists' handlers.
+    void feMoveXExit();
+    void feMoveYExit();
+    void feRotateExit();
+    void feCountExit();
+    void sbBaseIsCenterClick();
+    void cbTypePlaceSelect();
+    void cbFurnituresSelect(int index);
     // The chooser's pick: every shown fitting takes that fitting.
     void OnFittingChosen(Catalogue::TDBRowFurniture *row);
     // The picture's panel: a square as high as the frame allows, at most 110 pixels.

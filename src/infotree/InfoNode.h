@@ -185,7 +185,7 @@ public:
     // The visible edges of material slot `slot` of the first record, dark green.
     void PaintSlotEdges(TInfoCanvas &canvas, int32_t slot);
     // The node's bounds in its own coordinates (visible parts only), placed in the world.
-    void PaintBox(TInfoCanvas &canvas, uint32_t colour);
+    void DrawBounds(TInfoCanvas &canvas, uint32_t colour);
     // A panel's outlines (the figures of its first main plane) and its edge bands' edges.
     void PaintPanelOutline(TInfoCanvas &canvas);
     // Makes the engine mesh again from the object's vertices.
@@ -308,7 +308,11 @@ public:
     void CollectVisiblePanels(std::vector<TInfoFurnitureNode *> &out, bool includeHidden);
     // The node itself when it or any node below it has no type yet.
     void CollectIfUnclassified(std::vector<TInfoFurnitureNode *> &out);
-    // The given nodes the line from start to end meets, nearest first, each once.
+    // The given nodes the line from origin along direction meets (a hit figure counts for its
+    // nearest ancestor among them), nearest first, each once; none without a direction.
+    static std::vector<TInfoFurnitureNode *> PickNodesAlongLine(const std::vector<TInfoFurnitureNode *> &nodes,
+                                                                const D3DVECTOR &origin, const D3DVECTOR &direction);
+    // The same for the line from start through end.
     static std::vector<TInfoFurnitureNode *> PickNodes(const std::vector<TInfoFurnitureNode *> &nodes, const D3DVECTOR &start,
                                                         const D3DVECTOR &end);
     std::size_t GetObjectCount() const { return InfoObjs.size(); }

@@ -71,6 +71,7 @@ public:
 
     QTreeWidget *BaseTree = nullptr;
     QMenu *PopupTree = nullptr;
+    QToolButton *ChangePreviewPictureBtn = nullptr;
 
     // The commands (menu items and buttons).
     void NewFolderClick();
@@ -88,6 +89,9 @@ public:
     void LoadPatchFromFileClick();
     // The picture chosen becomes the selected row's preview, and the row is posted.
     void ChangePreviewPictureClick();
+    void ChangePreviewPictureBtnClick();
+    // Lays the button strip out again (after a host hid one of its buttons).
+    void Panel2Resize();
     void SaveToOnlineCatalogClick();
     void LoadFromOnlineCatalogClick();
     void N3Click();

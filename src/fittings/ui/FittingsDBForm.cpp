@@ -125,9 +125,11 @@ TFrameDBRowFurniture::TFrameDBRowFurniture(QWidget *parent) : QFrame(parent)
     connect(BtnViewTop, &QToolButton::clicked, this, &TFrameDBRowFurniture::miViewTopClick);
     connect(BtnViewPerspective, &QToolButton::clicked, this, &TFrameDBRowFurniture::miViewPerspectiveClick);
 
-    ChooseModelFile = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("3ds (*.3ds)"));
-    };
+    odLoad3DS = new QFileDialog(this);
+    odLoad3DS->setObjectName(QStringLiteral("odLoad3DS"));
+    odLoad3DS->setFileMode(QFileDialog::ExistingFile);
+    odLoad3DS->setNameFilter(QStringLiteral("3ds (*.3ds)"));
+    ChooseModelFile = [this] { return odLoad3DS->exec() == QDialog::Accepted ? odLoad3DS->selectedFiles().value(0) : QString(); };
     ShowMessage = [this](const QString &text) { ::ShowMessage(this, QMessageBox::Warning, T("Ошибка"), text); };
 }
 
@@ -162,7 +164,7 @@ void TFrameDBRowFurniture::ShowRow()
     try {
         CFurnitureTree *tree = D3DPreviewFrame1->Tree();
         // The model carries material names only: the catalogue gives their colours.
-        if (InsertFittingModel(*FCurrent, tree) >= 0)
+        if (InsertModel(*FCurrent, tree) >= 0)
             for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext()) ApplyNodeCatalogueLookups(*D3DPreviewFrame1->App(), n);
     } catch (const NkError &error) {
         if (ShowMessage) ShowMessage(error.Message());
@@ -223,7 +225,7 @@ void TFrameDBRowFurniture::CreateFromModelFile(Catalogue::TAFolderBase *row)
             if (TInfoFurnitureNode *info = first->GetInfoNode()) info->SetType(TInfoFurnitureNode::TypeFitting);
     // A row that is not written yet has no record to keep the model in.
     fitting->Post();
-    StoreFittingModel(*fitting, tree);
+    StoreModel(*fitting, tree);
     SetRow(nullptr);
     fitting->SetName(QFileInfo(FModelFile).completeBaseName());
     miViewPerspectiveClick();
@@ -271,6 +273,9 @@ TFrameDBFurniture::TFrameDBFurniture(QWidget *parent) : QFrame(parent)
     // A rename on the record page shows in the tree.
     Catalogue::TFrameABaseTree *tree = FrameABaseTree1;
     record->OnAfterRename = [tree](Catalogue::TDBRowFurniture *row) { tree->RowEdited(row); };
+    // A fitting's picture comes from its own preview, not from a file.
+    FrameABaseTree1->ChangePreviewPictureBtn->hide();
+    FrameABaseTree1->Panel2Resize();
 }
 
 void TFrameDBFurniture::SetTables(Catalogue::TCatalogueTables *tables)

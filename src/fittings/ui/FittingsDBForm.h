@@ -10,6 +10,7 @@
 class QSplitter;
 class QTabWidget;
 class QMenu;
+class QFileDialog;
 class QToolButton;
 class TInfoFurnitureTree;
 
@@ -65,6 +66,7 @@ public:
     // The view menu ("Сверху", "Перспектива"), likewise opened by no control; the tool bar's
     // two buttons do the same.
     QMenu *pmView = nullptr;
+    QFileDialog *odLoad3DS = nullptr;
     QToolButton *BtnAlignAll = nullptr, *BtnZoomIn = nullptr, *BtnZoomOut = nullptr, *BtnViewTop = nullptr,
                 *BtnViewPerspective = nullptr, *TraceObject = nullptr, *BitBtn4 = nullptr;
     TFrameDBRowFurnitureSettings *FrameDBRowFurnitureSettings1 = nullptr;

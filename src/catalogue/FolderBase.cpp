@@ -318,6 +318,12 @@ int StoreRowPicture(TAFolderBase *row, const char *column, const QImage &picture
     return 1;
 }
 
+void LoadRowPreview(TAFolderBase *row, QImage &picture)
+{
+    if (row) row->GetPreview(picture);
+    else LoadUnknownBitmap(picture);
+}
+
 bool LoadUnknownBitmap(QImage &picture)
 {
     QByteArray bytes;

@@ -50,7 +50,7 @@ std::vector<Catalogue::TDBRowHoleFurniture *> FittingHoles(const Catalogue::TDBR
     return holes;
 }
 
-int32_t InsertFittingModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree, int32_t wantedKey)
+int32_t InsertModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree, int32_t wantedKey)
 {
     if (!tree || !row.Find()) return -1;
     const int32_t size = row.FTable->FieldByName(QStringLiteral("SizeModel")).toInt();
@@ -68,7 +68,7 @@ int32_t InsertFittingModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree
     return added.front()->GetKey();
 }
 
-void StoreFittingModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree)
+void StoreModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree)
 {
     NK_CHECK_TEXT(row.Find(), "Find()");
     const QByteArray model = Objects::WriteModelStream(tree);

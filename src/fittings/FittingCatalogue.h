@@ -27,12 +27,13 @@ Catalogue::TCatalogueTables *FittingTables();
 Catalogue::TDBRowFurniture *FindFurnitureRow(const QString &name);
 // The hole rows of a fitting in the holes table's order, base holes first.
 std::vector<Catalogue::TDBRowHoleFurniture *> FittingHoles(const Catalogue::TDBRowFurniture &row);
+// The fitting row's model (these sit here: the model reader and writer are above the catalogue).
 // Reads the row's model (SizeModel, Model, FormatVersion of its record) into the tree as new
 // top-level objects, names the first after the row and returns its scene key; -1 without a
 // model. A model that does not read raises "Ошибка чтения модели" and adds nothing.
 // A wanted key that no node holds is given to the model's first node (a fitting brought back).
-int32_t InsertFittingModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree, int32_t wantedKey = -1);
+int32_t InsertModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree, int32_t wantedKey = -1);
 // Stores the tree's objects as the row's model (format version 6) and posts the record.
-void StoreFittingModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree);
+void StoreModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree);
 
 }

@@ -72,7 +72,7 @@ D3DVECTOR CrossWithAxis(const D3DVECTOR &hz, const D3DVECTOR &a, const D3DVECTOR
 
 // A rectangle: one closed outline of four sides, opposite ones parallel (0.99), neighbours
 // perpendicular (0.01); a is its long side's direction.
-bool RectangleAxes(D3DVECTOR &a, const TInfoFigure *figure)
+bool GetRectangleFigureAxes(D3DVECTOR &a, const TInfoFigure *figure)
 {
     if (!figure || figure->FPolygons.size() != 1) return false;
     const std::vector<int32_t> &loop = figure->FPolygons.front()->FNumVerts;
@@ -137,7 +137,7 @@ bool TMasterFurniture::GetHoleFrame(D3DVECTOR &x, D3DVECTOR &y, D3DVECTOR &z, D3
             const int32_t k = FSegments.front()->Values[1];
             if (TInfoFigure *figure = InfoJoints::NodeFigureAt(FNode, k)) {
                 D3DVECTOR a;
-                if (RectangleAxes(a, figure)) {
+                if (GetRectangleFigureAxes(a, figure)) {
                     x = a;
                     y = Unit(Cross(z, x));
                     x = Unit(Cross(y, z));
@@ -163,7 +163,7 @@ bool TMasterFurniture::GetFigureAxes(D3DVECTOR &x, D3DVECTOR &y, D3DVECTOR &z)
     const D3DVECTOR n0 = plane0->FNormal;
     bool fixedAxes = false;
     if (IsFacial() && FVersion < 5) {
-        y = plane0->DefaultAxisDirection();
+        y = plane0->GetMainDirection();
     } else if (IsFacial() && FPlacement == PlaceFrontBack) {
         x = E1, y = E2, z = {0, 0, -1};
         fixedAxes = true;
@@ -249,8 +249,8 @@ void TMasterFurniture::GetFigureRect(D3DVECTOR &o, D3DVECTOR &size, const D3DVEC
         o = x * min.x + y * min.y + z * max.z;
     } else {
         if (!(IsFastening() && FFigures.size() >= 3 &&
-              TInfoFigure::GetContactExtents(p1, p2, false, f0, FFigures[2])))
-            f0->GetExtents(p1, p2);
+              TInfoFigure::GetEdgeMinMax2D(p1, p2, false, f0, FFigures[2])))
+            f0->GetRect2D(p1, p2);
         const D3DVECTOR u = plane->FAxisX;
         o = plane->FPoint + y * p1.y + u * (ParallelSense3(u, x) == 1 ? p1.x : p2.x);
     }
@@ -306,9 +306,9 @@ bool TMasterFurniture::GetTargetFrame(D3DVECTOR &x, D3DVECTOR &y, D3DVECTOR &z, 
         if (FFigures.size() < 3) return false;
         if (FTypeBase == 2) {
             TInfoFurnitureNode *node2 = FFigures[2]->Node();
-            D3DVECTOR e = node2->GetExtent(x, y, z, true, false);
+            D3DVECTOR e = node2->GetExtentAlong(x, y, z, true, false);
             // A hidden panel has no shown parts: it is measured whole.
-            if (!IsFinite(e)) e = node2->GetExtent(x, y, z, true, true);
+            if (!IsFinite(e)) e = node2->GetExtentAlong(x, y, z, true, true);
             if (IsFinite(e)) o = o + z * e.z;
         } else if (FTypeBase == 1) {
             const D3DVECTOR n = Rotate(FFigures[0]->FInfoPlane->FNormal, m);
@@ -427,10 +427,10 @@ bool TMasterFurniture::GetFigureExtent(D3DVECTOR &low, D3DVECTOR &size)
     D3DMATRIX inverse;
     if (!Succeeded(InvertMatrix(inverse, node->WorldMatrix()))) return false;
     const FittingGeometry::TKeepPlaneAxes keep(f0->FInfoPlane);
-    f0->FInfoPlane->SetAxes(Rotate(x, inverse));
+    f0->FInfoPlane->SetAxesFromDirection(Rotate(x, inverse));
     Geometry2D::TPoint2D p1{0, 0}, p2{0, 0};
     const D3DVECTOR lx = Unit(Rotate(x, inverse)), ly = Unit(Rotate(y, inverse)), lz = Unit(Rotate(z, inverse));
-    if (IsFastening() && FFigures.size() >= 3 && TInfoFigure::GetContactExtents(p1, p2, false, f0, FFigures[2])) {
+    if (IsFastening() && FFigures.size() >= 3 && TInfoFigure::GetEdgeMinMax2D(p1, p2, false, f0, FFigures[2])) {
     } else if (IsObjectPlacement(FPlacement)) {
         D3DVECTOR min, max;
         node->GetBounds(min, max, {}, lx, ly, lz, false, nullptr, true);
@@ -439,7 +439,7 @@ bool TMasterFurniture::GetFigureExtent(D3DVECTOR &low, D3DVECTOR &size)
         p1 = {min.x, min.y};
         p2 = {max.x, max.y};
     } else {
-        f0->GetExtents(p1, p2);
+        f0->GetRect2D(p1, p2);
     }
     const D3DMATRIX m = node->WorldMatrix();
     const D3DVECTOR sx = Rotate(lx * (p2.x - p1.x), m), sy = Rotate(ly * (p2.y - p1.y), m);

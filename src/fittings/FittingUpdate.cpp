@@ -56,7 +56,7 @@ void TMasterFurniture::SetFurniture(Catalogue::TDBRowFurniture *row)
         FKeyWanted = -1;
         if (FNode) DeleteObject();
         CFurnitureTree *scene = FTree ? FTree->SceneTree() : nullptr;
-        FNodeKey = InsertFittingModel(*row, scene, oldKey);
+        FNodeKey = InsertModel(*row, scene, oldKey);
         FNode = FNodeKey >= 0 ? FTree->FindNode(FNodeKey) : nullptr;
         if (!FNode && FNodeKey >= 0 && scene) {
             InfoFurniture::AnalyseInfoNode(scene, FNodeKey);
@@ -67,7 +67,7 @@ void TMasterFurniture::SetFurniture(Catalogue::TDBRowFurniture *row)
     }
     FLoaded = true;
     if (CFurnitureNode *engine = FNode->GetEngineNode()) engine->GetAbout()->m_Product.name = QStringLiteral("\n") + FName;
-    FNode->SetColour(0.515625f, 0.3046875f, 0.25f);
+    FNode->SetDisplayColour(0.515625f, 0.3046875f, 0.25f);
     // The object is a fitting: no one is asked to classify it.
     if (FNode->GetType() == TInfoFurnitureNode::TypeUnassigned) FNode->SetType(TInfoFurnitureNode::TypeFitting);
     FNode->SetStandalone(false);
@@ -310,9 +310,8 @@ std::vector<TMasterFurniture *> TMasterFurniture::PickAlongLine(const std::vecto
     std::vector<TInfoFurnitureNode *> nodes;
     for (TMasterFurniture *f : fittings)
         if (TInfoFurnitureNode *n = f->GetNode()) nodes.push_back(n);
-    const D3DVECTOR end = origin + Unit(direction) * 1.0e4;
     std::vector<TMasterFurniture *> result;
-    for (TInfoFurnitureNode *n : TInfoFurnitureNode::PickNodes(nodes, origin, end))
+    for (TInfoFurnitureNode *n : TInfoFurnitureNode::PickNodesAlongLine(nodes, origin, direction))
         for (TMasterFurniture *f : fittings)
             if (f->FNode == n) {
                 if (std::find(result.begin(), result.end(), f) == result.end()) result.push_back(f);

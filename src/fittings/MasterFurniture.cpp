@@ -57,13 +57,23 @@ Events::TPEvent<TMasterFurniture *> &TMasterFurniture::OnDestroy()
 
 // ---------------------------------------------------------------- life
 
+void TMasterFurniture::RecordCreate(uint32_t kind, TCreator *creator, TMasterFurniture *master, uint32_t mask)
+{
+    if (UndoRedo::IsKindEnabled(kind))
+        UndoRedo::AddRecord(std::make_unique<UndoRedo::TPUndoRedoIDCreate<TCreator, TMasterFurniture>>(kind, creator, master, mask));
+}
+
+void TMasterFurniture::RecordDestroy(uint32_t kind, TCreator *creator, TMasterFurniture *master, uint32_t mask)
+{
+    if (UndoRedo::IsKindEnabled(kind))
+        UndoRedo::AddRecord(std::make_unique<UndoRedo::TPUndoRedoIDDestroy<TCreator, TMasterFurniture>>(kind, creator, master, mask));
+}
+
 void TMasterFurniture::Construct(int32_t placement)
 {
     AllMasters().push_back(this);
     FPlacement = placement;
-    if (UndoRedo::IsKindEnabled(UndoCreate))
-        UndoRedo::AddRecord(std::make_unique<UndoRedo::TPUndoRedoIDCreate<TCreator, TMasterFurniture>>(
-            UndoCreate, &TCreator::Instance(), this, MaskAll));
+    RecordCreate(UndoCreate, &TCreator::Instance(), this, MaskAll);
     static bool handlerAdded = false;
     if (!handlerAdded) {
         TInfoFurnitureNode::AddDestroyHandler(&TMasterFurniture::OnInfoNodeDestroyed);
@@ -112,13 +122,10 @@ TMasterFurniture::TMasterFurniture(TInfoFurnitureTree *tree, Catalogue::TDBRowFu
 TMasterFurniture::~TMasterFurniture()
 {
     OnDestroy().Fire(this);
-    if (UndoRedo::IsKindEnabled(UndoCreate)) {
-        try {
-            UndoRedo::AddRecord(std::make_unique<UndoRedo::TPUndoRedoIDDestroy<TCreator, TMasterFurniture>>(
-                UndoCreate, &TCreator::Instance(), this, MaskAll));
-        } catch (const NkError &) {
-            // A master whose panels went first cannot be imaged; it goes without a record.
-        }
+    try {
+        RecordDestroy(UndoCreate, &TCreator::Instance(), this, MaskAll);
+    } catch (const NkError &) {
+        // A master whose panels went first cannot be imaged; it goes without a record.
     }
     Erase(AllMasters(), this);
     Detach(this);

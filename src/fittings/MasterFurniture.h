@@ -28,6 +28,7 @@ class TDBRowHoleFurniture;
 class TMasterFurniture : public UndoRedo::TIdentified<TMasterFurniture> {
 public:
     static constexpr uint32_t BlockVersion = 10;
+    class TCreator;
     // Kind masks (FKind): bit 0 fastening, bit 1 facial, the higher bits the fastening class.
     enum : int32_t {
         KindFacial = 2, KindTie = 5, KindCorner = 9, KindHanging = 17, KindRunner = 49, KindClass4 = 65,
@@ -116,6 +117,10 @@ public:
     void SetVisible(bool value);
     bool FireBeforeChange(void *address, bool &flag);
     static void RecordChange(uint32_t kind, TMasterFurniture *master, uint32_t mask);
+    // The create record of a new master and its twin, the destroy record with the master's
+    // image, each when the kind is recorded.
+    static void RecordCreate(uint32_t kind, TCreator *creator, TMasterFurniture *master, uint32_t mask);
+    static void RecordDestroy(uint32_t kind, TCreator *creator, TMasterFurniture *master, uint32_t mask);
     uint32_t MemoryChange(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t mask);
     static uint32_t Memory(TMasterFurniture *master, InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t mask)
     {
@@ -199,8 +204,6 @@ public:
     bool FLoaded = false;
     // The key an undo image asks the next object of the fitting to take (-1: its own).
     int32_t FKeyWanted = -1;
-
-    class TCreator;
 
 private:
     // The index of attached fittings by the panel nodes of their figures (FittingIndex.cpp):

@@ -56,8 +56,7 @@ void TPatternFurnitureBinding::Bind(TInfoJoint *joint)
 
 TInfoJoint *TPatternFurnitureBinding::GetJoint()
 {
-    if (!FFiguresID.empty()) ResolveFigures();
-    if (!FFace || !FEdge || !FTree) return nullptr;
+    if (!ResolveFigures() || !FFace || !FEdge || !FTree) return nullptr;
     // The joints bound to the edge's record first: a tree's whole list is long.
     if (const std::vector<TInfoJoint *> *near = FTree->JointsOnRecord(FEdge->FInfoPlane->FInfoObj))
         for (TInfoJoint *j : *near)
@@ -74,8 +73,7 @@ TPatternFurnitureBinding *TPatternFurnitureBinding::FindOnJoint(TInfoJoint *join
 
 bool TPatternFurnitureBinding::IsOnNode(TInfoFurnitureNode *node)
 {
-    if (!FFiguresID.empty()) ResolveFigures();
-    if (!node || !FEdge || !node->IsInSubtree(FEdge->Node())) return false;
+    if (!ResolveFigures() || !node || !FEdge || !node->IsInSubtree(FEdge->Node())) return false;
     return GetJoint() != nullptr;
 }
 
@@ -85,26 +83,37 @@ bool TPatternFurnitureBinding::Owns(TMasterFurniture *master)
     return TAPatternFurniture::Owns(master);
 }
 
-void TPatternFurnitureBinding::ResolveFigures()
+// The stored pair's key in this scene (the reading's translation); the writer's "no figure"
+// mark stays as it is.
+std::pair<int32_t, int32_t> TPatternFurnitureBinding::SceneFigureId(std::pair<int32_t, int32_t> pair) const
 {
-    if (FFiguresID.empty()) return;
-    NK_CHECK_TEXT(FFiguresID.size() > 1, "FFiguresID.size() > 1");
     CFurnitureTree *scene = FTree ? FTree->SceneTree() : nullptr;
-    const auto resolve = [&](std::pair<int32_t, int32_t> &pair, const char *nodeText, const char *figureText) -> TInfoFigure * {
+    if (scene && pair.first >= 0) pair.first = static_cast<int32_t>(scene->TranslateKey(static_cast<uint32_t>(pair.first)));
+    return pair;
+}
+
+bool TPatternFurnitureBinding::ResolveFigures()
+{
+    if (FFiguresID.empty()) return true;
+    NK_CHECK_TEXT(FFiguresID.size() > 1, "FFiguresID.size() > 1");
+    // A panel may be cleared or not analysed yet when the pattern is first asked (its edge panel
+    // cleared takes it out of every search): the pattern then waits, with its references whole,
+    // rather than fail inside the clearing.
+    TInfoFigure *figures[2] = {nullptr, nullptr};
+    for (int i = 0; i < 2; ++i) {
+        const auto [key, index] = SceneFigureId(FFiguresID[std::size_t(i)]);
         // The writer's mark of an unbound pattern.
-        if (pair.first == -1 && pair.second == -1) return nullptr;
-        if (scene && pair.first >= 0) pair.first = static_cast<int32_t>(scene->TranslateKey(static_cast<uint32_t>(pair.first)));
-        TInfoFurnitureNode *node = FTree ? FTree->FindNode(pair.first) : nullptr;
-        NK_CHECK_TEXT(node, nodeText);
-        TInfoFigure *figure = InfoJoints::NodeFigureAt(node, pair.second);
-        NK_CHECK_TEXT(figure, figureText);
-        return figure;
-    };
-    FFace = resolve(FFiguresID[0], "(bool)(bNode = FTree->GetNode( FFiguresID[0].first ))", "FFace");
-    FEdge = resolve(FFiguresID[1], "(bool)(bNode = FTree->GetNode( FFiguresID[1].first ))", "FEdge");
+        if (key == -1 && index == -1) continue;
+        TInfoFurnitureNode *node = FTree ? FTree->FindNode(key) : nullptr;
+        figures[i] = node ? InfoJoints::NodeFigureAt(node, index) : nullptr;
+        if (!figures[i]) return false;
+    }
+    FFace = figures[0];
+    FEdge = figures[1];
     FFiguresID.clear();
     Reindex();
     if (TInfoJoint *joint = GetJoint()) TMasterFurniture::CollectOnJoint(joint, FFurnitures);
+    return true;
 }
 
 uint32_t TPatternFurnitureBinding::MemoryBinding(TMemoryCursor *cursor, int mode, uint32_t options)
@@ -113,9 +122,13 @@ uint32_t TPatternFurnitureBinding::MemoryBinding(TMemoryCursor *cursor, int mode
     return MemoryBlock(cursor, mode, options, "TPatternFurnitureBinding", 0, [&](TInfoMemory &m) {
         m.Add(TAPatternFurniture::Memory(m.Cursor(), m.Mode(), m.Options()));
         if (m.Options() != 1) return;
-        if (!FFiguresID.empty()) ResolveFigures();
+        // A pattern still waiting for its figures is written with the references it has.
+        std::vector<std::pair<int32_t, int32_t>> waiting;
+        if (!ResolveFigures())
+            for (const auto &pair : FFiguresID) waiting.push_back(SceneFigureId(pair));
         FFiguresID.clear();
-        if (!m.Reading())
+        if (!m.Reading() && !waiting.empty()) FFiguresID = waiting;
+        else if (!m.Reading())
             for (TInfoFigure *f : {FFace, FEdge}) {
                 TInfoFurnitureNode *node = f ? f->Node() : nullptr;
                 FFiguresID.push_back({node ? node->GetKey() : -1, node ? InfoJoints::FigureIndexInNode(node, f) : -1});
@@ -131,7 +144,7 @@ uint32_t TPatternFurnitureBinding::MemoryBinding(TMemoryCursor *cursor, int mode
             m.Field(pair.first);
             m.Field(pair.second);
         }
-        if (!m.Reading()) FFiguresID.clear();
+        if (!m.Reading()) FFiguresID = std::move(waiting);
     });
 }
 
@@ -193,7 +206,8 @@ void TPatternFurnitureBinding1::Apply()
 {
     // Every fitting of the joint measures the same contact.
     const TInfoFigure::TOverlapScope overlaps;
-    ResolveFigures();
+    // Waiting for its figures: nothing to place yet, and nothing of it is cleared.
+    if (!ResolveFigures()) return;
     TInfoJoint *joint = GetJoint();
     if (!joint) {
         Clear();
@@ -222,7 +236,8 @@ void TPatternFurnitureBinding1::Apply()
 void TPatternFurnitureBinding2::Apply()
 {
     const TInfoFigure::TOverlapScope overlaps;
-    ResolveFigures();
+    // Waiting for its figures: nothing to place yet, and nothing of it is cleared.
+    if (!ResolveFigures()) return;
     TInfoJoint *joint = GetJoint();
     if (!joint) {
         Clear();

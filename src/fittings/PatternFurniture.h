@@ -118,7 +118,9 @@ public:
     std::vector<std::pair<int32_t, int32_t>> FFiguresID;
 
 protected:
-    void ResolveFigures();
+    // False while a referenced panel has not the figure yet: the references stay for a later ask.
+    bool ResolveFigures();
+    std::pair<int32_t, int32_t> SceneFigureId(std::pair<int32_t, int32_t> pair) const;
     // Deletes from the middle or adds in the middle until n middle fittings stand.
     void Recount(std::size_t n, TInfoJoint *joint);
     // Moves a fitting along the joint and places it there.

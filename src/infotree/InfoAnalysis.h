@@ -246,6 +246,10 @@ public:
     bool NormalMatchesFirstFace(bool world) const;
 
     void SetAxes(const D3DVECTOR &direction);
+    // The fittings' names of the two: the axes from a reference direction, and the plane's main
+    // in-plane direction (what a facial fitting stored before block version 5 stands along).
+    void SetAxesFromDirection(const D3DVECTOR &direction) { SetAxes(direction); }
+    D3DVECTOR GetMainDirection() const { return DefaultAxisDirection(); }
     void SetAxisY(const D3DVECTOR &direction);
     D3DVECTOR DefaultAxisDirection() const;
     D3DVECTOR PointFrom2D(const Geometry2D::TPoint2D &p) const;
@@ -363,6 +367,13 @@ public:
     static bool GetContactExtents(Geometry2D::TPoint2D &min, Geometry2D::TPoint2D &max, bool world,
                                   const TInfoFigure *edge, const TInfoFigure *face);
     static Geometry2D::TPoint2D GetContactSize(const TInfoFigure *edge, const TInfoFigure *face, bool world);
+    // The fittings' names: an edge's extremes against a face, and the figure's extent in its plane.
+    static bool GetEdgeMinMax2D(Geometry2D::TPoint2D &min, Geometry2D::TPoint2D &max, bool world, const TInfoFigure *edge,
+                                const TInfoFigure *face)
+    {
+        return GetContactExtents(min, max, world, edge, face);
+    }
+    void GetRect2D(Geometry2D::TPoint2D &min, Geometry2D::TPoint2D &max) const { GetExtents(min, max); }
 
     TInfoPlane *Plane() const { return FInfoPlane; }
     TInfoFurnitureNode *Node() const { return FInfoPlane->Node(); }

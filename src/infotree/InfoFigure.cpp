@@ -35,11 +35,16 @@ TMemo &Memo()
     static TMemo memo;
     return memo;
 }
-// Any figure changed: what was kept may describe a figure that is no more (or another one at
-// its address).
 void Forget()
 {
     if (!Memo().Kept.empty()) Memo().Kept.clear();
+}
+// A figure changed: what was kept of it may describe a figure that is no more (or another one
+// at its address). The contacts of other figures stand (a new fitting's model analysed within
+// a pattern's placement leaves the joint's contact as it was).
+void Forget(const TInfoFigure *figure)
+{
+    std::erase_if(Memo().Kept, [figure](const TKept &k) { return k.Edge == figure || k.Face == figure; });
 }
 bool SameMatrix(const D3DMATRIX &a, const D3DMATRIX &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 }
@@ -76,13 +81,13 @@ void TInfoFigure::Retire()
 
 TInfoFigure::~TInfoFigure()
 {
-    InfoFigureOverlaps::Forget();
+    InfoFigureOverlaps::Forget(this);
     Retire();
 }
 
 void TInfoFigure::Clear()
 {
-    InfoFigureOverlaps::Forget();
+    InfoFigureOverlaps::Forget(this);
     for (auto polygon = FPolygons.rbegin(); polygon != FPolygons.rend(); ++polygon) {
         (*polygon)->Clear();
         FSparePolygons.push_back(std::move(*polygon));
@@ -117,7 +122,7 @@ void TInfoFigure::Build(int32_t startFace, std::vector<uint8_t> *marker, const T
 
 void TInfoFigure::Build(TBuild &build, int32_t startFace, std::vector<uint8_t> *marker, const TVertexGrid *grid)
 {
-    InfoFigureOverlaps::Forget();
+    InfoFigureOverlaps::Forget(this);
     NK_CHECK_TEXT(!FNumFaces.empty() || startFace >= 0, "FNumFaces.size() != 0 || StartFace>=0");
     if (startFace < 0) startFace = FNumFaces.front();
     const Obj *mesh = GetObj();

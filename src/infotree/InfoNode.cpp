@@ -112,7 +112,7 @@ void TInfoFurnitureNode::Reset()
     FIsAnalysed = FIsGroup = FIsRepaired = false;
     FType = TypeUnassigned;
     FKind = -1;
-    FParent = nullptr;
+    LinkParent(nullptr);
     FSelected = false;
 }
 
@@ -129,7 +129,7 @@ void TInfoFurnitureNode::Destroy(TInfoFurnitureNode *node, bool clearData, bool 
     // The children move up one level; what can fail happens here, not in the destructor.
     for (TInfoFurnitureNode *child : node->FChildren)
         if (!child->FIsGroup) child->SetVisible(true);
-    for (TInfoFurnitureNode *child : node->FChildren) child->FParent = node->FParent;
+    for (TInfoFurnitureNode *child : node->FChildren) child->LinkParent(node->FParent);
     if (node->FType != TypeGroup)
         for (TInfoFurnitureNode *child : node->FChildren) child->SetType(node->FType);
     for (uint32_t i = 0; i < node->FIsUpdate; ++i)
@@ -143,6 +143,8 @@ void TInfoFurnitureNode::Destroy(TInfoFurnitureNode *node, bool clearData, bool 
 TInfoFurnitureNode::~TInfoFurnitureNode()
 {
     NodeList().erase(this);
+    EraseFirst(NodeList(), this);
+    if (FTree) FTree->ForgetWork(this);
     InfoObjs.clear();
     if (FNode && FNode->GetInfoNode() == this) FNode->SetInfoNode(nullptr);
 }
@@ -448,7 +450,7 @@ void TInfoFurnitureNode::MoveBy(const D3DVECTOR &offset)
 
 D3DVECTOR TInfoFurnitureNode::GetColour() const { return FNode ? FNode->GetAbout()->m_vColour : FColour; }
 
-void TInfoFurnitureNode::SetColour(float red, float green, float blue)
+void TInfoFurnitureNode::SetDisplayColour(float red, float green, float blue)
 {
     if (!FIsGroup)
         if (ISceneMesh *mesh = MeshOf(FNode))
@@ -476,7 +478,7 @@ void TInfoFurnitureNode::Regroup(TInfoFurnitureNode *parent)
     if (!FTree || (parent && IsInSubtree(parent))) return;  // never into its own subtree
     FTree->ReleaseEngineGroups();
     if (FParent) FParent->RemoveChildLink(this);
-    FParent = parent;
+    LinkParent(parent);
     if (parent) parent->FChildren.push_back(this);
     FTree->RebuildEngineGroups();
 }
@@ -567,7 +569,7 @@ void TInfoFurnitureNode::RebuildChildren()
         if (!child) continue;
         if (FReverseChildren) FChildren.insert(FChildren.begin(), child);
         else FChildren.push_back(child);
-        child->FParent = this;
+        child->LinkParent(this);
     }
     for (TInfoFurnitureNode *child : FChildren) child->RebuildChildren();
 }
@@ -617,7 +619,7 @@ void TInfoFurnitureNode::Analyse(bool quick)
         if (analyse) {
             TInfoFurnitureNode *parent = FParent;
             ClearData(false);
-            FParent = parent;
+            LinkParent(parent);
             analyse(this, quick);
             // Planes the analysis did not make over are not kept.
             SparePlanes.clear();
@@ -630,7 +632,7 @@ void TInfoFurnitureNode::Analyse(bool quick)
             if (TInfoFurnitureNode *child = GetInfoNode(engineChild)) {
                 child->DeleteNodeRegime();
                 FChildren.push_back(child);
-                child->FParent = this;
+                child->LinkParent(this);
             }
     }
     Classify();
@@ -658,7 +660,7 @@ void TInfoFurnitureNode::Classify()
         for (CFurnitureNode *engineChild = FNode->GetChild(); engineChild; engineChild = engineChild->GetNext())
             if (TInfoFurnitureNode *child = GetInfoNode(engineChild)) {
                 FChildren.push_back(child);
-                child->FParent = this;
+                child->LinkParent(this);
             }
         return;
     }
@@ -711,6 +713,51 @@ void TInfoFurnitureNode::ApplyMaterialMapping(int32_t slot, bool intoChildren)
     TInfoMaterials &list = InfoObjs.front()->Materials;
     if (slot < 0) list.ReapplyStates();
     else if (uint32_t(slot) < list.Count()) list.Get(uint32_t(slot))->ReapplyState();
+}
+
+// ---------------------------------------------------------------- pending work
+
+void TNodeWork::Marked() { FOwner->MarkWork(); }
+
+void TInfoFurnitureNode::MarkWork()
+{
+    if (FTree) FTree->MarkWork(this);
+}
+
+void TInfoFurnitureNode::LinkParent(TInfoFurnitureNode *parent)
+{
+    if (parent == FParent) return;
+    FParent = parent;
+    if (FTree) FTree->WorkMoved();
+}
+
+void TInfoFurnitureNode::SetMaster(std::unique_ptr<TMaster> master)
+{
+    FMaster = std::move(master);
+    if (FMaster) MarkWork();
+}
+
+void TInfoFurnitureNode::SetBeforeUpdate(std::function<void(TInfoFurnitureNode *)> hook)
+{
+    Settings.BeforeUpdate = std::move(hook);
+    if (Settings.BeforeUpdate) MarkWork();
+}
+
+bool TInfoFurnitureNode::HasOwnWork() const
+{
+    return Settings.BeforeUpdate || FMaster || FUpdateGeometry || FUpdateAnalysis || FUpdateMesh || FUpdateMatrix ||
+           FUpdateMaterials || FUpdateMaterialNames || FUpdateObjects;
+}
+
+bool TInfoFurnitureNode::HasPendingUpdate() const
+{
+    // Whether Update would do anything: an update hook or a master here, a group's children
+    // with work, a leaf's pending flags.
+    if (Settings.BeforeUpdate || FMaster) return true;
+    if (FIsGroup)
+        return std::any_of(FChildren.begin(), FChildren.end(), [](const TInfoFurnitureNode *child) { return child->HasPendingUpdate(); });
+    return FUpdateGeometry || FUpdateAnalysis || FUpdateMesh || FUpdateMatrix || FUpdateMaterials ||
+           FUpdateMaterialNames || FUpdateObjects;
 }
 
 void TInfoFurnitureNode::Update(bool *boundsPending)

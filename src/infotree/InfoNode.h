@@ -24,6 +24,28 @@ class TInfoPolygon;
 class TInfoJoint;
 class TInfoMaterial;
 class TInfoCanvas;  // infotree/InfoCanvas.h
+class TInfoFurnitureNode;
+
+// One kind of pending work for a node's Update, read as a bool. Setting it tells the node's
+// tree that the node has work, so an update of the top-level nodes visits only those with some.
+class TNodeWork {
+public:
+    explicit TNodeWork(TInfoFurnitureNode *node) : FOwner(node) {}
+    TNodeWork(const TNodeWork &) = default;
+    TNodeWork &operator=(bool on)
+    {
+        FOn = on;
+        if (on) Marked();
+        return *this;
+    }
+    TNodeWork &operator=(const TNodeWork &other) { return *this = other.FOn; }
+    operator bool() const { return FOn; }
+
+private:
+    void Marked();
+    TInfoFurnitureNode *FOwner;
+    bool FOn = false;
+};
 
 class TInfoFurnitureNode : public UndoRedo::TIdentified<TInfoFurnitureNode> {
 public:
@@ -98,7 +120,15 @@ public:
     uint8_t GetUpAxis() const { return FUpAxis; }
     void SetUpAxis(uint8_t axis) { FUpAxis = axis; }
     TMaster *GetMaster() const { return FMaster.get(); }
-    void SetMaster(std::unique_ptr<TMaster> master) { FMaster = std::move(master); }
+    void SetMaster(std::unique_ptr<TMaster> master);
+    // The hook Update calls first (Settings.BeforeUpdate); set here, the tree knows of it.
+    void SetBeforeUpdate(std::function<void(TInfoFurnitureNode *)> hook);
+    // Work for Update here or below (the tree's update of top-level nodes asks it).
+    bool HasPendingUpdate() const;
+    // Work of the node itself: pending flags, an update hook or a master.
+    bool HasOwnWork() const;
+    // Tells the tree the node has work (the setters of the work above call it).
+    void MarkWork();
     void DeleteMaster();
     TInfoNodeRegime *GetNodeRegime(bool create);
     void DeleteNodeRegime();
@@ -121,7 +151,9 @@ public:
     void SetMatrix(const D3DMATRIX &matrix);
     void MoveBy(const D3DVECTOR &offset);
     D3DVECTOR GetColour() const;
-    void SetColour(float red, float green, float blue);
+    // The display colour of the meshes of the node and its children and of their records.
+    void SetDisplayColour(float red, float green, float blue);
+    void SetColour(float red, float green, float blue) { SetDisplayColour(red, green, blue); }
     void SetParent(TInfoFurnitureNode *parent);
     // Drag and drop in the tree frame: the node moves under another group (none: top level).
     void Regroup(TInfoFurnitureNode *parent);
@@ -153,7 +185,7 @@ public:
     // The visible edges of material slot `slot` of the first record, dark green.
     void PaintSlotEdges(TInfoCanvas &canvas, int32_t slot);
     // The node's bounds in its own coordinates (visible parts only), placed in the world.
-    void PaintBox(TInfoCanvas &canvas, uint32_t colour);
+    void DrawBounds(TInfoCanvas &canvas, uint32_t colour);
     // A panel's outlines (the figures of its first main plane) and its edge bands' edges.
     void PaintPanelOutline(TInfoCanvas &canvas);
     // Makes the engine mesh again from the object's vertices.
@@ -213,8 +245,13 @@ public:
     void GetBounds(D3DVECTOR &min, D3DVECTOR &max, const D3DVECTOR &origin, const D3DVECTOR &ax, const D3DVECTOR &ay,
                    const D3DVECTOR &az, bool useMatrix, const D3DMATRIX *matrix = nullptr,
                    bool includeHidden = false);
-    D3DVECTOR GetExtent(const D3DVECTOR &ax, const D3DVECTOR &ay, const D3DVECTOR &az, bool useWorld,
-                        bool includeHidden);
+    // The extent (max - min of the bounds) along three axes from the node's origin.
+    D3DVECTOR GetExtentAlong(const D3DVECTOR &ax, const D3DVECTOR &ay, const D3DVECTOR &az, bool useWorld,
+                             bool includeHidden);
+    D3DVECTOR GetExtent(const D3DVECTOR &ax, const D3DVECTOR &ay, const D3DVECTOR &az, bool useWorld, bool includeHidden)
+    {
+        return GetExtentAlong(ax, ay, az, useWorld, includeHidden);
+    }
     // (width, height, thickness) along the node's axes for a panel, else the record's box.
     D3DVECTOR GetSize();
     D3DMATRIX WorldMatrix() const;
@@ -271,7 +308,11 @@ public:
     void CollectVisiblePanels(std::vector<TInfoFurnitureNode *> &out, bool includeHidden);
     // The node itself when it or any node below it has no type yet.
     void CollectIfUnclassified(std::vector<TInfoFurnitureNode *> &out);
-    // The given nodes the line from start to end meets, nearest first, each once.
+    // The given nodes the line from origin along direction meets (a hit figure counts for its
+    // nearest ancestor among them), nearest first, each once; none without a direction.
+    static std::vector<TInfoFurnitureNode *> PickNodesAlongLine(const std::vector<TInfoFurnitureNode *> &nodes,
+                                                                const D3DVECTOR &origin, const D3DVECTOR &direction);
+    // The same for the line from start through end.
     static std::vector<TInfoFurnitureNode *> PickNodes(const std::vector<TInfoFurnitureNode *> &nodes, const D3DVECTOR &start,
                                                         const D3DVECTOR &end);
     std::size_t GetObjectCount() const { return InfoObjs.size(); }
@@ -356,8 +397,8 @@ public:
     TSettingsNode Settings;
     uint64_t FReserved = 0;
     // Pending work for Update.
-    bool FUpdateGeometry = false, FUpdateAnalysis = false, FUpdateMesh = false, FUpdateMatrix = false,
-         FUpdateMaterials = false, FUpdateMaterialNames = false, FUpdateObjects = false;
+    TNodeWork FUpdateGeometry{this}, FUpdateAnalysis{this}, FUpdateMesh{this}, FUpdateMatrix{this},
+        FUpdateMaterials{this}, FUpdateMaterialNames{this}, FUpdateObjects{this};
 
     Events::TPEvent<TInfoFurnitureNode *> OnBeginUpdate;
     Events::TPEvent<TInfoFurnitureNode *> OnEndUpdate;
@@ -385,6 +426,12 @@ private:
     void SetKey(int32_t key);
     CFurnitureNode *FNode = nullptr;
     TInfoFurnitureNode *FParent = nullptr;
+    // Every change of the parent goes here: the tree's update of top-level nodes follows them.
+    void LinkParent(TInfoFurnitureNode *parent);
+    // The place in the tree's list as of the last update of top-level nodes, and when the node
+    // was listed (the tree keeps both).
+    std::size_t FListPos = static_cast<std::size_t>(-1);
+    uint64_t FListStamp = 0;
     std::vector<TInfoFurnitureNode *> FChildren;
     std::unique_ptr<TInfoNodeRegime> FRegime;
     std::unique_ptr<TMaster> FMaster;

@@ -248,14 +248,21 @@ void TInfoFurnitureNode::CollectIfUnclassified(std::vector<TInfoFurnitureNode *>
 std::vector<TInfoFurnitureNode *> TInfoFurnitureNode::PickNodes(const std::vector<TInfoFurnitureNode *> &nodes,
                                                                  const D3DVECTOR &start, const D3DVECTOR &end)
 {
-    std::vector<TInfoFigure *> figures;
-    for (TInfoFurnitureNode *node : nodes) node->CollectFigures(figures, 0, true);
     D3DVECTOR direction;
     SubtractVectors3(direction, end, start);
+    return PickNodesAlongLine(nodes, start, direction);
+}
+
+std::vector<TInfoFurnitureNode *> TInfoFurnitureNode::PickNodesAlongLine(const std::vector<TInfoFurnitureNode *> &nodes,
+                                                                         const D3DVECTOR &origin, const D3DVECTOR &direction)
+{
+    D3DVECTOR unit = direction;
     std::vector<TInfoFurnitureNode *> picked;
-    if (Normalize3(direction) == 0) return picked;
+    if (Normalize3(unit) == 0) return picked;
+    std::vector<TInfoFigure *> figures;
+    for (TInfoFurnitureNode *node : nodes) node->CollectFigures(figures, 0, true);
     const std::unordered_set<const TInfoFurnitureNode *> given(nodes.begin(), nodes.end());
-    for (TInfoFigure *figure : TInfoFigure::PickFigures(figures, start, direction)) {
+    for (TInfoFigure *figure : TInfoFigure::PickFigures(figures, origin, unit)) {
         TInfoFurnitureNode *node = figure->Node();
         while (node && !given.count(node)) node = node->FParent;
         if (node && std::find(picked.begin(), picked.end(), node) == picked.end()) picked.push_back(node);

@@ -103,7 +103,7 @@ void TInfoFurnitureNode::GetBounds(D3DVECTOR &min, D3DVECTOR &max, const D3DVECT
     }
 }
 
-D3DVECTOR TInfoFurnitureNode::GetExtent(const D3DVECTOR &ax, const D3DVECTOR &ay, const D3DVECTOR &az, bool useWorld,
+D3DVECTOR TInfoFurnitureNode::GetExtentAlong(const D3DVECTOR &ax, const D3DVECTOR &ay, const D3DVECTOR &az, bool useWorld,
                                         bool includeHidden)
 {
     D3DVECTOR origin{};

@@ -226,6 +226,7 @@ void TInfoFurnitureNode::MemoryMaster(TInfoMemory &m)
         TMaster *master = create ? create(FTree, this, kind) : nullptr;
         // Without the master's class its block is kept as it stands.
         FMaster.reset(master ? master : new TKeptMaster(kind, QByteArray()));
+        MarkWork();
     }
     if (kind == 0 || !FMaster) return;
     try {

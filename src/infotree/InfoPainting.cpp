@@ -114,7 +114,7 @@ void TInfoFurnitureNode::PaintSlotEdges(TInfoCanvas &canvas, int32_t slot)
     InfoObjs.front()->PaintMaterialEdges(canvas, slot);
 }
 
-void TInfoFurnitureNode::PaintBox(TInfoCanvas &canvas, uint32_t colour)
+void TInfoFurnitureNode::DrawBounds(TInfoCanvas &canvas, uint32_t colour)
 {
     if (!FNode) return;
     D3DVECTOR min{3.4e38f, 3.4e38f, 3.4e38f}, max{-3.4e38f, -3.4e38f, -3.4e38f};

@@ -81,6 +81,7 @@ TInfoFurnitureTree::~TInfoFurnitureTree()
         Clear();
     } catch (...) {
         // A subscriber failed: the nodes still go, without their events.
+        FWorkNodes.clear();
         for (TInfoFurnitureNode *node : Nodes) delete node;
         Nodes.clear();
         FNodeKeys.clear();
@@ -215,7 +216,7 @@ bool TInfoFurnitureTree::HandleRegroup(CFurnitureTree *tree, CFurnitureNode *nod
         oldInfo->RemoveChildLink(info);
     }
     if (newInfo) newInfo->FChildren.push_back(info);
-    info->FParent = newInfo;
+    info->LinkParent(newInfo);
     // The subtree gains the brackets of its new ancestors and loses those of the old ones.
     const uint32_t gained = newInfo ? newInfo->FIsUpdate : 0;
     const uint32_t lost = oldInfo ? oldInfo->FIsUpdate : 0;
@@ -260,6 +261,7 @@ bool TInfoFurnitureTree::PlaceNode(TInfoFurnitureNode *node, std::size_t place)
     if (found == Nodes.end() || place >= Nodes.size()) return false;
     Nodes.erase(found);
     Nodes.insert(Nodes.begin() + static_cast<std::ptrdiff_t>(place), node);
+    FListMoved = true;
     return true;
 }
 
@@ -277,6 +279,8 @@ TInfoFurnitureNode *TInfoFurnitureTree::FindNode(int32_t key) const
 void TInfoFurnitureTree::AddToList(TInfoFurnitureNode *node)
 {
     Nodes.push_back(node);
+    node->FListPos = Nodes.size() - 1;
+    node->FListStamp = ++FListStamp;
     KeyIndexAdd(node);
 }
 
@@ -361,6 +365,8 @@ void TInfoFurnitureTree::TakeOut(TInfoFurnitureNode *node)
 {
     if (const auto it = std::find(Nodes.begin(), Nodes.end(), node); it != Nodes.end()) {
         Nodes.erase(it);
+        node->FListPos = static_cast<std::size_t>(-1);
+        FListMoved = true;
         KeyIndexRemove(node, node->FKey);
     }
 }
@@ -404,7 +410,7 @@ bool TInfoFurnitureTree::Clear()
         TInfoFurnitureNode *node = Nodes.front();
         TakeOut(node);
         if (node->FParent) node->FParent->RemoveChildLink(node);
-        node->FParent = nullptr;
+        node->LinkParent(nullptr);
         TInfoFurnitureNode::Destroy(node, true, true);
     }
     ClearJoints();
@@ -449,11 +455,11 @@ TInfoFurnitureNode *TInfoFurnitureTree::GroupSelected()
         if (parent) parent->RemoveChildLink(node);
         // The group takes the common parent of the selected nodes and stands last there.
         if (!placed) {
-            group->FParent = parent;
+            group->LinkParent(parent);
             if (parent) parent->FChildren.push_back(group);
             placed = true;
         }
-        node->FParent = group;
+        node->LinkParent(group);
     }
     RebuildEngineGroups();
     return group;
@@ -480,10 +486,10 @@ void TInfoFurnitureTree::UngroupSelected()
             TInfoFurnitureNode *parent = group->FParent;
             if (parent) parent->RemoveChildLink(group);
             for (TInfoFurnitureNode *child : group->FChildren) {
-                child->FParent = parent;
+                child->LinkParent(parent);
                 if (parent) parent->FChildren.push_back(child);
             }
-            group->FParent = nullptr;
+            group->LinkParent(nullptr);
             TakeOut(group);
             TInfoFurnitureNode::Destroy(group, false, false);
             found = true;
@@ -506,26 +512,68 @@ void TInfoFurnitureTree::CollectUnassigned(std::vector<TInfoFurnitureNode *> &ou
         if (!node->FParent) CollectIfUnassigned(node, out);
 }
 
+void TInfoFurnitureTree::MarkWork(TInfoFurnitureNode *node)
+{
+    if (FWorkNodes.insert(node).second) ++FWorkEpoch;
+}
+
+void TInfoFurnitureTree::ForgetWork(TInfoFurnitureNode *node)
+{
+    if (FWorkNodes.erase(node)) ++FWorkEpoch;
+}
+
+std::vector<TInfoFurnitureNode *> TInfoFurnitureTree::WorkRoots(std::size_t from, uint64_t listedBy)
+{
+    std::vector<TInfoFurnitureNode *> roots;
+    for (auto it = FWorkNodes.begin(); it != FWorkNodes.end();) {
+        TInfoFurnitureNode *node = *it;
+        // Work done (Update clears the flags it applied): the mark goes.
+        if (!node->HasOwnWork()) {
+            it = FWorkNodes.erase(it);
+            continue;
+        }
+        ++it;
+        TInfoFurnitureNode *root = node->GetRoot();
+        if (root->FListStamp > listedBy || root->FListPos == static_cast<std::size_t>(-1) || root->FListPos < from) continue;
+        roots.push_back(root);
+    }
+    std::sort(roots.begin(), roots.end(), [](const TInfoFurnitureNode *a, const TInfoFurnitureNode *b) { return a->FListPos < b->FListPos; });
+    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
+    return roots;
+}
+
+std::vector<TInfoFurnitureNode *> TInfoFurnitureTree::TopLevelNodesWithWork()
+{
+    if (std::exchange(FListMoved, false))
+        for (std::size_t i = 0; i < Nodes.size(); ++i) Nodes[i]->FListPos = i;
+    std::vector<TInfoFurnitureNode *> roots = WorkRoots(0, FListStamp);
+    std::erase_if(roots, [](const TInfoFurnitureNode *node) { return !node->HasPendingUpdate(); });
+    return roots;
+}
+
 void TInfoFurnitureTree::UpdateTopLevelNodes()
 {
-    // Asked as each node's turn comes (an update before it may leave it work); a tree of
-    // thousands of settled objects is not walked to their meshes for every one analysed.
-    // Whether Update would do anything: pending work, an update hook or a master here or below.
-    const auto pending = [](const auto &self, const TInfoFurnitureNode *node) -> bool {
-        if (node->Settings.BeforeUpdate || node->FMaster) return true;
-        if (node->FIsGroup)
-            return std::any_of(node->FChildren.begin(), node->FChildren.end(),
-                               [&](const TInfoFurnitureNode *child) { return self(self, child); });
-        return node->FUpdateGeometry || node->FUpdateAnalysis || node->FUpdateMesh || node->FUpdateMatrix ||
-               node->FUpdateMaterials || node->FUpdateMaterialNames || node->FUpdateObjects;
-    };
-    const auto due = [&](const TInfoFurnitureNode *node) { return !node->FParent && pending(pending, node); };
-    // Nothing changes before the first update: the list is copied (updates may change it) only
-    // from the first node with work, and most calls find none.
-    const auto first = std::find_if(Nodes.begin(), Nodes.end(), due);
-    if (first == Nodes.end()) return;
-    for (TInfoFurnitureNode *node : std::vector<TInfoFurnitureNode *>(first, Nodes.end()))
-        if (due(node)) node->Update();
+    // Only the top-level nodes over the nodes marked with work (pending flags, an update hook, a
+    // master) are visited, in list order, each asked as its turn comes: an update before it may
+    // leave it work. Nodes listed during the walk wait for the next one. Positions stay those of
+    // the walk's start while it runs, as a copy of the list would.
+    if (FWorkNodes.empty()) return;
+    if (std::exchange(FListMoved, false))
+        for (std::size_t i = 0; i < Nodes.size(); ++i) Nodes[i]->FListPos = i;
+    const uint64_t listed = FListStamp;
+    std::vector<TInfoFurnitureNode *> roots = WorkRoots(0, listed);
+    for (std::size_t k = 0; k < roots.size(); ++k) {
+        TInfoFurnitureNode *node = roots[k];
+        const std::size_t at = node->FListPos;
+        if (node->FParent || !node->HasPendingUpdate()) continue;
+        const uint64_t epoch = FWorkEpoch;
+        node->Update();
+        // New work, a node gone or a parent changed: the rest is found again past this place.
+        if (FWorkEpoch != epoch) {
+            roots = WorkRoots(at + 1, listed);
+            k = static_cast<std::size_t>(-1);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- joints

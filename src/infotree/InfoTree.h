@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CFurnitureTree;
@@ -81,6 +82,12 @@ public:
     // Every root node and the nodes of type 0 below it that are still unassigned (with their groups).
     void CollectUnassigned(std::vector<TInfoFurnitureNode *> &out) const;
     void UpdateTopLevelNodes();
+    // The top-level nodes the next UpdateTopLevelNodes would update, in list order.
+    std::vector<TInfoFurnitureNode *> TopLevelNodesWithWork();
+    // The nodes tell their work, their going and their parents' changes here.
+    void MarkWork(TInfoFurnitureNode *node);
+    void ForgetWork(TInfoFurnitureNode *node);
+    void WorkMoved() { ++FWorkEpoch; }
     // The overlays of every node, in list order: the selection boxes (after the scene) and the
     // planes (before it, while the tree page is up).
     void PaintNodes(TInfoCanvas &canvas) const;
@@ -190,6 +197,13 @@ private:
     uint64_t FId;
     CFurnitureTree *m_pTree;
     std::vector<TInfoFurnitureNode *> Nodes;
+    // The nodes with work of their own (a superset: marks of done work go at the next look).
+    std::unordered_set<TInfoFurnitureNode *> FWorkNodes;
+    uint64_t FWorkEpoch = 0;
+    // Stamps of listing, and whether a node left or moved in the list since positions were taken.
+    uint64_t FListStamp = 0;
+    bool FListMoved = false;
+    std::vector<TInfoFurnitureNode *> WorkRoots(std::size_t from, uint64_t listedBy);
     int32_t FIsUpdate = 0;
     QStringList FReadProblems;
     uint64_t FWritePass = 0;

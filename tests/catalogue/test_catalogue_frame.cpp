@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <functional>
 #include <QTest>
 #include <QTimer>
@@ -400,6 +401,11 @@ TEST_F(FrameTest, LoadPictureGivesTheRowItsPreview)
     // picture, the objects catalogue's rows take it as their own).
     EXPECT_EQ(selected, std::vector<TAFolderBase *>{plate});
     EXPECT_FALSE(plate->IsModified);
+    // The strip's picture button does the same.
+    selected.clear();
+    ASSERT_NE(Frame->ChangePreviewPictureBtn, nullptr);
+    Frame->ChangePreviewPictureBtn->click();
+    EXPECT_EQ(selected, std::vector<TAFolderBase *>{plate});
 }
 
 TEST_F(FrameTest, PatchSavedFromTheMenuMergesWhereItWasLoaded)

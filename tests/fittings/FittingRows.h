@@ -18,7 +18,7 @@ inline Catalogue::TDBRowFurniture *AddFittingRow(Catalogue::TCatalogueTables &db
     CFurnitureTree scene(nullptr);
     CDataNode *leaf = scene.AddData(new CFurnitureBrush(std::move(model)));
     leaf->GetAbout()->m_Product.name = name;
-    Fittings::StoreFittingModel(*row, &scene);
+    Fittings::StoreModel(*row, &scene);
     auto *hole = db.TableHolesFurniture->NewRow(nullptr);
     hole->ParentIndex = row->Index;
     hole->Vector[2] = -1;

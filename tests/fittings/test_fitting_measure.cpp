@@ -85,4 +85,26 @@ TEST_F(MeasureTest, AKeptContactAnswersAsAFreshOneAfterAMoveOrAClearedFigure)
     }
 }
 
+// Within one scope a figure changed drops only what was kept of it: the contact of another
+// joint's figures answers on, and the changed edge's contact is measured again.
+TEST_F(MeasureTest, AKeptContactIsForgottenForTheChangedFigureOnly)
+{
+    BuildCabinet();
+    TInfoJoint *joint = BottomJoint();
+    ASSERT_NE(joint, nullptr);
+    TInfoFigure *edge = joint->GetEdge(), *face = joint->GetFace();
+    TInfoJoint *other = nullptr;
+    for (TInfoJoint *j : tree->Joints)
+        if (j->GetEdge() != edge && j->GetFace() != face && j->GetEdge() != face && j->GetFace() != edge) other = j;
+    ASSERT_NE(other, nullptr);
+    const TInfoFigure::TOverlapScope scope;
+    const Geometry2D::TPoint2D first = TInfoFigure::GetContactSize(edge, face, true);
+    const Geometry2D::TPoint2D otherFirst = TInfoFigure::GetContactSize(other->GetEdge(), other->GetFace(), true);
+    edge->Clear();
+    const Geometry2D::TPoint2D kept = TInfoFigure::GetContactSize(edge, face, true);
+    EXPECT_NE(kept.x * kept.y, first.x * first.y);
+    EXPECT_EQ(TInfoFigure::GetContactSize(other->GetEdge(), other->GetFace(), true).x, otherFirst.x);
+    EXPECT_EQ(TInfoFigure::GetContactSize(other->GetEdge(), other->GetFace(), true).y, otherFirst.y);
+}
+
 }

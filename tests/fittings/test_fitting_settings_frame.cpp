@@ -62,7 +62,7 @@ protected:
         // The box comes first among the model's objects: its faces are the segments' figures.
         scene.AddData(new CFurnitureBrush(Extrude(PolygonCap(32, 0.0025f), 0.012f, false, 0.03f, 0.02f, 0.02f)));
         scene.AddData(new CFurnitureBrush(BoxBoard(0, 0, 0, 0.06f, 0.04f, 0.02f, 2)));
-        Fittings::StoreFittingModel(*Pin, &scene);
+        Fittings::StoreModel(*Pin, &scene);
         Handle = AddFittingRow(*Db, QStringLiteral("Ручка"), 1, 0, BoxBoard(0, 0, 0, 0.12f, 0.02f, 0.03f, 2));
         Bare = Db->TableFurnitures->NewRow(nullptr);
         Bare->SetName(QStringLiteral("Без модели"));

@@ -104,6 +104,8 @@ TEST_F(FittingsEditor, TheChosenFittingShowsItsModelAndAFolderOrABareRowShowsNot
     EXPECT_EQ(items, (QStringList{QStringLiteral("Из сцены"), QStringLiteral("Из файла...")}));
     EXPECT_FALSE(record->pmCreateObject->isVisible());
     for (QToolButton *b : tree->findChildren<QToolButton *>()) EXPECT_NE(b->text(), QStringLiteral("Загрузить картинку"));
+    ASSERT_NE(tree->ChangePreviewPictureBtn, nullptr);
+    EXPECT_TRUE(tree->ChangePreviewPictureBtn->isHidden());
 
     tree->SelectRow(Folder);
     QApplication::processEvents();
@@ -161,7 +163,7 @@ TEST_F(FittingsEditor, ANewFittingTakesItsModelFileAndItsNameClosingSavesAndRefr
     EXPECT_EQ(made[1]->GetName(), QStringLiteral("oak_1"));
     EXPECT_EQ(made[0]->ParentIndex, Folder->Index);
     CFurnitureTree scratch(nullptr);
-    EXPECT_GE(Fittings::InsertFittingModel(*made[0], &scratch), 0);
+    EXPECT_GE(Fittings::InsertModel(*made[0], &scratch), 0);
 
     // Closing saves the catalogue, every table of it: another connection finds the new rows.
     auto *vendor = Db->TableVendors->NewRow(nullptr);

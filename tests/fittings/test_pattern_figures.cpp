@@ -103,4 +103,72 @@ TEST_F(PatternFiguresTest, AnUnboundPatternWrittenWithFigureIdsReadsBackUnbound)
     EXPECT_FALSE(back->FFurnitures.empty());
 }
 
+// A pattern just read still names its figures by node and index. A panel of its joint cleared or
+// analysed anew before anything asked for the joint: read while its panels had their figures,
+// the pattern goes with its edge panel and is unbound by its face panel, as a bound one is; read
+// while its face panel had none, clearing a panel does not fail on the missing figure and the
+// pattern keeps its references until the figures are there again.
+TEST_F(PatternFiguresTest, APatternJustReadMeetsItsPanelsClearedOrAnalysedAnew)
+{
+    struct TCase {
+        const char *Name;
+        bool FaceBareWhenRead;
+        bool FacePanel;  // the panel cleared after the reading
+        bool Analyse;    // analysed anew, or only cleared
+    };
+    for (const TCase c : {TCase{"edge cleared", false, false, false}, TCase{"edge analysed", false, false, true},
+                          TCase{"face cleared", false, true, false}, TCase{"face analysed", false, true, true},
+                          TCase{"bare face, edge cleared", true, false, false},
+                          TCase{"bare face, edge analysed", true, false, true},
+                          TCase{"bare face, face analysed", true, true, true}}) {
+        SCOPED_TRACE(c.Name);
+        // Every case starts from analysed panels and their joints.
+        Info(Left)->Analyse(false);
+        Info(Bottom)->Analyse(false);
+        InfoJoints::AnalyseJoints(Roots());
+        ASSERT_NE(BottomJoint(), nullptr);
+        auto *p = new TPatternFurnitureBinding1(tree);
+        p->FFurnitureName = QStringLiteral("Нет в каталоге");
+        p->Bind(BottomJoint());
+        const QByteArray bytes = WrittenWithFigures(*p);
+        const std::vector<int32_t> ids = FigureIds(bytes);
+        delete p;
+        if (c.FaceBareWhenRead) Info(Left)->ClearData(false);
+        TPatternFurnitureBinding1 *back = ReadBack(bytes).release();
+        ASSERT_FALSE(back->FFiguresID.empty());
+        const std::size_t before = TAPatternFurniture::Patterns().size();
+        TInfoFurnitureNode *panel = Info(c.FacePanel ? Left : Bottom);
+        if (c.Analyse) ASSERT_NO_THROW(panel->Analyse(false));
+        else ASSERT_NO_THROW(panel->ClearData(false));
+        ASSERT_NO_THROW(InfoJoints::AnalyseJoints(Roots()));
+        ASSERT_NO_THROW(TAPatternFurniture::UpdatePatternsOnNode(Roots().front()));
+        if (c.FaceBareWhenRead) {
+            ASSERT_EQ(TAPatternFurniture::Patterns().size(), before);
+            // Written while waiting (or resolved on a face analysed again): the same references.
+            EXPECT_EQ(FigureIds(WrittenWithFigures(*back)), ids);
+            const bool faceBack = c.FacePanel && c.Analyse;
+            EXPECT_EQ(back->GetJoint(), faceBack ? BottomJoint() : nullptr);
+            // Its panels analysed again, the pattern stands on its joint.
+            if (!faceBack) Info(Left)->Analyse(false);
+            if (!c.Analyse) Info(Bottom)->Analyse(false);
+            InfoJoints::AnalyseJoints(Roots());
+            ASSERT_NE(BottomJoint(), nullptr);
+            EXPECT_EQ(back->GetJoint(), BottomJoint());
+            EXPECT_TRUE(back->FFiguresID.empty());
+            delete back;
+            continue;
+        }
+        if (!c.FacePanel) {
+            // On its edge: the pattern goes with the panel, as a bound one does.
+            EXPECT_EQ(TAPatternFurniture::Patterns().size(), before - 1u);
+            continue;
+        }
+        ASSERT_EQ(TAPatternFurniture::Patterns().size(), before);
+        EXPECT_TRUE(back->FFiguresID.empty());
+        EXPECT_EQ(back->GetJoint(), nullptr);
+        EXPECT_EQ(FigureIds(WrittenWithFigures(*back)), (std::vector<int32_t>{2, -1, -1, -1, -1}));
+        delete back;
+    }
+}
+
 }

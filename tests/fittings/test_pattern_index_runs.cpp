@@ -116,10 +116,8 @@ protected:
             return Pick(2) ? UndoRedo::Undo() : UndoRedo::Redo();
         default: {
             // A panel analysed anew takes the patterns along its edge; the joints are found again.
-            // Read patterns find their figures first: a cleared panel has none to give.
-            for (TAPatternFurniture *q : std::vector(TAPatternFurniture::Patterns()))
-                if (auto *b = dynamic_cast<TPatternFurnitureBinding *>(q)) b->GetJoint();
-            InfoFurniture::AnalyseInfoNode(scene.get(), Any(Boards)->GetKey());
+            // Read patterns not yet asked meet it with their references.
+            Info(Any(Boards))->Analyse(false);
             InfoJoints::AnalyseJoints(Roots());
             // One whose face panel was analysed anew lets go of its joint and stays, unbound.
             UndoRedo::DestroyUndoStack();

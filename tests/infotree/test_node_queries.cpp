@@ -137,6 +137,10 @@ TEST_F(QueryFixture, PickNodesNearestFirstEachOnce)
     EXPECT_EQ(TInfoFurnitureNode::PickNodes({l, h, s}, top, bottom), (std::vector<TInfoFurnitureNode *>{h, l}));
     EXPECT_EQ(TInfoFurnitureNode::PickNodes({l, h, s}, bottom, top), (std::vector<TInfoFurnitureNode *>{l, h}));
     EXPECT_TRUE(TInfoFurnitureNode::PickNodes({l, h}, top, top).empty()); // no line
+    // By direction: its length does not matter, and none without one.
+    EXPECT_EQ(TInfoFurnitureNode::PickNodesAlongLine({l, h, s}, top, {0, 0, -0.01f}), (std::vector<TInfoFurnitureNode *>{h, l}));
+    EXPECT_EQ(TInfoFurnitureNode::PickNodesAlongLine({l, h, s}, bottom, {0, 0, 40}), (std::vector<TInfoFurnitureNode *>{l, h}));
+    EXPECT_TRUE(TInfoFurnitureNode::PickNodesAlongLine({l, h}, top, {0, 0, 0}).empty());
     // Given a group, every figure hit inside it answers for the group, once.
     CRootNode *group = Group({low, high});
     EXPECT_EQ(TInfoFurnitureNode::PickNodes({Info(group), s}, top, bottom), (std::vector<TInfoFurnitureNode *>{Info(group)}));

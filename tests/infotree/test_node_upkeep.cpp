@@ -171,7 +171,7 @@ TEST_F(UpkeepFixture, UpdateReappliesTheSlotsByName)
     ASSERT_EQ(count, 5);
     struct Case {
         const char *Name;
-        bool TInfoFurnitureNode::*Flag;
+        TNodeWork TInfoFurnitureNode::*Flag;
         bool Reapplied;
     } cases[] = {
         {"mesh", &TInfoFurnitureNode::FUpdateMesh, true},

@@ -143,7 +143,7 @@ int main(int argc, char **argv)
             CFurnitureTree tree(nullptr);
             CDataNode *leaf = tree.AddData(new CFurnitureBrush(std::move(object)));
             leaf->GetAbout()->m_Product.name = row->Name;
-            Fittings::StoreFittingModel(*row, &tree);
+            Fittings::StoreModel(*row, &tree);
             if (const double length = c[4].toDouble(); length > 0) {
                 TDBRowFurniture::TData data;
                 data.GuideLength = static_cast<float>(length);

@@ -131,6 +131,8 @@ TFrameABaseTree::TFrameABaseTree(QWidget *parent) : QFrame(parent)
     button("SortByNameBtn", "Сортировать по имени", &TFrameABaseTree::SortByNameClick, QStyle::SP_ArrowDown);
     ChangePreviewPictureBtn =
         button("ChangePreviewPictureBtn", "Загрузить картинку", &TFrameABaseTree::ChangePreviewPictureClick, QStyle::SP_DirOpenIcon);
+    ChangePreviewPictureBtn = button("ChangePreviewPictureBtn", "Загрузить картинку",
+                                     &TFrameABaseTree::ChangePreviewPictureBtnClick, QStyle::SP_DialogOpenButton);
     strip->addStretch();
     layout->addWidget(FPanel2);
 
@@ -389,6 +391,15 @@ bool TFrameABaseTree::eventFilter(QObject *watched, QEvent *event)
     }
     return QFrame::eventFilter(watched, event);
 }
+
+void TFrameABaseTree::Panel2Resize()
+{
+    // The stretches on both sides keep the strip centred once the layout runs again.
+    FPanel2->layout()->invalidate();
+    FPanel2->layout()->activate();
+}
+
+void TFrameABaseTree::ChangePreviewPictureBtnClick() { ChangePreviewPictureClick(); }
 
 void TFrameABaseTree::SetMenuMask(unsigned mask)
 {

@@ -45,6 +45,9 @@ public:
     // Render modes shown without being stored: 5 solid with outline, 4 drawing with hidden
     // lines dashed.
     void ShowRenderMode(int renderMode, const char *label);
+    // The camera menu's drawing mode and top view, also run by hosts.
+    void ByPlotClick() { SetViewMode(3); }
+    void ByTopClick() { SetCameraPlace(0); }
 
     // The camera tools of the views, on the preview's own camera: presses and drags with a scene
     // to look at, the wheel in steps of 120 (each 1.05 nearer or 0.95 farther).

@@ -104,9 +104,7 @@ void TFrameMatFurnitureBuckle::ShowPreview(const QString &name)
 {
     FName = name;
     QImage picture;
-    Catalogue::TDBRowFurniture *row = FindFurnitureRow(name);
-    if (row) row->GetPreview(picture);
-    else Catalogue::LoadUnknownBitmap(picture);
+    Catalogue::LoadRowPreview(FindFurnitureRow(name), picture);
     if (picture.isNull()) imPreview->clear();
     else imPreview->setPixmap(QPixmap::fromImage(picture.scaled(imPreview->size(), Qt::KeepAspectRatio)));
 }

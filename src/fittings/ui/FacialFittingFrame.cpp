@@ -156,29 +156,54 @@ TFrameMatFurnitureFacial::TFrameMatFurnitureFacial(QWidget *parent) : QFrame(par
     layout->addWidget(Panel7);
     layout->addStretch(1);
 
-    for (QDoubleSpinBox *edit : {feMoveX, feMoveY, feRotate})
-        connect(edit, &QDoubleSpinBox::editingFinished, this, [this] {
-            if (!FRefreshing) ApplyChanges();
-        });
-    // The count: a value not below 0 is applied and the host told.
-    connect(feCount, &QDoubleSpinBox::editingFinished, this, [this] {
-        if (FRefreshing || feCount->value() < 0) return;
-        ApplyChanges();
-        if (OnChanged) OnChanged();
-    });
-    connect(sbBaseIsCenter, &QToolButton::clicked, this, &TFrameMatFurnitureFacial::ApplyChanges);
-    connect(cbTypePlace, &QComboBox::activated, this, &TFrameMatFurnitureFacial::ApplyChanges);
+    // Enter and leaving the edit both finish the edit (the key handlers and the exits at once).
+    connect(feMoveX, &QDoubleSpinBox::editingFinished, this, &TFrameMatFurnitureFacial::feMoveXExit);
+    connect(feMoveY, &QDoubleSpinBox::editingFinished, this, &TFrameMatFurnitureFacial::feMoveYExit);
+    connect(feRotate, &QDoubleSpinBox::editingFinished, this, &TFrameMatFurnitureFacial::feRotateExit);
+    connect(feCount, &QDoubleSpinBox::editingFinished, this, &TFrameMatFurnitureFacial::feCountExit);
+    connect(sbBaseIsCenter, &QToolButton::clicked, this, &TFrameMatFurnitureFacial::sbBaseIsCenterClick);
+    connect(cbTypePlace, &QComboBox::activated, this, &TFrameMatFurnitureFacial::cbTypePlaceSelect);
     connect(cbMoveDimX, &QComboBox::activated, this, &TFrameMatFurnitureFacial::cbMoveDimXSelect);
     connect(cbMoveDimY, &QComboBox::activated, this, &TFrameMatFurnitureFacial::cbMoveDimYSelect);
     connect(sbChangeCourse, &QToolButton::clicked, this, &TFrameMatFurnitureFacial::sbChangeCourseClick);
     connect(btnChange, &QPushButton::clicked, this, &TFrameMatFurnitureFacial::plChangeClick);
     connect(btnDelete, &QToolButton::clicked, this, &TFrameMatFurnitureFacial::btnDeleteClick);
-    connect(cbFurnitures, &QComboBox::activated, this, [this](int index) {
-        if (index < 0) return;
-        SetFurnitureName(cbFurnitures->itemText(index));
-        if (OnChanged) OnChanged();
-        RenderView();
-    });
+    connect(cbFurnitures, &QComboBox::activated, this, &TFrameMatFurnitureFacial::cbFurnituresSelect);
+}
+
+void TFrameMatFurnitureFacial::feMoveXExit()
+{
+    if (!FRefreshing) ApplyChanges();
+}
+
+void TFrameMatFurnitureFacial::feMoveYExit()
+{
+    if (!FRefreshing) ApplyChanges();
+}
+
+void TFrameMatFurnitureFacial::feRotateExit()
+{
+    if (!FRefreshing) ApplyChanges();
+}
+
+// The count: a value not below 0 is applied and the host told.
+void TFrameMatFurnitureFacial::feCountExit()
+{
+    if (FRefreshing || feCount->value() < 0) return;
+    ApplyChanges();
+    if (OnChanged) OnChanged();
+}
+
+void TFrameMatFurnitureFacial::sbBaseIsCenterClick() { ApplyChanges(); }
+
+void TFrameMatFurnitureFacial::cbTypePlaceSelect() { ApplyChanges(); }
+
+void TFrameMatFurnitureFacial::cbFurnituresSelect(int index)
+{
+    if (index < 0) return;
+    SetFurnitureName(cbFurnitures->itemText(index));
+    if (OnChanged) OnChanged();
+    RenderView();
 }
 
 bool TFrameMatFurnitureFacial::AppliesTo(TInfoFurnitureNode *node)
@@ -462,10 +487,12 @@ void TFrameMatFurnitureFacial::resizeEvent(QResizeEvent *event)
 UndoRedo::TUndoHook TFrameMatFurnitureFacial::RefreshHook()
 {
     // The undo stack outlives the frame: a closed frame is not refreshed.
-    return [frame = QPointer<TFrameMatFurnitureFacial>(this)](UndoRedo::TCAUndoRedo *) {
-        if (frame) frame->Refresh();
+    return [frame = QPointer<TFrameMatFurnitureFacial>(this)](UndoRedo::TCAUndoRedo *group) {
+        if (frame) frame->OnUndoRedo(group);
     };
 }
+
+void TFrameMatFurnitureFacial::OnUndoRedo(UndoRedo::TCAUndoRedo *) { Refresh(); }
 
 void TFrameMatFurnitureFacial::RenderView()
 {

@@ -68,6 +68,14 @@ public:
     void PaintMarkers(QPainter &canvas);
     // "Заменить на....": the chooser of facial fittings, open while the user picks.
     void plChangeClick();
+    // The edits' and lists' handlers.
+    void feMoveXExit();
+    void feMoveYExit();
+    void feRotateExit();
+    void feCountExit();
+    void sbBaseIsCenterClick();
+    void cbTypePlaceSelect();
+    void cbFurnituresSelect(int index);
     // The chooser's pick: every shown fitting takes that fitting.
     void OnFittingChosen(Catalogue::TDBRowFurniture *row);
     // The picture's panel: a square as high as the frame allows, at most 110 pixels.
@@ -103,6 +111,8 @@ private:
     void SetTypePlace(int32_t placement);
     void RenderView();
     UndoRedo::TUndoHook RefreshHook();
+    // The hook after an undo or redo of the frame's groups: the frame shows the fittings again.
+    void OnUndoRedo(UndoRedo::TCAUndoRedo *group);
     QString FFurnitureName;
     bool FRefreshing = false;
     QFormLayout *Form = nullptr;

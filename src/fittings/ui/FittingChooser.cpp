@@ -93,6 +93,12 @@ void TFormDBSelFurniture::hideEvent(QHideEvent *event)
     QDialog::hideEvent(event);
 }
 
+bool IsFacialRow(const Catalogue::TAFolderBase *row)
+{
+    const auto *fitting = dynamic_cast<const Catalogue::TDBRowFurniture *>(row);
+    return fitting && fitting->Type == 1;
+}
+
 void OpenTypeChooser(TFormDBSelFurniture *&chooser, QWidget *owner, int32_t type, const QString &current,
                      std::function<void(Catalogue::TDBRowFurniture *)> chosen)
 {
@@ -101,6 +107,7 @@ void OpenTypeChooser(TFormDBSelFurniture *&chooser, QWidget *owner, int32_t type
         chooser->SetTables(FittingTables());
     }
     chooser->SetFilter(1, [type](Catalogue::TAFolderBase *row) {
+        if (type == 1) return IsFacialRow(row);
         const auto *fitting = dynamic_cast<Catalogue::TDBRowFurniture *>(row);
         return fitting && fitting->Type == type;
     });

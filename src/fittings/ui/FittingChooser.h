@@ -45,6 +45,9 @@ private:
     bool FRunning = false;
 };
 
+// A fitting row of Type 1 (facial); the facial frame's chooser admits only these.
+bool IsFacialRow(const Catalogue::TAFolderBase *row);
+
 // Opens the chooser without waiting (made under `owner` on first use), admitting the fitting rows
 // of one Type, with the row named `current` chosen; every fitting pressed goes to `chosen`.
 void OpenTypeChooser(TFormDBSelFurniture *&chooser, QWidget *owner, int32_t type, const QString &current,

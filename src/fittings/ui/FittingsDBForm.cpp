@@ -72,6 +72,14 @@ TFrameDBRowFurniture::TFrameDBRowFurniture(QWidget *parent) : QFrame(parent)
     pmCreateObject->setObjectName(QStringLiteral("pmCreateObject"));
     pmCreateObject->addAction(T("Из сцены"))->setObjectName(QStringLiteral("miFromScene"));
     pmCreateObject->addAction(T("Из файла..."))->setObjectName(QStringLiteral("N2"));
+    pmView = new QMenu(this);
+    pmView->setObjectName(QStringLiteral("pmView"));
+    QAction *top = pmView->addAction(T("Сверху"));
+    top->setObjectName(QStringLiteral("miViewTop"));
+    connect(top, &QAction::triggered, this, &TFrameDBRowFurniture::miViewTopClick);
+    QAction *perspective = pmView->addAction(T("Перспектива"));
+    perspective->setObjectName(QStringLiteral("miViewPerspective"));
+    connect(perspective, &QAction::triggered, this, &TFrameDBRowFurniture::miViewPerspectiveClick);
     bar->addStretch(1);
     layout->addLayout(bar);
     FrameDBRowFurnitureSettings1 = new TFrameDBRowFurnitureSettings(this);
@@ -114,12 +122,14 @@ TFrameDBRowFurniture::TFrameDBRowFurniture(QWidget *parent) : QFrame(parent)
     connect(BtnZoomIn, &QToolButton::clicked, this, [this] { D3DPreviewFrame1->ZoomStep(1.25f); });
     connect(BtnZoomOut, &QToolButton::clicked, this, [this] { D3DPreviewFrame1->ZoomStep(0.8f); });
     connect(BtnAlignAll, &QToolButton::clicked, this, [this] { D3DPreviewFrame1->ZoomToExtents(); });
-    connect(BtnViewTop, &QToolButton::clicked, this, &TFrameDBRowFurniture::ViewTop);
-    connect(BtnViewPerspective, &QToolButton::clicked, this, &TFrameDBRowFurniture::ViewPerspective);
+    connect(BtnViewTop, &QToolButton::clicked, this, &TFrameDBRowFurniture::miViewTopClick);
+    connect(BtnViewPerspective, &QToolButton::clicked, this, &TFrameDBRowFurniture::miViewPerspectiveClick);
 
-    ChooseModelFile = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("3ds (*.3ds)"));
-    };
+    odLoad3DS = new QFileDialog(this);
+    odLoad3DS->setObjectName(QStringLiteral("odLoad3DS"));
+    odLoad3DS->setFileMode(QFileDialog::ExistingFile);
+    odLoad3DS->setNameFilter(QStringLiteral("3ds (*.3ds)"));
+    ChooseModelFile = [this] { return odLoad3DS->exec() == QDialog::Accepted ? odLoad3DS->selectedFiles().value(0) : QString(); };
     ShowMessage = [this](const QString &text) { ::ShowMessage(this, QMessageBox::Warning, T("Ошибка"), text); };
 }
 
@@ -131,7 +141,7 @@ bool TFrameDBRowFurniture::EnsurePreview()
         D3DPreviewFrame1->App()->AddCanvasPaintHandler(settings, &kSettingsOverlay,
                                                        [settings](QPainter &canvas) { settings->PaintOverlay(canvas); }, 1);
         FInfoTree = InfoFurniture::CreateInfoTree(D3DPreviewFrame1->Tree());
-        ViewPerspective();
+        miViewPerspectiveClick();
     }
     return true;
 }
@@ -140,7 +150,7 @@ void TFrameDBRowFurniture::SetRow(Catalogue::TAFolderBase *row)
 {
     FCurrent = dynamic_cast<Catalogue::TDBRowFurniture *>(row);
     ShowRow();
-    if (D3DPreviewFrame1->App()) ViewPerspective();
+    if (D3DPreviewFrame1->App()) miViewPerspectiveClick();
 }
 
 void TFrameDBRowFurniture::ShowRow()
@@ -154,7 +164,7 @@ void TFrameDBRowFurniture::ShowRow()
     try {
         CFurnitureTree *tree = D3DPreviewFrame1->Tree();
         // The model carries material names only: the catalogue gives their colours.
-        if (InsertFittingModel(*FCurrent, tree) >= 0)
+        if (InsertModel(*FCurrent, tree) >= 0)
             for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext()) ApplyNodeCatalogueLookups(*D3DPreviewFrame1->App(), n);
     } catch (const NkError &error) {
         if (ShowMessage) ShowMessage(error.Message());
@@ -215,21 +225,21 @@ void TFrameDBRowFurniture::CreateFromModelFile(Catalogue::TAFolderBase *row)
             if (TInfoFurnitureNode *info = first->GetInfoNode()) info->SetType(TInfoFurnitureNode::TypeFitting);
     // A row that is not written yet has no record to keep the model in.
     fitting->Post();
-    StoreFittingModel(*fitting, tree);
+    StoreModel(*fitting, tree);
     SetRow(nullptr);
     fitting->SetName(QFileInfo(FModelFile).completeBaseName());
-    ViewPerspective();
+    miViewPerspectiveClick();
     fitting->Post();
 }
 
-void TFrameDBRowFurniture::ViewTop()
+void TFrameDBRowFurniture::miViewTopClick()
 {
     if (!D3DPreviewFrame1->App()) return;
     D3DPreviewFrame1->SetCameraPlace(0);
     D3DPreviewFrame1->ShowRenderMode(4, "Чертёж");
 }
 
-void TFrameDBRowFurniture::ViewPerspective()
+void TFrameDBRowFurniture::miViewPerspectiveClick()
 {
     if (!D3DPreviewFrame1->App()) return;
     // Solid with its outline: a light metal part would vanish into the white background.
@@ -263,6 +273,9 @@ TFrameDBFurniture::TFrameDBFurniture(QWidget *parent) : QFrame(parent)
     // A rename on the record page shows in the tree.
     Catalogue::TFrameABaseTree *tree = FrameABaseTree1;
     record->OnAfterRename = [tree](Catalogue::TDBRowFurniture *row) { tree->RowEdited(row); };
+    // A fitting's picture comes from its own preview, not from a file.
+    FrameABaseTree1->ChangePreviewPictureBtn->hide();
+    FrameABaseTree1->Panel2Resize();
 }
 
 void TFrameDBFurniture::SetTables(Catalogue::TCatalogueTables *tables)
@@ -279,11 +292,22 @@ TFormDBFurniture::TFormDBFurniture(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     Pages = new QTabWidget(this);
     Pages->setObjectName(QStringLiteral("Pages"));
+    const auto page = [this](const char *name, QWidget *frame) {
+        auto *sheet = new QWidget(Pages);
+        sheet->setObjectName(QLatin1String(name));
+        auto *sheetLayout = new QVBoxLayout(sheet);
+        sheetLayout->setContentsMargins(0, 0, 0, 0);
+        frame->setParent(sheet);
+        sheetLayout->addWidget(frame);
+        return sheet;
+    };
     FrameDBFurniture1 = new TFrameDBFurniture(Pages);
-    Pages->addTab(FrameDBFurniture1, T("Фурнитура"));
+    TabSheet1 = page("TabSheet1", FrameDBFurniture1);
+    Pages->addTab(TabSheet1, T("Фурнитура"));
     // The pattern editor is not offered to users yet.
     FrameDBPatternFurniture1 = new TFrameDBPatternFurniture(Pages);
-    Pages->setTabVisible(Pages->addTab(FrameDBPatternFurniture1, T("Шаблоны")), false);
+    TabPatterns = page("TabPatterns", FrameDBPatternFurniture1);
+    Pages->setTabVisible(Pages->addTab(TabPatterns, T("Шаблоны")), false);
     Pages->setCurrentIndex(0);
     layout->addWidget(Pages);
 }

@@ -10,6 +10,7 @@
 class QSplitter;
 class QTabWidget;
 class QMenu;
+class QFileDialog;
 class QToolButton;
 class TInfoFurnitureTree;
 
@@ -41,8 +42,9 @@ public:
     bool AskModelFile(bool skip);
     // The new row's model from the chosen file, named after the file.
     void CreateFromModelFile(Catalogue::TAFolderBase *row);
-    void ViewTop();
-    void ViewPerspective();
+    // The view menu's items: the top view and the oblique one.
+    void miViewTopClick();
+    void miViewPerspectiveClick();
     void SetTables(Catalogue::TCatalogueTables *tables);
     // "Рендеринг изображения": the preview as the fitting's 110 x 110 picture in the settings.
     void TraceObjectClick();
@@ -61,6 +63,10 @@ public:
     // The object menu ("Из сцены", "Из файла...") has no actions behind it and no control
     // opens it: a new fitting comes from a 3DS file through the tree's "Новый объект".
     QMenu *pmCreateObject = nullptr;
+    // The view menu ("Сверху", "Перспектива"), likewise opened by no control; the tool bar's
+    // two buttons do the same.
+    QMenu *pmView = nullptr;
+    QFileDialog *odLoad3DS = nullptr;
     QToolButton *BtnAlignAll = nullptr, *BtnZoomIn = nullptr, *BtnZoomOut = nullptr, *BtnViewTop = nullptr,
                 *BtnViewPerspective = nullptr, *TraceObject = nullptr, *BitBtn4 = nullptr;
     TFrameDBRowFurnitureSettings *FrameDBRowFurnitureSettings1 = nullptr;
@@ -99,6 +105,8 @@ public:
     QTabWidget *Pages = nullptr;
     TFrameDBFurniture *FrameDBFurniture1 = nullptr;
     TFrameDBPatternFurniture *FrameDBPatternFurniture1 = nullptr;
+    // The pages of the two frames ("Фурнитура", "Шаблоны"; the second kept hidden).
+    QWidget *TabSheet1 = nullptr, *TabPatterns = nullptr;
 
 protected:
     void done(int result) override;

@@ -243,7 +243,7 @@ void TFrameMatFurniture::PaintOverlay(QPainter &canvas)
     TPainterCanvas boxes(canvas, *app);
     for (TMasterFurniture *m : shown)
         if (m->FVisible)
-            if (TInfoFurnitureNode *object = m->GetNode()) object->PaintBox(boxes, 0x008000);
+            if (TInfoFurnitureNode *object = m->GetNode()) object->DrawBounds(boxes, 0x008000);
     if (Pages->currentWidget() == tcFacial) FrameMatFurnitureFacial1->PaintMarkers(canvas);
 }
 

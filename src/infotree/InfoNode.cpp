@@ -143,7 +143,6 @@ void TInfoFurnitureNode::Destroy(TInfoFurnitureNode *node, bool clearData, bool 
 TInfoFurnitureNode::~TInfoFurnitureNode()
 {
     NodeList().erase(this);
-    EraseFirst(NodeList(), this);
     if (FTree) FTree->ForgetWork(this);
     InfoObjs.clear();
     if (FNode && FNode->GetInfoNode() == this) FNode->SetInfoNode(nullptr);

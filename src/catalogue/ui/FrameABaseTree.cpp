@@ -130,9 +130,7 @@ TFrameABaseTree::TFrameABaseTree(QWidget *parent) : QFrame(parent)
     button("DeleteBtn", "Удалить", &TFrameABaseTree::DeleteClick, QStyle::SP_TrashIcon);
     button("SortByNameBtn", "Сортировать по имени", &TFrameABaseTree::SortByNameClick, QStyle::SP_ArrowDown);
     ChangePreviewPictureBtn =
-        button("ChangePreviewPictureBtn", "Загрузить картинку", &TFrameABaseTree::ChangePreviewPictureClick, QStyle::SP_DirOpenIcon);
-    ChangePreviewPictureBtn = button("ChangePreviewPictureBtn", "Загрузить картинку",
-                                     &TFrameABaseTree::ChangePreviewPictureBtnClick, QStyle::SP_DialogOpenButton);
+        button("ChangePreviewPictureBtn", "Загрузить картинку", &TFrameABaseTree::ChangePreviewPictureBtnClick, QStyle::SP_DirOpenIcon);
     strip->addStretch();
     layout->addWidget(FPanel2);
 
@@ -390,13 +388,6 @@ bool TFrameABaseTree::eventFilter(QObject *watched, QEvent *event)
         if (node && node->isSelected() && node->Row != FCurrent) SelectRow(node->Row);
     }
     return QFrame::eventFilter(watched, event);
-}
-
-void TFrameABaseTree::Panel2Resize()
-{
-    // The stretches on both sides keep the strip centred once the layout runs again.
-    FPanel2->layout()->invalidate();
-    FPanel2->layout()->activate();
 }
 
 void TFrameABaseTree::ChangePreviewPictureBtnClick() { ChangePreviewPictureClick(); }

@@ -71,7 +71,6 @@ public:
 
     QTreeWidget *BaseTree = nullptr;
     QMenu *PopupTree = nullptr;
-    QToolButton *ChangePreviewPictureBtn = nullptr;
 
     // The commands (menu items and buttons).
     void NewFolderClick();
@@ -94,9 +93,8 @@ public:
     // Centres the button strip again (a host that hides a button calls it).
     void Panel2Resize();
     QToolButton *ChangePreviewPictureBtn = nullptr;
+    // The strip's picture button: as the menu item.
     void ChangePreviewPictureBtnClick();
-    // Lays the button strip out again (after a host hid one of its buttons).
-    void Panel2Resize();
     void SaveToOnlineCatalogClick();
     void LoadFromOnlineCatalogClick();
     void N3Click();

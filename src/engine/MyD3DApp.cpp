@@ -154,7 +154,7 @@ HRESULT CMyD3DApp::CreateDeviceObjects()
 {
     TextureManager::RestoreAllTextures(this);
     CapsFlags = CapsFlagsOf(Device()->Caps());
-    BackColor = 0xFFFFFF;
+    // BackColor stays: a rebuilt device keeps the project's background (white until one is set).
     // Headless programs have no font database (and draw no captions).
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         CaptionFont = MakeCaptionFont();

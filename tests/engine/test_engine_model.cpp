@@ -194,6 +194,18 @@ TEST_F(EngineApp, DestroyingDeviceObjectsKeepsSceneMeshRecords)
     EXPECT_EQ(box->GetMesh()->Device, nullptr); // rebuilt in place on the next draw
 }
 
+TEST_F(EngineApp, ADeviceRebuildKeepsTheBackgroundColour)
+{
+    // A project's background colour is set once, at its opening: a lost device must not turn
+    // the views white until the background frame sets it again.
+    app->SetBackColor(0x336699);
+    ASSERT_EQ(app->RebuildEnvironment(), S_OK);
+    EXPECT_EQ(app->BackColor, 0x336699u);
+    app->RenderAllViews = false;
+    app->Render();
+    EXPECT_EQ(device.ClearColour, 0x336699u);
+}
+
 TEST_F(EngineApp, SetViewRectRulesAndViewSelection)
 {
     const RECT same = app->Views[1].Rect;

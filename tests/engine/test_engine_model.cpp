@@ -473,7 +473,7 @@ TEST(EngineMesh, TessellationCountsAndExchange)
     auto mesh = std::make_unique<CD3DMesh>();
     mesh->SetGeometry({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}, {0, 1, 2}); // area 0.5
     mesh->SetMaterialFaces(0, nullptr);
-    mesh->UseTessellation(true); // before any Tessellate: nothing
+    mesh->UseSubdivided(true); // before any Tessellate: nothing
     EXPECT_FALSE(mesh->Tessellated);
     struct Case {
         float target;
@@ -481,17 +481,17 @@ TEST(EngineMesh, TessellationCountsAndExchange)
     } cases[] = {{0.5f, 1}, {1.0f, 1}, {0.1f, 4}, {0.05f, 9}};
     for (const Case &c : cases) {
         mesh->Tessellate(c.target, false, {0, 0, 1});
-        mesh->UseTessellation(true);
+        mesh->UseSubdivided(true);
         EXPECT_EQ(mesh->Materials[0].IndexCount / 3, c.triangles) << c.target;
         // The first triangle is the corner at A.
         EXPECT_EQ(mesh->Materials[0].Indices->at(0), 0u);
-        mesh->UseTessellation(false);
+        mesh->UseSubdivided(false);
         EXPECT_EQ(mesh->VertexCount(), 3u);
         EXPECT_EQ(mesh->Materials[0].IndexCount, 3u);
     }
     // The nine triangles cover the original area.
     mesh->Tessellate(0.05f, false, {0, 0, 1});
-    mesh->UseTessellation(true);
+    mesh->UseSubdivided(true);
     double area = 0;
     const auto &idx = *mesh->Materials[0].Indices;
     for (size_t k = 0; k < idx.size(); k += 3) {
@@ -519,7 +519,7 @@ TEST(EngineMesh, TessellationCullsInTheMeshesOwnSpace)
         mesh->SetMaterialFaces(0, nullptr);
         mesh->Matrix = c.placement;
         mesh->Tessellate(0.1f, true, {0, 0, 1});
-        mesh->UseTessellation(true);
+        mesh->UseSubdivided(true);
         EXPECT_EQ(mesh->Materials[0].IndexCount / 3, c.triangles) << c.what;
     }
 }

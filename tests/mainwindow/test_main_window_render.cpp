@@ -18,6 +18,7 @@
 #include "raytracer/ui/BackgroundFrame.h"
 #include "raytracer/ui/RayDlg.h"
 #include "raytracer/ui/RenderWindow.h"
+#include "startup/ui/PictureLoading.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
@@ -152,6 +154,15 @@ TEST_F(Render, F9RendersTheRoomAtTwiceTheSizeShowsItHalvedSavesAndPrintsIt)
     EXPECT_FALSE(window->Timer1->isActive());
     EXPECT_FALSE(window->RenderBox->isVisible()) << "closing hides the picture";
     EXPECT_TRUE(window->HasRenderApp()) << "the render's application lives until the next render";
+    ASSERT_TRUE(window->RenderApp());
+    EXPECT_EQ(window->RenderTree, form->FurnitureTree());
+    // A move tells the render's views where the window stands now.
+    QMoveEvent moved(QPoint(37, 41), window->pos());
+    QApplication::sendEvent(window, &moved);
+    EXPECT_EQ(window->RenderApp()->Views[0].ScreenX, 37);
+    EXPECT_EQ(window->RenderApp()->Views[0].ScreenY, 41);
+    // The picture shown is the print picture read back at half size.
+    EXPECT_EQ(window->ShownPicture(), LoadPictureHalfSize(TRenderDlg::PrintPicturePath()));
     EXPECT_TRUE(window->Error().isEmpty()) << window->Error().toStdString();
     const QImage print(TRenderDlg::PrintPicturePath());
     EXPECT_EQ(print.size(), QSize(800, 600));
@@ -174,6 +185,16 @@ TEST_F(Render, F9RendersTheRoomAtTwiceTheSizeShowsItHalvedSavesAndPrintsIt)
     EXPECT_EQ(QImage(TRenderDlg::PrintPicturePath()).size(), QSize(400, 300));
     EXPECT_EQ(window->ShownPicture().size(), QSize(400, 300));
     dialog->SmoothDX->setChecked(true);
+    // "Render" in the view menu starts the same render.
+    QAction *render1 = form->findChild<QAction *>(QStringLiteral("Render1"));
+    ASSERT_TRUE(render1);
+    bool shownAgain = false;
+    QTimer::singleShot(0, window, [&] {
+        shownAgain = window->isVisible();
+        window->close();
+    });
+    render1->trigger();
+    EXPECT_TRUE(shownAgain);
     // The main window's views draw as before.
     EXPECT_FALSE(form->DrawPanel()->Device().ViewImage(0).isNull());
 }

@@ -54,7 +54,9 @@ void TSDIAppForm::WireRender()
         const char *name, *caption;
         void (TSDIAppForm::*run)();
     } items[] = {{"mmaRayTrace", "Рендеринг", &TSDIAppForm::mmaRayTraceClick},
-                 {"mmaBackground", "&Окружение", &TSDIAppForm::mmaBackgroundClick}};
+                 {"mmaBackground", "&Окружение", &TSDIAppForm::mmaBackgroundClick},
+                 // The render with the fittings hidden, without the bar button's view handling.
+                 {"Render1", "Render", &TSDIAppForm::Render1Click}};
     for (const auto &item : items) {
         auto *a = new QAction(NkText(item.caption), this);
         a->setObjectName(QString::fromLatin1(item.name));

@@ -650,7 +650,7 @@ TEST_F(Textures, SurfacesFollowTheDevice)
     EXPECT_EQ(w, 256u); // a device reporting no largest side gets 256
     EXPECT_EQ(h, 256u);
     std::vector<std::vector<uint32_t>> rows;
-    ASSERT_EQ(TextureManager::GetTexturePixels("oak.png", &app, rows), S_OK);
+    ASSERT_EQ(TextureManager::CopyTexturePixels("oak.png", &app, rows), S_OK);
     EXPECT_EQ(rows.size(), 256u);
     EXPECT_EQ(rows[10][10], 0xFFFF0000u);
     TextureManager::InvalidateAllTextures(&app);

@@ -19,10 +19,10 @@ QString Article(int i) { return QStringLiteral("A-%1").arg(i, 4, 10, QLatin1Char
 void FillSpecification(Pricing::TSpecificationPreview &sink)
 {
     sink.Initialize(QStringLiteral("руб."));
-    sink.InitOrder({QStringLiteral("17"), QStringLiteral("Кухня"), QStringLiteral("Иванов"), QStringLiteral("Москва"),
+    sink.InitMorvaReport({QStringLiteral("17"), QStringLiteral("Кухня"), QStringLiteral("Иванов"), QStringLiteral("Москва"),
                     QStringLiteral("19.12.2026"), QStringLiteral("01.12.2026"), QStringLiteral("Салон")});
     for (int i = 0; i < kLines; ++i)
-        sink.AddObject(Article(i), QStringLiteral("Дуб"), QStringLiteral("Шкаф навесной"), 1 + i % 3, 1000 + i, 1000 + i);
+        sink.MorvaAddObject(Article(i), QStringLiteral("Дуб"), QStringLiteral("Шкаф навесной"), 1 + i % 3, 1000 + i, 1000 + i);
 }
 
 // An A4 PDF at 300 dpi into memory, handed to `draw`.

@@ -103,10 +103,10 @@ QString PriceListHtml(const TPriceListSalon &salon, const QString &title, const 
 }
 
 void SetPriceListViewer(TPriceListViewer viewer) { Service().Viewer = std::move(viewer); }
-bool PriceListAvailable() { return static_cast<bool>(Service().Viewer); }
-void PriceListSetSalon(const TPriceListSalon &salon) { Service().Salon = salon; }
+bool IsPriceListAvailable() { return static_cast<bool>(Service().Viewer); }
+void InitPriceList(const TPriceListSalon &salon) { Service().Salon = salon; }
 
-void PriceListShow(TDBATableBase *folders, TDBATableBase *items, int32_t key)
+void ShowPriceList(TDBATableBase *folders, TDBATableBase *items, int32_t key)
 {
     TPriceListService &s = Service();
     if (!s.Viewer || !folders) return;

@@ -34,9 +34,9 @@ QString PriceListHtml(const TPriceListSalon &salon, const QString &title, const 
 // The price-list service: available once a viewer is registered (the catalogue's window does).
 using TPriceListViewer = std::function<void(const TPriceListSalon &, const QString &title, const std::vector<TPriceLine> &)>;
 void SetPriceListViewer(TPriceListViewer viewer);
-bool PriceListAvailable();
-void PriceListSetSalon(const TPriceListSalon &salon);
+bool IsPriceListAvailable();
+void InitPriceList(const TPriceListSalon &salon);
 // Shows the price list of the folder row of that key; nothing for a key the table lacks.
-void PriceListShow(TDBATableBase *folders, TDBATableBase *items, int32_t key);
+void ShowPriceList(TDBATableBase *folders, TDBATableBase *items, int32_t key);
 
 }

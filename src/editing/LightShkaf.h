@@ -94,6 +94,8 @@ public:
     // (a redo of a deletion takes the markers away through the tree alone).
     static void DropLampsWithoutMarkers(CFurnitureTree *tree);
     static void ShowAllLamps(bool show);
+    // The lamp markers off, for a print's pictures.
+    static void ResetLampMarkers() { ShowAllLamps(false); }
     static bool IsLampNodeKey(int32_t key);
     static bool IsLightIndexUsed(int32_t index);
     static bool IsLampIdUsed(uintptr_t id);

@@ -91,8 +91,8 @@ void TProjectDocument::WireOwners()
                            {}});
     SetOwner(TAG_SALONIN, {[this](TMemoryCursor &c) { Order.Write(c); },
                            [this](TMemoryCursor &c, uint32_t, int16_t) { Order.Read(c); }});
-    SetOwner(TAG_PRIINFO, {[this](TMemoryCursor &c) { PriceInfo.Save(c); },
-                           [this](TMemoryCursor &c, uint32_t, int16_t) { PriceInfo.Load(c); }});
+    SetOwner(TAG_PRIINFO, {[this](TMemoryCursor &c) { PriceInfoLines.SavePriceInfo(c); },
+                           [this](TMemoryCursor &c, uint32_t, int16_t) { PriceInfoLines.LoadPriceInfo(c); }});
     SetOwner(TAG_DRAFTS, {[this](TMemoryCursor &c) { Drafts.Write(c); },
                           [this](TMemoryCursor &c, uint32_t length, int16_t) { Drafts.Read(c, length, nullptr); }});
     SetOwner(TAG_SETTING, {[](TMemoryCursor &c) { Settings::MemorySettings(&c, InfoFurniture::MEMORY_WRITE, 0); },
@@ -253,7 +253,7 @@ TProjectFile::TLoadResult TProjectDocument::LoadImage(const QByteArray &image)
 void TProjectDocument::Clear()
 {
     Order.Clear();
-    PriceInfo.Clear();
+    PriceInfoLines.ClearPriceInfo();
     // The last project's materials would otherwise reach the next one's file and meshes.
     ProjectMaterials().clear();
     Drafts.Clear();

@@ -30,7 +30,7 @@ public:
     Project::TProjectFile File;
     Project::TOrderInfo Order;
     // The saved price lines ("PRIINFO."), emptied for a new project.
-    Pricing::TPriceInfoLines PriceInfo;
+    Pricing::TPriceInfoLines PriceInfoLines;
     // The drafts ("DRAFTS ."): kept from start-up whether the draft window is shown or not,
     // emptied for a new project and before one is opened.
     Drafts::TDraftState Drafts;

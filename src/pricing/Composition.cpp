@@ -63,12 +63,12 @@ void TComposition::Select(int entry, const std::vector<TAttLine> &atts)
 {
     Selected = entry;
     if (!WholeProject()) return;
-    AllFurn.clear();
+    ClearDataSet(AllFurn);
     for (const TFittingLine &r : Furniture) AddFittingRow(AllFurn, r.ObjectID, r.Article, r.Name, r.Count, r.Unit, r.Cost);
     // Object 0 merges materials across objects.
-    MaterialAll.clear();
+    ClearDataSet(MaterialAll);
     for (const TMaterialLine &r : Materials) AddMaterialRow(MaterialAll, 0, r.Article, r.Name, r.Area, r.Unit, r.Cost, r.Depth);
-    AllAtts.clear();
+    ClearDataSet(AllAtts);
     for (const TAttLine &a : atts) {
         const double count = a.Count.value_or(0);
         auto same = std::find_if(AllAtts.begin(), AllAtts.end(), [&](const TProjectAttLine &r) { return r.Name == a.Name; });
@@ -78,12 +78,12 @@ void TComposition::Select(int entry, const std::vector<TAttLine> &atts)
     }
 }
 
-bool TComposition::ShowsPanel(const TPanelLine &panel, const TMaterialLine *currentMaterial) const
+bool TComposition::PanelDataFilterRecord(const TPanelLine &panel, const TMaterialLine *currentMaterial) const
 {
     return Shows(panel.ObjectID) && currentMaterial && panel.MaterialName == currentMaterial->Name;
 }
 
-TFittingLine TComposition::NewFitting() const
+TFittingLine TComposition::FurnitureDataNewRecord() const
 {
     TFittingLine line;
     line.ObjectID = Object();

@@ -99,11 +99,19 @@ public:
     void Select(int entry, const std::vector<TAttLine> &atts);
     // Whether the selected entry shows a row of that object (materials, fittings, items).
     bool Shows(int32_t object) const { return Object() == 0 || object == Object(); }
-    // A panel shows under the current material when it is of that material's name.
-    bool ShowsPanel(const TPanelLine &panel, const TMaterialLine *currentMaterial) const;
-    // A fitting typed in takes the selected object.
-    TFittingLine NewFitting() const;
+    // The filters of the lists while they are filtered: a row of the selected object (any for
+    // the whole project); a panel besides of the current material's name.
+    bool MaterialDataFilterRecord(const TMaterialLine &row) const { return Shows(row.ObjectID); }
+    bool FurnitureDataFilterRecord(const TFittingLine &row) const { return Shows(row.ObjectID); }
+    bool AttsDataFilterRecord(const TAttLine &row) const { return Shows(row.ObjectID); }
+    bool PanelDataFilterRecord(const TPanelLine &panel, const TMaterialLine *currentMaterial) const;
+    // A fitting or an accompanying item typed in takes the selected object.
+    TFittingLine FurnitureDataNewRecord() const;
+    void AttsDataNewRecord(TAttLine &row) const { row.ObjectID = Object(); }
 };
+
+// Empties a list of the composition (the whole-project panels, the merged fittings).
+template <class Row> void ClearDataSet(std::vector<Row> &rows) { rows.clear(); }
 
 // The saved price lines the fittings give: counts rounded to whole numbers, ties to even.
 std::vector<InfoFurn> FittingPriceLines(const std::vector<TFittingLine> &fittings);

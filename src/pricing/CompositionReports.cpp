@@ -21,7 +21,7 @@ std::vector<int32_t> ReportObjects(const TComposition &c)
 {
     std::vector<int32_t> objects;
     for (const TMaterialLine &m : c.Materials)
-        if (c.Shows(m.ObjectID) && std::find(objects.begin(), objects.end(), m.ObjectID) == objects.end())
+        if (c.MaterialDataFilterRecord(m) && std::find(objects.begin(), objects.end(), m.ObjectID) == objects.end())
             objects.push_back(m.ObjectID);
     return objects;
 }
@@ -54,17 +54,17 @@ QStringList PanelLine(const TPanelLine &p)
 
 void Fitting(ITableReportSink &sink, int number, const TFittingLine &f)
 {
-    sink.AddFurniture(Num(number), f.Name, CellText(f.Count), f.Unit, CellText(f.Cost), f.Article);
+    sink._AddFurniture(Num(number), f.Name, CellText(f.Count), f.Unit, CellText(f.Cost), f.Article);
 }
 
 // Steps shared by both table reports.
 void StartTableReport(ITableReportSink &sink, const TReportInputs &in)
 {
-    sink.DestroyForm();
-    sink.CreateForm();
+    sink._DestroyForm();
+    sink._CreateForm();
     QString folder = QDir::toNativeSeparators(in.ProgramFolder);
     while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))) folder.chop(1);
-    sink.SetPathName(folder);
+    sink._SetPathName(folder);
 }
 
 QStringList Captions()
@@ -75,9 +75,9 @@ QStringList Captions()
 
 void FinishTableReport(ITableReportSink &sink, const TReportInputs &in, int report)
 {
-    sink.SetActiveReport(report);
-    sink.SetLogoPicture(in.Logo);
-    sink.ShowForm();
+    sink._SetActiveReport(report);
+    sink._SetLogoPicture(in.Logo);
+    sink._ShowForm();
 }
 
 QString OrderTitle(const TOrderTexts &order) { return order.Name + QStringLiteral(" №") + order.Number; }
@@ -120,19 +120,19 @@ bool IsEdgeMaterial(const Catalogue::TCatalogueTables &tables, const QString &na
 void DetailReport(TComposition &c, const TReportInputs &in, ITableReportSink &sink)
 {
     StartTableReport(sink, in);
-    sink.SetAddress(in.Order.Shop);
-    sink.AddHeaderRow(in.Order.Name, in.Order.Customer);
-    sink.AddMaterialsHeader(Captions());
+    sink._SetAddress(in.Order.Shop);
+    sink._AddHeaderRow(in.Order.Name, in.Order.Customer);
+    sink._AddMaterialsHeader(Captions());
     const std::vector<int32_t> objects = ReportObjects(c);
     if (!c.WholeProject()) {
         for (int32_t object : objects) {
-            sink.AddMaterial(ObjectTitleLine(in, object, 9));
+            sink._AddMaterial(ObjectTitleLine(in, object, 9));
             int number = 1;
             for (const TMaterialLine &m : c.Materials) {
                 if (m.ObjectID != object) continue;
-                sink.AddMaterial(MaterialLine(number++, m));
+                sink._AddMaterial(MaterialLine(number++, m));
                 for (const TPanelLine &p : c.Panels)
-                    if (p.ObjectID == m.ObjectID && p.MaterialName == m.Name) sink.AddMaterial(PanelLine(p));
+                    if (p.ObjectID == m.ObjectID && p.MaterialName == m.Name) sink._AddMaterial(PanelLine(p));
             }
         }
         for (int32_t object : objects) {
@@ -142,7 +142,7 @@ void DetailReport(TComposition &c, const TReportInputs &in, ITableReportSink &si
         }
     } else {
         // Panels merge over all objects by article, material, name, sizes and unit.
-        c.AllPanels.clear();
+        ClearDataSet(c.AllPanels);
         for (const TPanelLine &p : c.Panels) {
             TPanelLine merged = p;
             merged.Id = -1;
@@ -154,9 +154,9 @@ void DetailReport(TComposition &c, const TReportInputs &in, ITableReportSink &si
         }
         int number = 1;
         for (const TMaterialLine &m : c.MaterialAll) {
-            sink.AddMaterial(MaterialLine(number++, m));
+            sink._AddMaterial(MaterialLine(number++, m));
             for (const TPanelLine &p : c.AllPanels)
-                if (p.MaterialName == m.Name) sink.AddMaterial(PanelLine(p));
+                if (p.MaterialName == m.Name) sink._AddMaterial(PanelLine(p));
         }
         number = 1;
         for (const TFittingLine &f : c.AllFurn) Fitting(sink, number++, f);
@@ -167,10 +167,10 @@ void DetailReport(TComposition &c, const TReportInputs &in, ITableReportSink &si
 void MaterialsReport(TComposition &c, const std::vector<TAttLine> &atts, const TReportInputs &in, ITableReportSink &sink)
 {
     StartTableReport(sink, in);
-    sink.AddHeaderRow(OrderTitle(in.Order), in.Order.Customer);
-    sink.SetAddress(in.Order.Shop);
-    sink.AddMaterialsHeader(Captions());
-    sink.SetProgramVersion(in.ProgramVersion);
+    sink._AddHeaderRow(OrderTitle(in.Order), in.Order.Customer);
+    sink._SetAddress(in.Order.Shop);
+    sink._AddMaterialsHeader(Captions());
+    sink._SetProgramVersion(in.ProgramVersion);
     const std::vector<int32_t> objects = ReportObjects(c);
     const auto isEdge = [&](const TMaterialLine &m) { return in.IsEdgeMaterial && in.IsEdgeMaterial(m.Name); };
     // Plate materials numbered from 1, then under "Кромка" the edges, the numbers going on.
@@ -178,19 +178,19 @@ void MaterialsReport(TComposition &c, const std::vector<TAttLine> &atts, const T
         int number = 1;
         bool edges = false;
         for (const TMaterialLine &m : rows)
-            if (take(m) && !isEdge(m)) sink.AddMaterial(MaterialLine(number++, m));
+            if (take(m) && !isEdge(m)) sink._AddMaterial(MaterialLine(number++, m));
             else if (take(m)) edges = true;
         if (!edges) return;
         QStringList title = Blank(9);
         title[2] = Tr("Кромка");
-        sink.AddMaterial(title);
+        sink._AddMaterial(title);
         for (const TMaterialLine &m : rows)
-            if (take(m) && isEdge(m)) sink.AddMaterial(MaterialLine(number++, m));
+            if (take(m) && isEdge(m)) sink._AddMaterial(MaterialLine(number++, m));
     };
-    c.ComplexFurn.clear();
+    ClearDataSet(c.ComplexFurn);
     if (!c.WholeProject()) {
         for (int32_t object : objects) {
-            sink.AddMaterial(ObjectTitleLine(in, object, 9));
+            sink._AddMaterial(ObjectTitleLine(in, object, 9));
             materials(c.Materials, [object](const TMaterialLine &m) { return m.ObjectID == object; });
         }
         for (int32_t object : objects) {
@@ -213,14 +213,14 @@ void MaterialsReport(TComposition &c, const std::vector<TAttLine> &atts, const T
     }
     int number = 1;
     for (const TSurcharge &s : in.Surcharges)
-        if (s.Used) sink.AddAddition(Num(number++), s.Name, CellText(s.Percent), CellText(s.Percent * in.BaseSum * 0.01));
+        if (s.Used) sink._AddAddition(Num(number++), s.Name, CellText(s.Percent), CellText(s.Percent * in.BaseSum * 0.01));
     number = 1;
     for (const TAttLine &a : atts)
-        if (c.Shows(a.ObjectID))
-            sink.AddAtts(Num(number++), a.Article, a.Name, a.Count ? CellText(*a.Count) : QString(), CellText(a.Cost),
+        if (c.AttsDataFilterRecord(a))
+            sink._AddAtts(Num(number++), a.Article, a.Name, a.Count ? CellText(*a.Count) : QString(), CellText(a.Cost),
                          CellText(FloatLineSum(a.Count.value_or(0), a.Cost)));
     // The project's computed total (the tab's own total field is never written).
-    sink.SetSummCost(CellText(in.Total) + QLatin1Char(' ') + Tr("руб."));
+    sink._SetSummCost(CellText(in.Total) + QLatin1Char(' ') + Tr("руб."));
     FinishTableReport(sink, in, 5);
 }
 
@@ -273,7 +273,7 @@ void CompositionReport(const TComposition &c, const std::vector<TAttLine> &atts,
             if (a.ObjectID == object)
                 sink.AddAtts({Num(number++), a.Name, a.Unit, a.Count ? CellText(*a.Count) : QString(), CellText(a.Cost)});
     }
-    sink.ShowReport();
+    sink.ShowReport4();
 }
 
 }

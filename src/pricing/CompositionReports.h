@@ -19,23 +19,23 @@ class ITableReportSink {
 public:
     virtual ~ITableReportSink() = default;
     // Drops what an earlier report left; then the new report starts.
-    virtual void DestroyForm() = 0;
-    virtual void CreateForm() = 0;
-    virtual void SetPathName(const QString &programFolder) = 0;
-    virtual void SetAddress(const QString &shop) = 0;
-    virtual void AddHeaderRow(const QString &first, const QString &second) = 0;
-    virtual void AddMaterialsHeader(const QStringList &captions) = 0;  // nine
-    virtual void SetProgramVersion(const QString &version) = 0;
-    virtual void AddMaterial(const QStringList &cells) = 0;  // nine
-    virtual void AddFurniture(const QString &number, const QString &name, const QString &count, const QString &unit,
+    virtual void _DestroyForm() = 0;
+    virtual void _CreateForm() = 0;
+    virtual void _SetPathName(const QString &programFolder) = 0;
+    virtual void _SetAddress(const QString &shop) = 0;
+    virtual void _AddHeaderRow(const QString &first, const QString &second) = 0;
+    virtual void _AddMaterialsHeader(const QStringList &captions) = 0;  // nine
+    virtual void _SetProgramVersion(const QString &version) = 0;
+    virtual void _AddMaterial(const QStringList &cells) = 0;  // nine
+    virtual void _AddFurniture(const QString &number, const QString &name, const QString &count, const QString &unit,
                               const QString &cost, const QString &article) = 0;
-    virtual void AddAddition(const QString &number, const QString &name, const QString &percent, const QString &amount) = 0;
-    virtual void AddAtts(const QString &number, const QString &article, const QString &name, const QString &count,
+    virtual void _AddAddition(const QString &number, const QString &name, const QString &percent, const QString &amount) = 0;
+    virtual void _AddAtts(const QString &number, const QString &article, const QString &name, const QString &count,
                          const QString &cost, const QString &sum) = 0;
-    virtual void SetSummCost(const QString &total) = 0;
-    virtual void SetActiveReport(int report) = 0;
-    virtual void SetLogoPicture(const QString &logo) = 0;
-    virtual void ShowForm() = 0;
+    virtual void _SetSummCost(const QString &total) = 0;
+    virtual void _SetActiveReport(int report) = 0;
+    virtual void _SetLogoPicture(const QString &logo) = 0;
+    virtual void _ShowForm() = 0;
 };
 
 // The composition report.
@@ -48,7 +48,7 @@ public:
     virtual void AddMaterial(const QStringList &cells) = 0;  // ten
     virtual void AddFurniture(const QStringList &cells) = 0;  // six
     virtual void AddAtts(const QStringList &cells) = 0;  // five
-    virtual void ShowReport() = 0;
+    virtual void ShowReport4() = 0;
     // Releases what Initialize took; called however the report ends.
     virtual void Deinitialize() = 0;
 };

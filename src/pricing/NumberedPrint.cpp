@@ -38,29 +38,29 @@ QString NumberedPrintSize(long double v) { return QString::number(static_cast<lo
 
 void PrintNumberedList(const TNumberedPrintInputs &in, INumberedPrintSink &sink)
 {
-    sink.DestroyForm();
-    sink.CreateForm();
-    sink.SetPathName(in.ProgramFolder);
-    sink.SetAddress(in.Shop);
-    sink.SetActiveReport(6);
-    sink.SetPicture(in.Picture);
-    sink.SetProgramVersion(in.ProgramTitle);
-    sink.AddHeaderRow(in.OrderName + QStringLiteral(" №") + in.OrderNum, in.CustomerName);
-    sink.SetLogoPicture(in.Logo);
+    sink._DestroyForm();
+    sink._CreateForm();
+    sink._SetPathName(in.ProgramFolder);
+    sink._SetAddress(in.Shop);
+    sink._SetActiveReport(6);
+    sink._SetPicture(in.Picture);
+    sink._SetProgramVersion(in.ProgramTitle);
+    sink._AddHeaderRow(in.OrderName + QStringLiteral(" №") + in.OrderNum, in.CustomerName);
+    sink._SetLogoPicture(in.Logo);
     long double sum = 0;
     int number = 0;
     for (const PRODUCTDESCRIPTION *p : in.Products) {
         const QString price = in.Locale.toString(double(p->price), 'f', 2);
-        sink.AddProduct({QString::number(++number), p->article, p->name,
+        sink._AddProduct({QString::number(++number), p->article, p->name,
                          NumberedPrintSize(p->height) + QLatin1Char('/') + NumberedPrintSize(p->width) + QLatin1Char('/') +
                              NumberedPrintSize(p->depth),
                          QStringLiteral("1"), price, price});
         sum += p->price;
     }
-    sink.AddFooterRow({in.Locale.toString(double(sum), 'f', 0) + QLatin1Char(' ') + TranslateText(QStringLiteral("руб.")), QString(), QString(),
+    sink._AddFooterRow({in.Locale.toString(double(sum), 'f', 0) + QLatin1Char(' ') + TranslateText(QStringLiteral("руб.")), QString(), QString(),
                        QString()});
-    sink.SetAddress(in.Shop);
-    sink.ShowForm();
+    sink._SetAddress(in.Shop);
+    sink._ShowForm();
 }
 
 }

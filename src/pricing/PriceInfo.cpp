@@ -30,7 +30,7 @@ QString TakeText(InfoFurniture::TMemoryCursor &cursor)
 
 }
 
-std::size_t TPriceInfoLines::Size() const
+std::size_t TPriceInfoLines::PriceInfoSize() const
 {
     std::size_t size = 4;
     for (const InfoFurn &line : Lines)
@@ -38,7 +38,7 @@ std::size_t TPriceInfoLines::Size() const
     return size;
 }
 
-void TPriceInfoLines::Save(InfoFurniture::TMemoryCursor &cursor) const
+void TPriceInfoLines::SavePriceInfo(InfoFurniture::TMemoryCursor &cursor) const
 {
     PutValue<int32_t>(cursor, static_cast<int32_t>(Lines.size()));
     for (const InfoFurn &line : Lines) {
@@ -49,7 +49,7 @@ void TPriceInfoLines::Save(InfoFurniture::TMemoryCursor &cursor) const
     }
 }
 
-void TPriceInfoLines::Load(InfoFurniture::TMemoryCursor &cursor)
+void TPriceInfoLines::LoadPriceInfo(InfoFurniture::TMemoryCursor &cursor)
 {
     const int32_t count = cursor.Take<int32_t>();
     // Each line takes at least 20 bytes.

@@ -15,12 +15,12 @@ public:
     std::vector<InfoFurn> Lines;
 
     // 4 + the sum over lines of (name bytes + unit bytes + 20).
-    std::size_t Size() const;
-    void Save(InfoFurniture::TMemoryCursor &cursor) const;
+    std::size_t PriceInfoSize() const;
+    void SavePriceInfo(InfoFurniture::TMemoryCursor &cursor) const;
     // Replaces the lines by the payload's (articles empty). A count or length past the payload
     // raises NkDamagedData and keeps the lines as they were.
-    void Load(InfoFurniture::TMemoryCursor &cursor);
-    void Clear() { Lines.clear(); }
+    void LoadPriceInfo(InfoFurniture::TMemoryCursor &cursor);
+    void ClearPriceInfo() { Lines.clear(); }
 };
 
 }

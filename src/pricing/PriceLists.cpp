@@ -18,31 +18,6 @@ namespace Pricing {
 
 namespace {
 
-// Whole millimetres, cut toward zero, as text; a size that is no finite number gives "0".
-// Written digit by digit (the general number formatting was most of a line's cost), and the
-// texts of recent sizes are shared: a project repeats its widths and heights.
-QString WholeMillimetres(long double size, TPriceLists::TSizeTexts &recent)
-{
-    if (!std::isfinite(size) || std::fabs(size) > 2e9L) return QStringLiteral("0");
-    // The conversion cuts toward zero; through a double when that holds the size exactly (an
-    // x87 conversion switches the rounding mode twice).
-    const double narrow = static_cast<double>(size);
-    const long long whole = static_cast<long double>(narrow) == size ? static_cast<long long>(narrow) : static_cast<long long>(size);
-    TPriceLists::TSizeText &slot = recent[static_cast<std::size_t>(whole) % recent.size()];
-    if (!slot.Text.isNull() && slot.Value == whole) return slot.Text;
-    char16_t digits[24];
-    int at = 24;
-    unsigned long long rest = whole < 0 ? 0ULL - static_cast<unsigned long long>(whole) : static_cast<unsigned long long>(whole);
-    do {
-        digits[--at] = static_cast<char16_t>(u'0' + rest % 10);
-        rest /= 10;
-    } while (rest);
-    if (whole < 0) digits[--at] = u'-';
-    slot.Value = whole;
-    slot.Text = QString(reinterpret_cast<const QChar *>(digits + at), 24 - at);
-    return slot.Text;
-}
-
 // QString's order (code unit by code unit) without the library call: articles are short and
 // mostly differ early.
 bool TextBefore(const QString &a, const QString &b)
@@ -100,6 +75,17 @@ constexpr double PieceFactor = 0.23809524890787256;
 
 }
 
+TMillimetres::TMillimetres(long double size) : FSet(true)
+{
+    if (!std::isfinite(size) || std::fabs(size) > 2e9L) return;
+    // The conversion cuts toward zero; through a double when that holds the size exactly (an
+    // x87 conversion switches the rounding mode twice).
+    const double narrow = static_cast<double>(size);
+    FValue = static_cast<long double>(narrow) == size ? static_cast<long long>(narrow) : static_cast<long long>(size);
+}
+
+QString TMillimetres::Text() const { return FSet ? QString::number(FValue) : QString(); }
+
 double TAttLine::Sum() const { return Count ? RoundMoney(*Count * Cost) : 0; }
 
 void TPriceLists::Post(TObjectLine &line) { Post(line, std::fegetround()); }
@@ -133,9 +119,9 @@ int32_t TPriceLists::AddProjectLine(CFurnitureNode *node, int32_t parentId, doub
         line.Count = 1;
         line.Cost = line.CollectedCost = Rated(p.price, rate);
         // The record's first size is the catalogue's width (the member named height).
-        line.Width = WholeMillimetres(p.height, FSizeTexts);
-        line.Height = WholeMillimetres(p.width, FSizeTexts);
-        line.Depth = WholeMillimetres(p.depth, FSizeTexts);
+        line.Width = TMillimetres(p.height);
+        line.Height = TMillimetres(p.width);
+        line.Depth = TMillimetres(p.depth);
         line.ParentID = parentId;
         line.Id = FNextId++;
         line.Nodes.push_back(node->ID());

@@ -24,13 +24,30 @@ inline constexpr int16_t KindCrownProfile = 7;
 // The long item counted in pieces of 4.2 m.
 inline const char *const PieceArticle = "413";
 
+// A size in whole millimetres, cut toward zero (a size that is no finite number, or beyond
+// 2e9, is 0), shown as decimal text; empty until a size is given. Kept as the number: no
+// list shows the sizes, and making their texts was a large share of a collection.
+class TMillimetres {
+public:
+    TMillimetres() = default;
+    explicit TMillimetres(long double size);
+    long long Value() const { return FValue; }
+    QString Text() const;
+    operator QString() const { return Text(); }
+    friend bool operator==(const TMillimetres &a, const QString &b) { return a.Text() == b; }
+
+private:
+    long long FValue = 0;
+    bool FSet = false;
+};
+
 struct TObjectLine {
     // Members set by their initialisers alone: a value-initialised line would be zeroed first.
     TObjectLine() {}
     QString Article, Name, Color;
     int32_t Count = 0;
     double Cost = 0, Summa = 0;
-    QString Width, Height, Depth;  // whole millimetres as text
+    TMillimetres Width, Height, Depth;
     int32_t ParentID = -1;
     int32_t Id = 0;
     // The scene objects counted (their identifiers; most lines count a few, kept in the line
@@ -124,16 +141,6 @@ public:
 private:
     int32_t FNextId = 1;
 
-public:
-    // Texts of sizes made lately, shared by the lines that show the same size.
-    struct TSizeText {
-        long long Value = 0;
-        QString Text;
-    };
-    using TSizeTexts = std::array<TSizeText, 64>;
-
-private:
-    TSizeTexts FSizeTexts;
     // Object lines by article, colour and parent: each object finds its line at once. Open
     // addressing over places in Objects (-1: free), at most half full; the keys are the lines'
     // own texts, so counting an object copies no text and makes no allocation.

@@ -41,43 +41,43 @@ QSize RoomPrintsFit(int w, int h, int longer, bool heightFirst)
 
 void PrintRoomExplication(const TRoomPrintInputs &in, IRoomReportSink &sink)
 {
-    sink.DestroyForm();
-    sink.CreateForm();
-    sink.SetPathName(in.ProgramFolder);
-    sink.SetTitle(TranslateText(QStringLiteral("Экспликация помещения")));
-    sink.SetProgramVersion(in.ProgramTitle);
-    sink.AddHeaderRow(RoomPrintsOrderLine(in), in.CustomerName);
-    sink.SetAddress(in.Shop);
-    sink.AddApartamentHeader(QStringLiteral("№"), TranslateText(QStringLiteral("Наименование")),
+    sink._DestroyForm();
+    sink._CreateForm();
+    sink._SetPathName(in.ProgramFolder);
+    sink._SetTitle(TranslateText(QStringLiteral("Экспликация помещения")));
+    sink._SetProgramVersion(in.ProgramTitle);
+    sink._AddHeaderRow(RoomPrintsOrderLine(in), in.CustomerName);
+    sink._SetAddress(in.Shop);
+    sink._AddApartamentHeader(QStringLiteral("№"), TranslateText(QStringLiteral("Наименование")),
                              TranslateText(QStringLiteral("Площадь (кв. м.)")));
-    sink.SetActiveReport(2);
+    sink._SetActiveReport(2);
     double total = 0;
     for (size_t i = 0; i < in.Rooms.size(); ++i) {
         const TRoomArea &room = in.Rooms[i];
-        sink.AddApartament(QString::number(i + 1), room.Name, RoomPrintsArea(in.Locale, room.Area));
+        sink._AddApartament(QString::number(i + 1), room.Name, RoomPrintsArea(in.Locale, room.Area));
         total += room.Area;
     }
-    sink.AddFooterRow({TranslateText(QStringLiteral("Общая площадь:")),
+    sink._AddFooterRow({TranslateText(QStringLiteral("Общая площадь:")),
                        RoomPrintsArea(in.Locale, total) + TranslateText(QStringLiteral(" кв. м.")), QString(), QString()});
     int k = 0;
     for (const TExplicationOpening &o : in.Openings)
-        sink.AddHoleProduct({QString::number(++k), o.Kind, o.Size1, o.Size2, o.Size3, QString::number(o.Count), o.Model});
-    sink.SetLogoPicture(in.Logo);
-    sink.ShowForm();
+        sink._AddHoleProduct({QString::number(++k), o.Kind, o.Size1, o.Size2, o.Size3, QString::number(o.Count), o.Model});
+    sink._SetLogoPicture(in.Logo);
+    sink._ShowForm();
 }
 
 void PrintPlanPicture(const TRoomPrintInputs &in, IRoomReportSink &sink)
 {
-    sink.DestroyForm();
-    sink.CreateForm();
-    sink.SetPathName(in.ProgramFolder);
-    sink.SetAddress(in.Shop);
-    sink.SetActiveReport(3);
-    sink.SetPicture(in.Picture);
-    sink.SetProgramVersion(in.ProgramTitle);
-    sink.AddHeaderRow(RoomPrintsOrderLine(in), in.CustomerName);
-    sink.SetLogoPicture(in.Logo);
-    sink.ShowForm();
+    sink._DestroyForm();
+    sink._CreateForm();
+    sink._SetPathName(in.ProgramFolder);
+    sink._SetAddress(in.Shop);
+    sink._SetActiveReport(3);
+    sink._SetPicture(in.Picture);
+    sink._SetProgramVersion(in.ProgramTitle);
+    sink._AddHeaderRow(RoomPrintsOrderLine(in), in.CustomerName);
+    sink._SetLogoPicture(in.Logo);
+    sink._ShowForm();
 }
 
 QSize PlanPictureSize(int w, int h) { return RoomPrintsFit(w, h, 2040, true); }

@@ -15,23 +15,23 @@ namespace Pricing {
 class IRoomReportSink {
 public:
     virtual ~IRoomReportSink() = default;
-    virtual void DestroyForm() = 0;
-    virtual void CreateForm() = 0;
-    virtual void SetPathName(const QString &folder) = 0;
-    virtual void SetTitle(const QString &title) = 0;
-    virtual void SetProgramVersion(const QString &title) = 0;
-    virtual void AddHeaderRow(const QString &order, const QString &customer) = 0;
-    virtual void SetAddress(const QString &shop) = 0;
-    virtual void AddApartamentHeader(const QString &number, const QString &name, const QString &area) = 0;
-    virtual void SetActiveReport(int report) = 0;
-    virtual void AddApartament(const QString &number, const QString &name, const QString &area) = 0;
-    virtual void AddFooterRow(const QStringList &cells) = 0;
+    virtual void _DestroyForm() = 0;
+    virtual void _CreateForm() = 0;
+    virtual void _SetPathName(const QString &folder) = 0;
+    virtual void _SetTitle(const QString &title) = 0;
+    virtual void _SetProgramVersion(const QString &title) = 0;
+    virtual void _AddHeaderRow(const QString &order, const QString &customer) = 0;
+    virtual void _SetAddress(const QString &shop) = 0;
+    virtual void _AddApartamentHeader(const QString &number, const QString &name, const QString &area) = 0;
+    virtual void _SetActiveReport(int report) = 0;
+    virtual void _AddApartament(const QString &number, const QString &name, const QString &area) = 0;
+    virtual void _AddFooterRow(const QStringList &cells) = 0;
     // Number, kind, the three sizes, count, model.
-    virtual void AddHoleProduct(const QStringList &cells) = 0;
-    virtual void SetPicture(const QString &file) = 0;
-    virtual void SetLogoPicture(const QString &file) = 0;
+    virtual void _AddHoleProduct(const QStringList &cells) = 0;
+    virtual void _SetPicture(const QString &file) = 0;
+    virtual void _SetLogoPicture(const QString &file) = 0;
     // Shows the report; returns when it is closed.
-    virtual void ShowForm() = 0;
+    virtual void _ShowForm() = 0;
 };
 
 struct TRoomArea {

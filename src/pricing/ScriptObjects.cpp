@@ -82,8 +82,8 @@ LightShkaf *TScriptObjects::LampOf(int32_t key) const
 bool TScriptObjects::IsInteriorNode(CFurnitureNode *node) const
 {
     if (!FHooks.IsInteriorLeaf) return false;
-    if (node->IsChild()) return FHooks.IsInteriorLeaf(node);
-    for (CFurnitureIterator it(node->GetChild()); !it.Done(); it.Next())
+    if (node->GetHead() == node) return FHooks.IsInteriorLeaf(node);
+    for (CFurnitureIterator it(node->GetHead()); !it.Done(); it.Next())
         if (FHooks.IsInteriorLeaf(it.GetNode())) return true;
     return false;
 }
@@ -104,7 +104,7 @@ TNode *TScriptObjects::BuildScriptScene(CFurnitureNode *node)
     if (LightShkaf *lamp = LampOf(node->GetKey())) made = Make<TLight>(*this, node, lamp);
     else if (IsInteriorNode(node)) made = Make<TInterior>(*this, node);
     else if (IsFittingNode(node)) made = Make<TFurniture>(*this, node);
-    else if (node->IsChild()) made = Make<TGeometryData>(*this, node);
+    else if (node->GetHead() == node) made = Make<TGeometryData>(*this, node);
     else made = Make<TGeometry>(*this, node);
     FNodes.push_back(made);
     return made;

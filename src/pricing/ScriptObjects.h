@@ -127,8 +127,8 @@ public:
         return raw;
     }
 
-    const std::vector<std::unique_ptr<TScriptObject>> &ObjectList() const { return FObjects; }
-    const std::vector<TNode *> &NodeList() const { return FNodes; }
+    const std::vector<std::unique_ptr<TScriptObject>> &ScriptObjectList() const { return FObjects; }
+    const std::vector<TNode *> &ScriptNodeList() const { return FNodes; }
 
 private:
     std::size_t Reserve();

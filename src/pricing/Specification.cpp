@@ -16,21 +16,21 @@ void PrintSpecification(TPriceLists &lists, const std::vector<TSurcharge> &surch
         ISpecificationSink &Sink;
         ~TRelease() { Sink.Deinitialize(); }
     } release{sink};
-    sink.InitOrder(order);
+    sink.InitMorvaReport(order);
     for (const TObjectLine &line : lists.Objects)
-        sink.AddObject(line.Article, line.Color, line.Name, line.Count, line.Cost, line.Summa);
+        sink.MorvaAddObject(line.Article, line.Color, line.Name, line.Count, line.Cost, line.Summa);
     int number = 1;
     for (const TAttLine &line : lists.Atts)
-        sink.AddAccompanying(QString::number(number++), line.Name, line.Unit, line.Count ? CellText(*line.Count) : QString(),
+        sink.MorvaAddAtts(QString::number(number++), line.Name, line.Unit, line.Count ? CellText(*line.Count) : QString(),
                              CellText(line.Cost), line.Article);
     number = 1;
     for (const TLongLine &line : lists.LongItems)
-        sink.AddLongItem(QString::number(number++), line.Article, line.Color, line.Name, CellText(line.Count),
+        sink.MorvaAddVarLength(QString::number(number++), line.Article, line.Color, line.Name, CellText(line.Count),
                          CellText(line.Cost), CellText(line.Summa));
     for (const TSurcharge &s : surcharges)
         if (s.Used)
-            sink.AddSurcharge(s.Name, static_cast<float>(s.Percent), static_cast<float>(s.Percent * lists.BaseSum * 0.01));
-    sink.Show();
+            sink.AddAddition(s.Name, static_cast<float>(s.Percent), static_cast<float>(s.Percent * lists.BaseSum * 0.01));
+    sink.ShowMorvaSpecification();
 }
 
 }

@@ -57,17 +57,17 @@ QByteArray WarehouseImage(const TComposition &composition, const std::vector<TAt
     QByteArray records;
     int32_t count = 0;
     for (const TMaterialLine &m : composition.Materials)
-        if (composition.Shows(m.ObjectID)) {
+        if (composition.MaterialDataFilterRecord(m)) {
             PutRecord(records, m.Article, m.Name, m.Area, m.Unit, m.Cost);
             ++count;
         }
     for (const TFittingLine &f : composition.Furniture)
-        if (composition.Shows(f.ObjectID)) {
+        if (composition.FurnitureDataFilterRecord(f)) {
             PutRecord(records, f.Article, f.Name, f.Count, f.Unit, f.Cost);
             ++count;
         }
     for (const TAttLine &a : atts)
-        if (composition.Shows(a.ObjectID)) {
+        if (composition.AttsDataFilterRecord(a)) {
             PutRecord(records, a.Article, a.Name, a.Count.value_or(0), a.Unit, a.Cost);
             ++count;
         }

@@ -34,6 +34,9 @@ public:
     virtual int RemoveChild(CFurnitureNode *node);
 
     bool IsChild() { return GetChild() == this; }  // a leaf
+    // The same as GetChild under the name the scripts' scene model asks for: a group's first
+    // child (null when it has none), a leaf itself.
+    CFurnitureNode *GetHead() { return GetChild(); }
     CFurnitureNode *GetNext() const { return m_pNext; }
     void SetNext(CFurnitureNode *next) { m_pNext = next; }
 

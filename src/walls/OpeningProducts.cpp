@@ -65,7 +65,7 @@ bool HoleInfo::SameAs(const HoleInfo &other) const
            Product == other.Product;
 }
 
-std::vector<HoleInfo> CollectOpeningInfo(const CWallList &list, const std::function<bool(uint32_t nodeKey)> &nodeExists)
+std::vector<HoleInfo> CollectHoleInfo(const CWallList &list, const std::function<bool(uint32_t nodeKey)> &nodeExists)
 {
     auto mm = [](float metres) { return QString::number(int(metres / 0.001f + 0.5f)); };
     std::vector<HoleInfo> lines;

@@ -41,7 +41,7 @@ struct HoleInfo {
 };
 // Windows and doors (plain openings left out) that have a model in the scene, equal lines
 // counted together, in the order they first appear.
-std::vector<HoleInfo> CollectOpeningInfo(const CWallList &list, const std::function<bool(uint32_t nodeKey)> &nodeExists);
+std::vector<HoleInfo> CollectHoleInfo(const CWallList &list, const std::function<bool(uint32_t nodeKey)> &nodeExists);
 
 // Whether the node, taken up to its top-level object, is the model of one of the openings.
 bool IsOpeningModel(const CWallList &list, const CFurnitureTree &tree, CFurnitureNode *node);

@@ -100,19 +100,19 @@ TEST_F(PriceListTest, ShownForAFolderKeyOnlyWithTheSalonOfTheSettings)
 
     int shown = 0;
     QString title;
-    EXPECT_FALSE(PriceListAvailable());
-    PriceListShow(Folders.get(), Items.get(), kitchens->Index); // no viewer: nothing
+    EXPECT_FALSE(IsPriceListAvailable());
+    ShowPriceList(Folders.get(), Items.get(), kitchens->Index); // no viewer: nothing
     SetPriceListViewer([&](const TPriceListSalon &s, const QString &t, const std::vector<TPriceLine> &lines) {
         ++shown;
         title = t;
         EXPECT_EQ(s.Salon, salon.Salon);
         EXPECT_EQ(lines.size(), 1u);
     });
-    EXPECT_TRUE(PriceListAvailable());
-    PriceListSetSalon(salon);
-    PriceListShow(Folders.get(), Items.get(), kitchens->Index + 100);
+    EXPECT_TRUE(IsPriceListAvailable());
+    InitPriceList(salon);
+    ShowPriceList(Folders.get(), Items.get(), kitchens->Index + 100);
     EXPECT_EQ(shown, 0);
-    PriceListShow(Folders.get(), Items.get(), kitchens->Index);
+    ShowPriceList(Folders.get(), Items.get(), kitchens->Index);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(title, QStringLiteral("Кухни"));
 }

@@ -16,15 +16,15 @@ void PriceLines(const uint8_t *data, std::size_t size)
     lines.Lines.push_back({QString(), QStringLiteral("kept"), 1, QString(), 2});
     auto cursor = InfoFurniture::TMemoryCursor::ForRead(data, size);
     try {
-        lines.Load(cursor);
+        lines.LoadPriceInfo(cursor);
     } catch (const NkError &) {
         if (lines.Lines.size() != 1 || lines.Lines[0].Name != QStringLiteral("kept")) Finding("a refused read changed the lines");
         return;
     }
     // What was read is written in exactly its counted size.
-    QByteArray out(static_cast<qsizetype>(lines.Size()), '\0');
+    QByteArray out(static_cast<qsizetype>(lines.PriceInfoSize()), '\0');
     auto writer = InfoFurniture::TMemoryCursor::ForWrite(out);
-    lines.Save(writer);
+    lines.SavePriceInfo(writer);
     if (!writer.AtEnd()) Finding("price lines wrote another size than they counted");
 }
 

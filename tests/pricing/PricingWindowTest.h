@@ -18,6 +18,7 @@
 #include "objects/ObjectTables.h"
 #include "objects/VariantPriceFile.h"
 #include "pricing/ui/CompositionTab.h"
+#include "pricing/ui/PriceTables.h"
 #include "pricing/ui/PricingForms.h"
 #include "pricing/ui/SimplePriceMakingDlg.h"
 #include "scene/FurnitureAbout.h"

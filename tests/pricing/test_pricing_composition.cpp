@@ -83,15 +83,15 @@ TEST(PricingComposition, WholeProjectMergesAcrossObjectsAndAnObjectFilters)
     EXPECT_FALSE(c.WholeProject());
     EXPECT_FALSE(c.Shows(11));
     EXPECT_TRUE(c.Shows(12));
-    EXPECT_EQ(c.NewFitting().ObjectID, 12);
+    EXPECT_EQ(c.FurnitureDataNewRecord().ObjectID, 12);
     TPanelLine panel;
     panel.ObjectID = 12;
     panel.MaterialName = QStringLiteral("ЛДСП");
-    EXPECT_TRUE(c.ShowsPanel(panel, &c.Materials[1]));
+    EXPECT_TRUE(c.PanelDataFilterRecord(panel, &c.Materials[1]));
     TMaterialLine other = c.Materials[1];
     other.Name = QStringLiteral("МДФ");
-    EXPECT_FALSE(c.ShowsPanel(panel, &other));
-    EXPECT_FALSE(c.ShowsPanel(panel, nullptr));
+    EXPECT_FALSE(c.PanelDataFilterRecord(panel, &other));
+    EXPECT_FALSE(c.PanelDataFilterRecord(panel, nullptr));
 }
 
 // Closing the dialog before anything collected the composition from the scene keeps the

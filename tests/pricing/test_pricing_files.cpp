@@ -19,9 +19,9 @@ namespace pricing_files_test {
 
 QByteArray Saved(const TPriceInfoLines &lines)
 {
-    QByteArray bytes(static_cast<qsizetype>(lines.Size()), '\0');
+    QByteArray bytes(static_cast<qsizetype>(lines.PriceInfoSize()), '\0');
     auto cursor = InfoFurniture::TMemoryCursor::ForWrite(bytes);
-    lines.Save(cursor);
+    lines.SavePriceInfo(cursor);
     EXPECT_TRUE(cursor.AtEnd());
     return bytes;
 }
@@ -41,12 +41,12 @@ TEST(PricingFiles, PriceLinesMatchTheHandMadePayload)
     TPriceInfoLines lines;
     lines.Lines.push_back({QStringLiteral("A-1"), QStringLiteral("Петля"), 2, QStringLiteral("шт"), 1.5});
     lines.Lines.push_back({QString(), QString(), 4, QString(), 0});
-    EXPECT_EQ(lines.Size(), 4u + 27 + 20);
+    EXPECT_EQ(lines.PriceInfoSize(), 4u + 27 + 20);
     EXPECT_EQ(Saved(lines), TwoLines);
 
     TPriceInfoLines read;
     auto cursor = InfoFurniture::TMemoryCursor::ForRead(TwoLines);
-    read.Load(cursor);
+    read.LoadPriceInfo(cursor);
     EXPECT_TRUE(cursor.AtEnd());
     ASSERT_EQ(read.Lines.size(), 2u);
     EXPECT_EQ(read.Lines[0].Article, QString());  // the article is not stored
@@ -76,7 +76,7 @@ TEST(PricingFiles, DamagedPriceLinesAreRefusedAndTheOldOnesStay)
     damaged.insert(damaged.end(), {hugeCount, negativeCount, hugeName, negativeUnit});
     for (const QByteArray &bytes : damaged) {
         auto cursor = InfoFurniture::TMemoryCursor::ForRead(bytes);
-        EXPECT_THROW(lines.Load(cursor), NkDamagedData) << bytes.toHex().constData();
+        EXPECT_THROW(lines.LoadPriceInfo(cursor), NkDamagedData) << bytes.toHex().constData();
         ASSERT_EQ(lines.Lines.size(), 1u);
         EXPECT_EQ(lines.Lines[0].Name, QStringLiteral("старая"));
     }

@@ -11,18 +11,18 @@ namespace pricing_numbered_test {
 
 class TRecordingNumbered : public Pricing::INumberedPrintSink {
 public:
-    void DestroyForm() override { Calls << QStringLiteral("DestroyForm"); }
-    void CreateForm() override { Calls << QStringLiteral("CreateForm"); }
-    void SetPathName(const QString &f) override { Calls << QStringLiteral("SetPathName ") + f; }
-    void SetAddress(const QString &s) override { Calls << QStringLiteral("SetAddress ") + s; }
-    void SetActiveReport(int r) override { Calls << QStringLiteral("SetActiveReport %1").arg(r); }
-    void SetPicture(const QString &f) override { Calls << QStringLiteral("SetPicture ") + f; }
-    void SetProgramVersion(const QString &t) override { Calls << QStringLiteral("SetProgramVersion ") + t; }
-    void AddHeaderRow(const QString &o, const QString &c) override { Calls << QStringLiteral("AddHeaderRow ") + o + QLatin1Char('|') + c; }
-    void SetLogoPicture(const QString &f) override { Calls << QStringLiteral("SetLogoPicture ") + f; }
-    void AddProduct(const QStringList &cells) override { Calls << QStringLiteral("AddProduct ") + cells.join(QLatin1Char('|')); }
-    void AddFooterRow(const QStringList &cells) override { Calls << QStringLiteral("AddFooterRow ") + cells.join(QLatin1Char('|')); }
-    void ShowForm() override { Calls << QStringLiteral("ShowForm"); }
+    void _DestroyForm() override { Calls << QStringLiteral("DestroyForm"); }
+    void _CreateForm() override { Calls << QStringLiteral("CreateForm"); }
+    void _SetPathName(const QString &f) override { Calls << QStringLiteral("SetPathName ") + f; }
+    void _SetAddress(const QString &s) override { Calls << QStringLiteral("SetAddress ") + s; }
+    void _SetActiveReport(int r) override { Calls << QStringLiteral("SetActiveReport %1").arg(r); }
+    void _SetPicture(const QString &f) override { Calls << QStringLiteral("SetPicture ") + f; }
+    void _SetProgramVersion(const QString &t) override { Calls << QStringLiteral("SetProgramVersion ") + t; }
+    void _AddHeaderRow(const QString &o, const QString &c) override { Calls << QStringLiteral("AddHeaderRow ") + o + QLatin1Char('|') + c; }
+    void _SetLogoPicture(const QString &f) override { Calls << QStringLiteral("SetLogoPicture ") + f; }
+    void _AddProduct(const QStringList &cells) override { Calls << QStringLiteral("AddProduct ") + cells.join(QLatin1Char('|')); }
+    void _AddFooterRow(const QStringList &cells) override { Calls << QStringLiteral("AddFooterRow ") + cells.join(QLatin1Char('|')); }
+    void _ShowForm() override { Calls << QStringLiteral("ShowForm"); }
     QStringList Calls;
 };
 

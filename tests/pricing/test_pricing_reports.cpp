@@ -18,32 +18,32 @@ QString Call(const QString &name, const QStringList &args) { return (QStringList
 class TTableRecorder : public ITableReportSink {
 public:
     QStringList Calls;
-    void DestroyForm() override { Calls << QStringLiteral("DestroyForm"); }
-    void CreateForm() override { Calls << QStringLiteral("CreateForm"); }
-    void SetPathName(const QString &f) override { Calls << Call(QStringLiteral("Path"), {f}); }
-    void SetAddress(const QString &s) override { Calls << Call(QStringLiteral("Address"), {s}); }
-    void AddHeaderRow(const QString &a, const QString &b) override { Calls << Call(QStringLiteral("Header"), {a, b}); }
-    void AddMaterialsHeader(const QStringList &c) override { Calls << Call(QStringLiteral("Captions"), c); }
-    void SetProgramVersion(const QString &v) override { Calls << Call(QStringLiteral("Version"), {v}); }
-    void AddMaterial(const QStringList &c) override { Calls << Call(QStringLiteral("M"), c); }
-    void AddFurniture(const QString &n, const QString &name, const QString &count, const QString &unit, const QString &cost,
+    void _DestroyForm() override { Calls << QStringLiteral("DestroyForm"); }
+    void _CreateForm() override { Calls << QStringLiteral("CreateForm"); }
+    void _SetPathName(const QString &f) override { Calls << Call(QStringLiteral("Path"), {f}); }
+    void _SetAddress(const QString &s) override { Calls << Call(QStringLiteral("Address"), {s}); }
+    void _AddHeaderRow(const QString &a, const QString &b) override { Calls << Call(QStringLiteral("Header"), {a, b}); }
+    void _AddMaterialsHeader(const QStringList &c) override { Calls << Call(QStringLiteral("Captions"), c); }
+    void _SetProgramVersion(const QString &v) override { Calls << Call(QStringLiteral("Version"), {v}); }
+    void _AddMaterial(const QStringList &c) override { Calls << Call(QStringLiteral("M"), c); }
+    void _AddFurniture(const QString &n, const QString &name, const QString &count, const QString &unit, const QString &cost,
                       const QString &article) override
     {
         Calls << Call(QStringLiteral("F"), {n, name, count, unit, cost, article});
     }
-    void AddAddition(const QString &n, const QString &name, const QString &percent, const QString &amount) override
+    void _AddAddition(const QString &n, const QString &name, const QString &percent, const QString &amount) override
     {
         Calls << Call(QStringLiteral("S"), {n, name, percent, amount});
     }
-    void AddAtts(const QString &n, const QString &article, const QString &name, const QString &count, const QString &cost,
+    void _AddAtts(const QString &n, const QString &article, const QString &name, const QString &count, const QString &cost,
                  const QString &sum) override
     {
         Calls << Call(QStringLiteral("A"), {n, article, name, count, cost, sum});
     }
-    void SetSummCost(const QString &t) override { Calls << Call(QStringLiteral("Total"), {t}); }
-    void SetActiveReport(int r) override { Calls << Call(QStringLiteral("Report"), {QString::number(r)}); }
-    void SetLogoPicture(const QString &l) override { Calls << Call(QStringLiteral("Logo"), {l}); }
-    void ShowForm() override { Calls << QStringLiteral("Show"); }
+    void _SetSummCost(const QString &t) override { Calls << Call(QStringLiteral("Total"), {t}); }
+    void _SetActiveReport(int r) override { Calls << Call(QStringLiteral("Report"), {QString::number(r)}); }
+    void _SetLogoPicture(const QString &l) override { Calls << Call(QStringLiteral("Logo"), {l}); }
+    void _ShowForm() override { Calls << QStringLiteral("Show"); }
     // The calls of one kind.
     QStringList Of(const char *prefix) const { return Calls.filter(QRegularExpression(QStringLiteral("^") + QLatin1String(prefix) + QStringLiteral("\\|"))); }
 };
@@ -58,7 +58,7 @@ public:
     void AddMaterial(const QStringList &c) override { Calls << Call(QStringLiteral("M"), c); }
     void AddFurniture(const QStringList &c) override { Calls << Call(QStringLiteral("F"), c); }
     void AddAtts(const QStringList &c) override { Calls << Call(QStringLiteral("A"), c); }
-    void ShowReport() override
+    void ShowReport4() override
     {
         Calls << QStringLiteral("Show");
         if (FailOnShow) throw NkError(QStringLiteral("printer gone"));

@@ -11,27 +11,27 @@ namespace pricing_rooms_test {
 
 class TRecordingRooms : public Pricing::IRoomReportSink {
 public:
-    void DestroyForm() override { Calls << QStringLiteral("DestroyForm"); }
-    void CreateForm() override { Calls << QStringLiteral("CreateForm"); }
-    void SetPathName(const QString &f) override { Calls << QStringLiteral("SetPathName ") + f; }
-    void SetTitle(const QString &t) override { Calls << QStringLiteral("SetTitle ") + t; }
-    void SetProgramVersion(const QString &t) override { Calls << QStringLiteral("SetProgramVersion ") + t; }
-    void AddHeaderRow(const QString &o, const QString &c) override { Calls << QStringLiteral("AddHeaderRow ") + o + QLatin1Char('|') + c; }
-    void SetAddress(const QString &s) override { Calls << QStringLiteral("SetAddress ") + s; }
-    void AddApartamentHeader(const QString &n, const QString &name, const QString &a) override
+    void _DestroyForm() override { Calls << QStringLiteral("DestroyForm"); }
+    void _CreateForm() override { Calls << QStringLiteral("CreateForm"); }
+    void _SetPathName(const QString &f) override { Calls << QStringLiteral("SetPathName ") + f; }
+    void _SetTitle(const QString &t) override { Calls << QStringLiteral("SetTitle ") + t; }
+    void _SetProgramVersion(const QString &t) override { Calls << QStringLiteral("SetProgramVersion ") + t; }
+    void _AddHeaderRow(const QString &o, const QString &c) override { Calls << QStringLiteral("AddHeaderRow ") + o + QLatin1Char('|') + c; }
+    void _SetAddress(const QString &s) override { Calls << QStringLiteral("SetAddress ") + s; }
+    void _AddApartamentHeader(const QString &n, const QString &name, const QString &a) override
     {
         Calls << QStringLiteral("AddApartamentHeader ") + n + QLatin1Char('|') + name + QLatin1Char('|') + a;
     }
-    void SetActiveReport(int r) override { Calls << QStringLiteral("SetActiveReport %1").arg(r); }
-    void AddApartament(const QString &n, const QString &name, const QString &a) override
+    void _SetActiveReport(int r) override { Calls << QStringLiteral("SetActiveReport %1").arg(r); }
+    void _AddApartament(const QString &n, const QString &name, const QString &a) override
     {
         Calls << QStringLiteral("AddApartament ") + n + QLatin1Char('|') + name + QLatin1Char('|') + a;
     }
-    void AddFooterRow(const QStringList &cells) override { Calls << QStringLiteral("AddFooterRow ") + cells.join(QLatin1Char('|')); }
-    void AddHoleProduct(const QStringList &cells) override { Calls << QStringLiteral("AddHoleProduct ") + cells.join(QLatin1Char('|')); }
-    void SetPicture(const QString &f) override { Calls << QStringLiteral("SetPicture ") + f; }
-    void SetLogoPicture(const QString &f) override { Calls << QStringLiteral("SetLogoPicture ") + f; }
-    void ShowForm() override { Calls << QStringLiteral("ShowForm"); }
+    void _AddFooterRow(const QStringList &cells) override { Calls << QStringLiteral("AddFooterRow ") + cells.join(QLatin1Char('|')); }
+    void _AddHoleProduct(const QStringList &cells) override { Calls << QStringLiteral("AddHoleProduct ") + cells.join(QLatin1Char('|')); }
+    void _SetPicture(const QString &f) override { Calls << QStringLiteral("SetPicture ") + f; }
+    void _SetLogoPicture(const QString &f) override { Calls << QStringLiteral("SetLogoPicture ") + f; }
+    void _ShowForm() override { Calls << QStringLiteral("ShowForm"); }
     QStringList Calls;
 };
 

@@ -93,9 +93,9 @@ TEST_F(ScriptScene, WrappersListTheirPartsAndHandlesDieWithTheFree)
     TScriptObjects objects(hooks);
     Script::TNode *n = objects.BuildScriptScene(box);
     // The node stands before the matrices and vectors it made, all identity or zero.
-    ASSERT_EQ(objects.ObjectList().size(), 5u);
-    EXPECT_EQ(objects.ObjectList()[0].get(), n);
-    EXPECT_EQ(objects.ObjectList()[1].get(), n->FMatrix1);
+    ASSERT_EQ(objects.ScriptObjectList().size(), 5u);
+    EXPECT_EQ(objects.ScriptObjectList()[0].get(), n);
+    EXPECT_EQ(objects.ScriptObjectList()[1].get(), n->FMatrix1);
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     for (int i = 0; i < 16; ++i) EXPECT_EQ(n->FMatrix2->M[i], identity[i]);
     const auto *g = static_cast<Script::TGeometry *>(n);
@@ -103,11 +103,11 @@ TEST_F(ScriptScene, WrappersListTheirPartsAndHandlesDieWithTheFree)
     EXPECT_TRUE(n->IsSame(n));
     EXPECT_FALSE(n->IsSame(n->FMatrix1));
     const int32_t handle = n->Handle();
-    EXPECT_EQ(objects.NodeList().size(), 1u);
+    EXPECT_EQ(objects.ScriptNodeList().size(), 1u);
 
     objects.FreeScriptObjects();
-    EXPECT_TRUE(objects.ObjectList().empty());
-    EXPECT_TRUE(objects.NodeList().empty());
+    EXPECT_TRUE(objects.ScriptObjectList().empty());
+    EXPECT_TRUE(objects.ScriptNodeList().empty());
     // An old handle names nothing, and the next wrapper gets a handle of its own.
     EXPECT_EQ(objects.Find(handle), nullptr);
     Script::TNode *again = objects.BuildScriptScene(box);
@@ -165,7 +165,7 @@ function Create4PUFile(panel, top, name) {
     EXPECT_EQ(first[1], second.value(1));
     EXPECT_EQ(first.mid(2), (QStringList{QStringLiteral("0"), QStringLiteral("true"), QStringLiteral("false")}));
     EXPECT_EQ(third.value(0), third.value(1));
-    EXPECT_TRUE(objects.ObjectList().empty());  // freed at the end
+    EXPECT_TRUE(objects.ScriptObjectList().empty());  // freed at the end
 
     // A script that writes outside its folder is stopped with a message.
     WriteScript(root.path(), "function Create4PUFile(p, t, n) { Export.WriteFile('../escape.txt', 'x'); }");
@@ -203,7 +203,7 @@ TEST_F(ScriptScene, EveryWayTheCncExportFailsIsNamedAndStopsIt)
         r = Pricing::ExportPanelsToCnc(Pricing::CncScriptFile(), out.path(), keys, *scene, objects, engine);
         EXPECT_TRUE(r.Error.contains(QString::fromUtf8(c.contains))) << c.script << " → " << r.Error.toStdString();
         EXPECT_EQ(r.Called, c.called) << c.script;
-        EXPECT_TRUE(objects.ObjectList().empty()) << c.script;
+        EXPECT_TRUE(objects.ScriptObjectList().empty()) << c.script;
     }
     // With no panels the script still compiles and nothing is called.
     WriteScript(root.path(), "function Create4PUFile(a, b, c) { throw new Error('called'); }");

@@ -14,33 +14,33 @@ public:
     QStringList Calls;
     bool FailOnShow = false;
     void Initialize(const QString &currency) override { Calls << QStringLiteral("Initialize ") + currency; }
-    void InitOrder(const TOrderTexts &o) override
+    void InitMorvaReport(const TOrderTexts &o) override
     {
-        Calls << QStringList{QStringLiteral("InitOrder"), o.Number, o.Name, o.Customer, o.Address, o.MadeDate, o.OrderDate, o.Shop}
+        Calls << QStringList{QStringLiteral("InitMorvaReport"), o.Number, o.Name, o.Customer, o.Address, o.MadeDate, o.OrderDate, o.Shop}
                      .join(QLatin1Char('|'));
     }
-    void AddObject(const QString &article, const QString &colour, const QString &name, int32_t count, double cost,
+    void MorvaAddObject(const QString &article, const QString &colour, const QString &name, int32_t count, double cost,
                    double sum) override
     {
         Calls << QStringList{QStringLiteral("Object"), article, colour, name, QString::number(count), QString::number(cost),
                              QString::number(sum)}
                      .join(QLatin1Char('|'));
     }
-    void AddAccompanying(const QString &number, const QString &name, const QString &unit, const QString &count,
+    void MorvaAddAtts(const QString &number, const QString &name, const QString &unit, const QString &count,
                          const QString &cost, const QString &article) override
     {
         Calls << QStringList{QStringLiteral("Att"), number, name, unit, count, cost, article}.join(QLatin1Char('|'));
     }
-    void AddLongItem(const QString &number, const QString &article, const QString &colour, const QString &name,
+    void MorvaAddVarLength(const QString &number, const QString &article, const QString &colour, const QString &name,
                      const QString &count, const QString &cost, const QString &sum) override
     {
         Calls << QStringList{QStringLiteral("Long"), number, article, colour, name, count, cost, sum}.join(QLatin1Char('|'));
     }
-    void AddSurcharge(const QString &name, float percent, float amount) override
+    void AddAddition(const QString &name, float percent, float amount) override
     {
         Calls << QStringList{QStringLiteral("Surcharge"), name, QString::number(percent), QString::number(amount)}.join(QLatin1Char('|'));
     }
-    void Show() override
+    void ShowMorvaSpecification() override
     {
         Calls << QStringLiteral("Show");
         if (FailOnShow) throw NkError(QStringLiteral("printer gone"));
@@ -81,7 +81,7 @@ TEST(PricingSpecification, CallsInOrderWithTheirNumbersAndTheUsedSurchargeOnly)
     // Base: 1234.5 + 3703.5 + 0 + 0 + 20.5 + 20.5 = 4979; 10 % of it.
     const QStringList expected{
         QStringLiteral("Initialize руб."),
-        QStringLiteral("InitOrder|17||||||"),
+        QStringLiteral("InitMorvaReport|17||||||"),
         QStringLiteral("Object|A-1|Дуб|Шкаф|1|1234.5|1234.5"),
         QStringLiteral("Att|1|Шкант|шт|3|1234,5|Ш1"),
         QStringLiteral("Att|2|Лента|м||0,5|"),
@@ -100,7 +100,7 @@ TEST(PricingSpecification, EmptyProjectStillShowsAndAFailureReleasesTheSink)
     TPriceLists lists;
     TRecordingSink sink;
     PrintSpecification(lists, {{QStringLiteral("Доставка"), 10, true}}, QString(), {}, sink);
-    EXPECT_EQ(sink.Calls, (QStringList{QStringLiteral("Initialize "), QStringLiteral("InitOrder|||||||"),
+    EXPECT_EQ(sink.Calls, (QStringList{QStringLiteral("Initialize "), QStringLiteral("InitMorvaReport|||||||"),
                                        QStringLiteral("Surcharge|Доставка|10|0"), QStringLiteral("Show"),
                                        QStringLiteral("Deinitialize")}));
     TRecordingSink failing;

@@ -45,8 +45,8 @@ TEST_F(PricingWindow, PricesEditedInTheDialogGoBackIntoTheSceneWithUndo)
             QTest::mouseClick(dlg->CloseBtn, Qt::LeftButton);
         },
         [&] { Command("mmaPrintReports")->trigger(); });
-    ASSERT_EQ(form->Document()->PriceInfo.Lines.size(), 1u);
-    EXPECT_EQ(form->Document()->PriceInfo.Lines[0].Count, 2);
+    ASSERT_EQ(form->Document()->PriceInfoLines.Lines.size(), 1u);
+    EXPECT_EQ(form->Document()->PriceInfoLines.Lines[0].Count, 2);
 
     EXPECT_DOUBLE_EQ(double(box1->GetAbout()->m_Product.price), 120.5);
     EXPECT_DOUBLE_EQ(double(box2->GetAbout()->m_Product.price), 120.5);
@@ -78,9 +78,9 @@ TEST_F(PricingWindow, PricesEditedInTheDialogGoBackIntoTheSceneWithUndo)
         ++boxes;
     }
     EXPECT_EQ(boxes, 2);
-    ASSERT_EQ(form->Document()->PriceInfo.Lines.size(), 1u);
-    EXPECT_EQ(form->Document()->PriceInfo.Lines[0].Name, QStringLiteral("Петля"));
-    EXPECT_EQ(form->Document()->PriceInfo.Lines[0].Count, 2);
+    ASSERT_EQ(form->Document()->PriceInfoLines.Lines.size(), 1u);
+    EXPECT_EQ(form->Document()->PriceInfoLines.Lines[0].Name, QStringLiteral("Петля"));
+    EXPECT_EQ(form->Document()->PriceInfoLines.Lines[0].Count, 2);
     EXPECT_TRUE(form->PriceDialog()->Lists.Atts.empty());
 }
 
@@ -292,7 +292,12 @@ TEST_F(PricingWindow, CompositionTabIsHiddenAndFiltersByObject)
     tab->FilterBox->addItem(QStringLiteral("Шкаф"));
 
     tab->FilterBoxSelect(0);
+    // The grids' sources point at the merged lists, then back at the object's.
     QAbstractItemModel *materials = tab->MaterialsDBGrid->model();
+    EXPECT_EQ(materials, tab->MaterialAllDb);
+    EXPECT_EQ(tab->FurnitureDBGrid->model(), tab->AllFurnData);
+    EXPECT_EQ(tab->AttsDBGrid->model(), tab->AllAttsData);
+    EXPECT_EQ(dlg->MorvaAttsDBGrid->model(), tab->AllAttsData);
     ASSERT_EQ(materials->rowCount(), 2);
     EXPECT_EQ(materials->index(0, 2).data().toString(), QStringLiteral("2,75"));
     EXPECT_FALSE(materials->flags(materials->index(0, 4)) & Qt::ItemIsEditable);
@@ -300,6 +305,13 @@ TEST_F(PricingWindow, CompositionTabIsHiddenAndFiltersByObject)
     EXPECT_FALSE(tab->DelFurnitureBtn->isEnabled());
 
     tab->FilterBoxSelect(1);
+    materials = tab->MaterialsDBGrid->model();
+    EXPECT_EQ(materials, tab->MaterialData);
+    EXPECT_EQ(tab->FurnitureDBGrid->model(), tab->FurnitureData);
+    EXPECT_EQ(dlg->MorvaAttsDBGrid->model(), dlg->AttsData);
+    EXPECT_EQ(tab->AttsDBGrid->model(), dlg->AttsData);
+    // The grid keeps its column widths through the switches.
+    EXPECT_EQ(tab->MaterialsDBGrid->columnWidth(1), 212);
     ASSERT_EQ(materials->rowCount(), 2);
     EXPECT_EQ(materials->index(0, 2).data().toString(), QStringLiteral("1,25"));
     EXPECT_TRUE(materials->flags(materials->index(0, 4)) & Qt::ItemIsEditable);
@@ -370,6 +382,67 @@ TEST_F(PricingWindow, CompositionFilterSwitchesTheProjectsAccompanyingItems)
     ASSERT_EQ(dlg->Lists.Atts.size(), 1u);
     EXPECT_EQ(dlg->Lists.Atts[0].ObjectID, 11);
     EXPECT_EQ(dlg->MorvaAttsDBGrid->model()->rowCount(), 0);
+
+    // An item added while one object is chosen is that object's, and shows at once.
+    Catalogue::TDBRowAtts *handle = Catalogue::CatalogueDatabases()->TableAtts->NewRow(nullptr);
+    handle->SetName(QStringLiteral("Ручка"));
+    handle->SetUnit(QStringLiteral("шт"));
+    handle->SetCost(3);
+    handle->Post();
+    dlg->ChooseAtts = [](std::vector<TChosenAtt> &rows) {
+        for (TChosenAtt &r : rows) r.Ticked = r.Ticked || r.Name == QStringLiteral("Ручка");
+        return true;
+    };
+    QTest::mouseClick(dlg->Button2, Qt::LeftButton);
+    ASSERT_EQ(dlg->Lists.Atts.size(), 2u);
+    EXPECT_EQ(dlg->Lists.Atts[1].ObjectID, 12);
+    ASSERT_EQ(dlg->MorvaAttsDBGrid->model()->rowCount(), 1);
+    EXPECT_EQ(Cell(dlg->MorvaAttsDBGrid, 0, 1), QStringLiteral("Ручка"));
+}
+
+// Enter in the objects or long-items grid posts the current row (its sum follows its count and
+// price, whatever was there) and totals again; in an empty grid it posts nothing.
+TEST_F(PricingWindow, EnterPostsTheCurrentRowAndNothingInAnEmptyGrid)
+{
+    TSimplePriceMakingDlg *dlg = form->PriceDialog();
+    dlg->Lists.Objects.clear();
+    dlg->Lists.LongItems.clear();
+    dlg->Lists.Atts.clear();
+    dlg->ObjectsData->Reload();
+    dlg->VarLengthData->Reload();
+    for (QTableView *grid : {dlg->ObjectDBGrid, dlg->VarLengthDBGrid}) {
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Return);
+    }
+    EXPECT_TRUE(dlg->Lists.Objects.empty());
+    EXPECT_TRUE(dlg->Lists.LongItems.empty());
+
+    TObjectLine box;
+    box.Article = QStringLiteral("Ш-1");
+    box.Count = 2;
+    box.Cost = 1.5;
+    box.Summa = 999;
+    dlg->Lists.Objects.push_back(box);
+    TLongLine top;
+    top.Article = QStringLiteral("T-1");
+    top.Count = 2.5;
+    top.Cost = 10;
+    top.Summa = 999;
+    dlg->Lists.LongItems.push_back(top);
+    dlg->ObjectsData->Reload();
+    dlg->VarLengthData->Reload();
+    const struct {
+        QTableView *grid;
+        const double *sum;
+        double expected;
+    } cases[] = {{dlg->ObjectDBGrid, &dlg->Lists.Objects[0].Summa, 3}, {dlg->VarLengthDBGrid, &dlg->Lists.LongItems[0].Summa, 25}};
+    for (const auto &c : cases) {
+        c.grid->setFocus();
+        c.grid->setCurrentIndex(c.grid->model()->index(0, 0));
+        QTest::keyClick(c.grid, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(*c.sum, c.expected) << c.grid->objectName().toStdString();
+    }
+    EXPECT_DOUBLE_EQ(dlg->Lists.BaseSum, 28);
 }
 
 // "На склад": the composition with the order's heading in a ".sklad" file; a failed write is

@@ -272,7 +272,7 @@ TEST_F(OpeningProducts, TheExplicationCountsEqualWindowsAndDoorsAndLeavesPlainOp
         if (o->Kind != 0) ASSERT_TRUE(o->NodeKey && tree->FindNodeByKey(int32_t(o->NodeKey)));
     }
     const auto exists = [&](uint32_t key) { return tree->FindNodeByKey(int32_t(key)) != nullptr; };
-    const std::vector<HoleInfo> lines = CollectOpeningInfo(*list, exists);
+    const std::vector<HoleInfo> lines = CollectHoleInfo(*list, exists);
     ASSERT_EQ(lines.size(), 3u);
     const HoleInfo expected[] = {{QStringLiteral("Окно"), "1400", "240", "1200", QStringLiteral("Окно 1200x1400"), 2},
                                  {QStringLiteral("Дверь"), "2100", "240", "900", QStringLiteral("Дверь 900"), 1},
@@ -296,7 +296,7 @@ TEST_F(OpeningProducts, TheExplicationCountsEqualWindowsAndDoorsAndLeavesPlainOp
     EXPECT_EQ(list->openings[2]->ProductName, QStringLiteral("Дверь 900"));
     view.services.Build3D();
     // Openings whose model is not in the scene are not listed.
-    EXPECT_TRUE(CollectOpeningInfo(*list, [](uint32_t) { return false; }).empty());
+    EXPECT_TRUE(CollectHoleInfo(*list, [](uint32_t) { return false; }).empty());
 
     // A model's leaf belongs to an opening; the walls' object and furniture do not.
     CFurnitureNode *model = tree->FindNodeByKey(int32_t(list->openings[2]->NodeKey));

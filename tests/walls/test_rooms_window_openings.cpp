@@ -86,7 +86,7 @@ TEST_F(RoomsWindow, CatalogueWindowsAndDoorsGoIntoWalls)
         EXPECT_EQ(o.Model->parts[std::size_t(frame)].materials[0].name, QStringLiteral("Белый"));
         EXPECT_EQ(looks.back()[0], " 0.957 0.957 0.949");
     }
-    const std::vector<HoleInfo> lines = form->Rooms()->OpeningFrame()->CollectOpeningInfo();
+    const std::vector<HoleInfo> lines = form->Rooms()->OpeningFrame()->CollectHoleInfo();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1].Kind, QStringLiteral("Дверь"));
     EXPECT_EQ(lines[1].Product, QStringLiteral("Дверь 800"));

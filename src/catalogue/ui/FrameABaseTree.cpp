@@ -154,7 +154,7 @@ TFrameABaseTree::TFrameABaseTree(QWidget *parent) : QFrame(parent)
     };
     for (const auto &[name, handler] : handlers) connect(Item(name), &QAction::triggered, this, handler);
     // The price list opens in our own window unless a host shows it otherwise.
-    if (!PriceListAvailable()) InstallPriceListDialog(nullptr);
+    if (!IsPriceListAvailable()) InstallPriceListDialog(nullptr);
     connect(PopupTree, &QMenu::aboutToShow, this, &TFrameABaseTree::PopupTreePopup);
     Item("mnPaste")->setEnabled(false);
     SetMenuMask(0x7F);
@@ -436,7 +436,7 @@ void TFrameABaseTree::PopupTreePopup()
     // The price list is of a folder.
     const bool onFolder = selected && FFolderTable && FFolderTable->IndexOf(node->Row) >= 0 &&
                           (!FItemTable || FItemTable == FFolderTable || FItemTable->IndexOf(node->Row) < 0);
-    Item("N3")->setVisible(PriceListAvailable());
+    Item("N3")->setVisible(IsPriceListAvailable());
     Item("N3")->setEnabled(onFolder && FPopupOnNode);
     if (!FPopupOnNode) {
         Item("mnNewFolder")->setEnabled(true);
@@ -818,13 +818,13 @@ void TFrameABaseTree::LoadFromOnlineCatalogClick()
 void TFrameABaseTree::N3Click()
 {
     // The list is of a folder: an item's key would name some other folder of the folder table.
-    if (!FCurrent || !PriceListAvailable() || !FFolderTable || FFolderTable->IndexOf(FCurrent) < 0) return;
+    if (!FCurrent || !IsPriceListAvailable() || !FFolderTable || FFolderTable->IndexOf(FCurrent) < 0) return;
     if (FItemTable && FItemTable != FFolderTable && FItemTable->IndexOf(FCurrent) >= 0) return;
     const QString program = QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion();
     const QString folder = Paths::ProgramFolder();
     const QString ini = folder.isEmpty() ? QString() : Paths::Join(QStringLiteral("\\settings.ini"));
-    PriceListSetSalon(ReadPriceListSalon(ini, folder, program.trimmed()));
-    PriceListShow(FFolderTable, FItemTable, FCurrent->Index);
+    InitPriceList(ReadPriceListSalon(ini, folder, program.trimmed()));
+    ShowPriceList(FFolderTable, FItemTable, FCurrent->Index);
 }
 
 }

@@ -578,8 +578,23 @@ public:
 
     // The order's road (SDIAppFormOrderCommands.cpp): "Нанесение размеров" presses the
     // dimensions button; the catalogue opened at "Серии" or "Аксессуары".
-    void MorvaSizingClick();
+    void mmaMorvaSizingClick();
+    void MorvaSizingClick() { mmaMorvaSizingClick(); }
     void OpenCatalogueAt(const QString &section);
+    // The order menus' items, each running the command it repeats.
+    void menuAddSizesClick() { mmaMorvaSizingClick(); }
+    void mmaMorvaAddShkafClick();
+    void menuAddObjectClick() { mmaMorvaAddShkafClick(); }
+    void mmaMorvaAddAccesClick();
+    void menuReportSpecClick() { mmaPrintReportsClick(); }
+    void menuReportNadbavkiClick() { mmaAdditionsClick(); }
+    void menuReportTitleClick() { btnPrintClick(); }
+    void btnPrintClick() { mmaWindowClick(); }
+    void menuPrintActiveWindClick() { mmaWindowClick(); }
+    void menuPrintAllClick() { mmaPrintAllWindowClick(); }
+    void R1Click() { mmaObjectCatalogueClick(); }
+    // "Привязки": the anchors' chooser.
+    void btnAnchorsClick();
 
 private:
     void WirePricing();

@@ -45,15 +45,15 @@ void TSDIAppForm::WireOrderCommands()
                            [this] { mmaPrintReportsClick(); });
         order->addMenu(reports);
         order->addSeparator();
-        OrderCommandsAlias(this, order, nullptr, "mmaMorvaSizing", NkText("Нанесение размеров"), [this] { MorvaSizingClick(); });
-        OrderCommandsAlias(this, order, nullptr, "mmaMorvaAddShkaf", NkText("Добавление мебели"),
-                           [this] { OpenCatalogueAt(QStringLiteral("Серии")); });
+        OrderCommandsAlias(this, order, nullptr, "mmaMorvaSizing", NkText("Нанесение размеров"), [this] { mmaMorvaSizingClick(); });
+        OrderCommandsAlias(this, order, nullptr, "mmaMorvaAddShkaf", NkText("Добавление мебели"), [this] { mmaMorvaAddShkafClick(); });
         OrderCommandsAlias(this, order, nullptr, "mmaMorvaAddAcces", NkText("Добавление аксессуаров"),
-                           [this] { OpenCatalogueAt(QStringLiteral("Аксессуары")); });
+                           [this] { mmaMorvaAddAccesClick(); });
     }
     if (QMenu *options = findChild<QMenu *>(QStringLiteral("mmaOptions")))
         OrderCommandsAlias(this, options, nullptr, "N51", NkText("Надбавки..."), [this] { mmaAdditionsClick(); });
-    // The pop-up order menu: its own items above the ones it repeats from the order menu.
+    // The pop-up order menu: its own items above the ones it repeats from the order menu. The
+    // room and lamp items run the commands they repeat; the others have handlers of their own.
     if (QMenu *popup = findChild<QMenu *>(QStringLiteral("menuZakaz"))) {
         QAction *before = popup->actions().value(4);  // the separator after the file commands
         const struct {
@@ -65,27 +65,41 @@ void TSDIAppForm::WireOrderCommands()
                      {"menuCrHole", "Создание проемов", "mmaHoleInsert"},
                      {"menuCrPointLight", "Точечный", "mmaLight1"},
                      {"menuCrSpotLight", "Прожектор", "mmaLight2"},
-                     {"menuCrDirectLight", "Направленный", "mmaLight3"},
-                     {"menuAddSizes", "Нанесение размеров", "mmaMorvaSizing"},
-                     {"menuAddObject", "Вставка объектов в проект", "mmaMorvaAddShkaf"},
-                     {"menuReportSpec", "Спецификация", "mmaPrintReports"},
-                     {"menuReportNadbavki", "Надбавки", "mmaAdditions"},
-                     {"menuReportTitle", "План", "btnPrint"},
-                     {"menuPrintActiveWind", "Активное окно", "mmaWindow"},
-                     {"menuPrintAll", "Все окна", "mmaPrintAllWindow"}};
-        QMenu *own = new QMenu(popup);
-        for (const auto &item : items) OrderCommandsAlias(this, own, nullptr, item.name, NkText(item.caption), trigger(item.target));
-        for (QAction *a : own->actions()) popup->insertAction(before, a);
+                     {"menuCrDirectLight", "Направленный", "mmaLight3"}};
+        const struct {
+            const char *name, *caption;
+            void (TSDIAppForm::*handler)();
+        } own[] = {{"menuAddSizes", "Нанесение размеров", &TSDIAppForm::menuAddSizesClick},
+                   {"menuAddObject", "Вставка объектов в проект", &TSDIAppForm::menuAddObjectClick},
+                   {"menuReportSpec", "Спецификация", &TSDIAppForm::menuReportSpecClick},
+                   {"menuReportNadbavki", "Надбавки", &TSDIAppForm::menuReportNadbavkiClick},
+                   {"menuReportTitle", "План", &TSDIAppForm::menuReportTitleClick},
+                   {"menuPrintActiveWind", "Активное окно", &TSDIAppForm::menuPrintActiveWindClick},
+                   {"menuPrintAll", "Все окна", &TSDIAppForm::menuPrintAllClick}};
+        QMenu *menu = new QMenu(popup);
+        for (const auto &item : items) OrderCommandsAlias(this, menu, nullptr, item.name, NkText(item.caption), trigger(item.target));
+        for (const auto &item : own)
+            OrderCommandsAlias(this, menu, nullptr, item.name, NkText(item.caption), [this, h = item.handler] { (this->*h)(); });
+        for (QAction *a : menu->actions()) popup->insertAction(before, a);
         popup->insertSeparator(before);
     }
     if (FMainToolBar) {
         FMainToolBar->AddCommand(QStringLiteral("btnPrint"), QStringLiteral("document-print-symbolic"), NkText("Печать активного окна"),
-                                 [this] { mmaWindowClick(); });
-        FMainToolBar->AddCommand(QStringLiteral("btnAnchors"), QStringLiteral("nk-anchors"), NkText("Привязки"), trigger("mmaAnchors"));
+                                 [this] { btnPrintClick(); });
+        FMainToolBar->AddCommand(QStringLiteral("btnAnchors"), QStringLiteral("nk-anchors"), NkText("Привязки"), [this] { btnAnchorsClick(); });
     }
 }
 
-void TSDIAppForm::MorvaSizingClick()
+void TSDIAppForm::btnAnchorsClick()
+{
+    if (QAction *anchors = findChild<QAction *>(QStringLiteral("mmaAnchors"))) anchors->trigger();
+}
+
+void TSDIAppForm::mmaMorvaAddShkafClick() { OpenCatalogueAt(QStringLiteral("Серии")); }
+
+void TSDIAppForm::mmaMorvaAddAccesClick() { OpenCatalogueAt(QStringLiteral("Аксессуары")); }
+
+void TSDIAppForm::mmaMorvaSizingClick()
 {
     // Pressed, and its click run as a press: the dimension mode is entered even when the button
     // was down already.

@@ -81,7 +81,7 @@ Pricing::TSimplePriceMakingDlg *TSDIAppForm::PriceDialog()
     };
     context.Order = [this] { return OrderTexts(); };
     context.StoreComposition = [this](const Pricing::TComposition &composition, const std::vector<Pricing::TAttLine> &atts) {
-        Pricing::StoreComposition(composition, atts, *FFurnitureTree, FDocument->PriceInfo.Lines);
+        Pricing::StoreComposition(composition, atts, *FFurnitureTree, FDocument->PriceInfoLines.Lines);
     };
     context.ObjectTitle = [this](int32_t key) {
         CFurnitureNode *node = FFurnitureTree->FindNodeByKey(key);

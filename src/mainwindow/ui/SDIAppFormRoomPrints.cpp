@@ -88,7 +88,7 @@ void TSDIAppForm::mmaRoomsClick()
     if (FRooms) {
         for (const auto &room : FRooms->List().rooms) in.Rooms.push_back({room->name, room->GetArea()});
         CFurnitureTree *tree = FFurnitureTree.get();
-        for (const HoleInfo &h : CollectOpeningInfo(FRooms->List(), [tree](uint32_t key) { return tree->FindNodeByKey(int32_t(key)); }))
+        for (const HoleInfo &h : CollectHoleInfo(FRooms->List(), [tree](uint32_t key) { return tree->FindNodeByKey(int32_t(key)); }))
             in.Openings.push_back({h.Kind, h.Height, h.Thickness, h.Width, h.Product, h.Count});
     }
     Pricing::TRoomReportPreview report(this);
@@ -107,7 +107,7 @@ public:
     {
         tree.DeselectAll();
         if (controler) controler->Select(nullptr);
-        LightShkaf::ShowAllLamps(false);
+        LightShkaf::ResetLampMarkers();
     }
     ~TRoomPrintsCleanViews() { g_bShowGrid = FGrid; }
 

@@ -153,7 +153,7 @@ void TSDIAppForm::WireWorkModes()
     if (order) {
         QAction *alias = order->addAction(TranslateText(QStringLiteral("Каталог объектов")));
         alias->setObjectName(QStringLiteral("R1"));
-        connect(alias, &QAction::triggered, this, &TSDIAppForm::mmaObjectCatalogueClick);
+        connect(alias, &QAction::triggered, this, &TSDIAppForm::R1Click);
     }
 
     // The fittings catalogue.

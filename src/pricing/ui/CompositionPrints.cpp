@@ -15,31 +15,31 @@ QStringList FittingHeaders()
 
 }
 
-void TTableReportPreview::AddHeaderRow(const QString &first, const QString &second)
+void TTableReportPreview::_AddHeaderRow(const QString &first, const QString &second)
 {
     FDoc.HeadLines << Tr("Заказ:") + QLatin1Char(' ') + first;
     FDoc.HeadLines << Tr("ФИО Заказчика:") + QLatin1Char(' ') + second;
 }
 
-void TTableReportPreview::AddMaterial(const QStringList &cells)
+void TTableReportPreview::_AddMaterial(const QStringList &cells)
 {
     FDoc.Table(Tr("Материалы"), FCaptions).Rows.push_back(cells);
 }
 
-void TTableReportPreview::AddFurniture(const QString &number, const QString &name, const QString &count,
+void TTableReportPreview::_AddFurniture(const QString &number, const QString &name, const QString &count,
                                        const QString &unit, const QString &cost, const QString &article)
 {
     FDoc.Table(Tr("Фурнитура"), FittingHeaders()).Rows.push_back({number, name, count, unit, cost, article});
 }
 
-void TTableReportPreview::AddAddition(const QString &number, const QString &name, const QString &percent,
+void TTableReportPreview::_AddAddition(const QString &number, const QString &name, const QString &percent,
                                       const QString &amount)
 {
     FDoc.Table(Tr("Надбавки"), {QStringLiteral("№"), Tr("Наименование"), Tr("Процент"), Tr("Сумма")})
         .Rows.push_back({number, name, percent, amount});
 }
 
-void TTableReportPreview::AddAtts(const QString &number, const QString &article, const QString &name,
+void TTableReportPreview::_AddAtts(const QString &number, const QString &article, const QString &name,
                                   const QString &count, const QString &cost, const QString &sum)
 {
     FDoc.Table(Tr("Сопутствующие материалы"),
@@ -47,9 +47,9 @@ void TTableReportPreview::AddAtts(const QString &number, const QString &article,
         .Rows.push_back({number, article, name, count, cost, sum});
 }
 
-void TTableReportPreview::SetSummCost(const QString &total) { FDoc.FootLines << Tr("Итого:") + QLatin1Char(' ') + total; }
+void TTableReportPreview::_SetSummCost(const QString &total) { FDoc.FootLines << Tr("Итого:") + QLatin1Char(' ') + total; }
 
-void TTableReportPreview::SetActiveReport(int report)
+void TTableReportPreview::_SetActiveReport(int report)
 {
     FDoc.Caption = report == 4 ? Tr("Детали") : Tr("Материалы");
 }

@@ -11,23 +11,23 @@ namespace Pricing {
 class TTableReportPreview : public ITableReportSink {
 public:
     explicit TTableReportPreview(QWidget *parent) : FParent(parent) {}
-    void DestroyForm() override { FDoc = {}; }
-    void CreateForm() override {}
-    void SetPathName(const QString &) override {}
-    void SetAddress(const QString &shop) override { FDoc.TopLine = shop; }
-    void AddHeaderRow(const QString &first, const QString &second) override;
-    void AddMaterialsHeader(const QStringList &captions) override { FCaptions = captions; }
-    void SetProgramVersion(const QString &) override {}
-    void AddMaterial(const QStringList &cells) override;
-    void AddFurniture(const QString &number, const QString &name, const QString &count, const QString &unit,
+    void _DestroyForm() override { FDoc = {}; }
+    void _CreateForm() override {}
+    void _SetPathName(const QString &) override {}
+    void _SetAddress(const QString &shop) override { FDoc.TopLine = shop; }
+    void _AddHeaderRow(const QString &first, const QString &second) override;
+    void _AddMaterialsHeader(const QStringList &captions) override { FCaptions = captions; }
+    void _SetProgramVersion(const QString &) override {}
+    void _AddMaterial(const QStringList &cells) override;
+    void _AddFurniture(const QString &number, const QString &name, const QString &count, const QString &unit,
                       const QString &cost, const QString &article) override;
-    void AddAddition(const QString &number, const QString &name, const QString &percent, const QString &amount) override;
-    void AddAtts(const QString &number, const QString &article, const QString &name, const QString &count,
+    void _AddAddition(const QString &number, const QString &name, const QString &percent, const QString &amount) override;
+    void _AddAtts(const QString &number, const QString &article, const QString &name, const QString &count,
                  const QString &cost, const QString &sum) override;
-    void SetSummCost(const QString &total) override;
-    void SetActiveReport(int report) override;
-    void SetLogoPicture(const QString &) override {}
-    void ShowForm() override { FDoc.Show(FParent, PdfFile, AskPdfFile); }
+    void _SetSummCost(const QString &total) override;
+    void _SetActiveReport(int report) override;
+    void _SetLogoPicture(const QString &) override {}
+    void _ShowForm() override { FDoc.Show(FParent, PdfFile, AskPdfFile); }
 
     const TReportDocument &Document() const { return FDoc; }
     QString PdfFile;
@@ -48,7 +48,7 @@ public:
     void AddMaterial(const QStringList &cells) override;
     void AddFurniture(const QStringList &cells) override;
     void AddAtts(const QStringList &cells) override;
-    void ShowReport() override { FDoc.Show(FParent, PdfFile, AskPdfFile); }
+    void ShowReport4() override { FDoc.Show(FParent, PdfFile, AskPdfFile); }
     void Deinitialize() override {}
 
     const TReportDocument &Document() const { return FDoc; }

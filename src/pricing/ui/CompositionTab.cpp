@@ -3,6 +3,8 @@
 #include "controls/ui/FloatEdit.h"
 #include "framework/Translate.h"
 #include "pricing/Specification.h"
+#include "pricing/ui/DataSource.h"
+#include "pricing/ui/PriceTables.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -31,17 +33,19 @@ const TCompositionColumn AttColumns[] = {{"Артикул", 71}, {"Наимен�
 std::span<const TCompositionColumn> CompositionColumns(TCompositionModel::TList list)
 {
     switch (list) {
-    case TCompositionModel::Materials: return MaterialColumns;
-    case TCompositionModel::Panels: return PanelColumns;
-    case TCompositionModel::Furniture: return FittingColumns;
-    default: return AttColumns;
+    case TCompositionModel::MaterialData:
+    case TCompositionModel::MaterialAllDb: return MaterialColumns;
+    case TCompositionModel::PanelData:
+    case TCompositionModel::AllPanelData: return PanelColumns;
+    case TCompositionModel::AllAttsData: return AttColumns;
+    default: return FittingColumns;
     }
 }
 
 }
 
-TCompositionModel::TCompositionModel(TComposition &composition, std::vector<TAttLine> &atts, TList list, QObject *parent)
-    : QAbstractTableModel(parent), FComposition(composition), FAtts(atts), FList(list)
+TCompositionModel::TCompositionModel(TComposition &composition, TList list, QObject *parent)
+    : QAbstractTableModel(parent), FComposition(composition), FList(list)
 {
     Reload();
 }
@@ -52,41 +56,42 @@ const TMaterialLine *TCompositionModel::Material() const
     if (CurrentMaterial >= 0 && CurrentMaterial < static_cast<int>(materials.size()))
         return &materials[static_cast<std::size_t>(CurrentMaterial)];
     for (const TMaterialLine &m : materials)
-        if (FComposition.Shows(m.ObjectID)) return &m;
+        if (FComposition.MaterialDataFilterRecord(m)) return &m;
     return nullptr;
+}
+
+std::size_t TCompositionModel::ListSize() const
+{
+    const TComposition &c = FComposition;
+    switch (FList) {
+    case MaterialData: return c.Materials.size();
+    case MaterialAllDb: return c.MaterialAll.size();
+    case PanelData: return c.Panels.size();
+    case AllPanelData: return c.AllPanels.size();
+    case FurnitureData: return c.Furniture.size();
+    case AllFurnData: return c.AllFurn.size();
+    case ComplexFurnData: return c.ComplexFurn.size();
+    default: return c.AllAtts.size();
+    }
+}
+
+bool TCompositionModel::FilterRecord(std::size_t r) const
+{
+    if (!Filtered) return true;
+    switch (FList) {
+    case MaterialData: return FComposition.MaterialDataFilterRecord(FComposition.Materials[r]);
+    case PanelData: return FComposition.PanelDataFilterRecord(FComposition.Panels[r], Material());
+    case FurnitureData: return FComposition.FurnitureDataFilterRecord(FComposition.Furniture[r]);
+    default: return true;
+    }
 }
 
 void TCompositionModel::Reload()
 {
     beginResetModel();
     FRows.clear();
-    const bool whole = FComposition.WholeProject();
-    const auto take = [&](std::size_t count, const std::function<bool(std::size_t)> &shows) {
-        for (std::size_t i = 0; i < count; ++i)
-            if (shows(i)) FRows.push_back(i);
-    };
-    switch (FList) {
-    case Materials:
-        if (whole) take(FComposition.MaterialAll.size(), [](std::size_t) { return true; });
-        else take(FComposition.Materials.size(), [&](std::size_t i) { return FComposition.Shows(FComposition.Materials[i].ObjectID); });
-        break;
-    case Panels: {
-        const TMaterialLine *material = whole ? nullptr : Material();
-        take(FComposition.Panels.size(), [&](std::size_t i) {
-            const TPanelLine &p = FComposition.Panels[i];
-            return whole ? true : FComposition.ShowsPanel(p, material);
-        });
-        break;
-    }
-    case Furniture:
-        if (whole) take(FComposition.AllFurn.size(), [](std::size_t) { return true; });
-        else take(FComposition.Furniture.size(), [&](std::size_t i) { return FComposition.Shows(FComposition.Furniture[i].ObjectID); });
-        break;
-    default:
-        if (whole) take(FComposition.AllAtts.size(), [](std::size_t) { return true; });
-        else take(FAtts.size(), [&](std::size_t i) { return FComposition.Shows(FAtts[i].ObjectID); });
-        break;
-    }
+    for (std::size_t i = 0, n = ListSize(); i < n; ++i)
+        if (FilterRecord(i)) FRows.push_back(i);
     endResetModel();
 }
 
@@ -108,42 +113,41 @@ QVariant TCompositionModel::headerData(int section, Qt::Orientation orientation,
 Qt::ItemFlags TCompositionModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    // The whole project is read-only; of the materials only the price is typed in.
-    if (FComposition.WholeProject() || FList == Panels || (FList == Materials && index.column() != 4)) return f;
-    return f | Qt::ItemIsEditable;
+    // The merged lists are read-only; of the materials only the price is typed in.
+    if (FList == FurnitureData || (FList == MaterialData && index.column() == 4)) return f | Qt::ItemIsEditable;
+    return f;
 }
 
 QVariant TCompositionModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
     const std::size_t r = FRows[static_cast<std::size_t>(index.row())];
+    if (r >= ListSize()) return {};
     const int c = index.column();
-    const bool whole = FComposition.WholeProject();
+    const TComposition &comp = FComposition;
     switch (FList) {
-    case Materials: {
-        const TMaterialLine &l = whole ? FComposition.MaterialAll[r] : FComposition.Materials[r];
+    case MaterialData:
+    case MaterialAllDb: {
+        const TMaterialLine &l = FList == MaterialData ? comp.Materials[r] : comp.MaterialAll[r];
         const QString cells[] = {l.Article, l.Name, CellText(l.Area), l.Unit, CellText(l.Cost)};
         return cells[c];
     }
-    case Panels: {
-        const TPanelLine &l = FComposition.Panels[r];
+    case PanelData:
+    case AllPanelData: {
+        const TPanelLine &l = FList == PanelData ? comp.Panels[r] : comp.AllPanels[r];
         const QString cells[] = {l.Name, CellText(l.Length), CellText(l.Width), QString::number(l.Count), CellText(l.Area), l.Unit};
         return cells[c];
     }
-    case Furniture: {
-        const TFittingLine &l = whole ? FComposition.AllFurn[r] : FComposition.Furniture[r];
+    case AllAttsData: {
+        const TProjectAttLine &l = comp.AllAtts[r];
+        const QString cells[] = {l.Article, l.Name, QString::number(l.Count), l.Unit, CellText(l.Cost)};
+        return cells[c];
+    }
+    default: {
+        const TFittingLine &l = FList == FurnitureData ? comp.Furniture[r] : FList == AllFurnData ? comp.AllFurn[r] : comp.ComplexFurn[r];
         const QString cells[] = {l.Article, l.Name, CellText(l.Count), l.Unit, CellText(l.Cost)};
         return cells[c];
     }
-    default:
-        if (whole) {
-            const TProjectAttLine &l = FComposition.AllAtts[r];
-            const QString cells[] = {l.Article, l.Name, QString::number(l.Count), l.Unit, CellText(l.Cost)};
-            return cells[c];
-        }
-        const TAttLine &l = FAtts[r];
-        const QString cells[] = {l.Article, l.Name, l.Count ? CellText(*l.Count) : QString(), l.Unit, CellText(l.Cost)};
-        return cells[c];
     }
 }
 
@@ -151,21 +155,16 @@ bool TCompositionModel::setData(const QModelIndex &index, const QVariant &value,
 {
     if (role != Qt::EditRole || !index.isValid() || index.row() >= rowCount() || !(flags(index) & Qt::ItemIsEditable)) return false;
     const std::size_t r = FRows[static_cast<std::size_t>(index.row())];
+    if (r >= ListSize()) return false;
     const QString text = value.toString();
     const double number = CellNumber(text);
     const int c = index.column();
-    if (FList == Materials) {
+    if (FList == MaterialData) {
         FComposition.Materials[r].Cost = number;
-    } else if (FList == Furniture) {
+    } else {
         TFittingLine &l = FComposition.Furniture[r];
         QString *texts[] = {&l.Article, &l.Name, nullptr, &l.Unit};
         if (c == 2) l.Count = number;
-        else if (c == 4) l.Cost = number;
-        else *texts[c] = text;
-    } else {
-        TAttLine &l = FAtts[r];
-        QString *texts[] = {&l.Article, &l.Name, nullptr, &l.Unit};
-        if (c == 2) l.Count = text.trimmed().isEmpty() ? std::nullopt : std::optional<double>(number);
         else if (c == 4) l.Cost = number;
         else *texts[c] = text;
     }
@@ -174,14 +173,22 @@ bool TCompositionModel::setData(const QModelIndex &index, const QVariant &value,
     return true;
 }
 
-TCompositionTab::TCompositionTab(TComposition &composition, std::vector<TAttLine> &atts, QWidget *parent)
-    : QWidget(parent), FComposition(composition), FAtts(atts)
+TCompositionTab::TCompositionTab(TComposition &composition, TPriceTableModel *attsData, TDataSource *attsSource, QWidget *parent)
+    : QWidget(parent), FComposition(composition), FAttsData(attsData), FAttsSource(attsSource)
 {
     setObjectName(QStringLiteral("DetailTab"));
-    FMaterials = new TCompositionModel(composition, atts, TCompositionModel::Materials, this);
-    FPanels = new TCompositionModel(composition, atts, TCompositionModel::Panels, this);
-    FFurniture = new TCompositionModel(composition, atts, TCompositionModel::Furniture, this);
-    FAttsModel = new TCompositionModel(composition, atts, TCompositionModel::Atts, this);
+    const auto list = [&](TCompositionModel::TList kind) { return new TCompositionModel(composition, kind, this); };
+    MaterialData = list(TCompositionModel::MaterialData);
+    MaterialAllDb = list(TCompositionModel::MaterialAllDb);
+    PanelData = list(TCompositionModel::PanelData);
+    AllPanelData = list(TCompositionModel::AllPanelData);
+    FurnitureData = list(TCompositionModel::FurnitureData);
+    AllFurnData = list(TCompositionModel::AllFurnData);
+    ComplexFurnData = list(TCompositionModel::ComplexFurnData);
+    AllAttsData = list(TCompositionModel::AllAttsData);
+    MaterialsDBSource = new TDataSource(MaterialData, this);
+    PanelsDBSource = new TDataSource(PanelData, this);
+    FurnitureDBSource = new TDataSource(FurnitureData, this);
     auto *layout = new QVBoxLayout(this);
     auto *filter = new QHBoxLayout;
     filter->addWidget(new QLabel(QStringLiteral("Фильтр"), this));
@@ -190,20 +197,20 @@ TCompositionTab::TCompositionTab(TComposition &composition, std::vector<TAttLine
     for (const TFilterEntry &e : composition.Filters) FilterBox->addItem(TranslateText(e.Text));
     filter->addWidget(FilterBox, 1);
     layout->addLayout(filter);
-    const auto grid = [&](const char *name, const char *label, TCompositionModel *model) {
+    const auto grid = [&](const char *name, const char *label, TDataSource *source, std::span<const TCompositionColumn> columns) {
         layout->addWidget(new QLabel(QString::fromUtf8(label), this));
         auto *view = new QTableView(this);
         view->setObjectName(QString::fromLatin1(name));
-        view->setModel(model);
+        source->Feed(view);
         view->verticalHeader()->hide();
-        for (int c = 0; c < model->columnCount(); ++c) view->setColumnWidth(c, model->ColumnWidth(c));
+        for (std::size_t c = 0; c < columns.size(); ++c) view->setColumnWidth(static_cast<int>(c), columns[c].Width);
         layout->addWidget(view, 1);
         return view;
     };
-    MaterialsDBGrid = grid("MaterialsDBGrid", "Материалы", FMaterials);
-    PanelsDBGrid = grid("PanelsDBGrid", "Панели", FPanels);
-    FurnitureDBGrid = grid("FurnitureDBGrid", "Фурнитура", FFurniture);
-    AttsDBGrid = grid("AttsDBGrid", "Сопутствующие материалы", FAttsModel);
+    MaterialsDBGrid = grid("MaterialsDBGrid", "Материалы", MaterialsDBSource, MaterialColumns);
+    PanelsDBGrid = grid("PanelsDBGrid", "Панели", PanelsDBSource, PanelColumns);
+    FurnitureDBGrid = grid("FurnitureDBGrid", "Фурнитура", FurnitureDBSource, FittingColumns);
+    AttsDBGrid = grid("AttsDBGrid", "Сопутствующие материалы", attsSource, AttColumns);
     auto *foot = new QHBoxLayout;
     foot->addWidget(new QLabel(QStringLiteral("Итого:"), this));
     Summary = new QLabel(this);
@@ -236,21 +243,29 @@ TCompositionTab::TCompositionTab(TComposition &composition, std::vector<TAttLine
     connect(FilterBox, &QComboBox::activated, this, &TCompositionTab::FilterBoxSelect);
     connect(MaterialsDBGrid, &QTableView::clicked, this, [this](const QModelIndex &i) { MaterialsDBGridCellClick(i.row()); });
     connect(DelFurnitureBtn, &QPushButton::clicked, this, &TCompositionTab::DelFurnitureBtnClick);
-    connect(RecalcBtn, &QPushButton::clicked, this, [this] {
-        if (RecalcTotal) RecalcTotal();
-    });
-    for (TCompositionModel *m : {FMaterials, FFurniture, FAttsModel})
-        m->Changed = [this] {
-            if (RecalcTotal) RecalcTotal();
-        };
+    connect(RecalcBtn, &QPushButton::clicked, this, &TCompositionTab::RecalcBtnClick);
+    connect(ExportToCutterBtn, &QPushButton::clicked, this, &TCompositionTab::ExportToCutterBtnClick);
+    for (TCompositionModel *m : {MaterialData, FurnitureData}) m->Changed = [this] { RecalcBtnClick(); };
+    // Until a filter entry is chosen every row shows (the whole project is the entry shown).
+    Reload();
+}
+
+void TCompositionTab::RecalcBtnClick()
+{
+    if (RecalcTotal) RecalcTotal();
 }
 
 void TCompositionTab::FilterBoxSelect(int entry)
 {
-    FComposition.Select(entry, FAtts);
+    FComposition.Select(entry, FAttsData->Lists().Atts);
     const bool whole = FComposition.WholeProject();
+    // The whole project: the merged lists, read-only; one object: its own lists filtered.
+    for (TCompositionModel *m : {MaterialData, PanelData, FurnitureData}) m->Filtered = !whole;
+    MaterialsDBSource->SetDataSet(whole ? static_cast<QAbstractItemModel *>(MaterialAllDb) : MaterialData);
+    FurnitureDBSource->SetDataSet(whole ? static_cast<QAbstractItemModel *>(AllFurnData) : FurnitureData);
+    FAttsSource->SetDataSet(whole ? static_cast<QAbstractItemModel *>(AllAttsData) : FAttsData);
     for (QPushButton *b : {DelFurnitureBtn, AddFurnBtn, DelAttsBtn, AddAttsBtn}) b->setEnabled(!whole);
-    FPanels->CurrentMaterial = -1;
+    PanelData->CurrentMaterial = -1;
     Reload();
     if (FilterChanged) FilterChanged(whole);
     if (RecalcTotal) RecalcTotal();
@@ -259,44 +274,35 @@ void TCompositionTab::FilterBoxSelect(int entry)
 void TCompositionTab::MaterialsDBGridCellClick(int row)
 {
     // The panels follow the clicked material (an object's own materials only).
-    if (FComposition.WholeProject() || row < 0) return;
-    int shown = -1;
-    for (std::size_t i = 0; i < FComposition.Materials.size(); ++i)
-        if (FComposition.Shows(FComposition.Materials[i].ObjectID) && ++shown == row) {
-            FPanels->CurrentMaterial = static_cast<int>(i);
-            break;
-        }
-    FPanels->Reload();
+    if (FComposition.WholeProject() || row < 0 || row >= MaterialData->rowCount()) return;
+    PanelData->CurrentMaterial = static_cast<int>(MaterialData->Rows()[static_cast<std::size_t>(row)]);
+    PanelData->Reload();
 }
 
 void TCompositionTab::DelFurnitureBtnClick()
 {
     if (FComposition.WholeProject()) return;
     const QModelIndex current = FurnitureDBGrid->currentIndex();
-    if (!current.isValid()) return;
-    int shown = -1;
-    for (std::size_t i = 0; i < FComposition.Furniture.size(); ++i)
-        if (FComposition.Shows(FComposition.Furniture[i].ObjectID) && ++shown == current.row()) {
-            FComposition.Furniture.erase(FComposition.Furniture.begin() + static_cast<std::ptrdiff_t>(i));
-            break;
-        }
-    FFurniture->Reload();
-    if (RecalcTotal) RecalcTotal();
+    if (!current.isValid() || current.row() >= FurnitureData->rowCount()) return;
+    const std::size_t row = FurnitureData->Rows()[static_cast<std::size_t>(current.row())];
+    if (row < FComposition.Furniture.size()) FComposition.Furniture.erase(FComposition.Furniture.begin() + static_cast<std::ptrdiff_t>(row));
+    FurnitureData->Reload();
+    RecalcBtnClick();
 }
 
 void TCompositionTab::Reload()
 {
-    for (TCompositionModel *m : {FMaterials, FPanels, FFurniture, FAttsModel}) m->Reload();
+    for (TCompositionModel *m : {MaterialData, MaterialAllDb, PanelData, AllPanelData, FurnitureData, AllFurnData, ComplexFurnData, AllAttsData})
+        m->Reload();
+    FAttsData->Reload();
 }
 
 void TCompositionTab::ShowSummary(double total) { Summary->setText(CellText(total)); }
 
-QAbstractItemModel *TCompositionTab::AttsSource() const { return FAttsModel; }
-
 std::vector<int32_t> TCompositionTab::ShownPanelKeys() const
 {
     std::vector<int32_t> keys;
-    for (const std::size_t r : FPanels->Rows()) keys.push_back(FComposition.Panels[r].Id);
+    for (const std::size_t r : PanelData->Rows()) keys.push_back(FComposition.Panels[r].Id);
     return keys;
 }
 

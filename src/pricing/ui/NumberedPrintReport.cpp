@@ -4,14 +4,14 @@
 
 namespace Pricing {
 
-void TNumberedPrintPreview::CreateForm()
+void TNumberedPrintPreview::_CreateForm()
 {
     FDoc = {};
     FDoc.PreviewName = QStringLiteral("NumberedPrintPreview");
     FDoc.Caption = TranslateText(QStringLiteral("Активное окно(с нумерацией)"));
 }
 
-void TNumberedPrintPreview::AddProduct(const QStringList &cells)
+void TNumberedPrintPreview::_AddProduct(const QStringList &cells)
 {
     TReportTable &table = FDoc.Table(QString(), {QStringLiteral("№"), TranslateText(QStringLiteral("Артикул")),
                                                  TranslateText(QStringLiteral("Наименование")),
@@ -22,7 +22,7 @@ void TNumberedPrintPreview::AddProduct(const QStringList &cells)
     table.Rows.push_back(cells);
 }
 
-void TNumberedPrintPreview::AddFooterRow(const QStringList &cells)
+void TNumberedPrintPreview::_AddFooterRow(const QStringList &cells)
 {
     FDoc.FootLines << TranslateText(QStringLiteral("Итого:")) + QLatin1Char(' ') + cells.value(0);
 }

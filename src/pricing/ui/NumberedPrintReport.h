@@ -9,10 +9,10 @@ namespace Pricing {
 class TNumberedPrintPreview : public TReportFormPreview<INumberedPrintSink> {
 public:
     using TReportFormPreview::TReportFormPreview;
-    void CreateForm() override;
-    void SetActiveReport(int) override {}
-    void AddProduct(const QStringList &cells) override;
-    void AddFooterRow(const QStringList &cells) override;
+    void _CreateForm() override;
+    void _SetActiveReport(int) override {}
+    void _AddProduct(const QStringList &cells) override;
+    void _AddFooterRow(const QStringList &cells) override;
 };
 
 }

@@ -34,16 +34,32 @@ std::span<const TColumn> Columns(TPriceTableModel::TList list)
 }
 
 TPriceTableModel::TPriceTableModel(TPriceLists &lists, TList list, QObject *parent)
-    : QAbstractTableModel(parent), FLists(lists), FList(list) {}
+    : QAbstractTableModel(parent), FLists(lists), FList(list)
+{
+    Reload();
+}
+
+std::size_t TPriceTableModel::ListSize() const
+{
+    switch (FList) {
+    case Objects: return FLists.Objects.size();
+    case LongItems: return FLists.LongItems.size();
+    default: return FLists.Atts.size();
+    }
+}
 
 int TPriceTableModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid()) return 0;
-    switch (FList) {
-    case Objects: return static_cast<int>(FLists.Objects.size());
-    case LongItems: return static_cast<int>(FLists.LongItems.size());
-    default: return static_cast<int>(FLists.Atts.size());
-    }
+    return static_cast<int>(FList == Atts ? FRows.size() : ListSize());
+}
+
+std::size_t TPriceTableModel::ListRow(int shown) const
+{
+    const std::size_t size = ListSize();
+    if (shown < 0 || shown >= rowCount()) return size;
+    const std::size_t r = FList == Atts ? FRows[static_cast<std::size_t>(shown)] : static_cast<std::size_t>(shown);
+    return r < size ? r : size;
 }
 
 int TPriceTableModel::columnCount(const QModelIndex &parent) const
@@ -64,9 +80,8 @@ Qt::ItemFlags TPriceTableModel::flags(const QModelIndex &index) const
     return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
 }
 
-QString TPriceTableModel::Text(int row, int column) const
+QString TPriceTableModel::Text(std::size_t r, int column) const
 {
-    const auto r = static_cast<std::size_t>(row);
     switch (FList) {
     case Objects: {
         const TObjectLine &l = FLists.Objects[r];
@@ -88,8 +103,9 @@ QString TPriceTableModel::Text(int row, int column) const
 
 QVariant TPriceTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount()) return {};
-    if (role == Qt::DisplayRole || role == Qt::EditRole) return Text(index.row(), index.column());
+    const std::size_t r = ListRow(index.row());
+    if (!index.isValid() || r >= ListSize()) return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole) return Text(r, index.column());
     if (role == Qt::TextAlignmentRole) {
         const bool number = (FList == Objects && index.column() >= 3) || (FList == LongItems && index.column() >= 2) ||
                             (FList == Atts && (index.column() == 2 || index.column() == 4));
@@ -100,10 +116,10 @@ QVariant TPriceTableModel::data(const QModelIndex &index, int role) const
 
 bool TPriceTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || index.row() >= rowCount()) return false;
+    const std::size_t r = ListRow(index.row());
+    if (role != Qt::EditRole || !index.isValid() || r >= ListSize()) return false;
     const QString text = value.toString();
     const double number = CellNumber(text);
-    const auto r = static_cast<std::size_t>(index.row());
     const int c = index.column();
     switch (FList) {
     case Objects: {
@@ -112,7 +128,8 @@ bool TPriceTableModel::setData(const QModelIndex &index, const QVariant &value, 
         if (c < 3) *texts[c] = text;
         else if (c == 3) l.Count = static_cast<int32_t>(std::clamp(std::nearbyint(number), -2e9, 2e9));
         else if (c == 4) l.Cost = number;
-        TPriceLists::Post(l);
+        if (ObjectBeforePost) ObjectBeforePost(l);
+        else TPriceLists::Post(l);
         break;
     }
     case LongItems: {
@@ -121,7 +138,8 @@ bool TPriceTableModel::setData(const QModelIndex &index, const QVariant &value, 
         else if (c == 1) l.Name = text;
         else if (c == 2) l.Count = number;
         else if (c == 3) l.Cost = number;
-        TPriceLists::Post(l);
+        if (LongBeforePost) LongBeforePost(l);
+        else TPriceLists::Post(l);
         break;
     }
     default: {
@@ -142,6 +160,10 @@ bool TPriceTableModel::setData(const QModelIndex &index, const QVariant &value, 
 void TPriceTableModel::Reload()
 {
     beginResetModel();
+    FRows.clear();
+    if (FList == Atts)
+        for (std::size_t i = 0; i < FLists.Atts.size(); ++i)
+            if (!FilterRecord || FilterRecord(FLists.Atts[i])) FRows.push_back(i);
     endResetModel();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <functional>
+#include <vector>
 
 namespace Pricing {
 
@@ -21,15 +22,27 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
-    // The lists changed as a whole (collected, items chosen, a row deleted).
+    // The lists changed as a whole (collected, items chosen, a row deleted); the filter is
+    // applied again.
     void Reload();
     // Column widths of the dialog's grids, in pixels.
     int ColumnWidth(int column) const;
+    TPriceLists &Lists() const { return FLists; }
+    // The place in the list of a shown row; the list's size for none.
+    std::size_t ListRow(int shown) const;
 
+    // The post rule of an edited row (empty: TPriceLists::Post), and what follows every post.
+    std::function<void(TObjectLine &)> ObjectBeforePost;
+    std::function<void(TLongLine &)> LongBeforePost;
     std::function<void()> Changed;
+    // Which accompanying items show (empty: every one).
+    std::function<bool(const TAttLine &)> FilterRecord;
 
 private:
-    QString Text(int row, int column) const;
+    QString Text(std::size_t row, int column) const;
+    std::size_t ListSize() const;
+    // The shown accompanying items, as places in the list.
+    std::vector<std::size_t> FRows;
     TPriceLists &FLists;
     TList FList;
 };

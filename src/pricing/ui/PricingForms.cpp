@@ -98,11 +98,9 @@ TFormDBAddition::TFormDBAddition(Catalogue::TCatalogueTables &tables, QWidget *p
     ButtonColumn(this, sgAdditions, {AddButton, DelButton, SpeedButton1});
     connect(AddButton, &QPushButton::clicked, this, &TFormDBAddition::AddButtonClick);
     connect(DelButton, &QPushButton::clicked, this, &TFormDBAddition::DelButtonClick);
-    connect(SpeedButton1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(sgAdditions, &QTableWidget::cellClicked, this, [this](int row, int column) {
-        if (column == 2) SwitchRow(row);
-    });
-    ReportEdits(sgAdditions, [this](int row, int column, const QString &text) { CellEdited(row, column, text); });
+    connect(SpeedButton1, &QPushButton::clicked, this, &TFormDBAddition::SpeedButton1Click);
+    connect(sgAdditions, &QTableWidget::cellClicked, this, [this](int row, int column) { sgAdditionsSelectCell(column, row); });
+    ReportEdits(sgAdditions, [this](int row, int column, const QString &text) { sgAdditionsSetEditText(column, row, text); });
     FillGrid();
     FinishCreate();
 }
@@ -127,7 +125,13 @@ void TFormDBAddition::showEvent(QShowEvent *event)
     TNkForm::showEvent(event);
 }
 
-void TFormDBAddition::CellEdited(int row, int column, const QString &text)
+bool TFormDBAddition::sgAdditionsSelectCell(int column, int row)
+{
+    if (column == 2) SwitchRow(row);
+    return true;
+}
+
+void TFormDBAddition::sgAdditionsSetEditText(int column, int row, const QString &text)
 {
     auto *table = FTables.TableAdditions;
     if (row < 0 || row >= static_cast<int>(table->Count())) return;
@@ -187,11 +191,9 @@ TFormDBAtts::TFormDBAtts(Catalogue::TCatalogueTables &tables, std::vector<TChose
     ButtonColumn(this, sgAtts, {AddButton, DelButton, CloseButton});
     connect(AddButton, &QPushButton::clicked, this, &TFormDBAtts::AddButtonClick);
     connect(DelButton, &QPushButton::clicked, this, &TFormDBAtts::DelButtonClick);
-    connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(sgAtts, &QTableWidget::cellClicked, this, [this](int row, int column) {
-        if (column == 4) ToggleMark(row);
-    });
-    ReportEdits(sgAtts, [this](int row, int column, const QString &text) { CellEdited(row, column, text); });
+    connect(CloseButton, &QPushButton::clicked, this, &TFormDBAtts::CloseButtonClick);
+    connect(sgAtts, &QTableWidget::cellClicked, this, [this](int row, int column) { sgAttsSelectCell(column, row); });
+    ReportEdits(sgAtts, [this](int row, int column, const QString &text) { sgAttsSetEditText(column, row, text); });
     FillGrid(rows);
     FinishCreate();
 }
@@ -224,7 +226,14 @@ void TFormDBAtts::ToggleMark(int row)
     SetCell(sgAtts, row, 4, CellAt(sgAtts, row, 4) == Used ? QStringLiteral(" ") : Used, false);
 }
 
-void TFormDBAtts::CellEdited(int row, int column, const QString &text)
+bool TFormDBAtts::sgAttsSelectCell(int column, int row)
+{
+    if (column == 0) return false;
+    if (column == 4) ToggleMark(row);
+    return true;
+}
+
+void TFormDBAtts::sgAttsSetEditText(int column, int row, const QString &text)
 {
     auto *table = FTables.TableAtts;
     if (row < 0 || row >= static_cast<int>(table->Count())) return;

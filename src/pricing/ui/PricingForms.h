@@ -25,6 +25,11 @@ public:
     void DelButtonClick();
     // A click in column 2 switches the surcharge of that row.
     void SwitchRow(int row);
+    // A cell chosen: every one may be; a click in column 2 switches the surcharge.
+    bool sgAdditionsSelectCell(int column, int row);
+    // A finished cell edit written to its surcharge.
+    void sgAdditionsSetEditText(int column, int row, const QString &value);
+    void SpeedButton1Click() { accept(); }
 
     QTableWidget *sgAdditions;
     QPushButton *AddButton, *DelButton, *SpeedButton1;
@@ -33,7 +38,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void CellEdited(int row, int column, const QString &text);
     Catalogue::TCatalogueTables &FTables;
 };
 
@@ -47,13 +51,17 @@ public:
     void AddButtonClick();
     void DelButtonClick();
     void ToggleMark(int row);
+    // A cell chosen: the number column is refused (false); a click in column 4 toggles the mark.
+    bool sgAttsSelectCell(int column, int row);
+    // A finished cell edit written to its item.
+    void sgAttsSetEditText(int column, int row, const QString &value);
+    void CloseButtonClick() { accept(); }
 
     QTableWidget *sgAtts;
     QPushButton *AddButton, *DelButton, *CloseButton;
 
 private:
     void FillGrid(const std::vector<TChosenAtt> &rows);
-    void CellEdited(int row, int column, const QString &text);
     Catalogue::TCatalogueTables &FTables;
 };
 

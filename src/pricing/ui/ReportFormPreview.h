@@ -14,15 +14,15 @@ namespace Pricing {
 template <class Sink> class TReportFormPreview : public Sink {
 public:
     explicit TReportFormPreview(QWidget *parent) : FParent(parent) {}
-    void DestroyForm() override { FDoc = {}; }
-    void SetPathName(const QString &) override {}
-    void SetAddress(const QString &shop) override { FDoc.TopLine = shop; }
-    void SetPicture(const QString &file) override { FDoc.Picture = file; }
-    void SetProgramVersion(const QString &title) override { FProgram = title; }
-    void AddHeaderRow(const QString &order, const QString &customer) override { FDoc.HeadLines << order << customer; }
+    void _DestroyForm() override { FDoc = {}; }
+    void _SetPathName(const QString &) override {}
+    void _SetAddress(const QString &shop) override { FDoc.TopLine = shop; }
+    void _SetPicture(const QString &file) override { FDoc.Picture = file; }
+    void _SetProgramVersion(const QString &title) override { FProgram = title; }
+    void _AddHeaderRow(const QString &order, const QString &customer) override { FDoc.HeadLines << order << customer; }
     // The pages have no place of their own for a logo.
-    void SetLogoPicture(const QString &) override {}
-    void ShowForm() override
+    void _SetLogoPicture(const QString &) override {}
+    void _ShowForm() override
     {
         if (!FProgram.isEmpty() && !FDoc.FootNotes.contains(FProgram)) FDoc.FootNotes << FProgram;
         FDoc.Show(FParent, PdfFile, AskPdfFile);

@@ -18,31 +18,31 @@
 
 namespace Pricing {
 
-void TRoomReportPreview::CreateForm()
+void TRoomReportPreview::_CreateForm()
 {
     FDoc = {};
     FRoomHeaders.clear();
     FDoc.PreviewName = QStringLiteral("RoomReportPreview");
 }
 
-void TRoomReportPreview::SetActiveReport(int report)
+void TRoomReportPreview::_SetActiveReport(int report)
 {
     if (report == 3 && FDoc.Caption.isEmpty()) FDoc.Caption = TranslateText(QStringLiteral("Активное окно"));
 }
 
-void TRoomReportPreview::AddApartament(const QString &number, const QString &name, const QString &area)
+void TRoomReportPreview::_AddApartament(const QString &number, const QString &name, const QString &area)
 {
     TReportTable &table = FDoc.Table(TranslateText(QStringLiteral("Помещения")), FRoomHeaders);
     table.RightFrom = 2;
     table.Rows.push_back({number, name, area});
 }
 
-void TRoomReportPreview::AddFooterRow(const QStringList &cells)
+void TRoomReportPreview::_AddFooterRow(const QStringList &cells)
 {
     FDoc.FootLines << (cells.value(0) + QLatin1Char(' ') + cells.value(1)).trimmed();
 }
 
-void TRoomReportPreview::AddHoleProduct(const QStringList &cells)
+void TRoomReportPreview::_AddHoleProduct(const QStringList &cells)
 {
     TReportTable &table = FDoc.Table(TranslateText(QStringLiteral("Двери и окна")),
                                      {QStringLiteral("№"), TranslateText(QStringLiteral("Тип")),

@@ -15,16 +15,16 @@ namespace Pricing {
 class TRoomReportPreview : public TReportFormPreview<IRoomReportSink> {
 public:
     using TReportFormPreview::TReportFormPreview;
-    void CreateForm() override;
-    void SetTitle(const QString &title) override { FDoc.Caption = title; }
-    void AddApartamentHeader(const QString &number, const QString &name, const QString &area) override
+    void _CreateForm() override;
+    void _SetTitle(const QString &title) override { FDoc.Caption = title; }
+    void _AddApartamentHeader(const QString &number, const QString &name, const QString &area) override
     {
         FRoomHeaders = {number, name, area};
     }
-    void SetActiveReport(int report) override;
-    void AddApartament(const QString &number, const QString &name, const QString &area) override;
-    void AddFooterRow(const QStringList &cells) override;
-    void AddHoleProduct(const QStringList &cells) override;
+    void _SetActiveReport(int report) override;
+    void _AddApartament(const QString &number, const QString &name, const QString &area) override;
+    void _AddFooterRow(const QStringList &cells) override;
+    void _AddHoleProduct(const QStringList &cells) override;
 
 private:
     QStringList FRoomHeaders;

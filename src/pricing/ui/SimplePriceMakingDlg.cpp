@@ -9,6 +9,7 @@
 #include "pricing/WarehouseFile.h"
 #include "pricing/ui/CompositionPrints.h"
 #include "pricing/ui/CompositionTab.h"
+#include "pricing/ui/DataSource.h"
 #include "pricing/ui/PriceTables.h"
 #include "pricing/ui/PricingForms.h"
 #include "pricing/ui/SpecificationReport.h"
@@ -35,10 +36,16 @@ TSimplePriceMakingDlg::TSimplePriceMakingDlg(TPriceContext context, QWidget *par
     setObjectName(QStringLiteral("SimplePriceMakingDlg"));
     setWindowTitle(QStringLiteral("Ценообразование"));
     resize(686, 619);
-    FObjects = new TPriceTableModel(Lists, TPriceTableModel::Objects, this);
-    FLongItems = new TPriceTableModel(Lists, TPriceTableModel::LongItems, this);
-    FAtts = new TPriceTableModel(Lists, TPriceTableModel::Atts, this);
-    for (TPriceTableModel *m : {FObjects, FLongItems, FAtts}) m->Changed = [this] { RecalcTotal(); };
+    ObjectsData = new TPriceTableModel(Lists, TPriceTableModel::Objects, this);
+    VarLengthData = new TPriceTableModel(Lists, TPriceTableModel::LongItems, this);
+    AttsData = new TPriceTableModel(Lists, TPriceTableModel::Atts, this);
+    ObjectsData->ObjectBeforePost = [this](TObjectLine &line) { ObjectsDataBeforePost(line); };
+    VarLengthData->LongBeforePost = [this](TLongLine &line) { VarLengthDataBeforePost(line); };
+    for (TPriceTableModel *m : {ObjectsData, VarLengthData, AttsData}) m->Changed = [this] { VarLengthDataAfterPost(); };
+    AttsData->FilterRecord = [this](const TAttLine &row) { return AttsDataFilterRecord(row); };
+    ObjectsDBSource = new TDataSource(ObjectsData, this);
+    VarLengthDBSource = new TDataSource(VarLengthData, this);
+    AttsDBSource = new TDataSource(AttsData, this);
 
     auto *layout = new QVBoxLayout(this);
     MainPages = new QTabWidget(this);
@@ -51,13 +58,13 @@ TSimplePriceMakingDlg::TSimplePriceMakingDlg(TPriceContext context, QWidget *par
     auto *page = new QVBoxLayout(project);
 
     page->addWidget(new QLabel(QStringLiteral("Предметный ряд"), project));
-    ObjectDBGrid = MakeGrid(FObjects);
+    ObjectDBGrid = MakeGrid(ObjectsDBSource, ObjectsData);
     ObjectDBGrid->setObjectName(QStringLiteral("ObjectDBGrid"));
     page->addWidget(ObjectDBGrid, 3);
 
     page->addWidget(new QLabel(QStringLiteral("Дополнения"), project));
     auto *atts = new QHBoxLayout;
-    MorvaAttsDBGrid = MakeGrid(FAtts);
+    MorvaAttsDBGrid = MakeGrid(AttsDBSource, AttsData);
     MorvaAttsDBGrid->setObjectName(QStringLiteral("MorvaAttsDBGrid"));
     atts->addWidget(MorvaAttsDBGrid, 1);
     auto *attButtons = new QVBoxLayout;
@@ -72,7 +79,7 @@ TSimplePriceMakingDlg::TSimplePriceMakingDlg(TPriceContext context, QWidget *par
     page->addLayout(atts, 2);
 
     page->addWidget(new QLabel(QStringLiteral("Длинномеры"), project));
-    VarLengthDBGrid = MakeGrid(FLongItems);
+    VarLengthDBGrid = MakeGrid(VarLengthDBSource, VarLengthData);
     VarLengthDBGrid->setObjectName(QStringLiteral("VarLengthDBGrid"));
     page->addWidget(VarLengthDBGrid, 2);
 
@@ -117,13 +124,11 @@ TSimplePriceMakingDlg::TSimplePriceMakingDlg(TPriceContext context, QWidget *par
     page->addLayout(foot);
 
     // "Состав" is built but not offered.
-    DetailTab = new TCompositionTab(Composition, Lists.Atts, MainPages);
+    DetailTab = new TCompositionTab(Composition, AttsData, AttsDBSource, MainPages);
     DetailTab->RecalcTotal = [this] { RecalcTotal(); };
-    // The whole project shows the merged accompanying items on "Проект" too, where they are
-    // read-only and cannot be added or deleted.
-    // One object shows that object's items, as on "Состав".
+    // The whole project shows the merged accompanying items on "Проект" too (the tab points
+    // their source there), where they are read-only and cannot be added or deleted.
     DetailTab->FilterChanged = [this](bool whole) {
-        ShowAttsOf(DetailTab->AttsSource());
         for (QPushButton *b : {Button2, Button3}) b->setEnabled(!whole);
     };
     connect(DetailTab->AddAttsBtn, &QPushButton::clicked, this, &TSimplePriceMakingDlg::AddAttsBtnClick);
@@ -143,7 +148,13 @@ TSimplePriceMakingDlg::TSimplePriceMakingDlg(TPriceContext context, QWidget *par
     connect(Button4, &QPushButton::clicked, this, &TSimplePriceMakingDlg::AddSumButtonClick);
     connect(Button2, &QPushButton::clicked, this, &TSimplePriceMakingDlg::AddAttsBtnClick);
     connect(Button3, &QPushButton::clicked, this, &TSimplePriceMakingDlg::DelAttsBtnClick);
-    ShowAttsOf(FAtts);
+    // Leaving a column of the accompanying items totals again, whichever list they show.
+    const auto watchColumns = [this] {
+        connect(MorvaAttsDBGrid->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
+                &TSimplePriceMakingDlg::MorvaAttsDBGridColExit);
+    };
+    watchColumns();
+    connect(AttsDBSource, &TDataSource::DataSetChanged, this, watchColumns);
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button1, &QPushButton::clicked, this, &TSimplePriceMakingDlg::DetailPrintClick);
     connect(MaterialsPrint, &QPushButton::clicked, this, &TSimplePriceMakingDlg::MaterialsPrintClick);
@@ -154,10 +165,10 @@ TSimplePriceMakingDlg::TSimplePriceMakingDlg(TPriceContext context, QWidget *par
 
 TSimplePriceMakingDlg::~TSimplePriceMakingDlg() = default;
 
-QTableView *TSimplePriceMakingDlg::MakeGrid(TPriceTableModel *model)
+QTableView *TSimplePriceMakingDlg::MakeGrid(TDataSource *source, const TPriceTableModel *model)
 {
     auto *grid = new QTableView(this);
-    grid->setModel(model);
+    source->Feed(grid);
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -178,9 +189,8 @@ std::vector<TSurcharge> TSimplePriceMakingDlg::Surcharges() const
 void TSimplePriceMakingDlg::CollectProject(CHierarchyTree &tree, const TPriceLists::TIsOpening &isOpening)
 {
     Lists.CollectProject(tree, static_cast<double>(FContext.Unit->Rate), isOpening);
-    FObjects->Reload();
-    FLongItems->Reload();
-    FAtts->Reload();
+    ObjectsData->Reload();
+    VarLengthData->Reload();
     DetailTab->Reload();
     RecalcTotal();
 }
@@ -236,31 +246,21 @@ void TSimplePriceMakingDlg::AddAttsBtnClick()
         chosen = true;
     }
     if (!chosen) return;
-    Lists.ApplyChosenAtts(rows, 0);
-    FAtts->Reload();
+    TAttLine added;
+    AttsDataNewRecord(added);
+    Lists.ApplyChosenAtts(rows, added.ObjectID);
     DetailTab->Reload();
     RecalcTotal();
-}
-
-void TSimplePriceMakingDlg::ShowAttsOf(QAbstractItemModel *model)
-{
-    MorvaAttsDBGrid->setModel(model);
-    for (int c = 0; c < FAtts->columnCount(); ++c) MorvaAttsDBGrid->setColumnWidth(c, FAtts->ColumnWidth(c));
-    connect(MorvaAttsDBGrid->selectionModel(), &QItemSelectionModel::currentColumnChanged, this, [this] { RecalcTotal(); });
 }
 
 void TSimplePriceMakingDlg::DelAttsBtnClick()
 {
     const QModelIndex current = MorvaAttsDBGrid->currentIndex();
-    if (!current.isValid() || (Composition.WholeProject() && MorvaAttsDBGrid->model() != FAtts)) return;
-    // The grid's row among the items the filter shows.
-    int shown = -1;
-    for (auto i = Lists.Atts.begin(); i != Lists.Atts.end(); ++i)
-        if (Composition.Shows(i->ObjectID) && ++shown == current.row()) {
-            Lists.Atts.erase(i);
-            break;
-        }
-    FAtts->Reload();
+    // The merged items of the whole project are not deleted.
+    if (!current.isValid() || AttsDBSource->DataSet() != AttsData) return;
+    const std::size_t row = AttsData->ListRow(current.row());
+    if (row >= Lists.Atts.size()) return;
+    Lists.Atts.erase(Lists.Atts.begin() + static_cast<std::ptrdiff_t>(row));
     DetailTab->Reload();
     RecalcTotal();
 }
@@ -270,7 +270,6 @@ void TSimplePriceMakingDlg::StorePricesToScene() { Lists.StorePricesToScene(stat
 void TSimplePriceMakingDlg::ClearAccompanying()
 {
     Lists.Atts.clear();
-    FAtts->Reload();
     DetailTab->Reload();
 }
 
@@ -278,10 +277,57 @@ bool TSimplePriceMakingDlg::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) RecalcTotal();
+        if (watched == ObjectDBGrid) ObjectDBGridKeyPress(key);
+        else if (watched == VarLengthDBGrid) VarLengthDBGridKeyPress(key);
+        else MorvaAttsDBGridKeyPress(key);
     }
     return TNkForm::eventFilter(watched, event);
 }
+
+namespace {
+bool PricingDlgIsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+
+// Posts the grid's current row, when it has one.
+template <class Line, class Post>
+void PricingDlgPostCurrent(QTableView *grid, const TPriceTableModel *model, std::vector<Line> &lines, Post post)
+{
+    const std::size_t row = model->ListRow(grid->currentIndex().row());
+    if (row < lines.size()) post(lines[row]);
+    grid->viewport()->update();
+}
+}
+
+void TSimplePriceMakingDlg::ObjectDBGridKeyPress(int key)
+{
+    if (!PricingDlgIsEnter(key)) return;
+    PricingDlgPostCurrent(ObjectDBGrid, ObjectsData, Lists.Objects, [this](TObjectLine &l) { ObjectsDataBeforePost(l); });
+    VarLengthDataAfterPost();
+}
+
+void TSimplePriceMakingDlg::VarLengthDBGridKeyPress(int key)
+{
+    if (!PricingDlgIsEnter(key)) return;
+    PricingDlgPostCurrent(VarLengthDBGrid, VarLengthData, Lists.LongItems, [this](TLongLine &l) { VarLengthDataBeforePost(l); });
+    VarLengthDataAfterPost();
+}
+
+void TSimplePriceMakingDlg::MorvaAttsDBGridKeyPress(int key)
+{
+    if (PricingDlgIsEnter(key)) RecalcTotal();
+}
+
+void TSimplePriceMakingDlg::MorvaAttsDBGridColExit() { RecalcTotal(); }
+
+void TSimplePriceMakingDlg::ObjectsDataBeforePost(TObjectLine &line) { TPriceLists::Post(line); }
+
+void TSimplePriceMakingDlg::VarLengthDataBeforePost(TLongLine &line) { TPriceLists::Post(line); }
+
+void TSimplePriceMakingDlg::VarLengthDataAfterPost() { RecalcTotal(); }
+
+bool TSimplePriceMakingDlg::AttsDataFilterRecord(const TAttLine &row) const { return Composition.AttsDataFilterRecord(row); }
+
+void TSimplePriceMakingDlg::AttsDataNewRecord(TAttLine &row) const { Composition.AttsDataNewRecord(row); }
 
 void TSimplePriceMakingDlg::ExportSkladBtnClick()
 {

@@ -31,6 +31,7 @@ namespace Pricing {
 class TCompositionTab;
 class TWorkCalculatedPreview;
 class TPriceTableModel;
+class TDataSource;
 
 // What the dialog reads from the program around it.
 struct TPriceContext {
@@ -68,6 +69,21 @@ public:
     // "Добавить" and "Удалить" beside the accompanying items.
     void AddAttsBtnClick();
     void DelAttsBtnClick();
+    // Enter in the objects or long-items grid posts the current row (none in an empty grid)
+    // and totals again; Enter in the other grids, or leaving a column of the accompanying
+    // items, totals again. Other keys pass.
+    void ObjectDBGridKeyPress(int key);
+    void VarLengthDBGridKeyPress(int key);
+    void MorvaAttsDBGridKeyPress(int key);
+    void MorvaAttsDBGridColExit();
+    // The post rule of the two lists (Summa = Count x Cost rounded), and what follows a post of
+    // any of the three lists: the total.
+    void ObjectsDataBeforePost(TObjectLine &line);
+    void VarLengthDataBeforePost(TLongLine &line);
+    void VarLengthDataAfterPost();
+    // The items the composition's filter shows, and the object a new item takes.
+    bool AttsDataFilterRecord(const TAttLine &row) const;
+    void AttsDataNewRecord(TAttLine &row) const;
     // Writes edited prices back (also done when the dialog closes).
     void StorePricesToScene();
     // The accompanying items of the last project go when another is made or opened.
@@ -89,6 +105,10 @@ public:
     void ResultBtnClick();
 
     TPriceLists Lists;
+    // The lists behind the grids of "Проект" and the sources feeding them; the whole project
+    // points `AttsDBSource` at the composition's merged items.
+    TPriceTableModel *ObjectsData, *VarLengthData, *AttsData;
+    class TDataSource *ObjectsDBSource, *VarLengthDBSource, *AttsDBSource;
     // The lists of the tab "Состав", which this configuration does not offer.
     TComposition Composition;
     QTabWidget *MainPages;
@@ -122,14 +142,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QTableView *MakeGrid(TPriceTableModel *model);
+    QTableView *MakeGrid(TDataSource *source, const TPriceTableModel *columns);
     void BuildWorkTab();
-    // The accompanying items' grid on "Проект" shows that list.
-    void ShowAttsOf(QAbstractItemModel *model);
     std::vector<TSurcharge> Surcharges() const;
     TReportInputs ReportInputs();
     TPriceContext FContext;
-    TPriceTableModel *FObjects, *FLongItems, *FAtts;
     class TFormDBAddition *FAdditionForm = nullptr;  // made at the first use
     Script::TScriptObjects FScriptObjects;
     std::unique_ptr<Scripting::TScriptEngine> FScriptEngine;  // made at the first export

@@ -53,7 +53,7 @@ void TSpecificationPreview::Initialize(const QString &currency)
     FSum = FSurchargeSum = 0;
 }
 
-void TSpecificationPreview::AddObject(const QString &article, const QString &colour, const QString &name, int32_t count,
+void TSpecificationPreview::MorvaAddObject(const QString &article, const QString &colour, const QString &name, int32_t count,
                                       double cost, double sum)
 {
     FObjects.Rows.push_back({QString::number(FObjects.Rows.size() + 1), article, colour, name, QString::number(count),
@@ -61,7 +61,7 @@ void TSpecificationPreview::AddObject(const QString &article, const QString &col
     FSum += sum;
 }
 
-void TSpecificationPreview::AddAccompanying(const QString &number, const QString &name, const QString &unit,
+void TSpecificationPreview::MorvaAddAtts(const QString &number, const QString &name, const QString &unit,
                                             const QString &count, const QString &cost, const QString &article)
 {
     const double sum = RoundMoney(CellNumber(count) * CellNumber(cost));
@@ -69,14 +69,14 @@ void TSpecificationPreview::AddAccompanying(const QString &number, const QString
     FSum += sum;
 }
 
-void TSpecificationPreview::AddLongItem(const QString &number, const QString &article, const QString &colour,
+void TSpecificationPreview::MorvaAddVarLength(const QString &number, const QString &article, const QString &colour,
                                         const QString &name, const QString &count, const QString &cost, const QString &sum)
 {
     FLongItems.Rows.push_back({number, article, colour, name, count, cost, sum});
     FSum += CellNumber(sum);
 }
 
-void TSpecificationPreview::AddSurcharge(const QString &name, float percent, float amount)
+void TSpecificationPreview::AddAddition(const QString &name, float percent, float amount)
 {
     FSurcharges.push_back({name + QStringLiteral(" (") + CellText(percent) + QStringLiteral("%)"), amount});
     FSurchargeSum += amount;
@@ -110,6 +110,6 @@ int TSpecificationPreview::Paint(QPagedPaintDevice &device) const { return Docum
 
 bool TSpecificationPreview::WritePdf(const QString &fileName) const { return Document().WritePdf(fileName); }
 
-void TSpecificationPreview::Show() { Document().Show(FParent, PdfFile, AskPdfFile); }
+void TSpecificationPreview::ShowMorvaSpecification() { Document().Show(FParent, PdfFile, AskPdfFile); }
 
 }

@@ -22,16 +22,16 @@ public:
     explicit TSpecificationPreview(QWidget *parent) : FParent(parent) {}
 
     void Initialize(const QString &currency) override;
-    void InitOrder(const TOrderTexts &order) override { FOrder = order; }
-    void AddObject(const QString &article, const QString &colour, const QString &name, int32_t count, double cost,
+    void InitMorvaReport(const TOrderTexts &order) override { FOrder = order; }
+    void MorvaAddObject(const QString &article, const QString &colour, const QString &name, int32_t count, double cost,
                    double sum) override;
-    void AddAccompanying(const QString &number, const QString &name, const QString &unit, const QString &count,
+    void MorvaAddAtts(const QString &number, const QString &name, const QString &unit, const QString &count,
                          const QString &cost, const QString &article) override;
-    void AddLongItem(const QString &number, const QString &article, const QString &colour, const QString &name,
+    void MorvaAddVarLength(const QString &number, const QString &article, const QString &colour, const QString &name,
                      const QString &count, const QString &cost, const QString &sum) override;
-    void AddSurcharge(const QString &name, float percent, float amount) override;
+    void AddAddition(const QString &name, float percent, float amount) override;
     // The preview (or, with PdfFile set, the PDF written at once).
-    void Show() override;
+    void ShowMorvaSpecification() override;
     void Deinitialize() override;
 
     // Lays the pages out on the device; the number of pages.

@@ -2,6 +2,7 @@
 
 #include "controls/ui/FloatEdit.h"
 #include "controls/ui/MessageBox.h"
+#include "pricing/ui/DataSource.h"
 #include "scripting/ScriptEngine.h"
 
 #include <QComboBox>
@@ -57,11 +58,14 @@ TColumnSettingsFrame::TColumnSettingsFrame(QWidget *parent) : QWidget(parent)
         row->addWidget(w);
     row->addStretch();
     SetFault(false);
-    connect(DeleteBtn, &QToolButton::clicked, this, [this] {
-        if (FOnDelete) FOnDelete(this);
-    });
+    connect(DeleteBtn, &QToolButton::clicked, this, &TColumnSettingsFrame::DeleteBtnClick);
     connect(ColumnType, &QComboBox::currentIndexChanged, this, [this] { ColumnTypeChange(); });
     ColumnTypeChange();
+}
+
+void TColumnSettingsFrame::DeleteBtnClick()
+{
+    if (FOnDelete) FOnDelete(this);
 }
 
 void TColumnSettingsFrame::ColumnTypeChange()
@@ -177,8 +181,8 @@ void TTableSettingsFrame::LoadColumns(const CWorkCalculatedSetiings &settings)
 
 Scripting::TScriptEngine &TTableSettingsFrame::CheckEngine()
 {
-    if (!FCheckEngine) FCheckEngine = std::make_unique<Scripting::TScriptEngine>();
-    return *FCheckEngine;
+    if (!WorkCalculatedScript) WorkCalculatedScript = std::make_unique<Scripting::TScriptEngine>();
+    return *WorkCalculatedScript;
 }
 
 bool TTableSettingsFrame::CheckColumns()
@@ -312,8 +316,9 @@ TWorkCalculatedPreview::TWorkCalculatedPreview(const QString &name, QWidget *par
     WorkTablePreview = new QTableView(this);
     WorkTablePreview->setObjectName(QStringLiteral("WorkTablePreview"));
     WorkTablePreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FModel = new TWorkTableModel(FTable, this);
-    WorkTablePreview->setModel(FModel);
+    WorkTableData = new TWorkTableModel(FTable, this);
+    WorkTableSource = new TDataSource(WorkTableData, this);
+    WorkTableSource->Feed(WorkTablePreview);
     body->addWidget(WorkTablePreview, 1);
     auto *panel = new QVBoxLayout;
     SetTableSettings = new QToolButton(this);
@@ -352,11 +357,14 @@ void TWorkCalculatedPreview::ComputeWorkTable()
         FSettingsForm->FTableName = objectName();
         FSettingsForm->LoadTableSettings();
     }
-    if (!FEngine) FEngine = std::make_unique<Scripting::TScriptEngine>();
-    Pricing::ComputeWorkTable(FLines, FSettingsForm->FSettings, *FEngine, FTable, [this](const QString &error) {
+    if (!WorkCalculatedScript) WorkCalculatedScript = std::make_unique<Scripting::TScriptEngine>();
+    // The grid is off its table while the table is made anew.
+    WorkTableSource->SetDataSet(nullptr);
+    Pricing::ComputeWorkTable(FLines, FSettingsForm->FSettings, *WorkCalculatedScript, FTable, [this](const QString &error) {
         ShowMessage(this, QMessageBox::Warning, QString(), error);
     });
-    FModel->Reload();
+    WorkTableData->Reload();
+    WorkTableSource->SetDataSet(WorkTableData);
 }
 
 }

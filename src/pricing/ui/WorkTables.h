@@ -37,6 +37,8 @@ public:
     void LoadFrom(const FIELDSETTINGS &definition);
     void SetFault(bool fault);
     bool Fault() const { return FFault; }
+    // The delete button: the editor takes the row out (FOnDelete).
+    void DeleteBtnClick();
 
     QToolButton *DeleteBtn;
     QLineEdit *ColumnName;
@@ -72,7 +74,8 @@ public:
 private:
     Scripting::TScriptEngine &CheckEngine();
     QVBoxLayout *FRows;
-    std::unique_ptr<Scripting::TScriptEngine> FCheckEngine;  // made at the first check
+    // Checks the columns' scripts; made at the first check.
+    std::unique_ptr<Scripting::TScriptEngine> WorkCalculatedScript;
 };
 
 class TTableSettingsForm : public QDialog {
@@ -132,9 +135,12 @@ public:
     std::unique_ptr<TTableSettingsForm> FSettingsForm;
     TWorkTable FTable;
 
+    // The computed table as the grid's list, and the source that feeds the grid.
+    TWorkTableModel *WorkTableData;
+    class TDataSource *WorkTableSource;
+
 private:
-    TWorkTableModel *FModel;
-    std::unique_ptr<Scripting::TScriptEngine> FEngine;  // made at the first computation
+    std::unique_ptr<Scripting::TScriptEngine> WorkCalculatedScript;  // made at the first computation
 };
 
 }

@@ -595,10 +595,10 @@ std::unique_ptr<CHole2D> TOpeningFrame::MakeCatalogueOpening(const CFurnitureTre
     return o;
 }
 
-std::vector<HoleInfo> TOpeningFrame::CollectOpeningInfo() const
+std::vector<HoleInfo> TOpeningFrame::CollectHoleInfo() const
 {
     const CFurnitureTree *tree = Tree;
-    return ::CollectOpeningInfo(FList, [tree](uint32_t key) { return tree && tree->FindNodeByKey(int32_t(key)); });
+    return ::CollectHoleInfo(FList, [tree](uint32_t key) { return tree && tree->FindNodeByKey(int32_t(key)); });
 }
 
 bool TOpeningFrame::IsOpeningModel(CFurnitureNode *node) const { return Tree && ::IsOpeningModel(FList, *Tree, node); }

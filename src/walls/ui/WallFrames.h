@@ -138,7 +138,7 @@ public:
 
     void SetInsertMode(bool on);
     // The windows and doors of the room explication, equal ones counted together.
-    std::vector<HoleInfo> CollectOpeningInfo() const;
+    std::vector<HoleInfo> CollectHoleInfo() const;
     // Whether the scene node belongs to the model of one of the openings.
     bool IsOpeningModel(CFurnitureNode *node) const;
     bool InsertMode() const { return FInsertMode; }

@@ -5,9 +5,7 @@
 #include "engine/SceneDrawing.h"
 #include "engine/ui/GLRenderDevice.h"
 #include "framework/Error.h"
-#include "framework/IniFile.h"
 #include "framework/Paths.h"
-#include "framework/Settings.h"
 #include "framework/Translate.h"
 #include "infotree/InfoProgress.h"
 #include "raytracer/RenderSettings.h"
@@ -22,8 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -480,39 +476,5 @@ void TRenderDlg::SpeedButton2Click()
     }
     if (RenderSettings().RenderType != 0 && !FRay.isNull() && !WritePrintPicture(FRay)) return;
     if (ChosenPicture().isNull()) return;
-    QPrinter printer(QPrinter::HighResolution);
-    if (PrintHook) {
-        PrintHook(printer);
-        return;
-    }
-    QPrintPreviewDialog preview(&printer, this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { PrintPage(*p); });
-    preview.exec();
-}
-
-void TRenderDlg::PrintPage(QPrinter &printer)
-{
-    QPainter painter(&printer);
-    if (!painter.isActive()) return;
-    const QRect page = painter.viewport();
-    const std::array<QString, 3> order = FServices.OrderTexts ? FServices.OrderTexts() : std::array<QString, 3>{};
-    QFont font = painter.font();
-    font.setPointSizeF(12);
-    painter.setFont(font);
-    const int line = painter.fontMetrics().height();
-    painter.drawText(QRect(page.left(), page.top(), page.width(), line), Qt::AlignLeft,
-                     order[0] + QStringLiteral(" №") + order[1]);
-    painter.drawText(QRect(page.left(), page.top() + line, page.width(), line), Qt::AlignLeft, order[2]);
-    int top = page.top() + 3 * line;
-    const QString logoName = TIniFile(Settings::SettingsFileName()).ReadString(QStringLiteral("Reports"), QStringLiteral("Logo"), QString());
-    if (Paths::IsBareFileName(logoName)) {
-        const QImage logo(Paths::Join(QStringLiteral("\\reports\\")) + logoName);
-        if (!logo.isNull()) {
-            const QImage scaled = logo.scaledToHeight(2 * line, Qt::SmoothTransformation);
-            painter.drawImage(QPoint(page.right() - scaled.width(), page.top()), scaled);
-        }
-    }
-    const QImage picture = ChosenPicture();
-    const QSize fitted = picture.size().scaled(page.width(), page.bottom() - top, Qt::KeepAspectRatio);
-    painter.drawImage(QRect(QPoint(page.left() + (page.width() - fitted.width()) / 2, top), fitted), picture);
+    if (FServices.PrintPicture) FServices.PrintPicture(PrintPicturePath());
 }

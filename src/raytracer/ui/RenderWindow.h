@@ -21,7 +21,6 @@ namespace InfoFurniture {
 class IInfoProgress;
 }
 class QPainter;
-class QPrinter;
 class QScrollArea;
 class QToolButton;
 
@@ -86,11 +85,9 @@ public:
     // (tests) or the save dialog; false when nothing was written.
     std::function<bool(QString &name, int &filter)> ChooseSaveName;
     bool SpeedButton1Click();
-    // Printing ("Печать"), or after a render only the print picture written. The page goes to
-    // the preview dialog, or to the hook (tests print straight to a PDF printer).
-    std::function<void(QPrinter &)> PrintHook;
+    // Printing ("Печать") through the services' report printing, or after a render only the
+    // print picture written.
     void SpeedButton2Click();
-    void PrintPage(QPrinter &printer);
     // "Закрыть".
     void sButton1Click();
     void Timer1Timer();

@@ -83,7 +83,7 @@ struct TExporter {
         QStringList materialNames, partNames;
         std::vector<std::pair<QString, QString>> textures;
         for (MaterialStruct &m : object.materials) {
-            const QString shortName = MakeShort3DSName(m.name, materialNames);
+            const QString shortName = TransliterateShortName(m.name, materialNames);
             materialNames << shortName;
             const QString copy = shortName + Extension(m.textureName);
             if (!m.textureName.isEmpty()) textures.emplace_back(m.textureName, copy);
@@ -92,10 +92,10 @@ struct TExporter {
         }
         for (Obj &part : object.parts) {
             for (fmat &g : part.materials) {
-                g.name = MakeShort3DSName(g.name, {});
+                g.name = TransliterateShortName(g.name, {});
                 g.textureName = g.textureName.isEmpty() ? QString() : g.name + Extension(g.textureName);
             }
-            part.name = MakeShort3DSName(part.name, partNames);
+            part.name = TransliterateShortName(part.name, partNames);
             partNames << part.name;
         }
         if (!MakeFolder(path)) return;
@@ -138,7 +138,7 @@ struct TExporter {
 
 }
 
-QString MakeShort3DSName(const QString &name, const QStringList &given)
+QString TransliterateShortName(const QString &name, const QStringList &given)
 {
     QString latin;
     for (QChar c : name.left(8)) {

@@ -11,7 +11,7 @@ namespace Objects {
 
 // At most 8 characters: Cyrillic written in Latin letters, blanks and hard and soft signs
 // dropped, unique against `given` (upper-cased) with "~" and a counter.
-QString MakeShort3DSName(const QString &name, const QStringList &given);
+QString TransliterateShortName(const QString &name, const QStringList &given);
 // A catalogue name as one folder name: path separators, reserved marks and control characters
 // become '_', leading dots are dropped, an empty result becomes "_".
 QString CleanFolderName(const QString &name);

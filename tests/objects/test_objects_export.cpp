@@ -29,7 +29,7 @@ TEST_F(TObjectsTest, ShortNamesFitEightCharactersAndStayUnique)
         {"Шкаф кухонный", {"shkafkuh"}, "SHkafk~1"},
         {"Шкаф кухонный", {"shkafkuh", "SHkafk~1"}, "SHkafk~2"},
     };
-    for (const TCase &c : cases) EXPECT_EQ(MakeShort3DSName(QString::fromUtf8(c.Name), c.Given), c.Short) << c.Name;
+    for (const TCase &c : cases) EXPECT_EQ(TransliterateShortName(QString::fromUtf8(c.Name), c.Given), c.Short) << c.Name;
 }
 
 TEST_F(TObjectsTest, FolderNamesAreCleaned)

@@ -554,6 +554,8 @@ public:
     // The numbered objects (SDIAppFormNumbers.cpp): "Нумерация" draws each one's number over the
     // views; "Активное окно(с нумерацией)" prints the active view with them and their list.
     void mmaShowNumbersClick(QObject *sender);
+    // The hidden "Виртуальный источник света" of the numbering: renders the views.
+    void sbIsNumbersArticlesClick();
     void mmaWindowNumbersClick();
     void PaintObjectNumbers(QPainter &canvas);
     std::vector<Pricing::TNumberedObject> NumberedObjects() const;

@@ -50,7 +50,7 @@ void TSDIAppForm::WireNumbers()
     auto *articles = new QAction(NkText("Виртуальный источник света"), this);
     articles->setObjectName(QStringLiteral("sbIsNumbersArticles"));
     articles->setVisible(false);
-    connect(articles, &QAction::triggered, this, [this] { FD3DApp->Render(); });
+    connect(articles, &QAction::triggered, this, &TSDIAppForm::sbIsNumbersArticlesClick);
     addAction(articles);
     QMenu *print = findChild<QMenu *>(QStringLiteral("mmaPrint"));
     if (!print) {
@@ -146,4 +146,9 @@ void TSDIAppForm::mmaWindowNumbersClick()
     // frame (the others' white, the active one's blue).
     FD3DApp->RenderAllViews = true;
     FD3DApp->Render();
+}
+
+void TSDIAppForm::sbIsNumbersArticlesClick()
+{
+    if (FD3DApp) FD3DApp->Render();
 }

@@ -44,7 +44,7 @@ void BM_SpecificationPdf(benchmark::State &state)
     for (auto _ : state) InMemoryPdf([&](QPdfWriter &pdf) { pages = sink.Paint(pdf); });
     state.counters["pages"] = pages;
 }
-BENCHMARK(BM_SpecificationPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpecificationPdf)->Unit(benchmark::kMillisecond)->Repetitions(7);
 
 void BM_PlainPdfTexts(benchmark::State &state)
 {
@@ -69,7 +69,7 @@ void BM_PlainPdfTexts(benchmark::State &state)
         }
     });
 }
-BENCHMARK(BM_PlainPdfTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainPdfTexts)->Unit(benchmark::kMillisecond)->Repetitions(7);
 
 }
 
@@ -87,10 +87,14 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     TTimeKeeper reporter([](const TTimeKeeper &times) {
         const double spec = times.Time("BM_SpecificationPdf"), plain = times.Time("BM_PlainPdfTexts");
-        if (spec == 0 || plain == 0) return;
-        // Times are in the benchmarks' unit (ms).
-        std::printf("\nSpecification to PDF: %.1f ms (goal < 1000 ms) %s; %.2fx drawing the texts in place (goal <= 1.5x) %s\n",
-                    spec, spec < 1000 ? "met" : "MISSED", spec / plain, spec / plain <= 1.5 ? "met" : "MISSED");
+        const double specCpu = times.CpuTime("BM_SpecificationPdf"), plainCpu = times.CpuTime("BM_PlainPdfTexts");
+        if (spec == 0 || plain == 0 || specCpu == 0 || plainCpu == 0) return;
+        // Times are in the benchmarks' unit (ms), medians of the repetitions. The ratio is of CPU
+        // time: on the shared machine the wall clock also counts the waits for a core.
+        const double ratio = specCpu / plainCpu;
+        std::printf("\nSpecification to PDF: %.1f ms (goal < 1000 ms) %s; %.2fx drawing the texts in place (goal <= 1.5x) %s"
+                    " (wall clock %.2fx)\n",
+                    spec, spec < 1000 ? "met" : "MISSED", ratio, ratio <= 1.5 ? "met" : "MISSED", spec / plain);
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-bool g_bShowGrid = true;
+bool GridVisible = true;
 
 namespace {
 
@@ -36,7 +36,7 @@ std::vector<std::unique_ptr<CGrid>> &Grids()
     return grids;
 }
 
-CGrid::CGrid(CMyD3DApp *app, int view) : View(view), app_(app) { g_bShowGrid = true; }
+CGrid::CGrid(CMyD3DApp *app, int view) : View(view), app_(app) { GridVisible = true; }
 
 CGrid::~CGrid()
 {
@@ -296,7 +296,7 @@ void CreateGrids(CMyD3DApp *app)
 
 void DrawGrids()
 {
-    if (!g_bShowGrid)
+    if (!GridVisible)
         return;
     for (auto &g : Grids())
         g->Update();
@@ -306,7 +306,7 @@ namespace {
 CGrid *ActiveGrid()
 {
     CMyD3DApp *app = CMyD3DApp::Current();
-    if (!g_bShowGrid || !app || app->ActiveView < 0 || size_t(app->ActiveView) >= Grids().size())
+    if (!GridVisible || !app || app->ActiveView < 0 || size_t(app->ActiveView) >= Grids().size())
         return nullptr;
     return Grids()[size_t(app->ActiveView)].get();
 }

@@ -53,7 +53,8 @@ private:
     CMyD3DApp *app_;
 };
 
-extern bool g_bShowGrid;
+// Whether the view grids are drawn (one flag for every view).
+extern bool GridVisible;
 // The grids of the main window's four views (index = view).
 std::vector<std::unique_ptr<CGrid>> &Grids();
 void CreateGrids(CMyD3DApp *app);

@@ -104,7 +104,7 @@ protected:
     void TearDown() override
     {
         Grids().clear();
-        g_bShowGrid = true;
+        GridVisible = true;
     }
     RecordingDevice device;
     CMyD3DApp app;
@@ -152,9 +152,9 @@ TEST_F(GridViews, FloorSnapsAndGuides)
     CollectGridLines(points);
     EXPECT_FALSE(points.empty());
 
-    g_bShowGrid = false;
+    GridVisible = false;
     EXPECT_FALSE(SnapXToGrid(0.3f, snapped));
-    g_bShowGrid = true;
+    GridVisible = true;
     grid.SetPlane(0);
     EXPECT_FALSE(grid.SnapX(0.3f, snapped));
 }

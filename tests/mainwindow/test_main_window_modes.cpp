@@ -195,11 +195,11 @@ TEST_F(WorkModes, GridAndRulersGoWithSnappingAndTheWallAlignmentTakesThemAway)
     EXPECT_EQ(binds->BindMode(), 2);
     EXPECT_TRUE(Action("BindPlanesBtn")->isChecked());
     EXPECT_FALSE(grid->isChecked());
-    EXPECT_FALSE(g_bShowGrid);
+    EXPECT_FALSE(GridVisible);
     EXPECT_EQ(flags, 2u);
 
     grid->trigger();
-    EXPECT_TRUE(g_bShowGrid);
+    EXPECT_TRUE(GridVisible);
     EXPECT_EQ(binds->BindMode(), 1);
     EXPECT_TRUE(Action("BindLinesBtn")->isChecked() && Action("mmaBindLines")->isChecked());
     EXPECT_FALSE(Action("BindPlanesBtn")->isChecked() || Action("mmaBindPlanes")->isChecked());
@@ -211,7 +211,7 @@ TEST_F(WorkModes, GridAndRulersGoWithSnappingAndTheWallAlignmentTakesThemAway)
     ClickBar("BindPlanesBtn");
     EXPECT_EQ(binds->BindMode(), 2);
     EXPECT_FALSE(grid->isChecked());
-    EXPECT_FALSE(g_bShowGrid);
+    EXPECT_FALSE(GridVisible);
     EXPECT_FALSE(ruler->isChecked());
     EXPECT_EQ(flags, 2u);
 

@@ -291,6 +291,24 @@ TEST_F(PricingWindow, CompositionTabIsHiddenAndFiltersByObject)
     TCompositionTab *tab = dlg->DetailTab;
     tab->FilterBox->addItem(QStringLiteral("Шкаф"));
 
+    // At opening the materials and panels are filtered: every material, the first one's panels.
+    tab->Reload();
+    const auto panelNames = [&] {
+        QStringList names;
+        for (int r = 0; r < tab->PanelsDBGrid->model()->rowCount(); ++r) names << tab->PanelsDBGrid->model()->index(r, 0).data().toString();
+        return names;
+    };
+    EXPECT_EQ(tab->MaterialsDBGrid->model(), tab->MaterialData);
+    EXPECT_EQ(tab->MaterialData->rowCount(), 3);
+    EXPECT_EQ(panelNames(), QStringList{QStringLiteral("Бок")});
+    tab->MaterialsDBGridCellClick(2);
+    EXPECT_EQ(panelNames(), QStringList{QStringLiteral("Фасад")});
+
+    tab->FilterBoxSelect(0);
+    // The whole project lists every panel until a merged material is clicked.
+    EXPECT_EQ(panelNames(), (QStringList{QStringLiteral("Бок"), QStringLiteral("Фасад")}));
+    tab->MaterialsDBGridCellClick(1);
+    EXPECT_EQ(panelNames(), QStringList{QStringLiteral("Фасад")});
     tab->FilterBoxSelect(0);
     // The grids' sources point at the merged lists, then back at the object's.
     QAbstractItemModel *materials = tab->MaterialsDBGrid->model();

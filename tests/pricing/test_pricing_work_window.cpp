@@ -145,14 +145,21 @@ TEST_F(PricingWindow, TheCncButtonRunsTheScriptOverTheShownPanels)
     WhileModal<TSimplePriceMakingDlg>(
         [&](TSimplePriceMakingDlg *dlg) {
             ShowTab(dlg, dlg->DetailTab);
+            AddMaterialRow(dlg->Composition.Materials, 0, QStringLiteral("D"), QStringLiteral("МДФ"), 1, QStringLiteral("м2"), 9, 19);
+            AddMaterialRow(dlg->Composition.Materials, 0, QStringLiteral("M"), QStringLiteral("ЛДСП"), 1, QStringLiteral("м2"), 5, 16);
             for (CFurnitureNode *n : {shelf, side}) {
                 TPanelLine p;
                 p.Name = n->GetAbout()->m_Product.name;
                 p.Id = n->GetKey();
                 p.ObjectID = n->GetKey();
+                p.MaterialName = QStringLiteral("ЛДСП");
                 dlg->Composition.Panels.push_back(p);
             }
             dlg->DetailTab->Reload();
+            // The panels shown are those the export takes: the user picks their material.
+            QTableView *materials = dlg->DetailTab->MaterialsDBGrid;
+            ASSERT_EQ(dlg->DetailTab->PanelsDBGrid->model()->rowCount(), 0);
+            QTest::mouseClick(materials->viewport(), Qt::LeftButton, {}, materials->visualRect(materials->model()->index(1, 1)).center());
             ASSERT_EQ(dlg->DetailTab->PanelsDBGrid->model()->rowCount(), 2);
             dlg->grab().save(QStringLiteral("/tmp/pricing_cnc_tab.png"));
             WhileModal<QFileDialog>(

@@ -60,7 +60,7 @@ void TGridBindCommands::Bind(CMyD3DApp *app, CFurnitureTree *tree)
     FApp = app;
     FTree = tree;
     CreateGrids(app);
-    g_bShowGrid = mmaShowGrid->isChecked();
+    GridVisible = mmaShowGrid->isChecked();
     // Rulers shown snap as the grid does.
     if (QAction *ruler = Ruler())
         connect(ruler, &QAction::toggled, this, [this](bool on) {
@@ -91,7 +91,7 @@ void TGridBindCommands::ShowGridClick(bool toggle)
 {
     if (toggle) SetQuietly(mmaShowGrid, !mmaShowGrid->isChecked());
     const bool on = mmaShowGrid->isChecked();
-    g_bShowGrid = on;
+    GridVisible = on;
     if (on) SetMode(1);
     SetQuietly(ShowGridBtn, on);
     if (FApp) FApp->Render();

@@ -116,13 +116,13 @@ void TSDIAppForm::mmaWindowNumbersClick()
     QAction *show = findChild<QAction *>(QStringLiteral("mmaShowNumbers"));
     {
         const ViewTools::TRulersHidden rulersHidden(FRulers.get());
-        const bool grid = std::exchange(g_bShowGrid, false);
+        const bool grid = std::exchange(GridVisible, false);
         const bool shown = show && show->isChecked();
         if (show) show->setChecked(true);
         const TScreenshotResult shot = SaveScreenshot(*FD3DApp, FDrawPanel->Device(), uint32_t(FD3DApp->ActiveView), picture,
                                                       size.width(), size.height(), 2000000);
         if (show) show->setChecked(shown);
-        g_bShowGrid = grid;
+        GridVisible = grid;
         if (!shot.Written) ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Внимание")), shot.Error);
     }
     if (FGridBind) FGridBind->ShowGridClick(false);

@@ -121,7 +121,7 @@ QString TSDIAppForm::RenderTitlePicture()
     LightShkaf::ShowAllLamps(false);
     TScreenshotResult shot;
     {
-        const auto grid = qScopeGuard([kept = std::exchange(g_bShowGrid, false)] { g_bShowGrid = kept; });
+        const auto grid = qScopeGuard([kept = std::exchange(GridVisible, false)] { GridVisible = kept; });
         const ViewTools::TRulersHidden rulers(FRulers.get());
         TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(FFurnitureTree.get());
         if (info) info->HideSharedEdges();

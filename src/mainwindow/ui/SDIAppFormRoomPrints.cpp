@@ -103,13 +103,13 @@ namespace {
 class TRoomPrintsCleanViews {
 public:
     TRoomPrintsCleanViews(CFurnitureTree &tree, CControler *controler, ViewTools::TRulers *rulers)
-        : FRulers(rulers), FGrid(std::exchange(g_bShowGrid, false))
+        : FRulers(rulers), FGrid(std::exchange(GridVisible, false))
     {
         tree.DeselectAll();
         if (controler) controler->Select(nullptr);
         LightShkaf::ResetLampMarkers();
     }
-    ~TRoomPrintsCleanViews() { g_bShowGrid = FGrid; }
+    ~TRoomPrintsCleanViews() { GridVisible = FGrid; }
 
 private:
     ViewTools::TRulersHidden FRulers;

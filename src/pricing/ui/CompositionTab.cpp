@@ -246,7 +246,8 @@ TCompositionTab::TCompositionTab(TComposition &composition, TPriceTableModel *at
     connect(RecalcBtn, &QPushButton::clicked, this, &TCompositionTab::RecalcBtnClick);
     connect(ExportToCutterBtn, &QPushButton::clicked, this, &TCompositionTab::ExportToCutterBtnClick);
     for (TCompositionModel *m : {MaterialData, FurnitureData}) m->Changed = [this] { RecalcBtnClick(); };
-    // Until a filter entry is chosen every row shows (the whole project is the entry shown).
+    // The materials and panels open filtered: the panels list those of the current material.
+    MaterialData->Filtered = PanelData->Filtered = true;
     Reload();
 }
 
@@ -273,9 +274,22 @@ void TCompositionTab::FilterBoxSelect(int entry)
 
 void TCompositionTab::MaterialsDBGridCellClick(int row)
 {
-    // The panels follow the clicked material (an object's own materials only).
-    if (FComposition.WholeProject() || row < 0 || row >= MaterialData->rowCount()) return;
-    PanelData->CurrentMaterial = static_cast<int>(MaterialData->Rows()[static_cast<std::size_t>(row)]);
+    // The panels follow the clicked material; the panel filter ends on either way. On the merged
+    // list the clicked row stands for the object's materials of its name.
+    const QAbstractItemModel *shown = MaterialsDBGrid->model();
+    if (row >= 0 && row < shown->rowCount()) {
+        if (shown == MaterialData) {
+            PanelData->CurrentMaterial = static_cast<int>(MaterialData->Rows()[static_cast<std::size_t>(row)]);
+        } else {
+            const QString &name = FComposition.MaterialAll[MaterialAllDb->Rows()[static_cast<std::size_t>(row)]].Name;
+            for (std::size_t i = 0; i < FComposition.Materials.size(); ++i)
+                if (FComposition.Materials[i].Name == name) {
+                    PanelData->CurrentMaterial = static_cast<int>(i);
+                    break;
+                }
+        }
+    }
+    PanelData->Filtered = true;
     PanelData->Reload();
 }
 

@@ -122,7 +122,7 @@ void BM_ShadowFrame(benchmark::State &state)
     }
     GLRenderDevice &device = host.Device();
     auto frame = [&](bool shadows) {
-        app->EnableShadows(shadows);
+        app->EnableOutputShadows(shadows);
         app->RenderAllViews = true;
         app->Render();
         device.Finish();

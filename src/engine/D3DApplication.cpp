@@ -71,6 +71,14 @@ void CD3DApplication::PresentAllViews()
             break;
 }
 
+void CD3DApplication::MoveAllViews(int32_t x, int32_t y)
+{
+    for (auto &v : Views) {
+        v.ScreenX = x;
+        v.ScreenY = y;
+    }
+}
+
 HRESULT CD3DApplication::RenderStep()
 {
     if (HRESULT hr = RenderScene(); !Succeeded(hr))

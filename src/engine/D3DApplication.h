@@ -20,6 +20,7 @@ struct D3DVIEWSLOT {
     CCamera *Camera = nullptr;  // not owned
     int32_t RenderMode = 0;     // 0 solid, 1 wireframe, 3 drawing, 4 dashed hidden lines, 5 black edges
     QString Name;               // the caption, at most 15 characters
+    int32_t ScreenX = 0, ScreenY = 0;  // where its window stands on the screen (MoveAllViews)
 };
 
 class CD3DApplication {
@@ -52,6 +53,8 @@ public:
     void ReleaseEnvironment();
     // Shows the last rendered picture of every view.
     void PresentAllViews();
+    // Tells every view the new screen position of its window.
+    void MoveAllViews(int32_t x, int32_t y);
 
     virtual HRESULT RenderStep();
     virtual HRESULT InitScene() { return S_OK; }

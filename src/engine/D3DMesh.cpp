@@ -341,7 +341,7 @@ D3DVERTEX Lerp(const D3DVERTEX &a, const D3DVERTEX &b, float t)
 void CD3DMesh::Tessellate(float targetArea, bool cull, const D3DVECTOR &viewDir)
 {
     if (Tessellated)
-        UseTessellation(false);
+        UseSubdivided(false);
     D3DMATRIX inverse;
     D3DVECTOR e = viewDir;
     if (Succeeded(InvertMatrix(inverse, Matrix))) {
@@ -360,7 +360,7 @@ void CD3DMesh::Tessellate(float targetArea, bool cull, const D3DVECTOR &viewDir)
 void CD3DMesh::Subdivide(float largestEdge, int)
 {
     if (Tessellated)
-        UseTessellation(false);
+        UseSubdivided(false);
     if (!(largestEdge > 0))
         return;
     // Each edge cut into K equal parts, K the longest edge over the length, rounded up.
@@ -431,7 +431,7 @@ void CD3DMesh::SubdivideTriangles(const std::function<int(const D3DVERTEX &, con
     TessVertices.insert(TessVertices.end(), added.begin(), added.end());
 }
 
-void CD3DMesh::UseTessellation(bool on)
+void CD3DMesh::UseSubdivided(bool on)
 {
     if (on == Tessellated || (on && TessVertices.empty()))
         return;

@@ -147,10 +147,10 @@ public:
     // (a world direction from eye to target).
     void Tessellate(float targetArea, bool cull, const D3DVECTOR &viewDir);
     // The render's extra triangulation: every triangle cut so that no edge is longer than
-    // `largestEdge` (metres); marks the mesh subdivided. Drawn after UseTessellation(true).
+    // `largestEdge` (metres); marks the mesh subdivided. Drawn after UseSubdivided(true).
     void Subdivide(float largestEdge, int mode);
     bool Subdivided = false;
-    void UseTessellation(bool on);
+    void UseSubdivided(bool on);
 
     // Whether the group is drawn with its reflection now: reflections on, a map held, the
     // group reflecting, and no reflection nested in another (inside a planar reflection only

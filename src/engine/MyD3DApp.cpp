@@ -66,7 +66,7 @@ bool CMyD3DApp::OwnsMesh(const _COMPLEXMESH *mesh) const
     return owned_.Contains(mesh);
 }
 
-void CMyD3DApp::CopySceneFrom(CMyD3DApp *other)
+void CMyD3DApp::ShareScene(CMyD3DApp *other)
 {
     // Borrowed meshes are only unlisted; meshes of this application's own stay its own.
     SceneMeshes.KeepIf([this](_COMPLEXMESH *m) { return OwnsMesh(m); });
@@ -87,6 +87,30 @@ void CMyD3DApp::CopySceneFrom(CMyD3DApp *other)
     BaseLight = other->BaseLight;
     CapsFlags = other->CapsFlags;
     TextureManager::ReloadAllTextures(this, other);
+}
+
+bool CMyD3DApp::PrepareLampShadows(const std::vector<int32_t> &lampSlots)
+{
+    // One progress step per lamp slot of the eight, whether or not its lamp casts a shadow.
+    const TRenderDialogLink &dialog = RenderDialog();
+    const bool stepping = dialog.App == this && dialog.ShowsProgress && dialog.StepMesh;
+    std::vector<std::pair<D3DVECTOR, bool>> lamps;
+    for (size_t i = 0; i < 8; ++i) {
+        if (stepping && dialog.StepMesh())
+            return false;
+        if (i >= lampSlots.size())
+            continue;
+        const int32_t slot = lampSlots[i];
+        if (slot < 0 || size_t(slot) >= Lights.size() || !Lights[size_t(slot)])
+            continue;
+        const D3DLIGHT7 &light = *Lights[size_t(slot)];
+        const bool directional = light.dltType == 3;
+        lamps.emplace_back(directional ? light.dvDirection : light.dvPosition, directional);
+    }
+    Shadows.ClearLights();
+    for (const auto &[vector, directional] : lamps)
+        Shadows.AddLight(vector, directional);
+    return true;
 }
 
 void CMyD3DApp::RenderNow()
@@ -154,7 +178,7 @@ HRESULT CMyD3DApp::CreateDeviceObjects()
 {
     TextureManager::RestoreAllTextures(this);
     CapsFlags = CapsFlagsOf(Device()->Caps());
-    BackColor = 0xFFFFFF;
+    // BackColor stays: a rebuilt device keeps the project's background (white until one is set).
     // Headless programs have no font database (and draw no captions).
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         CaptionFont = MakeCaptionFont();

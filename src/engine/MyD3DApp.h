@@ -305,12 +305,16 @@ public:
     void RemoveLight(uint32_t index);
     void BeginInteractiveMotion() override {}
     void EndInteractiveMotion() override {}
-    void EnableShadows(bool on) { ShadowsOn = on; }
+    void EnableOutputShadows(bool on) { ShadowsOn = on; }
     void EnableReflections(bool on) { ReflectionsOn = on; }
     // The render dialog's application draws the scene of another one: the scene meshes are
     // shared (listed here, owned there), the lights and capability bits copied, the textures
     // made for this application. None detaches: the borrowed list is forgotten.
-    void CopySceneFrom(CMyD3DApp *other);
+    void ShareScene(CMyD3DApp *other);
+    // The shadow renderer's lamps from the first eight of the given light slots (the lamps that
+    // cast shadows), stepping the render dialog's progress once a slot; false when cancelled there
+    // (the lamps are then left as they were).
+    bool PrepareLampShadows(const std::vector<int32_t> &lampSlots);
 
     // Scene meshes. The application owns the records; removing one forgets the pick cache
     // when it held that mesh.

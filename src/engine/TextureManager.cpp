@@ -228,7 +228,7 @@ HRESULT GetTextureSize(const QString &name, CD3DApplication *app, uint32_t &widt
     return S_OK;
 }
 
-HRESULT GetTexturePixels(const QString &name, CD3DApplication *app, std::vector<std::vector<uint32_t>> &rows)
+HRESULT CopyTexturePixels(const QString &name, CD3DApplication *app, std::vector<std::vector<uint32_t>> &rows)
 {
     TextureContainer *c = FindTexture(name, app);
     if (!c || !c->Surface || c->Levels.empty())

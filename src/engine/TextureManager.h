@@ -55,7 +55,7 @@ HRESULT ReleaseTexture(const QString &name, CD3DApplication *app);
 TDeviceResource *GetTextureSurface(const QString &name, CD3DApplication *app);
 HRESULT GetTextureSize(const QString &name, CD3DApplication *app, uint32_t &width, uint32_t &height);
 // The first level's pixels as 0xAARRGGBB rows of Width values.
-HRESULT GetTexturePixels(const QString &name, CD3DApplication *app, std::vector<std::vector<uint32_t>> &rows);
+HRESULT CopyTexturePixels(const QString &name, CD3DApplication *app, std::vector<std::vector<uint32_t>> &rows);
 void RestoreAllTextures(CD3DApplication *app);
 void InvalidateAllTextures(CD3DApplication *app);
 void ReloadAllTextures(CD3DApplication *target, CD3DApplication *source);

@@ -80,6 +80,19 @@ void PrintPlanPicture(const TRoomPrintInputs &in, IRoomReportSink &sink)
     sink._ShowForm();
 }
 
+void PrintRenderPicture(const TRoomPrintInputs &in, IRoomReportSink &sink)
+{
+    sink._DestroyForm();
+    sink._CreateForm();
+    sink._SetPathName(in.ProgramFolder);
+    sink._SetActiveReport(3);
+    sink._SetProgramVersion(in.ProgramTitle);
+    sink._AddHeaderRow(RoomPrintsOrderLine(in), in.CustomerName);
+    sink._SetPicture(in.Picture);
+    sink._SetLogoPicture(in.Logo);
+    sink._ShowForm();
+}
+
 QSize PlanPictureSize(int w, int h) { return RoomPrintsFit(w, h, 2040, true); }
 
 QSize SheetPictureSize(int w, int h) { return RoomPrintsFit(w, h, 1536, false); }

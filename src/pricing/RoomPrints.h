@@ -60,6 +60,9 @@ struct TRoomPrintInputs {
 void PrintRoomExplication(const TRoomPrintInputs &inputs, IRoomReportSink &sink);
 // Report 3, once the picture is written.
 void PrintPlanPicture(const TRoomPrintInputs &inputs, IRoomReportSink &sink);
+// The render window's picture, report 3 as well: Picture is the print picture, the order's lines
+// under it; no showroom line.
+void PrintRenderPicture(const TRoomPrintInputs &inputs, IRoomReportSink &sink);
 
 // The plan picture of a view of w x h pixels: 1.9 times it, formed in extended precision, then
 // 2040 along the longer side (800 x 600 gives 2040 x 1529).

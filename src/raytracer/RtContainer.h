@@ -3,7 +3,9 @@
 // searched for the nearest hit; large meshes are cut into pieces under containers of their own.
 #include "RtMesh.h"
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
 
 class TPrimitiveList;
@@ -63,23 +65,42 @@ public:
     // with its mesh's own arithmetic and refusals (the boxes are padded against rounding), and a
     // hit at the best distance goes to the mesh the walk meets first, then its earlier triangle.
     struct TSearchTree {
+        // Storage starting on a cache line, so that a pair of sibling nodes (at an even index)
+        // and each triangle take one line each.
+        template <class T> struct TLineAllocator {
+            using value_type = T;
+            TLineAllocator() = default;
+            template <class U> TLineAllocator(const TLineAllocator<U> &) {}
+            T *allocate(size_t n) { return static_cast<T *>(::operator new(n * sizeof(T), std::align_val_t(64))); }
+            void deallocate(T *p, size_t) { ::operator delete(p, std::align_val_t(64)); }
+            bool operator==(const TLineAllocator &) const { return true; }
+        };
         struct TNode {
             Vector3 boxMin, boxMax;
             int32_t first = 0;  // inner node: its first child (the second follows); leaf: its first triangle
             int32_t count = 0;  // triangles of a leaf, 0 for an inner node
         };
-        struct TTriangle {
+        struct alignas(64) TTriangle {
             Vector3 base, edge1, edge2, normal;
-            EdgeSolver solver;
-            bool twoSided = false;
-            uint32_t mesh = 0;   // into meshes
+            float det = 0;       // the mesh's edge solver: its determinant ...
             int32_t face = 0;    // the triangle's number in its mesh
+            uint32_t packed = 0; // ... its projection (bits 29-31), two-sided (bit 28), the mesh (into meshes)
+            static constexpr uint32_t MaxMeshes = 1u << 28;
+            uint32_t Mesh() const { return packed & (MaxMeshes - 1); }
+            bool TwoSided() const { return (packed & MaxMeshes) != 0; }
+            EdgeSolver Solver() const
+            {
+                EdgeSolver s;
+                s.det = det;
+                s.projectionCase = uint8_t(packed >> 29);
+                return s;
+            }
         };
         struct TMesh {
             PolyMesh *mesh = nullptr;
             uint32_t order = 0;  // its place in the walk
         };
-        std::vector<TNode> nodes;
+        std::vector<TNode, TLineAllocator<TNode>> nodes;  // the root, an unused slot, then sibling pairs
         std::vector<ScreenRect> rects;   // per node: the union of its meshes' pixel rectangles
         std::vector<TTriangle> triangles;
         std::vector<TMesh> meshes;

@@ -45,7 +45,7 @@ public:
         }
         if (node.mesh < 0 || node.mesh >= int(In.meshes.size()))
             return;
-        Converted.insert(node.mesh);
+        ConvertedMeshes.insert(node.mesh);
         const TConvertMesh &m = In.meshes[size_t(node.mesh)];
         if (m.lampBody || m.hidden)
             return;
@@ -56,9 +56,10 @@ public:
     void LooseMeshes(const TRenderCamera &camera)
     {
         for (int k = 0; k < int(In.meshes.size()); ++k) {
-            if (In.meshes[size_t(k)].lampBody || Converted.count(k))
+            if (In.meshes[size_t(k)].lampBody || ConvertedMeshes.count(k))
                 continue;
             for (auto &mesh : Leaf(k, false)) {
+                mesh->screenPositions = Scene.ScreenPositionArrays.emplace_back(std::make_shared<ScreenPositions>());
                 mesh->ProjectVertices(camera);
                 mesh->UpdateScreenRect();
                 Scene.PrimitiveList.Push(std::move(mesh));
@@ -69,10 +70,10 @@ public:
     TConvertCounts counts;
 
 private:
-    std::vector<Vector3> &NewArray(size_t n)
+    static std::vector<Vector3> &NewArray(std::deque<std::vector<Vector3>> &arrays, size_t n)
     {
-        Scene.SceneArrays.emplace_back(n);
-        return Scene.SceneArrays.back();
+        arrays.emplace_back(n);
+        return arrays.back();
     }
 
     std::unique_ptr<TexMap> Pixels(const QString &name) const
@@ -112,9 +113,9 @@ private:
         const TConvertMesh &m = In.meshes[size_t(index)];
         ++counts.SceneObjectCount;
         const size_t n = m.vertices.size();
-        std::vector<Vector3> &positions = NewArray(n);
-        std::vector<Vector3> *normals = In.vertexNormals ? &NewArray(n) : nullptr;
-        std::vector<Vector3> &uv = NewArray(n);
+        std::vector<Vector3> &positions = NewArray(Scene.PositionArrays, n);
+        std::vector<Vector3> *normals = In.vertexNormals ? &NewArray(Scene.NormalArrays, n) : nullptr;
+        std::vector<Vector3> &uv = NewArray(Scene.TexCoordArrays, n);
         for (size_t i = 0; i < n; ++i) {
             const TConvertVertex &v = m.vertices[i];
             positions[i] = m.world.Point(v.position);
@@ -132,7 +133,7 @@ private:
             mesh->material = GroupMaterial(g, inTree);
             for (const TConvertLayer &layer : m.layers) {
                 Scene.pictures.push_back(Pixels(layer.textureName));
-                std::vector<Vector3> &coords = NewArray(n);
+                std::vector<Vector3> &coords = NewArray(Scene.TexCoordArrays, n);
                 for (size_t j = 0; j < n && j < layer.uv.size(); ++j)
                     coords[j] = {layer.uv[j].first, layer.uv[j].second, 0};
                 mesh->layers.push_back({Scene.pictures.back().get(), coords.data()});
@@ -158,7 +159,7 @@ private:
 
     const TConvertInput &In;
     TRtScene &Scene;
-    std::unordered_set<int> Converted;
+    std::unordered_set<int> ConvertedMeshes;  // every mesh the tree walk met, shown or not
 };
 
 TRenderCamera ProjectionOf(const TRtView &view, const TConvertInput &input)
@@ -185,14 +186,16 @@ void ContainerSteps(TRtScene &scene, const TRenderCamera &camera)
         }
 }
 
-template <class L> L *NewLamp(TRtScene &scene, Vector3 at, bool shadows, ColorRGB colour, ColorRGB attenuation)
+template <class L>
+L *NewLamp(TRtScene &scene, Vector3 at, bool shadows, ColorRGB colour, ColorRGB attenuation,
+           std::deque<std::unique_ptr<Material>> *materials = nullptr)
 {
     auto owned = std::make_unique<L>();
     L *lamp = owned.get();
     lamp->isLight = true;
     lamp->lightShadows = shadows;
     scene.PrimitiveList.Push(std::move(owned));
-    Material *m = scene.AddMaterial();
+    Material *m = TRtScene::AddMaterial(materials ? *materials : scene.SceneMaterials);
     m->emissive = attenuation;
     m->transparence[0] = colour.r;
     m->transparence[1] = colour.g;
@@ -265,6 +268,6 @@ TConvertCounts BuildObjectScene(const TConvertInput &input, TRtScene &scene, TRt
     }
     scene.PrimitiveList.Push(std::move(root));
     ContainerSteps(scene, camera);
-    NewLamp<Sphere>(scene, input.camera.eye, true, {1, 1, 1}, {1, 0, 0});
+    NewLamp<Sphere>(scene, input.camera.eye, true, {1, 1, 1}, {1, 0, 0}, &scene.ObjectSceneMaterials);
     return builder.counts;
 }

@@ -12,7 +12,7 @@
 std::unique_ptr<TexMap> LoadEngineTexturePixels(const QString &name, CD3DApplication *app)
 {
     std::vector<std::vector<uint32_t>> rows;
-    if (name.isEmpty() || TextureManager::GetTexturePixels(name, app, rows) != S_OK || rows.empty() ||
+    if (name.isEmpty() || TextureManager::CopyTexturePixels(name, app, rows) != S_OK || rows.empty() ||
         rows.front().empty())
         return nullptr;
     auto map = std::make_unique<TexMap>();

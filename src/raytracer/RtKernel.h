@@ -37,7 +37,13 @@ struct TRtScene {
     TPrimitiveList PrimitiveList;
     std::vector<Sphere *> LightSamples;  // the lamps, in the order they are shaded
     std::deque<std::unique_ptr<Material>> SceneMaterials;
-    // The vertex, normal and texture-coordinate arrays and the layer pictures the meshes share.
+    // The object preview's own materials (its eye lamp's), apart from the converted meshes'.
+    std::deque<std::unique_ptr<Material>> ObjectSceneMaterials;
+    // The arrays the meshes share: the converted meshes' world positions, normals (with vertex
+    // normals) and texture coordinates (also the layers'), the loose meshes' pixel positions, and
+    // the arrays of scenes built by hand (previews); then the layer pictures.
+    std::deque<std::vector<Vector3>> PositionArrays, NormalArrays, TexCoordArrays;
+    std::deque<std::shared_ptr<ScreenPositions>> ScreenPositionArrays;
     std::deque<std::vector<Vector3>> SceneArrays;
     std::deque<std::unique_ptr<TexMap>> pictures;
     Material defaultMaterial;      // the air: the medium of camera rays
@@ -45,10 +51,11 @@ struct TRtScene {
     Vector3 eye, target;           // the fog's depth runs along them
     bool plainWalk = false;        // search every container child by child (the reference)
 
-    Material *AddMaterial()
+    Material *AddMaterial() { return AddMaterial(SceneMaterials); }
+    static Material *AddMaterial(std::deque<std::unique_ptr<Material>> &list)
     {
-        SceneMaterials.push_back(std::make_unique<Material>());
-        return SceneMaterials.back().get();
+        list.push_back(std::make_unique<Material>());
+        return list.back().get();
     }
     // Lamps listed from the primitives (front first, each pushed ahead of the earlier ones),
     // triangle caches and directional lamps' ways made, before any ray is traced.

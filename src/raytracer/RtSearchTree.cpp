@@ -90,7 +90,7 @@ struct TBuilder {
     static constexpr int Bins = 12;
     static constexpr int LeafSize = 4;
     // Nodes are taken two at a time from the array sized for the most a tree of leaves can have.
-    std::atomic<int> nextNode{1};
+    std::atomic<int> nextNode{2};
     // Sides at least this large are built on a thread of their own, down to this depth.
     static constexpr int ThreadedSide = 16384;
     static constexpr int ThreadedLevels = 4;
@@ -195,7 +195,7 @@ ScreenRect Rects(CMyRectangle::TSearchTree &t, int node)
     };
     if (n.count > 0) {
         for (int k = n.first; k < n.first + n.count; ++k)
-            grow(t.meshes[t.triangles[size_t(k)].mesh].mesh->screenRect);
+            grow(t.meshes[t.triangles[size_t(k)].Mesh()].mesh->screenRect);
     } else {
         grow(Rects(t, n.first));
         grow(Rects(t, n.first + 1));
@@ -238,6 +238,8 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
     std::vector<PolyMesh *> walk;
     if (!CollectMeshes(c, walk) || walk.size() < 2)
         return;
+    if (walk.size() >= CMyRectangle::TSearchTree::TTriangle::MaxMeshes)
+        return;
     TBuilder b{c.tree, {}, {}};
     size_t triangles = 0;
     for (const PolyMesh *mesh : walk)
@@ -251,7 +253,16 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
             mesh.BuildTriangleCache();
         const bool twoSided = mesh.material && mesh.material->transparence[0] > 0;
         for (const MeshTriangle &t : mesh.triangles) {
-            b.all.push_back({t.base, t.edge1, t.edge2, t.normal, t.solver, twoSided, uint32_t(m), t.faceNumber});
+            CMyRectangle::TSearchTree::TTriangle packed;
+            packed.base = t.base;
+            packed.edge1 = t.edge1;
+            packed.edge2 = t.edge2;
+            packed.normal = t.normal;
+            packed.det = t.solver.det;
+            packed.face = t.faceNumber;
+            packed.packed = uint32_t(m) | (twoSided ? CMyRectangle::TSearchTree::TTriangle::MaxMeshes : 0u) |
+                            (uint32_t(t.solver.projectionCase) << 29);
+            b.all.push_back(packed);
             TBox box;
             box.Grow(t.base, t.base);
             box.Grow(t.base + t.edge1, t.base + t.edge1);
@@ -267,7 +278,7 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
         c.tree = {};
         return;
     }
-    c.tree.nodes.resize(2 * b.all.size());
+    c.tree.nodes.resize(2 * b.all.size() + 2);
     const int depth = b.Build(0, 0, int(b.all.size()), 0);
     c.tree.nodes.resize(size_t(b.nextNode.load()));
     c.tree.triangles.resize(b.all.size());
@@ -308,6 +319,7 @@ float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState
     uint32_t bestOrder = 0;
     int32_t bestFace = 0;
     int winner = -1;
+    const CMyRectangle::TSearchTree::TTriangle *winnerTriangle = nullptr;
     float bestA = 0, bestB = 0;
     Vector3 bestP;
     struct TWaiting {
@@ -349,25 +361,27 @@ float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState
             // The mesh's own test of its triangle, step by step.
             const CMyRectangle::TSearchTree::TTriangle &tri = t.triangles[size_t(k)];
             const float dn = Dot(tri.normal, d);
-            if (dn == 0 || !(tri.twoSided || dn < 0))
+            if (dn == 0 || !(dn < 0 || tri.TwoSided()))
                 continue;
             const float dist = Dot(tri.base - o, tri.normal) / dn;
             if (!(dist >= 0.0001f))
                 continue;
-            const uint32_t order = t.meshes[tri.mesh].order;
+            const uint32_t mesh = tri.Mesh();
+            const uint32_t order = t.meshes[mesh].order;
             if (best >= 0 && (dist > best || (dist == best && !(order < bestOrder || (order == bestOrder && tri.face < bestFace)))))
                 continue;
             const Vector3 p = o + dist * d;
             float a, b;
-            tri.solver.Solve(p - tri.base, tri.edge1, tri.edge2, a, b);
+            tri.Solver().Solve(p - tri.base, tri.edge1, tri.edge2, a, b);
             if (!(a >= 0 && a <= 1 && b >= 0 && b <= 1 && a + b <= 1))
                 continue;
-            if (!takes(tri.mesh))
+            if (!takes(mesh))
                 continue;
             best = dist;
             bestOrder = order;
             bestFace = tri.face;
-            winner = int(tri.mesh);
+            winner = int(mesh);
+            winnerTriangle = &tri;
             bestA = a;
             bestB = b;
             bestP = p;
@@ -375,8 +389,13 @@ float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState
     }
     if (winner >= 0) {
         // The winning mesh fills the hit record as its own search would.
+        // From the tree's copy of its triangle: the mesh's cache is not read again.
         PolyMesh *mesh = t.meshes[size_t(winner)].mesh;
-        ts.BestHitDistance = mesh->FillHit(ts, mesh->triangles[size_t(bestFace)], best, bestA, bestB, bestP);
+        MeshTriangle hit;
+        hit.normal = winnerTriangle->normal;
+        hit.faceNumber = bestFace;
+        hit.firstIndex = 3 * bestFace;
+        ts.BestHitDistance = mesh->FillHit(ts, hit, best, bestA, bestB, bestP);
         ts.BestHitPrimitive = mesh;
         ts.SavedHit = ts.CurrentHit;
     }

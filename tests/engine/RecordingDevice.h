@@ -21,6 +21,7 @@ public:
     const D3DLIGHT7 *Lights[8] = {};
     D3DLIGHT7 LightCopies[8];
     int Selected = -1;
+    uint32_t ClearColour = 0;  // the colour of the last scene begun
 
     HRESULT Open(const std::vector<RECT> &rects) override
     {
@@ -42,8 +43,9 @@ public:
         Log << QStringLiteral("present %1").arg(view);
         return S_OK;
     }
-    bool BeginScene(uint32_t) override
+    bool BeginScene(uint32_t colour) override
     {
+        ClearColour = colour;
         Log << QStringLiteral("begin %1").arg(Selected);
         return true;
     }

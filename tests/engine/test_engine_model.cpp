@@ -194,6 +194,18 @@ TEST_F(EngineApp, DestroyingDeviceObjectsKeepsSceneMeshRecords)
     EXPECT_EQ(box->GetMesh()->Device, nullptr); // rebuilt in place on the next draw
 }
 
+TEST_F(EngineApp, ADeviceRebuildKeepsTheBackgroundColour)
+{
+    // A project's background colour is set once, at its opening: a lost device must not turn
+    // the views white until the background frame sets it again.
+    app->SetBackColor(0x336699);
+    ASSERT_EQ(app->RebuildEnvironment(), S_OK);
+    EXPECT_EQ(app->BackColor, 0x336699u);
+    app->RenderAllViews = false;
+    app->Render();
+    EXPECT_EQ(device.ClearColour, 0x336699u);
+}
+
 TEST_F(EngineApp, SetViewRectRulesAndViewSelection)
 {
     const RECT same = app->Views[1].Rect;
@@ -461,7 +473,7 @@ TEST(EngineMesh, TessellationCountsAndExchange)
     auto mesh = std::make_unique<CD3DMesh>();
     mesh->SetGeometry({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}, {0, 1, 2}); // area 0.5
     mesh->SetMaterialFaces(0, nullptr);
-    mesh->UseTessellation(true); // before any Tessellate: nothing
+    mesh->UseSubdivided(true); // before any Tessellate: nothing
     EXPECT_FALSE(mesh->Tessellated);
     struct Case {
         float target;
@@ -469,17 +481,17 @@ TEST(EngineMesh, TessellationCountsAndExchange)
     } cases[] = {{0.5f, 1}, {1.0f, 1}, {0.1f, 4}, {0.05f, 9}};
     for (const Case &c : cases) {
         mesh->Tessellate(c.target, false, {0, 0, 1});
-        mesh->UseTessellation(true);
+        mesh->UseSubdivided(true);
         EXPECT_EQ(mesh->Materials[0].IndexCount / 3, c.triangles) << c.target;
         // The first triangle is the corner at A.
         EXPECT_EQ(mesh->Materials[0].Indices->at(0), 0u);
-        mesh->UseTessellation(false);
+        mesh->UseSubdivided(false);
         EXPECT_EQ(mesh->VertexCount(), 3u);
         EXPECT_EQ(mesh->Materials[0].IndexCount, 3u);
     }
     // The nine triangles cover the original area.
     mesh->Tessellate(0.05f, false, {0, 0, 1});
-    mesh->UseTessellation(true);
+    mesh->UseSubdivided(true);
     double area = 0;
     const auto &idx = *mesh->Materials[0].Indices;
     for (size_t k = 0; k < idx.size(); k += 3) {
@@ -507,7 +519,7 @@ TEST(EngineMesh, TessellationCullsInTheMeshesOwnSpace)
         mesh->SetMaterialFaces(0, nullptr);
         mesh->Matrix = c.placement;
         mesh->Tessellate(0.1f, true, {0, 0, 1});
-        mesh->UseTessellation(true);
+        mesh->UseSubdivided(true);
         EXPECT_EQ(mesh->Materials[0].IndexCount / 3, c.triangles) << c.what;
     }
 }
@@ -638,7 +650,7 @@ TEST_F(Textures, SurfacesFollowTheDevice)
     EXPECT_EQ(w, 256u); // a device reporting no largest side gets 256
     EXPECT_EQ(h, 256u);
     std::vector<std::vector<uint32_t>> rows;
-    ASSERT_EQ(TextureManager::GetTexturePixels("oak.png", &app, rows), S_OK);
+    ASSERT_EQ(TextureManager::CopyTexturePixels("oak.png", &app, rows), S_OK);
     EXPECT_EQ(rows.size(), 256u);
     EXPECT_EQ(rows[10][10], 0xFFFF0000u);
     TextureManager::InvalidateAllTextures(&app);

@@ -312,7 +312,7 @@ TEST_F(NodeGeometry, RenderDialogBorrowsTheSceneAndStepsItsProgress)
     {
         CMyD3DApp dialog;
         dialog.SetDevice(&dialogDevice);
-        dialog.CopySceneFrom(&app);
+        dialog.ShareScene(&app);
         EXPECT_EQ(dialog.SceneMeshes, app.SceneMeshes);
         ASSERT_TRUE(dialog.Lights[2]);
         EXPECT_NE(dialog.Lights[2].get(), app.Lights[2].get()) << "lights are copied";
@@ -340,7 +340,7 @@ TEST_F(NodeGeometry, RenderDialogBorrowsTheSceneAndStepsItsProgress)
         EXPECT_EQ(dialog.DrawCounts[0], 1);
         Entry(leaf)->IsFlag8 = false;
 
-        dialog.CopySceneFrom(nullptr);
+        dialog.ShareScene(nullptr);
         EXPECT_TRUE(dialog.SceneMeshes.empty());
         EXPECT_FALSE(dialog.Lights[2]);
     } // the dialog's application goes; the link forgets it

@@ -1,6 +1,7 @@
 // Shadow volumes, the shadow quad's alpha, the identification colours and the softening of
 // the shadow mark, without a device.
 #include "EngineTestUtil.h"
+#include "engine/MyD3DApp.h"
 #include "engine/ShadowVolumes.h"
 
 #include <gtest/gtest.h>
@@ -259,3 +260,46 @@ TEST(ShadowMask, SizesThatDoNotMatchAreRefused)
 }
 
 } // namespace
+
+namespace {
+// The shadow lamps an application takes from its light slots, and the progress they step.
+struct LampShadowCase {
+    std::vector<int32_t> lampSlots;
+    int cancelAtStep;  // 0: never
+    bool done;
+    int steps;
+    std::vector<std::pair<float, bool>> lamps;  // first coordinate of each lamp, directional
+};
+}
+
+TEST(ShadowRenderer, LampShadowsComeFromTheFirstEightSlotsGivenAndStepOncePerSlot)
+{
+    const LampShadowCase cases[] = {
+        // Empty and out-of-range slots are passed over; the order is the slots'.
+        {{5, 6, 2, 99, -1}, 0, true, 8, {{0.5f, true}, {1, false}}},
+        // Only the first eight slots count.
+        {{6, 6, 6, 6, 6, 6, 6, 6, 2}, 0, true, 8, {}},
+        // A cancel at the third step keeps the lamps prepared before.
+        {{2, 5}, 3, false, 3, {{-7, false}}},
+    };
+    for (const LampShadowCase &c : cases) {
+        CMyD3DApp app;
+        D3DLIGHT7 point, sun;
+        InitLight(point, D3DLIGHT_POINT, 1, 2, 3);
+        InitLight(sun, D3DLIGHT_DIRECTIONAL, 0, 0, 0);
+        sun.dvDirection = {0.5f, -1, 0};
+        app.SetLight(2, point);
+        app.SetLight(5, sun);
+        app.Shadows.ClearLights();
+        app.Shadows.AddLight({-7, 0, 0}, false);
+        int steps = 0;
+        RenderDialog() = TRenderDialogLink{&app, true, [&] { return ++steps == c.cancelAtStep; }};
+        EXPECT_EQ(app.PrepareLampShadows(c.lampSlots), c.done);
+        RenderDialog() = TRenderDialogLink();
+        EXPECT_EQ(steps, c.steps);
+        std::vector<std::pair<float, bool>> lamps;
+        for (const LIGHTNODE &l : app.Shadows.Lights())
+            lamps.emplace_back(l.Vector.x, l.Directional);
+        EXPECT_EQ(lamps, c.lamps) << c.lampSlots.size();
+    }
+}

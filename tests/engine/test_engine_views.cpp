@@ -716,10 +716,10 @@ protected:
     // The picture of view 0 without and with shadows.
     std::pair<QImage, QImage> Pictures()
     {
-        app->EnableShadows(false);
+        app->EnableOutputShadows(false);
         app->Render();
         QImage plain = host->Device().ViewImage(0);
-        app->EnableShadows(true);
+        app->EnableOutputShadows(true);
         app->Render();
         QImage shadowed = host->Device().ViewImage(0);
         if (qEnvironmentVariableIsSet("NK3D_DUMP")) {
@@ -773,7 +773,7 @@ TEST_F(ShadowViews, SofteningOnTheDeviceDrawsWhatTheReadBackDraws)
         int lights, r, tolerance;
     };
     const Case cases[] = {{1, 0, 1}, {1, 3, 1}, {5, 2, 3}};
-    app->EnableShadows(false);
+    app->EnableOutputShadows(false);
     app->Render();
     const QImage plain = host->Device().ViewImage(0);
     for (const Case &c : cases) {
@@ -781,7 +781,7 @@ TEST_F(ShadowViews, SofteningOnTheDeviceDrawsWhatTheReadBackDraws)
         for (int i = 0; i < c.lights; ++i)
             app->Shadows.AddLight({lamp.x, lamp.y + 0.3f * float(i), lamp.z - 0.4f * float(i)}, false);
         app->Shadows.EdgeRadius = c.r;
-        app->EnableShadows(true);
+        app->EnableOutputShadows(true);
         app->Shadows.SoftenOnDevice = false;
         app->Render();
         const QImage readBack = host->Device().ViewImage(0);
@@ -804,7 +804,7 @@ TEST_F(ShadowViews, SofteningOnTheDeviceDrawsWhatTheReadBackDraws)
 
 TEST_F(ShadowViews, AMovedBoxCastsItsShadowFromItsNewPlace)
 {
-    app->EnableShadows(true);
+    app->EnableOutputShadows(true);
     app->Render(); // the volumes are made and kept on the device
     box->GetMesh()->Matrix = TranslationMatrix({0, 0.5f, 1.5f});
     app->Render();
@@ -818,7 +818,7 @@ TEST_F(ShadowViews, AMovedBoxCastsItsShadowFromItsNewPlace)
 // device marks, also when the kept copy is drawn again without a new upload.
 TEST_F(ShadowViews, AVolumeDrawnOnceMarksWhatAKeptVolumeMarks)
 {
-    app->EnableShadows(false);
+    app->EnableOutputShadows(false);
     app->Render(); // the scene's depth, against which the volume counts
     const CShadowVolume *volume = app->Shadows.Volume(*box->GetMesh(), 0);
     ASSERT_TRUE(volume && !volume->Vertices.empty());

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -284,9 +285,15 @@ TEST_F(MaterialPage, ADecorChosenReplacesTheMaterialAndStandsOnceInTheList)
     decor.SetName(QStringLiteral("C"));
     decor.Color = QStringLiteral("oak-render");
     decor.Width = 0.6, decor.Height = 0.3, decor.OffsetX = 0.1;
+    // The project's own material of the new name takes the catalogue's values.
+    ElemMat kept;
+    kept.name = QStringLiteral("C");
+    ProjectMaterials().push_back(kept);
+    const auto dropKept = qScopeGuard([] { ProjectMaterials().pop_back(); });
     // "B" becomes "C": both objects' "B" groups change, "C" stands once and is selected.
     material->ListBox1->setCurrentRow(1);
     material->MaterialChosen(&decor);
+    EXPECT_FLOAT_EQ(ProjectMaterials().back().diffuse_g, 1);
     EXPECT_EQ(Items(), (QStringList{"A", "C", "D"}));
     EXPECT_EQ(material->ListBox1->currentItem()->text(), QStringLiteral("C"));
     EXPECT_EQ(Mesh(0).Materials[1].Name, QStringLiteral("C"));

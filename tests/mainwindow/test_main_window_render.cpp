@@ -18,6 +18,7 @@
 #include "raytracer/ui/BackgroundFrame.h"
 #include "raytracer/ui/RayDlg.h"
 #include "raytracer/ui/RenderWindow.h"
+#include "startup/ui/PictureLoading.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,12 +26,16 @@
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
-#include <QPrinter>
+#include <QMoveEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace main_window_render_test {
 
@@ -67,6 +72,42 @@ shkaf Box(float x0, float y0, float z0, float x1, float y1, float z1)
     object.parts.push_back(part);
     object.ApplyMaterialNames();
     return object;
+}
+
+// The printed PDF's first page as pixels at 72 per inch (pdftoppm); null when it cannot be read.
+QImage RenderPrintedPage(const QString &pdf)
+{
+    const QString stem = pdf + QStringLiteral("-page");
+    QProcess raster;
+    raster.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
+                                              QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                              QStringLiteral("-singlefile"), pdf, stem});
+    if (!raster.waitForFinished(30000) || raster.exitCode() != 0) return {};
+    return QImage(stem + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// Where on the page the picture shows best, centred across the page at any width and height
+// of its shape: the mean difference per channel (0..255) of 16 x 12 points read back there.
+double PrintedPictureMismatch(const QImage &page, const QImage &picture)
+{
+    double best = 255;
+    const QImage source = picture.convertToFormat(QImage::Format_RGB32);
+    for (int w = page.width() / 3; w <= page.width(); ++w) {
+        const int h = int(std::lround(double(w) * source.height() / source.width()));
+        const int x0 = (page.width() - w) / 2;
+        for (int y0 = 0; y0 + h <= page.height(); ++y0) {
+            double sum = 0;
+            for (int j = 0; j < 12; ++j)
+                for (int i = 0; i < 16; ++i) {
+                    const double u = (i + 0.5) / 16, v = (j + 0.5) / 12;
+                    const QRgb a = page.pixel(x0 + int(u * w), y0 + int(v * h));
+                    const QRgb b = source.pixel(int(u * source.width()), int(v * source.height()));
+                    sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+                }
+            best = std::min(best, sum / (16 * 12 * 3));
+        }
+    }
+    return best;
 }
 
 class Render : public MainWindow {
@@ -125,11 +166,7 @@ TEST_F(Render, F9RendersTheRoomAtTwiceTheSizeShowsItHalvedSavesAndPrintsIt)
         filter = 2;
         return true;
     };
-    window->PrintHook = [&](QPrinter &printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        window->PrintPage(printer);
-    };
+    form->RoomPrintPdf = pdf;
     bool shown = false, keptOnTop = false, timerRan = false, boxShown = false, rayBoxShown = true;
     bool saveLetGo = true;
     QTimer::singleShot(0, window, [&] {
@@ -152,6 +189,15 @@ TEST_F(Render, F9RendersTheRoomAtTwiceTheSizeShowsItHalvedSavesAndPrintsIt)
     EXPECT_FALSE(window->Timer1->isActive());
     EXPECT_FALSE(window->RenderBox->isVisible()) << "closing hides the picture";
     EXPECT_TRUE(window->HasRenderApp()) << "the render's application lives until the next render";
+    ASSERT_TRUE(window->RenderApp());
+    EXPECT_EQ(window->RenderTree, form->FurnitureTree());
+    // A move tells the render's views where the window stands now.
+    QMoveEvent moved(QPoint(37, 41), window->pos());
+    QApplication::sendEvent(window, &moved);
+    EXPECT_EQ(window->RenderApp()->Views[0].ScreenX, 37);
+    EXPECT_EQ(window->RenderApp()->Views[0].ScreenY, 41);
+    // The picture shown is the print picture read back at half size.
+    EXPECT_EQ(window->ShownPicture(), LoadPictureHalfSize(TRenderDlg::PrintPicturePath()));
     EXPECT_TRUE(window->Error().isEmpty()) << window->Error().toStdString();
     const QImage print(TRenderDlg::PrintPicturePath());
     EXPECT_EQ(print.size(), QSize(800, 600));
@@ -167,6 +213,12 @@ TEST_F(Render, F9RendersTheRoomAtTwiceTheSizeShowsItHalvedSavesAndPrintsIt)
     QFile printed(pdf);
     ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
     EXPECT_TRUE(printed.read(4) == "%PDF");
+    printed.close();
+    // The printed page carries the print picture under the order's lines.
+    const QImage page = RenderPrintedPage(pdf);
+    ASSERT_FALSE(page.isNull()) << "pdftoppm could not read the printed page";
+    EXPECT_LT(PrintedPictureMismatch(page, print), 12.0);
+    if (qEnvironmentVariableIsSet("NK3D_KEEP_SHOTS")) page.save(QStringLiteral("/tmp/nk3d-render-print.png"));
     // Without antialiasing the W x H render is kept as made, not halved.
     dialog->SmoothDX->setChecked(false);
     QTimer::singleShot(0, window, [&] { window->close(); });
@@ -174,6 +226,16 @@ TEST_F(Render, F9RendersTheRoomAtTwiceTheSizeShowsItHalvedSavesAndPrintsIt)
     EXPECT_EQ(QImage(TRenderDlg::PrintPicturePath()).size(), QSize(400, 300));
     EXPECT_EQ(window->ShownPicture().size(), QSize(400, 300));
     dialog->SmoothDX->setChecked(true);
+    // "Render" in the view menu starts the same render.
+    QAction *render1 = form->findChild<QAction *>(QStringLiteral("Render1"));
+    ASSERT_TRUE(render1);
+    bool shownAgain = false;
+    QTimer::singleShot(0, window, [&] {
+        shownAgain = window->isVisible();
+        window->close();
+    });
+    render1->trigger();
+    EXPECT_TRUE(shownAgain);
     // The main window's views draw as before.
     EXPECT_FALSE(form->DrawPanel()->Device().ViewImage(0).isNull());
 }
@@ -298,11 +360,7 @@ TEST_F(Render, AKitchenTracedInTheRenderWindowSavedAndPrinted)
         filter = 1;
         return true;
     };
-    window->PrintHook = [&](QPrinter &printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        window->PrintPage(printer);
-    };
+    form->RoomPrintPdf = pdf;
     EXPECT_TRUE(window->RenderBoxRay->isVisible() && !window->RenderBox->isVisible());
     QFile::remove(TRenderDlg::PrintPicturePath());
     window->findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->click();
@@ -313,6 +371,10 @@ TEST_F(Render, AKitchenTracedInTheRenderWindowSavedAndPrinted)
     QFile printed(pdf);
     ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
     EXPECT_TRUE(printed.read(4) == "%PDF");
+    printed.close();
+    const QImage page = RenderPrintedPage(pdf);
+    ASSERT_FALSE(page.isNull()) << "pdftoppm could not read the printed page";
+    EXPECT_LT(PrintedPictureMismatch(page, traced), 12.0);
     window->close();
     dialog->RenderingType->setCurrentIndex(0);
     RenderSettings().RenderType = 0;

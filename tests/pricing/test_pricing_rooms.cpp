@@ -1,4 +1,4 @@
-// The room prints: the explication's and the plan picture's calls in their order with their
+// The room prints: the explication's, the plan picture's and the render picture's calls in their order with their
 // texts, the pictures' sizes, and where the sheet of all views places its items.
 #include "pricing/RoomPrints.h"
 
@@ -108,6 +108,25 @@ TEST(PricingRooms, ThePlanPictureIsHandedOnInItsOrder)
                                   QStringLiteral("SetPicture /data/PrintFile/prnt.jpg"),
                                   QStringLiteral("SetProgramVersion Nk3D 1.0"),
                                   QStringLiteral("AddHeaderRow Кухня №17|Иванов"),
+                                  QStringLiteral("SetLogoPicture logo.bmp"),
+                                  QStringLiteral("ShowForm")};
+    EXPECT_EQ(sink.Calls, expected) << sink.Calls.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(PricingRooms, TheRenderPictureIsHandedOnInItsOrderWithoutTheShowroom)
+{
+    Pricing::TRoomPrintInputs in = RoomsInputs();
+    in.Picture = QStringLiteral("/data/PrintFile/prnt.jpg");
+    TRecordingRooms sink;
+    Pricing::PrintRenderPicture(in, sink);
+    // The version before the order's lines, the picture after them, the logo last.
+    const QStringList expected = {QStringLiteral("DestroyForm"),
+                                  QStringLiteral("CreateForm"),
+                                  QStringLiteral("SetPathName /data"),
+                                  QStringLiteral("SetActiveReport 3"),
+                                  QStringLiteral("SetProgramVersion Nk3D 1.0"),
+                                  QStringLiteral("AddHeaderRow Кухня №17|Иванов"),
+                                  QStringLiteral("SetPicture /data/PrintFile/prnt.jpg"),
                                   QStringLiteral("SetLogoPicture logo.bmp"),
                                   QStringLiteral("ShowForm")};
     EXPECT_EQ(sink.Calls, expected) << sink.Calls.join(QLatin1Char('\n')).toStdString();

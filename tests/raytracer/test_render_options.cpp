@@ -112,7 +112,7 @@ TEST(ExtraTriangulation, NoEdgeIsLongerThanTheLightingStepAndTheOwnTrianglesCome
     const float edge = RenderOptions::LightingStepLength(0); // 0.1 m
     mesh.Subdivide(edge, 1);
     EXPECT_TRUE(mesh.Subdivided);
-    mesh.UseTessellation(true);
+    mesh.UseSubdivided(true);
     const std::vector<uint32_t> &indices = mesh.DrawIndices();
     EXPECT_EQ(indices.size(), 3u * 15 * 15); // the longest edge, sqrt 2, in 15 parts
     float longest = 0;
@@ -122,7 +122,7 @@ TEST(ExtraTriangulation, NoEdgeIsLongerThanTheLightingStepAndTheOwnTrianglesCome
             longest = std::max(longest, std::hypot(a.x - b.x, a.y - b.y, a.z - b.z));
         }
     EXPECT_LE(longest, edge + 1e-6f);
-    mesh.UseTessellation(false);
+    mesh.UseSubdivided(false);
     EXPECT_EQ(mesh.DrawIndices().size(), 3u);
     EXPECT_EQ(mesh.VertexCount(), 3u);
 }

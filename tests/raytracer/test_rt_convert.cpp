@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -109,6 +110,20 @@ TEST(RtConvert, GroupsShareTheMeshArraysAndTakeTheirMaterials)
     EXPECT_FLOAT_EQ(meshes[1]->material->spec_level, 1);
     EXPECT_FLOAT_EQ(meshes[0]->material->absorption.r, 0.75f);
     EXPECT_FLOAT_EQ(meshes[0]->material->absorption.b, 1);
+    // The arrays are the scene's, one of each kind per converted mesh; without vertex normals
+    // none of normals.
+    ASSERT_EQ(scene.PositionArrays.size(), 1u);
+    ASSERT_EQ(scene.NormalArrays.size(), 1u);
+    ASSERT_EQ(scene.TexCoordArrays.size(), 1u);
+    EXPECT_EQ(meshes[0]->vertices, scene.PositionArrays[0].data());
+    EXPECT_EQ(meshes[0]->normals, scene.NormalArrays[0].data());
+    EXPECT_EQ(meshes[0]->texCoords, scene.TexCoordArrays[0].data());
+    EXPECT_TRUE(scene.ScreenPositionArrays.empty());
+    in.vertexNormals = false;
+    TRtScene flat;
+    BuildScene(in, flat, view);
+    EXPECT_TRUE(flat.NormalArrays.empty());
+    EXPECT_EQ(flat.PositionArrays.size(), 1u);
 }
 
 TEST(RtConvert, LooseMeshesTakeTheTreesAbsorptionAndTextureDirection)
@@ -128,6 +143,31 @@ TEST(RtConvert, LooseMeshesTakeTheTreesAbsorptionAndTextureDirection)
     EXPECT_FLOAT_EQ(loose.material->absorption.r, 0.75f);
     ASSERT_TRUE(loose.screenPositions);
     EXPECT_LE(loose.screenRect.minX, loose.screenRect.maxX);
+    // Only the loose mesh has pixel positions of the scene's own.
+    ASSERT_EQ(scene.ScreenPositionArrays.size(), 1u);
+    EXPECT_EQ(loose.screenPositions, scene.ScreenPositionArrays[0]);
+    EXPECT_EQ(scene.PositionArrays.size(), 2u);
+}
+
+TEST(RtConvert, TheObjectScenesEyeLampKeepsItsMaterialApart)
+{
+    TConvertInput in;
+    in.meshes = {SquareMesh()};
+    in.roots = {Leaf(0)};
+    TRtScene scene;
+    TRtView view;
+    BuildObjectScene(in, scene, view);
+    // The mesh's material is the conversion's; the eye lamp's, white of attenuation (1, 0, 0), the preview's own.
+    EXPECT_EQ(scene.SceneMaterials.size(), 1u);
+    ASSERT_EQ(scene.ObjectSceneMaterials.size(), 1u);
+    const Material &lamp = *scene.ObjectSceneMaterials[0];
+    EXPECT_FLOAT_EQ(lamp.emissive.r, 1);
+    EXPECT_FLOAT_EQ(lamp.emissive.g, 0);
+    EXPECT_FLOAT_EQ(lamp.transparence[0], 1);
+    const auto &items = scene.PrimitiveList.Items();
+    const auto eye = std::find_if(items.begin(), items.end(), [](const auto &p) { return p->isLight; });
+    ASSERT_NE(eye, items.end());
+    EXPECT_EQ(static_cast<const Surface &>(**eye).material, &lamp);
 }
 
 TEST(RtConvert, LampsCameraAndTheEyeLamp)

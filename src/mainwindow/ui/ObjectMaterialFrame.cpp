@@ -1,5 +1,7 @@
 #include "mainwindow/ui/ObjectMaterialFrame.h"
 
+#include "engine/ProjectMaterials.h"
+
 #include "mainwindow/ui/ClickLabel.h"
 
 #include "catalogue/CatalogueDatabases.h"
@@ -104,7 +106,7 @@ TObjectMaterialFrm::TObjectMaterialFrm(TContext context, QWidget *parent)
     connect(Button8, &QPushButton::clicked, this, &TObjectMaterialFrm::Button8Click);
     connect(Button9, &QPushButton::clicked, this, &TObjectMaterialFrm::Button9Click);
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TObjectMaterialFrm::ListBox1Click);
-    connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TObjectMaterialFrm::Button1Click);
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TObjectMaterialFrm::ListBox1DblClick);
     connect(Button1, &QPushButton::clicked, this, &TObjectMaterialFrm::Button1Click);
     connect(BtnTexMapping, &QPushButton::clicked, this, &TObjectMaterialFrm::BtnTexMappingClick);
 
@@ -348,6 +350,8 @@ void TObjectMaterialFrm::ListBox1Click()
     Image1->setPixmap(QPixmap::fromImage(DecorPicture(Tables(), item, Image1->size())));
 }
 
+void TObjectMaterialFrm::ListBox1DblClick() { Button1Click(); }
+
 void TObjectMaterialFrm::Button1Click()
 {
     const QString name = SelectedName();
@@ -415,6 +419,8 @@ void TObjectMaterialFrm::MaterialChosen(Catalogue::TDBRowWallMaterial *row)
         FNames = names;
         ListBox1->setCurrentRow(selected);
     }
+    // The project's own material of that name takes the chosen values too.
+    FindSceneMaterialByName(*element);
     Render();
 }
 

@@ -54,8 +54,9 @@ public:
     void Button8Click();
     void Button9Click();
     void ListBox1Click();
-    // Opens the decor chooser on the selected item's material.
+    // Opens the decor chooser on the selected item's material (also a double click on the item).
     void Button1Click();
+    void ListBox1DblClick();
     // The chooser's answer: the decor's render material and placement on the scope's groups.
     void MaterialChosen(Catalogue::TDBRowWallMaterial *row);
     void BtnTexMappingClick();

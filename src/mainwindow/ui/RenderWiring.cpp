@@ -3,10 +3,16 @@
 // the background and fog; the project file keeps background and fog in its AMBIENT chunk.
 #include "mainwindow/ui/SDIAppForm.h"
 
+#include "controls/ui/MessageBox.h"
 #include "editing/LightShkaf.h"
 #include "engine/MyD3DApp.h"
+#include "framework/Error.h"
+#include "framework/Translate.h"
 #include "mainwindow/ui/FittingsCatalogueCommand.h"
 #include "mainwindow/ui/MainToolBar.h"
+#include "pricing/RoomPrints.h"
+#include "pricing/ui/RoomPrintsReport.h"
+#include "pricing/ui/SimplePriceMakingDlg.h"
 #include "raytracer/ui/BackgroundFrame.h"
 #include "raytracer/ui/RayDlg.h"
 #include "raytracer/ui/RenderWindow.h"
@@ -30,8 +36,18 @@ void TSDIAppForm::WireRender()
             if (lamp->Engine == app && lamp->GetCastShadows()) lampSlots.push_back(lamp->GetIndex());
         return lampSlots;
     };
-    s.OrderTexts = [this] {
-        return std::array<QString, 3>{FDocument->Order.OrderName, FDocument->Order.OrderNum, FDocument->Order.CustomerName};
+    // The render window's print: the picture under the order's lines, report 3.
+    s.PrintPicture = [this](const QString &picture) {
+        Pricing::TRoomPrintInputs in = RoomPrintInputs();
+        in.Picture = picture;
+        Pricing::TRoomReportPreview report(FRenderDlg);
+        report.PdfFile = RoomPrintPdf;
+        report.AskPdfFile = PriceDialog()->AskPdfFile;
+        try {
+            Pricing::PrintRenderPicture(in, report);
+        } catch (const NkError &e) {
+            ShowMessage(FRenderDlg, QMessageBox::Warning, TranslateText(QStringLiteral("Внимание")), QString::fromUtf8(e.what()));
+        }
     };
     s.MainProgress = [this](int maximum, int position, bool visible) {
         if (!MainProgressBar) return;
@@ -54,7 +70,9 @@ void TSDIAppForm::WireRender()
         const char *name, *caption;
         void (TSDIAppForm::*run)();
     } items[] = {{"mmaRayTrace", "Рендеринг", &TSDIAppForm::mmaRayTraceClick},
-                 {"mmaBackground", "&Окружение", &TSDIAppForm::mmaBackgroundClick}};
+                 {"mmaBackground", "&Окружение", &TSDIAppForm::mmaBackgroundClick},
+                 // The render with the fittings hidden, without the bar button's view handling.
+                 {"Render1", "Render", &TSDIAppForm::Render1Click}};
     for (const auto &item : items) {
         auto *a = new QAction(NkText(item.caption), this);
         a->setObjectName(QString::fromLatin1(item.name));

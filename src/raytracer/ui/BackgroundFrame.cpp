@@ -186,9 +186,13 @@ void TRayTraceBackFrm::LoadStoredPicture()
 std::optional<QColor> TRayTraceBackFrm::AskColour(const QColor &current)
 {
     if (ChooseColour) return ChooseColour(current);
-    const QColor c = QColorDialog::getColor(current, this);
-    if (!c.isValid()) return std::nullopt;
-    return c;
+    if (!ColorDialog) {
+        ColorDialog = new QColorDialog(this);
+        ColorDialog->setObjectName(QStringLiteral("ColorDialog"));
+    }
+    ColorDialog->setCurrentColor(current);
+    if (ColorDialog->exec() != QDialog::Accepted || !ColorDialog->selectedColor().isValid()) return std::nullopt;
+    return ColorDialog->selectedColor();
 }
 
 void TRayTraceBackFrm::BackColorMouseDown()

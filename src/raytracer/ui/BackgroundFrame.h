@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class QColorDialog;
 class QCheckBox;
 class QToolButton;
 class TFloatEdit;
@@ -43,6 +44,8 @@ public:
 
     // Choices the user makes in dialogs (tests answer them): a colour, a picture file.
     std::function<std::optional<QColor>(const QColor &current)> ChooseColour;
+    // The colour dialog of both colours, made at its first use.
+    QColorDialog *ColorDialog = nullptr;
     std::function<QString()> ChoosePicture;
     // Told the message when a ticked picture cannot be loaded.
     std::function<void(const QString &)> ShowMessage;

@@ -285,9 +285,13 @@ void TMaterialPreviewFrame::SwatchPressed(TColourSwatch *swatch)
     if (ChooseColour) {
         chosen = ChooseColour(swatch->Colour());
     } else {
-        const QColor c = QColorDialog::getColor(swatch->Colour(), this);
-        if (c.isValid())
-            chosen = c;
+        if (!ColorDialog1) {
+            ColorDialog1 = new QColorDialog(this);
+            ColorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
+        }
+        ColorDialog1->setCurrentColor(swatch->Colour());
+        if (ColorDialog1->exec() == QDialog::Accepted && ColorDialog1->selectedColor().isValid())
+            chosen = ColorDialog1->selectedColor();
     }
     if (!chosen)
         return;
@@ -316,8 +320,14 @@ void TMaterialPreviewFrame::TextureButtonClick()
     if (ChooseTexture) {
         path = ChooseTexture();
     } else {
-        path = QFileDialog::getOpenFileName(this, QString(), Paths::Join(QStringLiteral("\\Textures")),
-                                            TranslateText(QStringLiteral("Изображения (*.bmp *.jpg *.jpeg *.gif *.png *.avi)")));
+        if (!OpenPictureDialog1) {
+            OpenPictureDialog1 = new QFileDialog(this, QString(), Paths::Join(QStringLiteral("\\Textures")),
+                                                 TranslateText(QStringLiteral("Изображения (*.bmp *.jpg *.jpeg *.gif *.png *.avi)")));
+            OpenPictureDialog1->setObjectName(QStringLiteral("OpenPictureDialog1"));
+            OpenPictureDialog1->setFileMode(QFileDialog::ExistingFile);
+        }
+        if (OpenPictureDialog1->exec() == QDialog::Accepted && !OpenPictureDialog1->selectedFiles().isEmpty())
+            path = OpenPictureDialog1->selectedFiles().front();
     }
     if (path.isEmpty())
         return;

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class QColorDialog;
+class QFileDialog;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -52,6 +54,9 @@ public:
 
     // Colour and picture choices (tests answer them); none: the dialogs.
     std::function<std::optional<QColor>(const QColor &)> ChooseColour;
+    // The swatches' colour dialog and the texture's picture dialog, made at their first use.
+    QColorDialog *ColorDialog1 = nullptr;
+    QFileDialog *OpenPictureDialog1 = nullptr;
     std::function<QString()> ChooseTexture;
     // A texture file's full path by its bare name ("-1" or empty: none).
     std::function<QString(const QString &)> TexturePath;

@@ -64,6 +64,11 @@ TRayDlg::TRayDlg(TRenderServices &services, TBackPropForm &background, TRenderDl
     setObjectName(QStringLiteral("RayDlg"));
     FServices.TrigTables.BuildTrigTables();
     setWindowTitle(TranslateText(QStringLiteral("Рендеринг")));
+    ImageSaveDlg = RenderPictureSaveDialog(this);
+    MovieSaveDlg = new QFileDialog(this, QString(), QString(), QStringLiteral("AVI file (*.avi)"));
+    MovieSaveDlg->setObjectName(QStringLiteral("MovieSaveDlg"));
+    MovieSaveDlg->setAcceptMode(QFileDialog::AcceptSave);
+    MovieSaveDlg->setDefaultSuffix(QStringLiteral("avi"));
     auto *layout = new QVBoxLayout(this);
 
     auto *size = new QGroupBox(TranslateText(QStringLiteral("Разрешение")), this);
@@ -213,17 +218,22 @@ void TRayDlg::ShowPreset()
     Preset1->setText(QStringLiteral("%1x%2").arg(Limits.PresetWidth).arg(Limits.PresetHeight));
 }
 
+QSize GetLargestDisplayMode()
+{
+    // A screen is kept when it is both wider and higher than the one kept so far.
+    QSize largest(0, 0);
+    for (const QScreen *s : QGuiApplication::screens()) {
+        const QSize sz = s->size();
+        if (sz.width() > largest.width() && sz.height() > largest.height()) largest = sz;
+    }
+    return largest;
+}
+
 void TRayDlg::InitSizeLimits()
 {
     if (Limits.SizeLimitX == 0 || Limits.SizeLimitY == 0) {
-        int screenW = 0, screenH = 0;
-        for (QScreen *s : QGuiApplication::screens()) {
-            const QSize sz = s->size();
-            if (sz.width() > screenW && sz.height() > screenH) {
-                screenW = sz.width();
-                screenH = sz.height();
-            }
-        }
+        const QSize largest = GetLargestDisplayMode();
+        const int screenW = largest.width(), screenH = largest.height();
         int deviceSide = 0;
         if (FServices.App && FServices.App->Device()) {
             const TDeviceCaps caps = FServices.App->Device()->Caps();
@@ -340,7 +350,7 @@ void TRayDlg::PictureNameClick(QLineEdit *target)
 {
     QString name;
     int filter = 1;
-    if (ChooseRenderPictureName(this, ChooseSaveName, name, filter))
+    if (ChooseRenderPictureName(this, ChooseSaveName, name, filter, ImageSaveDlg))
         target->setText(name);
 }
 
@@ -351,11 +361,9 @@ void TRayDlg::SelectAVIBtnClick()
     if (ChooseMovieName)
         chosen = ChooseMovieName(name);
     else {
-        QFileDialog dialog(this, QString(), name, QStringLiteral("AVI file (*.avi)"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("avi"));
-        chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-        if (chosen) name = dialog.selectedFiles().front();
+        MovieSaveDlg->selectFile(name);
+        chosen = MovieSaveDlg->exec() == QDialog::Accepted && !MovieSaveDlg->selectedFiles().isEmpty();
+        if (chosen) name = MovieSaveDlg->selectedFiles().front();
     }
     if (!chosen)
         return;

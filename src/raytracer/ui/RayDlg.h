@@ -17,6 +17,7 @@ class QLineEdit;
 class TRayStatisticDlg;
 struct TRayTrace;
 class QComboBox;
+class QFileDialog;
 class QPushButton;
 class QScrollBar;
 class QSlider;
@@ -107,6 +108,12 @@ public:
 
     // The traced picture of the last ray-trace start (null before the first).
     const QImage &Picture() const { return FPicture; }
+    // The picture the ray-trace start made (set at each start; not owned).
+    const QImage *PictureRef = nullptr;
+    // The picture save dialog (BMP or JPEG; the render window saves through it too) and the
+    // clip's save dialog.
+    QFileDialog *ImageSaveDlg = nullptr;
+    QFileDialog *MovieSaveDlg = nullptr;
     // Saving the traced picture: the hook (tests) or the save dialog gives name and filter.
     std::function<bool(QString &name, int &filter)> ChooseSaveName;
     bool SaveButtonClick();

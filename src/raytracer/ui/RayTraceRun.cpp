@@ -265,6 +265,7 @@ bool TRayDlg::RayTraceStart()
     RenderOptions::TracedBufferSize(requestedW, requestedH, s.Quality, s.SmoothingMode, s.BufferWidth, s.BufferHeight);
     const int divisor = s.Quality == 1 ? 2 : s.Quality == 2 ? 4 : 1;
     FPicture = QImage(std::max(requestedW / divisor, 1), std::max(requestedH / divisor, 1), QImage::Format_RGB32);
+    PictureRef = &FPicture;
     FPicture.fill(Qt::black);
 
     if (!s.SuppressRenderWindow) {
@@ -440,7 +441,7 @@ bool TRayDlg::SaveButtonClick()
         return false;
     QString name;
     int filter = 1;
-    if (!ChooseRenderPictureName(this, ChooseSaveName, name, filter))
+    if (!ChooseRenderPictureName(this, ChooseSaveName, name, filter, ImageSaveDlg))
         return false;
     return SaveRenderPicture(FPicture, name, filter == 2 ? "JPG" : "BMP");
 }

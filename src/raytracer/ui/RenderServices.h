@@ -1,6 +1,6 @@
 #pragma once
-// What the render windows take from the main window: its scene, its lamps, its order texts and
-// progress bar. The main window fills the record once its scene exists.
+// What the render windows take from the main window: its scene, its lamps, its report printing
+// and progress bar. The main window fills the record once its scene exists.
 #include "geometry/TrigTables.h"
 
 #include <QString>
@@ -22,8 +22,9 @@ struct TRenderServices {
     std::function<QString(const QString &name)> TexturePath;
     // The light slots of the lamps that cast shadows (at most eight are used).
     std::function<std::vector<int32_t>()> ShadowLampSlots;
-    // Order name, order number and customer for the printed page.
-    std::function<std::array<QString, 3>()> OrderTexts;
+    // Prints a picture file with the order's lines through the report layer (the render
+    // window's print button); returns when the report is closed.
+    std::function<void(const QString &pictureFile)> PrintPicture;
     // The main window's progress bar: maximum, position, shown.
     std::function<void(int maximum, int position, bool visible)> MainProgress;
     // Renders the main window's views (after a background change).

@@ -5,14 +5,13 @@
 #include "engine/SceneDrawing.h"
 #include "engine/ui/GLRenderDevice.h"
 #include "framework/Error.h"
-#include "framework/IniFile.h"
 #include "framework/Paths.h"
-#include "framework/Settings.h"
 #include "framework/Translate.h"
 #include "infotree/InfoProgress.h"
 #include "raytracer/RenderSettings.h"
 #include "raytracer/RenderSizes.h"
 #include "scene/FurnitureTree.h"
+#include "startup/ui/PictureLoading.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -21,8 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -30,6 +27,7 @@
 #include <QTimer>
 #include <QScreen>
 #include <QGuiApplication>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QVBoxLayout>
 
@@ -42,40 +40,51 @@ struct TRenderScene {
 namespace {
 TRenderDlg *gRenderDlg = nullptr;
 
-// Paints the traced picture at (0, 0) while it is shown.
+// The traced picture's box: its owner paints it.
 class TRayPictureBox : public QWidget {
 public:
-    TRayPictureBox(const QImage &picture, QWidget *parent) : QWidget(parent), FPicture(picture) {}
+    TRayPictureBox(std::function<void(QPainter &)> paint, QWidget *parent) : QWidget(parent), FPaint(std::move(paint)) {}
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        if (FPicture.isNull()) return;
         QPainter painter(this);
-        painter.drawImage(QRect(QPoint(0, 0), size()), FPicture);
+        FPaint(painter);
     }
 
 private:
-    const QImage &FPicture;
+    std::function<void(QPainter &)> FPaint;
 };
 }
 
 TRenderDlg *RenderDlg() { return gRenderDlg; }
 
+QFileDialog *RenderPictureSaveDialog(QWidget *parent)
+{
+    auto *dialog = new QFileDialog(parent, TranslateText(QStringLiteral("Сохранить")), QString(),
+                                   TranslateText(QStringLiteral("Файлы *.BMP (*.bmp)")) + QStringLiteral(";;") +
+                                       TranslateText(QStringLiteral("Файлы *.JPG (*.jpg *.jpeg)")));
+    dialog->setObjectName(QStringLiteral("ImageSaveDlg"));
+    // No default suffix: the name gets the chosen filter's ending when it has no full stop.
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    return dialog;
+}
+
 bool ChooseRenderPictureName(QWidget *parent, const std::function<bool(QString &, int &)> &hook, QString &name,
-                             int &filter)
+                             int &filter, QFileDialog *dialog)
 {
     filter = 1;
     if (hook) {
         if (!hook(name, filter)) return false;
     } else {
-        const QString bmp = TranslateText(QStringLiteral("Файлы *.BMP (*.bmp)"));
-        const QString jpg = TranslateText(QStringLiteral("Файлы *.JPG (*.jpg *.jpeg)"));
-        QString chosenFilter;
-        name = QFileDialog::getSaveFileName(parent, TranslateText(QStringLiteral("Сохранить")), QString(),
-                                            bmp + QStringLiteral(";;") + jpg, &chosenFilter);
-        if (name.isEmpty()) return false;
-        filter = chosenFilter == jpg ? 2 : 1;
+        std::unique_ptr<QFileDialog> own;
+        if (!dialog) {
+            own.reset(RenderPictureSaveDialog(parent));
+            dialog = own.get();
+        }
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
+        name = dialog->selectedFiles().front();
+        filter = dialog->nameFilters().indexOf(dialog->selectedNameFilter()) == 1 ? 2 : 1;
     }
     name = RenderSizes::SaveName(name, filter);
     return true;
@@ -120,7 +129,7 @@ TRenderDlg::TRenderDlg(TRenderServices &services, QWidget *parent) : TNkForm(par
     RenderBox = new QLabel(FCanvas);
     RenderBox->setObjectName(QStringLiteral("RenderBox"));
     RenderBox->hide();
-    RenderBoxRay = new TRayPictureBox(FRay, FCanvas);
+    RenderBoxRay = new TRayPictureBox([this](QPainter &painter) { RenderBoxRayPaint(painter); }, FCanvas);
     RenderBoxRay->setObjectName(QStringLiteral("RenderBoxRay"));
     RenderBoxRay->hide();
     FScroll->setWidget(FCanvas);
@@ -156,14 +165,29 @@ void TRenderDlg::closeEvent(QCloseEvent *event)
     // The meshes are the main window's: this gives the views their own triangles back too.
     if (RenderSettings().ExtraTriangulation && FScene && FServices.App)
         for (_COMPLEXMESH *entry : FServices.App->SceneMeshes)
-            if (!entry->IsHidden && entry->GetMesh()) entry->GetMesh()->UseTessellation(false);
+            if (!entry->IsHidden && entry->GetMesh()) entry->GetMesh()->UseSubdivided(false);
     TNkForm::closeEvent(event);
 }
 
 void TRenderDlg::moveEvent(QMoveEvent *event)
 {
     TNkForm::moveEvent(event);
-    // The views draw into the render's own surfaces: nothing follows the window on screen.
+    if (FScene && RenderTree) FScene->App.MoveAllViews(event->pos().x(), event->pos().y());
+}
+
+void TRenderDlg::paintEvent(QPaintEvent *event)
+{
+    if (FScene) FScene->App.PresentAllViews();
+    FormPaint();
+    TNkForm::paintEvent(event);
+}
+
+CMyD3DApp *TRenderDlg::RenderApp() const { return FScene ? &FScene->App : nullptr; }
+
+void TRenderDlg::RenderBoxRayPaint(QPainter &painter)
+{
+    // A picture of reduced quality fills the box at the size asked for, each sample a block.
+    if (!RenderBoxRay->isHidden() && !FRay.isNull()) painter.drawImage(QRect(QPoint(0, 0), RenderBoxRay->size()), FRay);
 }
 
 void TRenderDlg::sButton1Click()
@@ -221,9 +245,9 @@ void TRenderDlg::BindScene(CMyD3DApp &source, CFurnitureTree *tree)
     scene.App.LampLightIndices = source.LampLightIndices;
     scene.App.DrawWalls = source.DrawWalls;
     if (tree) tree->DeselectAll();
-    FRenderTree = tree;
+    RenderTree = tree;
     scene.App.SetFurnitureTree(tree);
-    scene.App.CopySceneFrom(&source);
+    scene.App.ShareScene(&source);
 }
 
 void TRenderDlg::FreeRenderApp()
@@ -232,13 +256,13 @@ void TRenderDlg::FreeRenderApp()
         CMyD3DApp &app = FScene->App;
         if (RenderDialog().App == &app) RenderDialog() = TRenderDialogLink();
         // Stop sharing first: the application's end must not let go of the main window's meshes.
-        app.CopySceneFrom(nullptr);
+        app.ShareScene(nullptr);
         app.SetFurnitureTree(nullptr);
         app.SetViewCamera(0, nullptr);
         FScene->Camera.reset();
         FScene.reset();
     }
-    FRenderTree = nullptr;
+    RenderTree = nullptr;
 }
 
 bool TRenderDlg::RenderPicture(int width, int height)
@@ -328,6 +352,8 @@ bool TRenderDlg::RenderHighResolution()
     });
     scene.App.EnableShadows(true);
     CMirrorManager::MirrorSelectionMode = settings.MirrorMode;
+    scene.App.EnableOutputShadows(true);
+    CMirrorManager::ReflectionScope = settings.MirrorMode;
     CMirrorManager::ReflectByMaterial = settings.DetailedMirrors;
     CMirrorManager::ReflectionThreshold = settings.ReflectionThreshold;
     scene.App.EnableReflections(true);
@@ -340,20 +366,8 @@ bool TRenderDlg::RenderHighResolution()
     stage(1, 8);
     scene.App.Shadows.Brightness = settings.ShadowBrightness;
     scene.App.Shadows.EdgeRadius = settings.ShadowSoftness;
-    std::vector<int32_t> lampSlots = FServices.ShadowLampSlots ? FServices.ShadowLampSlots() : std::vector<int32_t>();
-    if (lampSlots.size() > 8) lampSlots.resize(8);
-    std::vector<std::pair<D3DVECTOR, bool>> shadowLights;
-    for (size_t i = 0; i < 8 && !cancelled; ++i) {
-        step();
-        if (i >= lampSlots.size()) continue;
-        const int32_t slot = lampSlots[i];
-        if (slot < 0 || size_t(slot) >= scene.App.Lights.size() || !scene.App.Lights[size_t(slot)]) continue;
-        const D3DLIGHT7 &light = *scene.App.Lights[size_t(slot)];
-        const bool directional = light.dltType == 3;
-        shadowLights.emplace_back(directional ? light.dvDirection : light.dvPosition, directional);
-    }
-    scene.App.Shadows.ClearLights();
-    for (const auto &[vector, directional] : shadowLights) scene.App.Shadows.AddLight(vector, directional);
+    const std::vector<int32_t> lampSlots = FServices.ShadowLampSlots ? FServices.ShadowLampSlots() : std::vector<int32_t>();
+    if (!scene.App.PrepareLampShadows(lampSlots)) cancelled = true;
     // Step 2: the meshes, refined for the lighting of large faces when asked (until the window closes).
     stage(2, meshes);
     int bar = 0;
@@ -365,11 +379,11 @@ bool TRenderDlg::RenderHighResolution()
         CD3DMesh *mesh = entry->IsHidden ? nullptr : entry->GetMesh();
         if (!mesh) continue;
         if (!settings.ExtraTriangulation) {
-            mesh->UseTessellation(false);
+            mesh->UseSubdivided(false);
             continue;
         }
         if (!mesh->Subdivided) mesh->Subdivide(edge, 1);
-        mesh->UseTessellation(true);
+        mesh->UseSubdivided(true);
     }
     // Step 3: the mirrors.
     scene.App.UpdateMirrors();
@@ -377,7 +391,7 @@ bool TRenderDlg::RenderHighResolution()
     stage(4, meshes / 2);
     scene.App.RenderNow();
     const double seconds = double(clock.elapsed()) / 1000.0;
-    scene.App.EnableShadows(false);
+    scene.App.EnableOutputShadows(false);
     scene.App.EnableReflections(false);
     main->SelectView(uint32_t(main->ActiveView));
     if (cancelled) return false;
@@ -391,11 +405,13 @@ bool TRenderDlg::RenderHighResolution()
     AfterRender = true;
     SpeedButton2Click();
     if (!FError.isEmpty()) return false;
-    const QImage print(PrintPicturePath());
-    const QImage &written = print.isNull() ? FFull : print;
-    FShown = k == 2 ? written.scaled(written.width() / 2, written.height() / 2, Qt::IgnoreAspectRatio,
-                                     Qt::SmoothTransformation)
-                    : written;
+    if (k == 2) {
+        FShown = LoadPictureHalfSize(PrintPicturePath());
+        if (FShown.isNull()) FShown = FFull.scaled(w / 2, h / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    } else {
+        const QImage print(PrintPicturePath());
+        FShown = print.isNull() ? FFull : print;
+    }
     ShowPicture();
     setWindowTitle(RenderSizes::TimedCaption(windowTitle(), seconds));
     return true;
@@ -462,39 +478,5 @@ void TRenderDlg::SpeedButton2Click()
     }
     if (RenderSettings().RenderType != 0 && !FRay.isNull() && !WritePrintPicture(FRay)) return;
     if (ChosenPicture().isNull()) return;
-    QPrinter printer(QPrinter::HighResolution);
-    if (PrintHook) {
-        PrintHook(printer);
-        return;
-    }
-    QPrintPreviewDialog preview(&printer, this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { PrintPage(*p); });
-    preview.exec();
-}
-
-void TRenderDlg::PrintPage(QPrinter &printer)
-{
-    QPainter painter(&printer);
-    if (!painter.isActive()) return;
-    const QRect page = painter.viewport();
-    const std::array<QString, 3> order = FServices.OrderTexts ? FServices.OrderTexts() : std::array<QString, 3>{};
-    QFont font = painter.font();
-    font.setPointSizeF(12);
-    painter.setFont(font);
-    const int line = painter.fontMetrics().height();
-    painter.drawText(QRect(page.left(), page.top(), page.width(), line), Qt::AlignLeft,
-                     order[0] + QStringLiteral(" №") + order[1]);
-    painter.drawText(QRect(page.left(), page.top() + line, page.width(), line), Qt::AlignLeft, order[2]);
-    int top = page.top() + 3 * line;
-    const QString logoName = TIniFile(Settings::SettingsFileName()).ReadString(QStringLiteral("Reports"), QStringLiteral("Logo"), QString());
-    if (Paths::IsBareFileName(logoName)) {
-        const QImage logo(Paths::Join(QStringLiteral("\\reports\\")) + logoName);
-        if (!logo.isNull()) {
-            const QImage scaled = logo.scaledToHeight(2 * line, Qt::SmoothTransformation);
-            painter.drawImage(QPoint(page.right() - scaled.width(), page.top()), scaled);
-        }
-    }
-    const QImage picture = ChosenPicture();
-    const QSize fitted = picture.size().scaled(page.width(), page.bottom() - top, Qt::KeepAspectRatio);
-    painter.drawImage(QRect(QPoint(page.left() + (page.width() - fitted.width()) / 2, top), fitted), picture);
+    if (FServices.PrintPicture) FServices.PrintPicture(PrintPicturePath());
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QFileDialog;
 class QLabel;
 class QTimer;
 class CMyD3DApp;
@@ -19,7 +20,7 @@ class CFurnitureTree;
 namespace InfoFurniture {
 class IInfoProgress;
 }
-class QPrinter;
+class QPainter;
 class QScrollArea;
 class QToolButton;
 
@@ -54,6 +55,10 @@ public:
     // limits); nothing when they exist.
     bool CreateRenderApp();
     bool HasRenderApp() const { return FScene != nullptr; }
+    // The render's own application while it exists.
+    CMyD3DApp *RenderApp() const;
+    // The tree the render draws: the main window's, whose nodes the render never owns.
+    CFurnitureTree *RenderTree = nullptr;
     // Centres the window and gives the render the main application's active camera, render
     // mode, background colour and scene (shared, not copied); the selection is cleared.
     void BindScene(CMyD3DApp &source, CFurnitureTree *tree);
@@ -80,14 +85,16 @@ public:
     // (tests) or the save dialog; false when nothing was written.
     std::function<bool(QString &name, int &filter)> ChooseSaveName;
     bool SpeedButton1Click();
-    // Printing ("Печать"), or after a render only the print picture written. The page goes to
-    // the preview dialog, or to the hook (tests print straight to a PDF printer).
-    std::function<void(QPrinter &)> PrintHook;
+    // Printing ("Печать") through the services' report printing, or after a render only the
+    // print picture written.
     void SpeedButton2Click();
-    void PrintPage(QPrinter &printer);
     // "Закрыть".
     void sButton1Click();
     void Timer1Timer();
+    // RenderBoxRay's painting: the traced picture while the box is shown.
+    void RenderBoxRayPaint(QPainter &painter);
+    // The window's own painting adds nothing (the pictures paint themselves).
+    void FormPaint() {}
 
 protected:
     // Showing starts the timer (and makes the application when there is none).
@@ -97,6 +104,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     // A move tells the render's views where they are now.
     void moveEvent(QMoveEvent *event) override;
+    // A paint presents the render's views.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void ShowPicture();
@@ -111,8 +120,6 @@ private:
     QImage FFull, FShown, FRay;
     QString FError;
     std::unique_ptr<TRenderScene> FScene;
-    // The tree the render draws: the main window's, whose nodes the render never owns.
-    CFurnitureTree *FRenderTree = nullptr;
     InfoFurniture::IInfoProgress *FProgress = nullptr;
 };
 
@@ -120,7 +127,12 @@ TRenderDlg *RenderDlg();
 
 // The name and filter (1 BMP, 2 JPEG) a picture is saved under: the hook's, else the save dialog's;
 // false when cancelled. The name is returned with ".bmp"/".jpg" added when it has no ".".
+// The save dialog's own, when given, serves (its filter's place gives the filter).
 bool ChooseRenderPictureName(QWidget *parent, const std::function<bool(QString &, int &)> &hook, QString &name,
-                             int &filter);
+                             int &filter, QFileDialog *dialog = nullptr);
+// The picture save dialog ("ImageSaveDlg"): BMP or JPEG, asking before overwriting.
+QFileDialog *RenderPictureSaveDialog(QWidget *parent);
+// The largest screen size, both sides larger than any other's (0 x 0 without a screen).
+QSize GetLargestDisplayMode();
 // Writes the picture whole or not at all (BMP, or JPEG of quality 100 for "JPG").
 bool SaveRenderPicture(const QImage &picture, const QString &fileName, const char *format);

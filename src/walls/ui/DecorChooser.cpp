@@ -42,8 +42,13 @@ QImage DecorPicture(TCatalogueTables *tables, const QString &name, QSize size)
 QImage RenderMaterialPicture(TCatalogueTables *tables, const QString &name, QSize size)
 {
     TDBRowMaterial *render = tables && tables->TableMaterials && !name.isEmpty() ? tables->TableMaterials->FindByName(name) : nullptr;
+    return LoadRowPreview(render, size);
+}
+
+QImage LoadRowPreview(TAFolderBase *row, QSize size)
+{
     QImage picture;
-    if (!render || render->GetPreview(picture) <= 0 || picture.isNull()) return UnknownPicture(size);
+    if (!row || row->GetPreview(picture) <= 0 || picture.isNull()) return UnknownPicture(size);
     return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 

@@ -23,6 +23,8 @@ struct TCatalogueTables;
 // The picture of a decor by name: its render material's texture, else that material's colour;
 // the placeholder picture when the catalogue has no such decor.
 QImage DecorPicture(Catalogue::TCatalogueTables *tables, const QString &name, QSize size = QSize(64, 64));
+// A catalogue row's preview picture at the size; the placeholder picture without a row or a preview.
+QImage LoadRowPreview(Catalogue::TAFolderBase *row, QSize size = QSize(64, 64));
 // The same for a render material by name.
 QImage RenderMaterialPicture(Catalogue::TCatalogueTables *tables, const QString &name, QSize size = QSize(64, 64));
 

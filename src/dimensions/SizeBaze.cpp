@@ -30,7 +30,8 @@ const std::vector<TSizeBaze *> &TSizeBaze::Bases() { return BaseList(); }
 
 uint8_t GetSizeState() { return SizeState; }
 
-TSizeBaze::TSizeBaze(TDimViews *views) : FViews(views)
+TSizeBaze::TSizeBaze(TDimViews *views)
+    : FViews(views), FTextLock(std::make_shared<TTextLock>(*this)), FTextUnLock(std::make_shared<TTextUnLock>(*this))
 {
     BaseList().push_back(this);
     MakeInstruments();

@@ -10,6 +10,7 @@
 #include "dimensions/SizeNote.h"
 #include "dimensions/SizeRadial.h"
 #include "scene/NodeGeometry.h"
+#include "dimensions/TextLock.h"
 #include "dimensions/TextPaint.h"
 
 #include <QString>
@@ -23,6 +24,7 @@ class CHierarchyTree;
 class Obj;
 class QPainter;
 class QTimer;
+class CMyD3DApp;
 
 namespace Dimensions {
 
@@ -41,6 +43,10 @@ public:
     TDimViews *Views() const { return FViews; }
     // The views it works on now (a base that lives longer than its window's views).
     void SetViews(TDimViews *views) { FViews = views; }
+    // The 3D application whose renders hold the texts locked; null until the owner connects one.
+    CMyD3DApp *Application() const { return FApplication; }
+    void SetApplication(CMyD3DApp *application);
+    void ConnectApplication();
     CHierarchyTree *Tree() const { return FTree; }
     CHierarchyTree *BindTree() const { return FBindTree ? FBindTree : FTree; }
     CFurnitureNode *CurrentNode() const { return FCurrentNode; }
@@ -337,6 +343,11 @@ private:
     void PaintItem(QPainter &painter, TSizeMinimum &item, int view);
 
     TDimViews *FViews;
+    CMyD3DApp *FApplication = nullptr;
+    std::shared_ptr<TTextLock> FTextLock;
+    std::shared_ptr<TTextUnLock> FTextUnLock;
+    // Taken off the application's list when the base goes (nothing to do if it went first).
+    TEngineEventLink FTextLockLink, FTextUnLockLink;
     TFontCache FFonts;
     template <class F> void ForTexts(F f);
     CHierarchyTree *FTree = nullptr;

@@ -7,6 +7,7 @@
 #include "engine/D3DApplication.h"
 #include "engine/D3DMesh.h"
 #include "engine/ElemMat.h"
+#include "engine/EngineEvents.h"
 #include "engine/Leashes.h"
 #include "engine/Mirrors.h"
 #include "engine/ShadowVolumes.h"
@@ -114,15 +115,6 @@ private:
 inline _COMPLEXMESH *AsComplexMesh(ISceneMesh *mesh) { return dynamic_cast<_COMPLEXMESH *>(mesh); }
 inline const _COMPLEXMESH *AsComplexMesh(const ISceneMesh *mesh) { return dynamic_cast<const _COMPLEXMESH *>(mesh); }
 
-// Engine events fired around the render of each view.
-class EE_Unknown {
-public:
-    virtual ~EE_Unknown() = default;
-    virtual void Fire() = 0;
-};
-class EE_BeforeRendering : public EE_Unknown {};
-class EE_AfterRendering : public EE_Unknown {};
-
 // A paint closure over a view: before the scene (kind 0) or after it (kind 1).
 using TPaintHandler = std::function<void(QPainter &)>;
 struct _FLATDRAWING {
@@ -207,7 +199,8 @@ public:
     CLeashes SnapLeashes{20.0};
     int32_t UpdateDepth = 0;
     int32_t PendingRenders = 0;
-    std::vector<EE_Unknown *> EngineEvents;
+    // Fired in order around every view's render; entries come and go through their links.
+    std::shared_ptr<TEngineEventList> EngineEvents = std::make_shared<TEngineEventList>();
     bool AfterHandlersOff = false;
     bool CollectTransparent = false;
     struct _BLOCKEDOBJECT {
@@ -300,7 +293,11 @@ public:
     void RemoveCameraListeners(const void *owner);
     void NotifyCameraChanged(CCamera *camera);
     void ClearDCPaintHandlers();
-    void AddEngineEvent(EE_Unknown *event) { EngineEvents.push_back(event); }
+    [[nodiscard]] TEngineEventLink AddEngineEvent(std::shared_ptr<EE_Unknown> event)
+    {
+        EngineEvents->push_back(event);
+        return TEngineEventLink(EngineEvents, event.get());
+    }
     void SetLight(uint32_t index, const D3DLIGHT7 &light);
     void RemoveLight(uint32_t index);
     void BeginInteractiveMotion() override {}

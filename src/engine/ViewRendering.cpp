@@ -10,6 +10,18 @@
 
 #include <algorithm>
 
+namespace {
+// Fires the events of one kind in order; a copy, since an event may take itself off the list.
+template <class Kind>
+void FireEngineEvents(const TEngineEventList &events)
+{
+    const TEngineEventList copy = events;
+    for (const std::shared_ptr<EE_Unknown> &e : copy)
+        if (dynamic_cast<Kind *>(e.get()))
+            e->Fire();
+}
+}
+
 bool CMyD3DApp::FramesAndCaptions = true;
 const QImage *CMyD3DApp::BackgroundPicture = nullptr;
 
@@ -127,9 +139,7 @@ void CallHandlers(std::list<_FLATDRAWING> &dc, std::list<_FLATDRAWING> &canvas, 
 
 HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
 {
-    for (EE_Unknown *e : EngineEvents)
-        if (dynamic_cast<EE_BeforeRendering *>(e))
-            e->Fire();
+    FireEngineEvents<EE_BeforeRendering>(*EngineEvents);
     SelectView(view);
     IRenderDevice &device = *Device();
     // A view drawn from its saved picture is drawn again only where it changed; when the
@@ -178,9 +188,7 @@ HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
         if (!partial || device.EndPartialScene())
             break;
     }
-    for (EE_Unknown *e : EngineEvents)
-        if (dynamic_cast<EE_AfterRendering *>(e))
-            e->Fire();
+    FireEngineEvents<EE_AfterRendering>(*EngineEvents);
     return S_OK;
 }
 

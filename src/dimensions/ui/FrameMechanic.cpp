@@ -241,15 +241,15 @@ void TFrameMechanic::SetSizeBaze(CMyD3DApp *app, TSizeBaze *base)
     // The draft window's toolbar is the one with the draft style file: its base is told apart.
     if (StyleFileName == DraftStyleFileName) TSizeBaze::SetDraftBase(FBaze);
     *FLiveBaze = FBaze;
+    FBaze->SetApplication(app);
     if (app) {
         app->AddCanvasPaintHandler(this, &BasePaintTag, [live = FLiveBaze](QPainter &p) {
             TSizeBaze *baze = *live;
             if (!baze) return;
+            // The texts are held locked by the base's render events meanwhile.
             baze->FollowModel();
-            baze->LockTexts(1);
             baze->BeforeRender();
             baze->Paint(p);
-            baze->LockTexts(-1);
         }, 1);
     }
     Refresh();

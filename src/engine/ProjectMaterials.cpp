@@ -35,24 +35,12 @@ std::vector<ElemMat> TakeProjectMaterials(TMemoryCursor &cursor)
     return read;
 }
 
-bool FindSceneMaterialByName(const ElemMat &element)
-{
-    bool found = false;
-    for (ElemMat &kept : ProjectMaterials())
-        if (kept.name == element.name) {
-            kept = element;
-            found = true;
-        }
-    return found;
-}
-
 void MergeProjectMaterials(std::vector<ElemMat> read)
 {
     for (ElemMat &e : read) {
         e.MakePreview();
         if (ProjectMaterialExists(e.name)) FindSceneMaterialByName(e);
-        else list.push_back(std::move(e));
-        if (!FindSceneMaterialByName(e)) ProjectMaterials().push_back(std::move(e));
+        else ProjectMaterials().push_back(std::move(e));
     }
 }
 

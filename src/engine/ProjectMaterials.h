@@ -10,10 +10,6 @@
 // The process-wide list (empty at start; emptied for a new project and before opening one).
 std::vector<ElemMat> &ProjectMaterials();
 
-// Copies the element over every project element of its name (exact), which keep their
-// previews; false when none has that name.
-bool FindSceneMaterialByName(const ElemMat &element);
-
 uint32_t ProjectMaterialsSize();
 // Whether the list holds an element of exactly this name.
 bool ProjectMaterialExists(const QString &name);

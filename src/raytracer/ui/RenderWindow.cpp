@@ -350,10 +350,8 @@ bool TRenderDlg::RenderHighResolution()
     const auto unlink = qScopeGuard([&] {
         if (RenderDialog().App == &scene.App) RenderDialog() = TRenderDialogLink();
     });
-    scene.App.EnableShadows(true);
-    CMirrorManager::MirrorSelectionMode = settings.MirrorMode;
     scene.App.EnableOutputShadows(true);
-    CMirrorManager::ReflectionScope = settings.MirrorMode;
+    CMirrorManager::MirrorSelectionMode = settings.MirrorMode;
     CMirrorManager::ReflectByMaterial = settings.DetailedMirrors;
     CMirrorManager::ReflectionThreshold = settings.ReflectionThreshold;
     scene.App.EnableReflections(true);

@@ -392,7 +392,7 @@ TEST_F(FrameTest, LoadPictureGivesTheRowItsPreview)
     std::vector<TAFolderBase *> selected;
     Frame->OnSelectRow = [&](TAFolderBase *r) { selected.push_back(r); };
     for (const QString &file : {png, bmp}) {
-        Frame->ChoosePicture = [&] { return file; };
+        Frame->ChoosePicture = [file] { return file; };
         Click(Frame, Center(Frame, plate));
         selected.clear();
         Menu(Frame, Center(Frame, plate), "ChangePreviewPicture");

@@ -318,10 +318,11 @@ int StoreRowPicture(TAFolderBase *row, const char *column, const QImage &picture
     return 1;
 }
 
-void LoadRowPreview(TAFolderBase *row, QImage &picture)
+bool LoadRowPreview(TAFolderBase *row, QImage &picture)
 {
-    if (row) row->GetPreview(picture);
-    else LoadUnknownBitmap(picture);
+    if (row && row->GetPreview(picture) > 0 && !picture.isNull()) return true;
+    LoadUnknownBitmap(picture);
+    return false;
 }
 
 bool LoadUnknownBitmap(QImage &picture)

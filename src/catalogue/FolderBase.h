@@ -198,8 +198,8 @@ bool LoadRowPicture(TAFolderBase *row, const char *column, QImage &picture);
 // The picture into a blob column of the row's record (a row still in memory is written first);
 // the table hears of the change.
 int StoreRowPicture(TAFolderBase *row, const char *column, const QImage &picture);
-// The row's preview picture; without a row the placeholder picture.
-void LoadRowPreview(TAFolderBase *row, QImage &picture);
+// The row's preview picture, true; without a row or its own picture the placeholder, false.
+bool LoadRowPreview(TAFolderBase *row, QImage &picture);
 // "UNKNOW.BMP" at the given size, or a grey square with a question mark without it.
 QImage UnknownPicture(QSize size);
 

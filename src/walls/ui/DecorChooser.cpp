@@ -48,7 +48,7 @@ QImage RenderMaterialPicture(TCatalogueTables *tables, const QString &name, QSiz
 QImage LoadRowPreview(TAFolderBase *row, QSize size)
 {
     QImage picture;
-    if (!row || row->GetPreview(picture) <= 0 || picture.isNull()) return UnknownPicture(size);
+    if (!Catalogue::LoadRowPreview(row, picture)) return UnknownPicture(size);
     return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 

@@ -2,6 +2,7 @@
 // brought up to date before the scene and painted after it through its own two paint handlers,
 // and nothing left behind whichever of the base and the application goes first.
 #include "DimFixture.h"
+#include "GuiApplicationEnvironment.h"
 #include "RecordingDevice.h"
 
 #include "dimensions/SizeBaze.h"
@@ -22,6 +23,9 @@
 
 using namespace Dimensions;
 using namespace DimFixture;
+
+// The items' texts are painted.
+NK3D_GUI_APPLICATION_FOR_TESTS;
 
 namespace test_dim_render_events {
 
@@ -81,8 +85,6 @@ struct TRenderEventsFixture : testing::Test {
 
     void SetUp() override
     {
-        // (The items' texts are painted.)
-        EnsureGuiApplication();
         App->SetDevice(&Device);
         Device.Opened = true;
         const RECT rect{0, 0, 800, 300};
@@ -100,7 +102,6 @@ struct TRenderEventsFixture : testing::Test {
     // A linear dimension placed across the top view.
     static TSizeMinimum &PlaceOne(TSizeBaze &base, std::initializer_list<QPoint> clicks = {{700, 100}, {100, 100}, {400, 50}})
     {
-        EnsureGuiApplication();
         base.StartCreate(1, 0, 1);
         ClickAll(base, clicks);
         EXPECT_GE(base.Items().size(), 2u);

@@ -213,6 +213,19 @@ TEST_F(TRenderEventsFixture, NoEventIsLeftBehindWhicheverGoesFirst)
     EXPECT_TRUE(App->AfterCanvasHandlers.empty());
     App->RenderView(0, true);
 
+    // Two bases on one application: the one that goes takes only its own handlers along.
+    {
+        TSizeBaze stays(&Views);
+        stays.SetApplication(App.get());
+        {
+            TSizeBaze goes(&Views);
+            goes.SetApplication(App.get());
+            ASSERT_EQ(HandlersOf(*App, goes), std::make_pair(1L, 1L));
+        }
+        EXPECT_EQ(HandlersOf(*App, stays), std::make_pair(1L, 1L));
+        EXPECT_EQ(Events(), 2u);
+    }
+
     // The base moves to another application: the first keeps none of its events or handlers.
     CMyD3DApp other;
     {

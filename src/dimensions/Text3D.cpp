@@ -94,7 +94,9 @@ bool TText3D::SetFieldText(const QString &name, const QString &content)
 {
     const QString face = QLatin1Char('#') + name;
     for (TTextFormatFont &r : FRuns)
-        if (r.Format.FaceName() == face) {
+        if (r.IsField() && r.Format.FaceName() == face) {
+            // Painting sets every field again: an unchanged one leaves the text as it is.
+            if (r.Text == content) return true;
             r.Text = content;
             Recompute();
             return true;

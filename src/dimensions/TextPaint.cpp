@@ -61,7 +61,7 @@ const TFontCache::TTextWidths &TFontCache::TEntry::Widths(const QString &text)
     if (const auto found = KnownWidths.constFind(text); found != KnownWidths.cend()) return *found;
     if (KnownWidths.size() >= 4096) KnownWidths.clear();
     TTextWidths w{int(std::lround(Measure.horizontalAdvance(text))), {}};
-    w.Cells.reserve(size_t(text.size()));
+    w.Cells.reserve(text.size());
     for (QChar ch : text) w.Cells.push_back(int(std::lround(Measure.horizontalAdvance(ch))));
     return *KnownWidths.insert(text, std::move(w));
 }

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QVarLengthArray>
 #include <functional>
 #include <vector>
 
@@ -29,7 +30,7 @@ class TFontCache {
 public:
     struct TTextWidths {
         int Width;
-        std::vector<int> Cells; // each character's advance
+        QVarLengthArray<int, 16> Cells; // each character's advance
     };
     struct TEntry {
         QFont Paint;
@@ -70,7 +71,7 @@ public:
         QFont Font;
         QFontMetricsF Measure;
         QColor Colour;
-        std::vector<int> Cells;
+        QVarLengthArray<int, 16> Cells;
         int Width;
         int Height;
         double Descent;

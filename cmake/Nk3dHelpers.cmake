@@ -77,14 +77,17 @@ function(nk3d_unity_sources target out has_qt)
   set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
-# nk3d_add_test(<name> SOURCES ... [DEPS ...] [DISPLAY])
+# nk3d_add_test(<name> SOURCES ... [DEPS ...] [DISPLAY] [RESOURCE_LOCK <name> [LOCKED_TESTS <filter>]])
 #   One GoogleTest executable; each test case becomes a CTest test. Its sources are compiled in
 #   units (nk3d_unity_sources). Fixtures and helper programs are found through TestPaths.h,
 #   never through a path compiled in (that would make the objects differ between checkouts).
 #   DISPLAY marks tests that need an X display (run under xvfb-run); they are
 #   left out of the model-only build. Other widget tests use the offscreen platform.
+#   RESOURCE_LOCK <name> gives the program's tests a CTest resource lock: tests holding the same
+#   lock never run at once (the display tests share one X server, and so its clipboard).
+#   LOCKED_TESTS <gtest filter> gives the lock only to the tests it matches.
 function(nk3d_add_test name)
-  cmake_parse_arguments(A "DISPLAY" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "DISPLAY" "RESOURCE_LOCK;LOCKED_TESTS" "SOURCES;DEPS" ${ARGN})
   nk3d_unity_sources(${name} sources has_qt ${A_SOURCES})
   add_executable(${name} ${sources})
   if(NOT has_qt)
@@ -107,15 +110,32 @@ function(nk3d_add_test name)
     list(FILTER qt_test_defs EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
     set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${qt_test_defs}")
   endif()
+  # (No empty value among the properties: the list would lose it and pair the rest wrongly.)
   if(A_DISPLAY)
-    set(labels display)
-    set(env "")
+    set(properties LABELS display)
   else()
-    set(labels model)
-    set(env "QT_QPA_PLATFORM=offscreen")
+    set(properties LABELS model ENVIRONMENT QT_QPA_PLATFORM=offscreen)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}" TIMEOUT 300)
+  list(APPEND properties TIMEOUT 300)
+  # One discovery per group of tests: the locked ones and the others.
+  set(groups "*")
+  set(locks "${A_RESOURCE_LOCK}")
+  if(A_RESOURCE_LOCK AND A_LOCKED_TESTS)
+    set(groups "${A_LOCKED_TESTS}" "-${A_LOCKED_TESTS}")
+    set(locks "${A_RESOURCE_LOCK}" "")
+  endif()
+  foreach(filter lock IN ZIP_LISTS groups locks)
+    set(filter_option "")
+    if(NOT filter STREQUAL "*")
+      set(filter_option TEST_FILTER "${filter}")
+    endif()
+    set(lock_property "")
+    if(lock)
+      set(lock_property RESOURCE_LOCK "${lock}")
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${filter_option}
+      PROPERTIES ${properties} ${lock_property})
+  endforeach()
   cmake_language(EVAL CODE "cmake_language(DEFER CALL nk3d_check_test_paths [[${name}]])")
 endfunction()
 

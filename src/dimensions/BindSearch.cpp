@@ -100,11 +100,18 @@ public:
     std::unique_ptr<TBindPoint> Vertices()
     {
         bool found = false;
+        TRayPrefilter near(O, Dir, 1.0);
+        // Offer takes nothing beyond the best distance and its margin.
+        const auto limit = [this] { return double(BestDistance + std::fabs(0.0001L * Tolerance)); };
+        near.SetLimit(limit());
         Leaves([&](CFurnitureNode *node, const shkaf &object, const D3DMATRIX &m) {
             for (size_t p = 0; p < object.parts.size(); ++p)
                 for (int32_t i = 0; i < object.parts[p].VertexCount(); ++i) {
                     const D3DVECTOR w = World(object.parts[p], i, m);
+                    // Most vertices lie far off the ray: Offer would turn them down.
+                    if (near.Beyond(w)) continue;
                     if (Offer(RayDistance(w), Depth(w))) {
+                        near.SetLimit(limit());
                         Best = {node->GetKey(), int32_t(p), i};
                         Best.Point = w;
                         found = true;

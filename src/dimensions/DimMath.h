@@ -51,6 +51,34 @@ inline double SineInPlane(const D3DVECTOR &dir, const D3DVECTOR &v, const D3DVEC
 }
 inline const D3DVECTOR AxisX{1, 0, 0}, AxisY{0, 1, 0}, AxisZ{0, 0, 1};
 
+// A quick test that turns down points surely farther from a ray than a limit, for the searches
+// over every vertex of the model. The searches' own distance, Length(Cross(Sub(p, origin),
+// dir)) × scale, rounds its steps to floats and takes a square root; this one works in
+// doubles on the squares and leaves room for those roundings (each within 2^-24 of the
+// components, bounded here by 8 × 2^-24 of the point's offset), so a point it turns down
+// is farther than the limit by the searches' own reckoning too. dir is a unit vector.
+class TRayPrefilter {
+public:
+    TRayPrefilter(const D3DVECTOR &origin, const D3DVECTOR &dir, double scale) : FOrigin(origin), FDir(dir), FScale(scale) {}
+    // The limit in the scaled units; the search's own test decides at and below it.
+    void SetLimit(double limit)
+    {
+        const double l = FScale > 0 ? limit / FScale : HUGE_VAL;
+        FLimit = std::isnan(l) ? HUGE_VAL : l * (1 + 1e-9);
+    }
+    bool Beyond(const D3DVECTOR &p) const
+    {
+        const double x = double(p.x) - FOrigin.x, y = double(p.y) - FOrigin.y, z = double(p.z) - FOrigin.z;
+        const double cx = y * FDir.z - z * FDir.y, cy = z * FDir.x - x * FDir.z, cz = x * FDir.y - y * FDir.x;
+        const double r = FLimit + (std::fabs(x) + std::fabs(y) + std::fabs(z)) * (8.0 / 16777216.0);
+        return cx * cx + cy * cy + cz * cz > r * r * (1 + 1e-9);
+    }
+
+private:
+    D3DVECTOR FOrigin, FDir;
+    double FScale, FLimit = HUGE_VAL;
+};
+
 // The point where the line (p, d) meets the plane (q, n); false when they are parallel.
 inline bool LineMeetsPlane(D3DVECTOR &out, const D3DVECTOR &d, const D3DVECTOR &p, const D3DVECTOR &n, const D3DVECTOR &q)
 {

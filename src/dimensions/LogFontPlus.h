@@ -35,6 +35,8 @@ struct [[gnu::packed]] TLogFontPlus {
     // Cut to 31 bytes so that the zero always fits.
     void SetFaceName(const QString &name);
     bool IsField() const { return lfFaceName[0] == '#'; }
+    // The face names' bytes up to their zero equal (no decoding: the painting's font lookups).
+    bool SameFaceBytes(const TLogFontPlus &other) const { return std::strncmp(lfFaceName, other.lfFaceName, sizeof lfFaceName) == 0; }
     // Height, style, colour and face name equal; the other fields do not count.
     bool SameFormat(const TLogFontPlus &other) const;
 };

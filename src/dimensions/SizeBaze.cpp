@@ -521,14 +521,22 @@ int TSizeBaze::PickHandle(TSizeMinimum *item, const TDimMouse &m)
 void TSizeBaze::FollowModel()
 {
     CHierarchyTree *tree = BindTree();
-    if (!Enabled || !tree) return;
-    const int v = FViews ? FViews->CurrentView() : 0;
+    // A base whose window went follows again once it has views.
+    if (!Enabled || !tree || !FViews) return;
+    const int v = FViews->CurrentView();
     for (const auto &item : FItems)
         if (item.get() != CurrentItem || SizeState != 1) item->Attach(tree, v);
 }
 
+void TSizeBaze::BeforeScene()
+{
+    FollowModel();
+    BeforeRender();
+}
+
 void TSizeBaze::BeforeRender()
 {
+    FItemsUpToDate = true;
     if (!Enabled || !FViews) return;
     const int v = FViews->CurrentView();
     // The main window's perspective view shows no dimension: its items are only kept fresh.
@@ -641,6 +649,9 @@ void TSizeBaze::PaintItems(QPainter &painter, int view)
 void TSizeBaze::Paint(QPainter &painter)
 {
     if (!Enabled || !FViews) return;
+    // A view drawn from its saved picture (an object being dragged) leaves the before-scene
+    // painting out; its items are brought up to date here then.
+    if (!FItemsUpToDate) BeforeScene();
     const int v = FViews->CurrentView();
     if (FViews->IsPerspective(v) && !IsDraftBase()) {
         SwapSizeViews(v, v);

@@ -43,9 +43,12 @@ public:
     TDimViews *Views() const { return FViews; }
     // The views it works on now (a base that lives longer than its window's views).
     void SetViews(TDimViews *views) { FViews = views; }
-    // The 3D application whose renders hold the texts locked; null until the owner connects one.
-    CMyD3DApp *Application() const { return FApplication; }
+    // The 3D application whose renders hold the texts locked and paint the items; null until
+    // the owner connects one, and again once it is gone.
+    CMyD3DApp *Application() const { return FApplicationLife.expired() ? nullptr : FApplication; }
     void SetApplication(CMyD3DApp *application);
+    // Registers the render events and the two paint handlers (BeforeRender before the scene,
+    // Paint after it); an earlier registration is taken off first.
     void ConnectApplication();
     CHierarchyTree *Tree() const { return FTree; }
     CHierarchyTree *BindTree() const { return FBindTree ? FBindTree : FTree; }
@@ -117,6 +120,8 @@ public:
 
     // Around every render: the item texts are locked so the caret does not paint meanwhile.
     void LockTexts(int delta);
+    // A render of the application begins: its view's items are to be brought up to date.
+    void RenderBegins() { FItemsUpToDate = false; }
     // Binds the items to the tree and analyses its model (AnalyzeModel).
     void SetBindTree(CHierarchyTree *tree);
     // Rebuilds Radii and Contours from the panel analysis of the bind tree's leaves; nothing
@@ -244,6 +249,8 @@ public:
     // undo or a redo of the model moves the dimensions bound to it.
     void FollowModel();
     void BeforeRender();
+    // The before-scene paint handler: FollowModel, then BeforeRender.
+    void BeforeScene();
     void Paint(QPainter &painter);
     // Every item's own painting, its lines and arrows, in list order.
     void PaintItems(QPainter &painter, int view);
@@ -344,10 +351,13 @@ private:
 
     TDimViews *FViews;
     CMyD3DApp *FApplication = nullptr;
+    std::weak_ptr<const void> FApplicationLife;
     std::shared_ptr<TTextLock> FTextLock;
     std::shared_ptr<TTextUnLock> FTextUnLock;
-    // Taken off the application's list when the base goes (nothing to do if it went first).
-    TEngineEventLink FTextLockLink, FTextUnLockLink;
+    // Taken off the application when the base goes (nothing to do if it went first).
+    TEngineLink FTextLockLink, FTextUnLockLink, FBeforeRenderLink, FPaintLink;
+    // BeforeRender ran since the last render of the application began.
+    bool FItemsUpToDate = true;
     TFontCache FFonts;
     template <class F> void ForTexts(F f);
     CHierarchyTree *FTree = nullptr;

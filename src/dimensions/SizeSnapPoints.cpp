@@ -75,17 +75,24 @@ void TSizeBaze::SnapToNode(CFurnitureNode *node, const Obj &part, const D3DMATRI
     D3DVECTOR c;
     if ((SnapFlags & 128) && NodeBoxCentre(key, c) && ray.Pixels(c) < PointSnap.Best) TakeSnap(ray.Pixels(c), 1, key, -10, c, c);
     if (SnapPointsService(node)) return;
-    if (SnapFlags & 2)
+    if (SnapFlags & 2) {
+        // Nothing beyond the best and the tie's width is taken (the width a little wider for the
+        // roundings).
+        TRayPrefilter near(ray.B, ray.Dir, ray.S);
+        near.SetLimit(double(PointSnap.Best) + 0.0011);
         for (int32_t i = 0; i < part.VertexCount(); ++i) {
             const D3DVECTOR w = SnapPointsWorld(part.vertices[size_t(i)], m);
+            if (near.Beyond(w)) continue;
             const double d = ray.Pixels(w), h = ray.Depth(w);
             const bool tie = std::fabs(d - double(PointSnap.Best)) <= 0.001 && h < PointSnap.Depth;
             if (d < PointSnap.Best || tie) {
                 const ObjVertex &v = part.vertices[size_t(i)];
                 TakeSnap(d, 6, key, i, w, {v.x, v.y, v.z});
                 PointSnap.Depth = h;
+                near.SetLimit(double(PointSnap.Best) + 0.0011);
             }
         }
+    }
     if (SnapFlags & 512)
         for (size_t i = 0; i < BoxPoints.size(); ++i)
             if (ray.Pixels(BoxPoints[i]) < PointSnap.Best)

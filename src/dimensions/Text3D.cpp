@@ -90,11 +90,28 @@ void TText3D::InsertField(const QString &content, int p, const QString &name)
     InsertText(content, p, &f);
 }
 
+namespace {
+// The face name is '#' and the field's name, compared character by character as FaceName()
+// would decode it (this runs for every field at every painting).
+bool IsFieldNamed(const TLogFontPlus &format, const QString &name)
+{
+    const size_t n = qstrnlen(format.lfFaceName, sizeof format.lfFaceName);
+    if (n == 0 || format.lfFaceName[0] != '#' || n - 1 != size_t(name.size())) return false;
+    for (size_t i = 1; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(format.lfFaceName[i]);
+        const char16_t c = b < 0x80 ? char16_t(b) : Cp1251::Detail::kHigh[b - 0x80];
+        if (name[qsizetype(i - 1)].unicode() != c) return false;
+    }
+    return true;
+}
+}
+
 bool TText3D::SetFieldText(const QString &name, const QString &content)
 {
-    const QString face = QLatin1Char('#') + name;
     for (TTextFormatFont &r : FRuns)
-        if (r.Format.FaceName() == face) {
+        if (IsFieldNamed(r.Format, name)) {
+            // Painting sets every field again: an unchanged one leaves the text as it is.
+            if (r.Text == content) return true;
             r.Text = content;
             Recompute();
             return true;

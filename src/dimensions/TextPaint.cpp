@@ -45,15 +45,25 @@ namespace {
 QColor WindowsColour(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 }
 
-const TFontCache::TEntry &TFontCache::Get(const TLogFontPlus &format, double scale)
+TFontCache::TEntry &TFontCache::Get(const TLogFontPlus &format, double scale)
 {
-    const TKey key{format.FaceName(), format.lfHeight, format.Style, scale};
-    for (const auto &[k, entry] : FEntries)
+    const TKey key{format, format.lfHeight, format.Style, scale};
+    for (auto &[k, entry] : FEntries)
         if (k == key) return entry;
     if (FEntries.size() >= 16) FEntries.erase(FEntries.begin());
     QFont paint = RunFont(format, scale, false);
-    FEntries.push_back({key, {paint, QFontMetricsF(RunFont(format, scale, true)), QFontMetricsF(paint).descent()}});
+    FEntries.push_back({key, {paint, QFontMetricsF(RunFont(format, scale, true)), QFontMetricsF(paint).descent(), {}}});
     return FEntries.back().second;
+}
+
+const TFontCache::TTextWidths &TFontCache::TEntry::Widths(const QString &text)
+{
+    if (const auto found = KnownWidths.constFind(text); found != KnownWidths.cend()) return *found;
+    if (KnownWidths.size() >= 4096) KnownWidths.clear();
+    TTextWidths w{int(std::lround(Measure.horizontalAdvance(text))), {}};
+    w.Cells.reserve(text.size());
+    for (QChar ch : text) w.Cells.push_back(int(std::lround(Measure.horizontalAdvance(ch))));
+    return *KnownWidths.insert(text, std::move(w));
 }
 
 namespace {
@@ -99,12 +109,12 @@ TTextPainter::TRun TTextPainter::MeasureRun(int index)
     const TTextFormatFont &r = FText.Runs()[size_t(index)];
     FText.CurrentRun = index;
     FText.PaintFormat = r.IsField() ? FDefault : r.Format;
-    const TFontCache::TEntry &font = FFonts.Get(FText.PaintFormat, FScale);
+    TFontCache::TEntry &font = FFonts.Get(FText.PaintFormat, FScale);
     const QString shown = r.IsField() ? r.Text : ShownRunText(r);
+    const TFontCache::TTextWidths &widths = font.Widths(shown);
     TRun run{shown, font.Paint, font.Measure,
-             FText.Editing && r.IsField() ? QColor(Qt::red) : WindowsColour(FText.PaintFormat.Colour), {},
-             int(std::lround(font.Measure.horizontalAdvance(shown))), int(std::lround(font.Measure.height())), font.Descent};
-    for (QChar ch : shown) run.Cells.push_back(int(std::lround(font.Measure.horizontalAdvance(ch))));
+             FText.Editing && r.IsField() ? QColor(Qt::red) : WindowsColour(FText.PaintFormat.Colour), widths.Cells,
+             widths.Width, int(std::lround(font.Measure.height())), font.Descent};
     FWidth += run.Width;
     if (!r.Text.isEmpty()) FHeight = std::max(FHeight, run.Height);
     return run;

@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QVarLengthArray>
 #include <functional>
 #include <vector>
 
@@ -22,23 +24,31 @@ QFont RunFont(const TLogFontPlus &format, double scale, bool measuring);
 // stay.
 TLogFontPlus FontToLogFontPlus(const QFont &font, uint32_t colour, const TLogFontPlus &base);
 QFont LogFontPlusToFont(const TLogFontPlus &format);
-// The fonts of the formats painted last, with their measures: most dimensions share one.
+// The fonts of the formats painted last, with their measures: most dimensions share one, and
+// most texts are painted again unchanged, so their widths are kept beside the font.
 class TFontCache {
 public:
+    struct TTextWidths {
+        int Width;
+        QVarLengthArray<int, 16> Cells; // each character's advance
+    };
     struct TEntry {
         QFont Paint;
         QFontMetricsF Measure;
         double Descent;
+        // Of the measuring font, rounded to pixels; cleared when it grows past its bound.
+        const TTextWidths &Widths(const QString &text);
+        QHash<QString, TTextWidths> KnownWidths; // filled by Widths only
     };
-    const TEntry &Get(const TLogFontPlus &format, double scale);
+    TEntry &Get(const TLogFontPlus &format, double scale);
 
 private:
     struct TKey {
-        QString Face;
+        TLogFontPlus Face; // only the face name's bytes count
         int32_t Height;
         uint8_t Style;
         double Scale;
-        bool operator==(const TKey &) const = default;
+        bool operator==(const TKey &k) const { return Height == k.Height && Style == k.Style && Scale == k.Scale && Face.SameFaceBytes(k.Face); }
     };
     std::vector<std::pair<TKey, TEntry>> FEntries;
 };
@@ -61,7 +71,7 @@ public:
         QFont Font;
         QFontMetricsF Measure;
         QColor Colour;
-        std::vector<int> Cells;
+        QVarLengthArray<int, 16> Cells;
         int Width;
         int Height;
         double Descent;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -12,39 +13,38 @@ public:
 class EE_BeforeRendering : public EE_Unknown {};
 class EE_AfterRendering : public EE_Unknown {};
 
-// The events of one application; shared so that a registration can tell whether it is gone.
+// The events of one application.
 using TEngineEventList = std::vector<std::shared_ptr<EE_Unknown>>;
 
-// A registered event: taken off the application's list when the link goes, unless the
-// application went first (then there is nothing left to take off).
-class TEngineEventLink {
+// A registration with an application (an engine event, a paint handler): undone when the link
+// goes, unless the application went first (then there is nothing left to undo).
+class TEngineLink {
 public:
-    TEngineEventLink() = default;
-    TEngineEventLink(const std::shared_ptr<TEngineEventList> &list, const EE_Unknown *event) : FList(list), FEvent(event) {}
-    TEngineEventLink(TEngineEventLink &&other) noexcept { *this = std::move(other); }
-    TEngineEventLink &operator=(TEngineEventLink &&other) noexcept
+    TEngineLink() = default;
+    TEngineLink(std::weak_ptr<const void> life, std::function<void()> undo) : FLife(std::move(life)), FUndo(std::move(undo)) {}
+    TEngineLink(TEngineLink &&other) noexcept { *this = std::move(other); }
+    TEngineLink &operator=(TEngineLink &&other) noexcept
     {
         if (this != &other) {
             Remove();
-            FList = std::move(other.FList);
-            FEvent = std::exchange(other.FEvent, nullptr);
+            FLife = std::move(other.FLife);
+            FUndo = std::exchange(other.FUndo, nullptr);
         }
         return *this;
     }
-    TEngineEventLink(const TEngineEventLink &) = delete;
-    TEngineEventLink &operator=(const TEngineEventLink &) = delete;
-    ~TEngineEventLink() { Remove(); }
+    TEngineLink(const TEngineLink &) = delete;
+    TEngineLink &operator=(const TEngineLink &) = delete;
+    ~TEngineLink() { Remove(); }
     void Remove()
     {
-        if (const auto list = FList.lock())
-            std::erase_if(*list, [this](const std::shared_ptr<EE_Unknown> &e) { return e.get() == FEvent; });
-        FList.reset();
-        FEvent = nullptr;
+        if (Live() && FUndo) FUndo();
+        FLife.reset();
+        FUndo = nullptr;
     }
-    // The application this event was registered with is still there.
-    bool Live() const { return !FList.expired(); }
+    // The application this was registered with is still there.
+    bool Live() const { return !FLife.expired(); }
 
 private:
-    std::weak_ptr<TEngineEventList> FList;
-    const EE_Unknown *FEvent = nullptr;
+    std::weak_ptr<const void> FLife;
+    std::function<void()> FUndo;
 };

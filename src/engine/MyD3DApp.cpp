@@ -45,6 +45,8 @@ CMyD3DApp::CMyD3DApp() : canvas_(std::make_unique<CDirect3DCanvas>(this))
 
 CMyD3DApp::~CMyD3DApp()
 {
+    // Links kept elsewhere have nothing to take off from here on.
+    life_.reset();
     ClearDCPaintHandlers();
     if (currentApp == this)
         currentApp = nullptr;

@@ -287,17 +287,18 @@ public:
     void AddDCPaintHandler(const void *object, const void *function, TPaintHandler paint, int kind);
     void AddCanvasPaintHandler(const void *object, const void *function, TPaintHandler paint, int kind);
     void RemoveCanvasPaintHandlers(const void *function);
+    // A canvas paint handler that goes with the link its owner keeps: an owner that may outlive
+    // the application, or go before it, leaves nothing behind either way.
+    [[nodiscard]] TEngineLink LinkCanvasPaintHandler(const void *object, const void *function, TPaintHandler paint, int kind);
+    // Expires as the application starts to go: a holder of its address asks it first.
+    std::weak_ptr<const void> Life() const { return life_; }
     // Told whenever a camera of this application sets its view or its projection (the rulers
     // follow their views' cameras this way instead of recomputing at every paint).
     void AddCameraListener(const void *owner, std::function<void(CCamera *)> listener);
     void RemoveCameraListeners(const void *owner);
     void NotifyCameraChanged(CCamera *camera);
     void ClearDCPaintHandlers();
-    [[nodiscard]] TEngineEventLink AddEngineEvent(std::shared_ptr<EE_Unknown> event)
-    {
-        EngineEvents->push_back(event);
-        return TEngineEventLink(EngineEvents, event.get());
-    }
+    [[nodiscard]] TEngineLink AddEngineEvent(std::shared_ptr<EE_Unknown> event);
     void SetLight(uint32_t index, const D3DLIGHT7 &light);
     void RemoveLight(uint32_t index);
     void BeginInteractiveMotion() override {}
@@ -437,4 +438,6 @@ private:
     // Lives as long as the application: the drawings hold no device resources.
     std::unique_ptr<CDirect3DCanvas> canvas_;
     std::array<bool, MaxViews> snapshots_{};
+    // What the links of its registrations look at; gone as the application starts to go.
+    std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
 };

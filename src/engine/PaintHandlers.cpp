@@ -1,5 +1,5 @@
-// Paint handlers other subsystems draw over the views with, and the application's own: the
-// dotted edges of the hidden-line view.
+// Paint handlers and engine events other subsystems hook into the views' renders with, and the
+// application's own handler: the dotted edges of the hidden-line view.
 #include "engine/MyD3DApp.h"
 
 #include "engine/Camera.h"
@@ -63,6 +63,25 @@ void CMyD3DApp::RemoveCanvasPaintHandlers(const void *function)
     auto same = [function](const _FLATDRAWING &h) { return h.Function == function; };
     BeforeCanvasHandlers.remove_if(same);
     AfterCanvasHandlers.remove_if(same);
+}
+
+TEngineLink CMyD3DApp::LinkCanvasPaintHandler(const void *object, const void *function, TPaintHandler paint, int kind)
+{
+    AddCanvasPaintHandler(object, function, std::move(paint), kind);
+    return TEngineLink(life_, [this, object, function] {
+        auto same = [object, function](const _FLATDRAWING &h) { return h.Object == object && h.Function == function; };
+        BeforeCanvasHandlers.remove_if(same);
+        AfterCanvasHandlers.remove_if(same);
+    });
+}
+
+TEngineLink CMyD3DApp::AddEngineEvent(std::shared_ptr<EE_Unknown> event)
+{
+    const EE_Unknown *added = event.get();
+    EngineEvents->push_back(std::move(event));
+    return TEngineLink(life_, [events = EngineEvents.get(), added] {
+        std::erase_if(*events, [added](const std::shared_ptr<EE_Unknown> &e) { return e.get() == added; });
+    });
 }
 
 void CMyD3DApp::AddCameraListener(const void *owner, std::function<void(CCamera *)> listener)

@@ -3,11 +3,13 @@
 #include "DimFixture.h"
 #include "dimensions/ui/ProvTextDialog.h"
 
+#include <QAction>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -105,6 +107,54 @@ TEST(DimProvTextDialog, ANewFolderAndADoubleClickedOneTakeTheTypedName)
     EXPECT_FALSE(editing(dialog));
     dialog.TreeView1DblClick(item);
     EXPECT_TRUE(editing(dialog));
+}
+
+// The tree's menu and the grid's menu: their items in order, each doing its command; a folder
+// renamed becomes the current one, so the next new text goes into it.
+TEST(DimProvTextDialog, TheTreeAndGridMenusRenameAddAndDelete)
+{
+    QTemporaryDir dir;
+    TProvText dialog(dir.filePath("bazetext.dat"));
+    dialog.show();
+    const auto texts = [](const QWidget *w) {
+        QStringList list;
+        for (const QAction *a : w->actions()) list << a->text();
+        return list;
+    };
+    EXPECT_EQ(texts(dialog.TreeView1), (QStringList{"Новая папка", "Переименовать папку", "Удалить папку"}));
+    EXPECT_EQ(texts(dialog.NameTextList), (QStringList{"Новый  текст", "Удалить текст"}));
+    const auto run = [&dialog](const QWidget *owner, int i) { owner->actions().at(i)->trigger(); };
+    // (Each new folder's label is typed into and left with Enter.)
+    const auto typing = [&dialog]() -> QLineEdit * {
+        for (QLineEdit *e : dialog.TreeView1->findChildren<QLineEdit *>())
+            if (e->isVisible()) return e;
+        return nullptr;
+    };
+    for (int i = 0; i < 2; ++i) {
+        run(dialog.TreeView1, 0);
+        ASSERT_TRUE(typing());
+        QTest::keyClick(typing(), Qt::Key_Return);
+    }
+    const auto &folders = dialog.Library().Root.Folders;
+    ASSERT_EQ(folders.size(), 2u);
+    EXPECT_EQ(folders[1].Name, QStringLiteral("Новая папка 1"));
+    // The first folder put up for typing from the menu and renamed; the new text goes there.
+    QTreeWidgetItem *first = dialog.TreeView1->topLevelItem(0);
+    dialog.TreeView1->setCurrentItem(first);
+    run(dialog.TreeView1, 1);
+    EXPECT_TRUE(typing());
+    first->setText(0, QStringLiteral("Полки"));
+    EXPECT_EQ(folders[0].Name, QStringLiteral("Полки"));
+    run(dialog.NameTextList, 0);
+    ASSERT_EQ(folders[0].Texts.size(), 1u);
+    EXPECT_EQ(folders[0].Texts[0].Text, QStringLiteral("Новый текст"));
+    EXPECT_TRUE(folders[1].Texts.empty());
+    dialog.NameTextList->setCurrentCell(1, 0);
+    run(dialog.NameTextList, 1);
+    EXPECT_TRUE(folders[0].Texts.empty());
+    run(dialog.TreeView1, 2);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders[0].Name, QStringLiteral("Новая папка 1"));
 }
 
 }

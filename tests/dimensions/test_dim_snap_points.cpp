@@ -1,8 +1,10 @@
 // The base's point snap over a 200 mm box in the top view: the switches, the nearer of equal
 // vertices, guides and their crossing, the stored references solved again, the direction
-// constraints, the scene box points, circles of the analysis and the feedback drawn once.
+// constraints, the scene box points, circles of the analysis and the feedback drawn once; the
+// quick test of the vertex searches against their own distance.
 #include "DimFixture.h"
 
+#include "dimensions/DimMath.h"
 #include "dimensions/SizeBaze.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
@@ -163,6 +165,50 @@ TEST_F(TSnapScene, FeedbackIsDrawnInOneRenderOnly)
     EXPECT_FALSE(Base.EdgeFeedback.Active);
     QImage second = DimFixture::PaintBase(Base, QSize(400, 400));
     EXPECT_EQ(second.pixelColor(200, 150), QColor(Qt::white));
+}
+
+// The vertex searches skip what the quick test turns down, so it may turn down only points
+// their own distance (floats rounded at each step) puts beyond the limit: points just inside,
+// on and just outside the limit, near the ray's origin and far along it (where the roundings of
+// the offset outweigh the distance), for the bind search (scale 1) and the snap (pixels).
+TEST(TRayPrefilterTable, TurnsDownOnlyPointsTheSearchesPutBeyondTheLimit)
+{
+    struct TRay {
+        D3DVECTOR Origin, Direction;
+    } const rays[] = {
+        {{0, 0, 0}, {0, -1, 0}},
+        {{1.25f, 3.5f, -2.75f}, {0.3f, -0.8f, 0.52f}},
+        {{-700, 250, 1200}, {-0.577f, 0.577f, -0.577f}},
+        {{5, 5, 5}, {1e-3f, -1, 2e-3f}},
+    };
+    const double scales[] = {1, 54, 3000};
+    const double limits[] = {0, 1e-4, 0.01, 10, 1e10};
+    const double along[] = {0, 0.5, 30, 1000, -40};
+    const double factors[] = {0.5, 0.999999, 1, 1.000001, 1.0001, 1.01, 2, 10};
+    int turnedDown = 0;
+    for (const TRay &ray : rays) {
+        const D3DVECTOR dir = Unit(ray.Direction);
+        const D3DVECTOR side = Unit(Cross(dir, std::fabs(dir.x) < 0.9f ? AxisX : AxisY));
+        for (double scale : scales) {
+            TRayPrefilter near(ray.Origin, dir, scale);
+            for (double limit : limits) {
+                near.SetLimit(limit);
+                for (double t : along)
+                    for (double f : factors) {
+                        const double r = limit / scale * f;
+                        const D3DVECTOR p = Vec(ray.Origin.x + t * dir.x + r * side.x, ray.Origin.y + t * dir.y + r * side.y,
+                                                ray.Origin.z + t * dir.z + r * side.z);
+                        const double own = Length(Cross(Sub(p, ray.Origin), dir)) * scale;
+                        if (!near.Beyond(p)) continue;
+                        ++turnedDown;
+                        EXPECT_GT(own, limit) << "origin " << ray.Origin.x << " scale " << scale << " limit " << limit << " along " << t
+                                              << " factor " << f;
+                    }
+            }
+        }
+    }
+    // And it does turn points down: at twice the limit near the origin at least.
+    EXPECT_GT(turnedDown, 100);
 }
 
 }

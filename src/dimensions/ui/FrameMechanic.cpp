@@ -35,7 +35,6 @@
 namespace Dimensions {
 
 namespace {
-const int BasePaintTag = 0;
 struct TVariantButton {
     const char *Name, *Hint, *Text;
     int Variant;
@@ -179,7 +178,6 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
 // The application may be gone already (the window frees it before its child widgets).
 TFrameMechanic::~TFrameMechanic()
 {
-    *FLiveBaze = nullptr;
     // A base of another owner outlives the views made here.
     if (FBaze && !FOwnBaze) FBaze->SetViews(nullptr);
     if (FBaze && FBaze->IsDraftBase()) TSizeBaze::SetDraftBase(nullptr);
@@ -224,34 +222,27 @@ QToolButton *TFrameMechanic::Button(const QString &name) const { return findChil
 
 void TFrameMechanic::SetSizeBaze(CMyD3DApp *app, TSizeBaze *base)
 {
-    if (FApp) FApp->RemoveCanvasPaintHandlers(&BasePaintTag);
     FApp = app;
-    FViews = std::make_unique<TEngineViews>(app);
+    // A base of another owner left behind keeps none of the views made here, and an own base
+    // goes while its views are still there.
+    auto views = std::make_unique<TEngineViews>(app);
+    if (FBaze && !FOwnBaze && FBaze != base) FBaze->SetViews(nullptr);
     if (base) {
-        base->SetViews(FViews.get());
         FOwnBaze.reset();
         FBaze = base;
     } else {
-        FOwnBaze = std::make_unique<TSizeBaze>(FViews.get());
+        FOwnBaze = std::make_unique<TSizeBaze>(views.get());
         FBaze = FOwnBaze.get();
     }
+    FBaze->SetViews(views.get());
+    FViews = std::move(views);
     FBaze->OnChange = [this] { Refresh(); };
     FBaze->OnTextMenu = [this](TText3D *) { TextMenu->popup(QCursor::pos()); };
     if (const QString file = StyleFile(StyleFileName); !file.isEmpty()) LoadSettings(*FBaze, file);
     // The draft window's toolbar is the one with the draft style file: its base is told apart.
     if (StyleFileName == DraftStyleFileName) TSizeBaze::SetDraftBase(FBaze);
-    *FLiveBaze = FBaze;
+    // The base paints itself through the application's paint handlers.
     FBaze->SetApplication(app);
-    if (app) {
-        app->AddCanvasPaintHandler(this, &BasePaintTag, [live = FLiveBaze](QPainter &p) {
-            TSizeBaze *baze = *live;
-            if (!baze) return;
-            // The texts are held locked by the base's render events meanwhile.
-            baze->FollowModel();
-            baze->BeforeRender();
-            baze->Paint(p);
-        }, 1);
-    }
     Refresh();
 }
 

@@ -22,7 +22,7 @@ public:
     ~TFrameMechanic() override;
 
     // Makes the base of the application's views (or drives `base`, which its owner keeps) and
-    // paints it after every render.
+    // connects it to the application, whose renders then paint it.
     void SetSizeBaze(CMyD3DApp *app, TSizeBaze *base = nullptr);
     void Bind(CMyD3DApp *app, TSizeBaze *base = nullptr) { SetSizeBaze(app, base); }
     TSizeBaze *Baze() const { return FBaze; }
@@ -188,8 +188,6 @@ private:
     bool FAltHeld = false;
     class TFormSettingsSizeBaze *FSettingsDialog;
     class TProvText *FProvText = nullptr;
-    // The paint handler outlives the frame in the application when the window goes: it asks here.
-    std::shared_ptr<TSizeBaze *> FLiveBaze = std::make_shared<TSizeBaze *>(nullptr);
 };
 
 }

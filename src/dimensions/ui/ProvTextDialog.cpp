@@ -2,6 +2,7 @@
 
 #include "framework/Translate.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <functional>
 #include <QHeaderView>
@@ -74,6 +75,23 @@ TProvText::TProvText(const QString &fileName, QWidget *parent) : TNkForm(parent)
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
+    // The tree's and the grid's own menus.
+    struct TItem {
+        QWidget *Owner;
+        const char *Name, *Text;
+        void (TProvText::*Run)();
+    } const menuItems[] = {{TreeView1, "N7", "Новая папка", &TProvText::N7Click},
+                           {TreeView1, "N11", "Переименовать папку", &TProvText::N11Click},
+                           {TreeView1, "N10", "Удалить папку", &TProvText::N10Click},
+                           {NameTextList, "N8", "Новый  текст", &TProvText::N8Click},
+                           {NameTextList, "N13", "Удалить текст", &TProvText::N13Click}};
+    for (const TItem &m : menuItems) {
+        auto *action = new QAction(QString::fromUtf8(m.Text), m.Owner);
+        action->setObjectName(QString::fromLatin1(m.Name));
+        connect(action, &QAction::triggered, this, [this, run = m.Run] { (this->*run)(); });
+        m.Owner->addAction(action);
+        m.Owner->setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
     connect(ok, &QPushButton::clicked, this, &TProvText::BitBtn1Click);
     connect(cancel, &QPushButton::clicked, this, &TProvText::BitBtn2Click);
     connect(TreeView1, &QTreeWidget::itemClicked, this, &TProvText::TreeView1Click);
@@ -110,11 +128,14 @@ void TProvText::TreeView1DblClick(QTreeWidgetItem *item)
     if (item) TreeView1->editItem(item, 0);
 }
 
+void TProvText::N11Click() { TreeView1DblClick(TreeView1->currentItem()); }
+
 void TProvText::TreeView1Edited(QTreeWidgetItem *item)
 {
     if (FFilling) return;
     if (TFolderText *f = FolderOf(item)) {
         f->Rename(item->text(0));
+        FCurrentFolder = f;
         FLibrary.Changed = true;
     }
 }
@@ -212,7 +233,7 @@ void TProvText::N7Click()
     BuildTree();
     FillGrid();
     // The new folder's name is put up for editing at once.
-    if (QTreeWidgetItem *item = TreeView1->currentItem()) TreeView1->editItem(item, 0);
+    N11Click();
 }
 
 void TProvText::N10Click()

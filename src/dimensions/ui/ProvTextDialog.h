@@ -28,11 +28,13 @@ public:
     bool Cancelled = false;
     QString LoadMessage;
 
-    // The handlers of the form: a new folder, the folder deleted, a new text, the chosen text
-    // deleted; a folder chosen in the tree, its label put into editing and renamed; a grid cell
+    // The handlers of the form: a new folder, the folder deleted, the chosen folder's label put
+    // into editing, a new text, the chosen text deleted; a folder chosen in the tree, its label
+    // put into editing and renamed (the renamed folder becomes the current one); a grid cell
     // chosen or edited; the buttons.
     void N7Click();
     void N10Click();
+    void N11Click();
     void N8Click();
     void N13Click();
     void TreeView1Click(QTreeWidgetItem *item);

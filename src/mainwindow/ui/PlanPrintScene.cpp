@@ -101,8 +101,7 @@ TScreenshotResult RenderPlanPrint(const TPlanPrintSources &sources, const QStrin
     Dimensions::TEngineViews views(&app);
     Dimensions::TSizeBaze sizes(&views);
     app.AddCanvasPaintHandler(&sizes, &SizesTag, [&sizes](QPainter &p) {
-        sizes.FollowModel();
-        sizes.BeforeRender();
+        sizes.BeforeScene();
         sizes.Paint(p);
     }, 1);
     const auto handlersOff = qScopeGuard([&app] {

@@ -62,7 +62,15 @@ void TSizeGabarite::Update()
         LengthValue = Length(Measured);
         MeasureDir = LengthValue > 0 ? Unit(Measured) : axis;
     }
-    if (Base) ValueText = Base->FormatSize(double(LengthValue));
+    FormatValue();
+}
+
+void TSizeGabarite::FormatValue()
+{
+    if (!Base || (LengthValue == FFormattedLength && Base->Precision == FFormattedPrecision)) return;
+    ValueText = Base->FormatSize(double(LengthValue));
+    FFormattedLength = LengthValue;
+    FFormattedPrecision = Base->Precision;
 }
 
 double TSizeGabarite::AlongOffset() const { return Dot(Sub(BA, Measured), OffsetDir); }
@@ -453,7 +461,7 @@ void TSizeGabarite::BeforePaint(QPainter &painter, int view)
 
 void TSizeGabarite::Paint(QPainter &, int)
 {
-    if (Base) ValueText = Base->FormatSize(double(LengthValue));
+    FormatValue();
     TText3D &text = *Texts.front();
     text.SetFieldText(AutoSizeField(), ValueText);
     text.Anchors[0].Point = Scale(0.5, Add(Polyline[1], Polyline[2]));

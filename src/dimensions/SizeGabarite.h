@@ -53,6 +53,11 @@ public:
 private:
     void RebuildOffsetDirection();
     void RecomputeOffsetAngles();
+    // The value's text, formatted again only when the length or the base's precision changed:
+    // a showing updates every item of the drafts several times over.
+    void FormatValue();
+    long double FFormattedLength = -1;
+    int FFormattedPrecision = -1;
     void SetupPlanes(int view);
     void BindEnd(std::unique_ptr<TBindPoint> &bind, D3DVECTOR &end, const TDimMouse &m);
     // The offset from a point in the plane through A; e taken off when asked.

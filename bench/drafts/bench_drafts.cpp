@@ -6,7 +6,6 @@
 //   QPdfWriter drawing the same 80 pictures at the same places (goal: under 2 s, within 1.5x);
 //   rendering the pictures is timed apart.
 #include "BoardMeshes.h"
-#include <algorithm>
 #include <cstdio>
 #include "TimeKeeper.h"
 #include "InfoTreeTestUtil.h"
@@ -35,30 +34,6 @@
 namespace {
 
 constexpr float T = 0.018f;
-
-// A leaf of the program's scene carries the texture coordinates its engine mesh was mapped with
-// (the scene makes every mesh with its object as the source, and the mapping writes them back);
-// the fake engine maps nothing, so a board is given the engine's box mapping here: u along its
-// longest side, v along the middle one, both 0 to 1 over the board.
-void MapLikeTheEngine(shkaf &object)
-{
-    auto &vs = object.parts[0].vertices;
-    D3DVECTOR mn{1e10f, 1e10f, 1e10f}, mx{-1e10f, -1e10f, -1e10f};
-    for (const ObjVertex &v : vs) {
-        const D3DVECTOR p{v.x, v.y, v.z};
-        mn = {std::min(mn.x, p.x), std::min(mn.y, p.y), std::min(mn.z, p.z)};
-        mx = {std::max(mx.x, p.x), std::max(mx.y, p.y), std::max(mx.z, p.z)};
-    }
-    const float e[3] = {mx.x - mn.x, mx.y - mn.y, mx.z - mn.z};
-    const int shortest = e[0] <= std::min(e[1], e[2]) ? 0 : (e[1] <= e[2] ? 1 : 2);
-    const int longest = e[0] > std::max(e[1], e[2]) ? 0 : (e[2] >= e[1] ? 2 : 1);
-    const int middle = 3 - shortest - longest;
-    for (ObjVertex &v : vs) {
-        const float p[3] = {v.x - mn.x, v.y - mn.y, v.z - mn.z};
-        v.u = e[longest] > 0 ? p[longest] / e[longest] : 0;
-        v.v = e[middle] > 0 ? p[middle] / e[middle] : 0;
-    }
-}
 
 // The cabinet: a bottom 620 x 400 and 29 uprights 300 high standing on it, every joint milled.
 struct TCabinet {
@@ -100,7 +75,10 @@ struct TCabinet {
     }
     CDataNode *Board(shkaf object)
     {
-        MapLikeTheEngine(object);
+        // A leaf of the program's scene carries the texture coordinates its engine mesh was
+        // mapped with (the scene makes every mesh with its object as the source, and the mapping
+        // writes them back); the fake engine maps nothing.
+        MapBoxTexture(object.parts[0]);
         CDataNode *leaf = Scene->AddData(new CFurnitureBrush(std::move(object)));
         leaf->GetAbout()->m_Product.name = QStringLiteral("Панель");
         leaf->GetData()->m_pMesh = Engine.AddComplexMesh(*leaf->GetData()->pData, 0);

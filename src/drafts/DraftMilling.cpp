@@ -103,6 +103,8 @@ std::unique_ptr<shkaf> MillingObject(const TMillingChannel &channel)
         MakeFace(face, i, i + 1, i + 2, i % 2 == 0 ? 1 : 0);
         part.faces.push_back(face);
     }
+    // Mapped as the engine would map it, so that its mesh is built when first drawn.
+    MapBoxTexture(part);
     auto object = std::make_unique<shkaf>();
     object->parts.push_back(std::move(part));
     return object;

@@ -75,6 +75,10 @@ struct TCabinet {
     }
     CDataNode *Board(shkaf object)
     {
+        // A leaf of the program's scene carries the texture coordinates its engine mesh was
+        // mapped with (the scene makes every mesh with its object as the source, and the mapping
+        // writes them back); the fake engine maps nothing.
+        MapBoxTexture(object.parts[0]);
         CDataNode *leaf = Scene->AddData(new CFurnitureBrush(std::move(object)));
         leaf->GetAbout()->m_Product.name = QStringLiteral("Панель");
         leaf->GetData()->m_pMesh = Engine.AddComplexMesh(*leaf->GetData()->pData, 0);

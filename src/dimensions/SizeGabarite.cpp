@@ -5,6 +5,7 @@
 #include "framework/Translate.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace Dimensions {
 
@@ -47,8 +48,40 @@ void TSizeGabarite::RecomputeOffsetAngles()
     OffsetSin = Dot(OffsetDir, Cross(MeasureDir, PlaneNormal())) < 0 ? -s : s;
 }
 
+namespace {
+bool SameBits(const D3DVECTOR &a, const D3DVECTOR &b) { return std::memcmp(&a, &b, sizeof(D3DVECTOR)) == 0; }
+// The value bytes of an extended double (not the padding after them), kept without loading it.
+void KeepBits(unsigned char (&to)[10], const long double &x) { std::memcpy(to, &x, 10); }
+bool SameBits(const unsigned char (&kept)[10], const long double &x) { return std::memcmp(kept, &x, 10) == 0; }
+}
+
+void TSizeGabarite::KeepUpdateState(TUpdateState &k) const
+{
+    k.A = A, k.B = B, k.Normal = PlaneNormal(), k.MeasureDir = MeasureDir, k.OffsetDir = OffsetDir;
+    k.BA = BA, k.BAUnit = BAUnit, k.Measured = Measured;
+    KeepBits(k.OffsetCos, OffsetCos);
+    KeepBits(k.OffsetSin, OffsetSin);
+    KeepBits(k.LengthValue, LengthValue);
+    k.Orientation = Orientation;
+    k.Visible = Visible;
+}
+
+bool TSizeGabarite::MatchesUpdateState(const TUpdateState &k) const
+{
+    return k.Orientation == Orientation && k.Visible == Visible && SameBits(k.A, A) && SameBits(k.B, B) &&
+           SameBits(k.Normal, PlaneNormal()) && SameBits(k.MeasureDir, MeasureDir) && SameBits(k.OffsetDir, OffsetDir) &&
+           SameBits(k.BA, BA) && SameBits(k.BAUnit, BAUnit) && SameBits(k.Measured, Measured) &&
+           SameBits(k.OffsetCos, OffsetCos) && SameBits(k.OffsetSin, OffsetSin) && SameBits(k.LengthValue, LengthValue);
+}
+
 void TSizeGabarite::Update()
 {
+    if (FLastUpdateFixed && MatchesUpdateState(FLastUpdate)) {
+        FormatValue();
+        return;
+    }
+    // The inputs the update also writes: unchanged, a next update would do the same again.
+    const D3DVECTOR offsetBefore = OffsetDir, measureBefore = MeasureDir;
     if (Visible) RebuildOffsetDirection();
     BA = Sub(B, A);
     BAUnit = Unit(BA);
@@ -62,7 +95,17 @@ void TSizeGabarite::Update()
         LengthValue = Length(Measured);
         MeasureDir = LengthValue > 0 ? Unit(Measured) : axis;
     }
-    if (Base) ValueText = Base->FormatSize(double(LengthValue));
+    KeepUpdateState(FLastUpdate);
+    FLastUpdateFixed = SameBits(offsetBefore, OffsetDir) && SameBits(measureBefore, MeasureDir);
+    FormatValue();
+}
+
+void TSizeGabarite::FormatValue()
+{
+    if (!Base || (LengthValue == FFormattedLength && Base->Precision == FFormattedPrecision)) return;
+    ValueText = Base->FormatSize(double(LengthValue));
+    FFormattedLength = LengthValue;
+    FFormattedPrecision = Base->Precision;
 }
 
 double TSizeGabarite::AlongOffset() const { return Dot(Sub(BA, Measured), OffsetDir); }
@@ -453,7 +496,7 @@ void TSizeGabarite::BeforePaint(QPainter &painter, int view)
 
 void TSizeGabarite::Paint(QPainter &, int)
 {
-    if (Base) ValueText = Base->FormatSize(double(LengthValue));
+    FormatValue();
     TText3D &text = *Texts.front();
     text.SetFieldText(AutoSizeField(), ValueText);
     text.Anchors[0].Point = Scale(0.5, Add(Polyline[1], Polyline[2]));

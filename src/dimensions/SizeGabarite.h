@@ -53,6 +53,24 @@ public:
 private:
     void RebuildOffsetDirection();
     void RecomputeOffsetAngles();
+    // The value's text, formatted again only when the length or the base's precision changed:
+    // a showing updates every item of the drafts several times over.
+    void FormatValue();
+    long double FFormattedLength = -1;
+    int FFormattedPrecision = -1;
+    // What an update reads and writes, as bytes. An update that finds everything as the last one
+    // left it, when that one changed none of its inputs, would only repeat it (in extended
+    // precision, for each overall size several times at every showing of a drawing): skipped.
+    struct TUpdateState {
+        D3DVECTOR A, B, Normal, MeasureDir, OffsetDir, BA, BAUnit, Measured;
+        unsigned char OffsetCos[10], OffsetSin[10], LengthValue[10];
+        uint8_t Orientation;
+        bool Visible;
+    };
+    void KeepUpdateState(TUpdateState &state) const;
+    bool MatchesUpdateState(const TUpdateState &state) const;
+    TUpdateState FLastUpdate{};
+    bool FLastUpdateFixed = false;
     void SetupPlanes(int view);
     void BindEnd(std::unique_ptr<TBindPoint> &bind, D3DVECTOR &end, const TDimMouse &m);
     // The offset from a point in the plane through A; e taken off when asked.

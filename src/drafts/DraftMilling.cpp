@@ -6,6 +6,7 @@
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
+#include "infotree/InfoTree.h"
 #include "scene/EngineLink.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -101,25 +103,36 @@ std::unique_ptr<shkaf> MillingObject(const TMillingChannel &channel)
         MakeFace(face, i, i + 1, i + 2, i % 2 == 0 ? 1 : 0);
         part.faces.push_back(face);
     }
+    // Mapped as the engine would map it, so that its mesh is built when first drawn.
+    MapBoxTexture(part);
     auto object = std::make_unique<shkaf>();
     object->parts.push_back(std::move(part));
     return object;
 }
 
-std::vector<TMillingChannel> MillingsOf(CFurnitureNode *node)
+namespace {
+// The joints that can mill the panels of a node's subtree: those of its leaves, and the leaves.
+struct TSubtreeJoints {
+    std::vector<TInfoFurnitureNode *> Leaves;
+    std::vector<TInfoJoint *> Joints;
+};
+
+TSubtreeJoints SubtreeJoints(TInfoFurnitureNode *info)
+{
+    TSubtreeJoints out;
+    info->CollectNodes(out.Leaves, 0, true, false);
+    out.Leaves.push_back(info);
+    info->CollectJoints(out.Joints);
+    return out;
+}
+
+std::vector<TMillingChannel> ChannelsOf(const TSubtreeJoints &subtree)
 {
     std::vector<TMillingChannel> out;
-    TInfoFurnitureNode *info = node ? node->GetInfoNode() : nullptr;
-    if (!info) return out;
-    std::vector<TInfoFurnitureNode *> collected;
-    info->CollectNodes(collected, 0, true, false);
-    collected.push_back(info);
-    const std::unordered_set<TInfoFurnitureNode *> leaves(collected.begin(), collected.end());
-    std::vector<TInfoJoint *> joints;
-    info->CollectJoints(joints);
+    const std::unordered_set<TInfoFurnitureNode *> leaves(subtree.Leaves.begin(), subtree.Leaves.end());
     // Many joints share one face panel (the uprights on a bottom): its figures are gathered once.
     std::unordered_map<TInfoFurnitureNode *, std::unique_ptr<TInfoMillingPanel>> panels;
-    for (TInfoJoint *joint : joints) {
+    for (TInfoJoint *joint : subtree.Joints) {
         const TInfoJoint::TDataCutter &cut = joint->FDataCutter;
         TInfoFigure *face = joint->GetFace(), *edge = joint->GetEdge();
         TInfoFurnitureNode *faceNode = joint->FaceNode();
@@ -139,6 +152,69 @@ std::vector<TMillingChannel> MillingsOf(CFurnitureNode *node)
         if (MillingGroove(j, *panel, channel)) out.push_back(channel);
     }
     return out;
+}
+
+// What the channels rest on beyond the tree's own count: which joints and leaves there are, the
+// joints' figures and milling fields, and the places and geometry of the panels they join.
+std::string PrintOf(const TSubtreeJoints &subtree)
+{
+    std::string print;
+    const auto bytes = [&](const void *p, size_t n) { print.append(static_cast<const char *>(p), n); };
+    const auto pointer = [&](const void *p) { bytes(&p, sizeof(p)); };
+    std::vector<TInfoFurnitureNode *> panels = subtree.Leaves;
+    for (TInfoFurnitureNode *leaf : subtree.Leaves) pointer(leaf);
+    for (TInfoJoint *joint : subtree.Joints) {
+        const TInfoJoint::TDataCutter &cut = joint->FDataCutter;
+        pointer(joint);
+        pointer(joint->GetFace());
+        pointer(joint->GetEdge());
+        const uint8_t flags = uint8_t(cut.FIsCutter) | uint8_t(cut.FIsQuarter) << 1;
+        bytes(&flags, 1);
+        bytes(&cut.FDepth, sizeof(cut.FDepth));
+        bytes(&cut.FWidth, sizeof(cut.FWidth));
+        panels.push_back(joint->FaceNode());
+        panels.push_back(joint->EdgeNode());
+    }
+    std::sort(panels.begin(), panels.end());
+    panels.erase(std::unique(panels.begin(), panels.end()), panels.end());
+    for (TInfoFurnitureNode *panel : panels) {
+        CFurnitureNode *engine = panel ? panel->GetEngineNode() : nullptr;
+        pointer(engine);
+        if (!engine) continue;
+        bytes(&engine->GetAbout()->m_mWorld, sizeof(D3DMATRIX));
+        const CFurnitureBrush *data = engine->IsChild() ? engine->GetData() : nullptr;
+        if (!data || !data->pData) continue;
+        for (const Obj &part : data->pData->parts) {
+            const size_t counts[2] = {part.vertices.size(), part.faces.size()};
+            bytes(counts, sizeof(counts));
+            bytes(part.vertices.data(), part.vertices.size() * sizeof(ObjVertex));
+            bytes(part.faces.data(), part.faces.size() * sizeof(ObjFace));
+        }
+    }
+    return print;
+}
+}
+
+std::vector<TMillingChannel> MillingsOf(CFurnitureNode *node)
+{
+    TInfoFurnitureNode *info = node ? node->GetInfoNode() : nullptr;
+    if (!info) return {};
+    return ChannelsOf(SubtreeJoints(info));
+}
+
+const std::vector<TMillingChannel> &TMillingCache::Of(CFurnitureNode *node)
+{
+    static const std::vector<TMillingChannel> none;
+    TInfoFurnitureNode *info = node ? node->GetInfoNode() : nullptr;
+    if (!info) return none;
+    const TSubtreeJoints subtree = SubtreeJoints(info);
+    std::string print = PrintOf(subtree);
+    TInfoFurnitureTree *tree = info->GetTree();
+    const uint64_t change = tree ? tree->JointsChange() : 0;
+    TEntry &entry = FEntries[node];
+    if (entry.Known && entry.Tree == tree && entry.Change == change && entry.Print == print) return entry.Channels;
+    entry = {true, tree, change, std::move(print), ChannelsOf(subtree)};
+    return entry.Channels;
 }
 
 namespace {

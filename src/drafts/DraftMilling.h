@@ -5,10 +5,14 @@
 #include "geometry/D3DMath.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class CFurnitureNode;
+class TInfoFurnitureTree;
 class CFurnitureTree;
 class shkaf;
 
@@ -42,6 +46,25 @@ std::unique_ptr<shkaf> MillingObject(const TMillingChannel &channel);
 // The channels of the milled joints whose face panel lies in the node's subtree, from its
 // information node; none without one.
 std::vector<TMillingChannel> MillingsOf(CFurnitureNode *node);
+
+// The channels of nodes kept between showings: worked out again when the information tree
+// counts a change of joints or figures, or when the joints, their milling fields or the places
+// and geometry of their panels differ from the last time.
+class TMillingCache {
+public:
+    const std::vector<TMillingChannel> &Of(CFurnitureNode *node);
+    void Clear() { FEntries.clear(); }
+
+private:
+    struct TEntry {
+        bool Known = false;
+        const TInfoFurnitureTree *Tree = nullptr;
+        uint64_t Change = 0;
+        std::string Print;
+        std::vector<TMillingChannel> Channels;
+    };
+    std::unordered_map<CFurnitureNode *, TEntry> FEntries;
+};
 // Adds a channel to the tree, black, placed by the matrix (the source's world to the draft's);
 // the new node.
 CFurnitureNode *InsertMilling(CFurnitureTree &tree, const TMillingChannel &channel, const D3DMATRIX &placement);

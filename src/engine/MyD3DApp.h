@@ -63,6 +63,8 @@ struct _COMPLEXMESH : public ISceneMesh {
         pendingNoCreaseSplit_ = noCreaseSplit;
     }
     bool GeometryPending() const { return pendingPart_ != nullptr; }
+    // The mesh part a pending geometry will be built from (none once built).
+    const Obj *PendingPart() const { return pendingPart_; }
     void Realize() override { GetMesh(); }
     _SIMPLEMESH *Edges = nullptr; // the edge drawing, held by the canvas
     bool IsFlag8 = false;   // lamp bodies: picked only in mouse mode 6, drawn at constant size

@@ -4,6 +4,7 @@
 
 #include "engine/Camera.h"
 #include "engine/HitTests.h"
+#include "scene/Shkaf.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,6 +180,19 @@ float CMyD3DApp::GetScreenScale(const D3DVECTOR *p)
     return 0.001f * std::fabs(x1 - x2);
 }
 
+namespace {
+// Every vertex position of a mesh in its own coordinates, without building a pending geometry:
+// the part's vertices then (the built mesh adds only copies of them).
+template <class F> void ForEachPosition(const _COMPLEXMESH &m, F visit)
+{
+    if (const Obj *part = m.PendingPart()) {
+        for (const ObjVertex &v : part->vertices) visit(D3DVECTOR{v.x, v.y, v.z});
+        return;
+    }
+    for (const D3DVERTEX &v : m.MeshMaterials()->Vertices) visit(D3DVECTOR{v.x, v.y, v.z});
+}
+}
+
 void CMyD3DApp::ZoomToExtents(uint32_t flags)
 {
     CCamera *c = CCamera::ActiveCamera();
@@ -186,7 +200,7 @@ void CMyD3DApp::ZoomToExtents(uint32_t flags)
         return;
     const bool selectedOnly = flags & 4;
     auto skip = [&](const _COMPLEXMESH *m) {
-        return m->FlatColour || m->IsHidden || m->Excluded || m->NotFitted || !m->GetMesh() ||
+        return m->FlatColour || m->IsHidden || m->Excluded || m->NotFitted || !m->MeshMaterials() ||
                (selectedOnly && !(IsMeshSelected && IsMeshSelected(*m)));
     };
     if (c->m_iProjection != 1) {
@@ -195,11 +209,11 @@ void CMyD3DApp::ZoomToExtents(uint32_t flags)
         for (_COMPLEXMESH *m : SceneMeshes) {
             if (skip(m))
                 continue;
-            for (const D3DVERTEX &v : m->GetMesh()->Vertices) {
-                D3DVECTOR w{v.x, v.y, v.z};
-                TransformPoint(w, w, m->GetMesh()->Matrix);
+            const D3DMATRIX &world = m->MeshMaterials()->Matrix;
+            ForEachPosition(*m, [&](D3DVECTOR w) {
+                TransformPoint(w, w, world);
                 WidenBox(mn, mx, w);
-            }
+            });
         }
         if (mn.x != NoDistance && mx.x != -NoDistance) {
             const D3DVECTOR centre = 0.5f * (mn + mx);
@@ -215,16 +229,17 @@ void CMyD3DApp::ZoomToExtents(uint32_t flags)
         if (skip(m) || m->IsFlag8)
             continue;
         D3DMATRIX M;
-        MultiplyMatrix(M, m->GetMesh()->Matrix, c->m_matViewProj);
-        for (const D3DVERTEX &v : m->GetMesh()->Vertices) {
+        MultiplyMatrix(M, m->MeshMaterials()->Matrix, c->m_matViewProj);
+        // Fitting builds no pending geometry: the part's positions are the mesh's.
+        ForEachPosition(*m, [&](const D3DVECTOR &p) {
             D3DVECTOR s;
-            if (ProjectToView({v.x, v.y, v.z}, M, w, h, s)) {
+            if (ProjectToView(p, M, w, h, s)) {
                 x0 = std::min(x0, s.x);
                 y0 = std::min(y0, s.y);
                 x1 = std::max(x1, s.x);
                 y1 = std::max(y1, s.y);
             }
-        }
+        });
     }
     if (x0 == 2147483648.0f || y0 == 2147483648.0f || x1 == -2147483648.0f || y1 == -2147483648.0f)
         return;

@@ -71,12 +71,14 @@ void TInfoJoint::Index(int side, const TInfoFigure *figure)
     if (!tree) return;
     tree->FJointsOfRecord[record].push_back(this);
     FIndexed[side] = {tree, record};
+    tree->JointsChanged();
 }
 
 void TInfoJoint::Unindex(int side)
 {
     TIndexed &indexed = FIndexed[side];
     if (!indexed.Tree) return;
+    indexed.Tree->JointsChanged();
     auto &map = indexed.Tree->FJointsOfRecord;
     const auto found = map.find(indexed.Record);
     if (found != map.end()) {

@@ -601,6 +601,7 @@ bool TInfoFurnitureNode::NeedsAnalysisBeforeWrite() const
 void TInfoFurnitureNode::Analyse(bool quick)
 {
     if (!FNode) return;
+    if (FTree) FTree->JointsChanged();
     if (FNode->IsChild()) {
         FIsGroup = false;
         const auto &analyse = InfoTreeServices().AnalyseNode;

@@ -121,6 +121,12 @@ public:
     // particular order; the joints keep it as they bind and go, so that a record analysed again
     // drops its joints without visiting every joint of the tree.
     const std::vector<TInfoJoint *> *JointsOnRecord(const TInfoObj *record) const;
+    // Counts the changes within the tree that can move or reshape joints: a joint bound to a
+    // figure or gone, a node's figures analysed again. Users that keep joint geometry compare
+    // it; the panels' places and the joints' milling fields are not counted (those users compare
+    // them themselves).
+    uint64_t JointsChange() const { return FJointsChange; }
+    void JointsChanged() { ++FJointsChange; }
 
     // -- events
     Events::TPEvent<TInfoFurnitureTree *, TInfoFurnitureNode *> OnNodeAdded;
@@ -203,6 +209,7 @@ private:
     // Stamps of listing, and whether a node left or moved in the list since positions were taken.
     uint64_t FListStamp = 0;
     bool FListMoved = false;
+    uint64_t FJointsChange = 0;
     std::vector<TInfoFurnitureNode *> WorkRoots(std::size_t from, uint64_t listedBy);
     int32_t FIsUpdate = 0;
     QStringList FReadProblems;

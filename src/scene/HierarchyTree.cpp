@@ -63,14 +63,24 @@ void CFurnitureNode::SetKey(int32_t key)
 
 bool CFurnitureNode::KeyInUse(int32_t key) { return KeyUse().contains(key); }
 
-CFurnitureNode *CFurnitureNode::FindByKey(CFurnitureNode *first, int32_t key)
+namespace {
+CFurnitureNode *FindInChain(CFurnitureNode *first, int32_t key)
 {
     for (CFurnitureNode *node = first; node; node = node->GetNext()) {
         if (node->GetKey() == key) return node;
         if (!node->IsChild())
-            if (CFurnitureNode *found = FindByKey(node->GetChild(), key)) return found;
+            if (CFurnitureNode *found = FindInChain(node->GetChild(), key)) return found;
     }
     return nullptr;
+}
+}
+
+CFurnitureNode *CFurnitureNode::FindByKey(CFurnitureNode *first, int32_t key)
+{
+    // A key no live node bears is in no chain: the walk is spared (bound points of a tree
+    // rebuilt with fresh keys ask for many such).
+    if (!KeyInUse(key)) return nullptr;
+    return FindInChain(first, key);
 }
 
 void CRootNode::UpdateAbout()

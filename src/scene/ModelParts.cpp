@@ -4,6 +4,7 @@
 #include "framework/Translate.h"
 #include "scene/ImageText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -133,6 +134,29 @@ void MakeFace(ObjFace &face, int32_t a, int32_t b, int32_t c, int hiddenEdge)
     face.visibleCA = hiddenEdge != 2;
     face.extra[0] = face.extra[1] = face.extra[2] = 0;
     face.last = 1;
+}
+
+void MapBoxTexture(Obj &part)
+{
+    if (part.vertices.empty()) return;
+    float mn[3] = {1e30f, 1e30f, 1e30f}, mx[3] = {-1e30f, -1e30f, -1e30f};
+    for (const ObjVertex &v : part.vertices) {
+        const float p[3] = {v.x, v.y, v.z};
+        for (int i = 0; i < 3; ++i) mn[i] = std::min(mn[i], p[i]), mx[i] = std::max(mx[i], p[i]);
+    }
+    const float e[3] = {mx[0] - mn[0], mx[1] - mn[1], mx[2] - mn[2]};
+    // The engine's choice of axes, ties included.
+    const int shortest = e[0] <= std::min(e[1], e[2]) ? 0 : (e[1] <= e[2] ? 1 : 2);
+    const int longest = e[0] > std::max(e[1], e[2]) ? 0 : (e[2] >= e[1] ? 2 : 1);
+    const int middle = 3 - shortest - longest;
+    for (size_t k = 0; k < part.vertices.size(); ++k) {
+        ObjVertex v = part.vertices[k];
+        const float p[3] = {v.x, v.y, v.z};
+        const auto along = [&](int i) { return e[i] != 0 ? (p[i] - mn[i]) / e[i] : 0.0f; };
+        v.u = along(longest);
+        v.v = along(middle);
+        part.vertices[k] = v;
+    }
 }
 
 std::unique_ptr<shkaf> MakeBoxObject(float s, float x, float y, float z)

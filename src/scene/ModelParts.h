@@ -15,6 +15,11 @@ namespace InfoFurniture { class TMemoryCursor; }
 // A cube of edge s around (x, y, z): one part named "\n" with 8 vertices and 12 faces whose
 // square diagonals are hidden; no material table.
 std::unique_ptr<shkaf> MakeBoxObject(float s, float x, float y, float z);
+// The texture coordinates the engine's box mapping gives a part under a fresh texture state:
+// u along the longest side of its box, v along the middle one, each 0 to 1 across the box. A
+// part made with them is drawn as it would be mapped when its mesh is made, and its mesh can
+// wait for its first drawing.
+void MapBoxTexture(Obj &part);
 // a, b, c with every edge visible but the one named (0 ab, 1 bc, 2 ca; other values hide none).
 void MakeFace(ObjFace &face, int32_t a, int32_t b, int32_t c, int hiddenEdge);
 

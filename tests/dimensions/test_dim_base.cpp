@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <functional>
+#include <memory>
 
 using namespace Dimensions;
 using namespace DimFixture;
@@ -16,6 +18,71 @@ using namespace DimFixture;
 NK3D_GUI_APPLICATION_FOR_TESTS;
 
 namespace test_dim_base {
+
+// An overall size updated again and again ends where updating a twin made with the same ends,
+// plane and offset ends: an update after any edit works the edit out, and one that changed its own
+// measuring direction is followed by one that places the offset along the new direction.
+TEST(DimBase, RepeatedUpdatesOfAnOverallSizeFollowEveryEdit)
+{
+    TSizeBaze base(nullptr);
+    const auto make = [&] {
+        auto item = std::make_unique<TSizeGabarite>(&base, 0, 1, nullptr);
+        item->A = {0, 0, 0};
+        item->B = {0.6f, 0.2f, 0};
+        item->PlaneNormals = {{0, 0, 1}, {0, 1, 0}};
+        item->PlaneIndex = 0;
+        item->OffsetCos = 0.3L;
+        item->OffsetSin = 0.9L;
+        item->Visible = true;
+        return item;
+    };
+    const auto bytes = [](const TSizeGabarite &g) {
+        std::vector<float> out;
+        for (const D3DVECTOR &v : {g.A, g.B, g.BA, g.BAUnit, g.MeasureDir, g.Measured, g.OffsetDir}) out.insert(out.end(), {v.x, v.y, v.z});
+        out.push_back(float(g.LengthValue));
+        return out;
+    };
+    const struct {
+        const char *Edit;
+        std::function<void(TSizeGabarite &)> Apply;
+    } edits[] = {
+        {"nothing", [](TSizeGabarite &) {}},
+        {"end A moved", [](TSizeGabarite &g) { g.A = {0.1f, -0.3f, 0}; }},
+        {"end B moved", [](TSizeGabarite &g) { g.B = {0.2f, 0.7f, 0.1f}; }},
+        {"along X", [](TSizeGabarite &g) { g.Orientation = 2; }},
+        {"the other plane", [](TSizeGabarite &g) { g.PlaneIndex = 1; }},
+        {"the plane turned", [](TSizeGabarite &g) { g.PlaneNormals[0] = {0, 0.6f, 0.8f}; }},
+        {"offset angle", [](TSizeGabarite &g) { g.OffsetCos = -0.8L, g.OffsetSin = 0.6L; }},
+        {"hidden and shown again", [](TSizeGabarite &g) {
+             g.Visible = false;
+             g.A = {0.05f, 0.05f, 0};
+             g.Update();
+             g.Visible = true;
+         }},
+        {"precision", [&](TSizeGabarite &) { base.Precision = 2; }},
+    };
+    for (const auto &e : edits) {
+        SCOPED_TRACE(e.Edit);
+        base.Precision = 0;
+        auto kept = make();
+        for (int i = 0; i < 3; ++i) kept->Update();
+        e.Apply(*kept);
+        for (int i = 0; i < 3; ++i) kept->Update();
+        auto twin = make();
+        e.Apply(*twin);
+        // The twin's first update finds no measuring direction yet; the next ones place the offset.
+        for (int i = 0; i < 3; ++i) twin->Update();
+        EXPECT_EQ(bytes(*kept), bytes(*twin));
+        EXPECT_EQ(kept->ValueText, twin->ValueText);
+    }
+    // The first update of a fresh size finds no measuring direction: the second one still
+    // works, and turns the offset off the default.
+    auto fresh = make();
+    fresh->Update();
+    const D3DVECTOR first = fresh->OffsetDir;
+    fresh->Update();
+    EXPECT_FALSE(first.x == fresh->OffsetDir.x && first.y == fresh->OffsetDir.y && first.z == fresh->OffsetDir.z);
+}
 
 TEST(DimBase, FormatSizeAndRounding)
 {

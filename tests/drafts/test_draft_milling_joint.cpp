@@ -4,7 +4,12 @@
 
 #include "drafts/DraftMilling.h"
 
+#include "infotree/InfoRegistry.h"
+#include "infotree/InfoTree.h"
+#include "scene/FurnitureAbout.h"
+
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace test_draft_milling_joint {
@@ -35,6 +40,91 @@ TEST_F(MillingJointFixture, AMilledJointGivesOneChannelInTheFacePanelAlongTheEdg
     // The upright alone holds no face of the joint.
     EXPECT_TRUE(Drafts::MillingsOf(up).empty());
     EXPECT_EQ(Drafts::MillingsOf(shelf).size(), 1u);
+}
+
+// The kept grooves follow every edit made after a showing: the next showing gets what the
+// joints give then, not what they gave before.
+TEST_F(MillingJointFixture, KeptGroovesFollowAnEditMadeAfterTheLastShowing)
+{
+    const auto flat = [](const std::vector<Drafts::TMillingChannel> &channels) {
+        std::vector<float> out;
+        for (const Drafts::TMillingChannel &c : channels)
+            for (const D3DVECTOR &p : c) out.insert(out.end(), {p.x, p.y, p.z});
+        return out;
+    };
+    const auto cutter = [this]() -> TInfoJoint::TDataCutter & { return tree->Joints.front()->FDataCutter; };
+    const auto moveUpright = [this](float dx) {
+        CFurnitureAbout *about = Upright->GetAbout();
+        about->m_vPosition.x += dx;
+        about->UpdateMatrix();
+        scene->ApplyAllMatrices();
+    };
+    // The upright's own vertices moved (its place kept), its figures and the joints analysed
+    // again and milled as before.
+    const auto reshapeUpright = [this] {
+        auto &vertices = Upright->GetData()->pData->parts[0].vertices;
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            ObjVertex v = vertices[i];
+            v.x += 0.1f;
+            vertices[i] = v;
+        }
+        Info(Upright)->Analyse(false);
+        std::vector<TInfoFurnitureNode *> roots{Info(Joined)};
+        InfoJoints::AnalyseJoints(roots);
+        if (tree->Joints.size() == 1) MillJoint();
+    };
+    const struct {
+        const char *Edit;
+        std::function<void()> Apply;
+    } edits[] = {
+        {"deeper", [&] { cutter().FDepth = 0.012; }},
+        {"wider", [&] { cutter().FWidth = 0.006; }},
+        {"a rabbet", [&] { cutter().FIsQuarter = true; }},
+        {"milling off", [&] { cutter().FIsCutter = false; }},
+        {"upright moved", [&] { moveUpright(0.1f); }},
+        {"upright reshaped", reshapeUpright},
+    };
+    for (const auto &edit : edits) {
+        SCOPED_TRACE(edit.Edit);
+        scene.reset();
+        tree = nullptr;
+        InfoFurniture::EnableInfoTrees();
+        scene = std::make_unique<CFurnitureTree>(&engine);
+        tree = InfoFurniture::CreateInfoTree(scene.get());
+        ASSERT_TRUE(BuildJoint());
+        MillJoint();
+        Drafts::TMillingCache kept;
+        const std::vector<float> before = flat(kept.Of(Joined));
+        ASSERT_EQ(before, flat(Drafts::MillingsOf(Joined)));
+        // Shown again unchanged: the same grooves.
+        EXPECT_EQ(flat(kept.Of(Joined)), before);
+        edit.Apply();
+        const std::vector<float> now = flat(Drafts::MillingsOf(Joined));
+        ASSERT_NE(now, before) << "the edit changes the grooves";
+        EXPECT_EQ(flat(kept.Of(Joined)), now);
+    }
+}
+
+// The information tree counts what can change joints from within: a node's figures analysed
+// again, a joint made and bound, joints gone.
+TEST_F(MillingJointFixture, TheTreeCountsAnalysesAndJointsMadeAndGone)
+{
+    ASSERT_TRUE(BuildJoint());
+    uint64_t last = tree->JointsChange();
+    const auto counted = [&] {
+        const bool more = tree->JointsChange() > last;
+        last = tree->JointsChange();
+        return more;
+    };
+    Info(Upright)->Analyse(false);
+    EXPECT_TRUE(counted()) << "figures analysed";
+    std::vector<TInfoFurnitureNode *> roots{Info(Joined)};
+    InfoJoints::AnalyseJoints(roots);
+    EXPECT_TRUE(counted()) << "joints analysed";
+    tree->ClearJoints();
+    EXPECT_TRUE(counted()) << "joints gone";
+    Drafts::MillingsOf(Joined);
+    EXPECT_FALSE(counted()) << "reading the grooves";
 }
 
 }

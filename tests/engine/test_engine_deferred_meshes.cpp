@@ -7,6 +7,7 @@
 #include "framework/Serialization/MemoryCursor.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
+#include "scene/ModelParts.h"
 #include "scene/Shkaf.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +164,64 @@ TEST_F(DeferredMeshes, BrokenFacesAndUnmappedPartsAreSettledAtOnce)
     _COMPLEXMESH *m = Add(unmapped, false);
     ASSERT_TRUE(m);
     EXPECT_FALSE(m->GeometryPending());
+}
+
+// A part given the box mapping's coordinates beforehand waits for its first use and then is the
+// mesh the engine makes of it unmapped, at once: the same vertices and coordinates, lists,
+// edges and texture states, and the same coordinates written back into the part.
+TEST_F(DeferredMeshes, APartMappedBeforehandIsTheMeshTheEngineMapsItInto)
+{
+    const auto box = [](float sx, float sy, float sz) {
+        shkaf object = *MakeBoxObject(1, 0, 0, 0);
+        for (size_t i = 0; i < object.parts[0].vertices.size(); ++i) {
+            ObjVertex v = object.parts[0].vertices[i];
+            v.x = v.x * sx + 0.3f, v.y = v.y * sy - 0.2f, v.z = v.z * sz + 1.1f;
+            v.u = v.v = 0;
+            object.parts[0].vertices[i] = v;
+        }
+        return object;
+    };
+    const auto fold = [] {
+        shkaf object = Fold("part", false);
+        for (ObjVertex &v : object.parts[0].vertices) v.u = v.v = 0;
+        return object;
+    };
+    const struct {
+        const char *Shape;
+        shkaf Object;
+    } cases[] = {
+        {"board lying", box(0.6f, 0.4f, 0.018f)},
+        {"board standing", box(0.018f, 0.4f, 0.3f)},
+        {"board across", box(0.3f, 0.016f, 0.7f)},
+        {"cube (ties)", box(0.5f, 0.5f, 0.5f)},
+        {"two sides equal", box(0.2f, 0.5f, 0.5f)},
+        {"flat (no depth)", box(0.6f, 0.4f, 0)},
+        {"fold", fold()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Shape);
+        // One named group: a part without one gets a fresh number per mesh.
+        shkaf unmapped = c.Object;
+        fmat all;
+        all.name = "Black";
+        for (int32_t f = 0; f < unmapped.parts[0].FaceCount(); ++f) all.indices.push_back(f);
+        unmapped.parts[0].materials.Add(all);
+        shkaf mapped = unmapped;
+        MapBoxTexture(mapped.parts[0]);
+        _COMPLEXMESH *eager = Add(unmapped, false, 0x4);
+        _COMPLEXMESH *lazy = Add(mapped, false, 0x4);
+        ASSERT_TRUE(eager && lazy);
+        EXPECT_FALSE(eager->GeometryPending()) << "an unmapped part is mapped, so built, at once";
+        EXPECT_TRUE(lazy->GeometryPending());
+        ExpectSameMesh(*eager, *lazy);
+        ASSERT_EQ(unmapped.parts[0].vertices.size(), mapped.parts[0].vertices.size());
+        EXPECT_TRUE(SameBytes(unmapped.parts[0].vertices.data(), mapped.parts[0].vertices.data(),
+                              mapped.parts[0].vertices.size() * sizeof(ObjVertex)));
+        for (size_t g = 0; g < eager->TextureStates.size(); ++g)
+            EXPECT_TRUE(SameBytes(&eager->TextureStates[g], &lazy->TextureStates[g], sizeof(TEXTURESTATE))) << g;
+        app.RemoveComplexMesh(eager);
+        app.RemoveComplexMesh(lazy);
+    }
 }
 
 TEST_F(DeferredMeshes, AFaceIndexOutOfRangeIsRefusedInEveryPlace)

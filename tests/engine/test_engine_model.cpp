@@ -724,6 +724,43 @@ TEST_F(Textures, APictureKeptAfterItsLastReleaseServesOnlyTheSameFile)
     }
 }
 
+// Fitting a view to the scene reads a pending mesh's part and builds nothing; the camera it
+// leaves is the one the built mesh (with the crease split's copies of vertices) gives.
+TEST_F(EngineApp, FittingTheViewBuildsNoPendingMeshAndFitsAsTheBuiltOne)
+{
+    shkaf object;
+    Obj part;
+    part.name = "wedge";
+    const float xyz[6][3] = {{0, 0, 0}, {1.2f, 0, 0}, {0, 0, 0.7f}, {0, 0.4f, 0}, {1.2f, 0.4f, 0}, {1.2f, 0, 0.7f}};
+    for (int i = 0; i < 6; ++i) part.vertices.push_back({xyz[i][0], xyz[i][1], xyz[i][2], 0.1f * float(i + 1), 0.2f, 0, 0, 0});
+    part.faces = {{0, 1, 2}, {0, 3, 1}, {1, 3, 4}, {1, 5, 2}};
+    object.parts.push_back(part);
+    _COMPLEXMESH *m = AsComplexMesh(app->AddComplexMesh(object, 0));
+    ASSERT_TRUE(m);
+    D3DMATRIX world = IdentityMatrix();
+    world._11 = 0.5f, world._41 = 2, world._42 = -1;
+    m->SetWorldMatrix(world);
+    for (int projection : {0, 1}) {
+        SCOPED_TRACE(projection);
+        CCamera &c = *cameras[0];
+        const auto fitted = [&] {
+            c.SetViewAndProjection(projection, {1, 2, -5}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
+            app->ZoomToExtents(0);
+            std::vector<float> out;
+            for (const D3DVECTOR &v : {c.m_vEye, c.m_vTarget, c.m_vUp}) out.insert(out.end(), {v.x, v.y, v.z});
+            const float *p = &c.m_matProj._11;
+            out.insert(out.end(), p, p + 16);
+            return out;
+        };
+        const bool pending = m->GeometryPending();
+        const std::vector<float> before = fitted();
+        EXPECT_EQ(m->GeometryPending(), pending) << "fitting builds nothing";
+        m->Realize();
+        ASSERT_GT(m->GetMesh()->Vertices.size(), part.vertices.size()) << "the built mesh has copies";
+        EXPECT_EQ(fitted(), before);
+    }
+}
+
 TEST_F(EngineApp, CameraZoomCommandsAndLimits)
 {
     CCamera &c = *cameras[0];

@@ -218,7 +218,15 @@ TProvText *TFrameMechanic::ProvText()
     return FProvText;
 }
 
-QToolButton *TFrameMechanic::Button(const QString &name) const { return findChild<QToolButton *>(name); }
+QToolButton *TFrameMechanic::Button(const QString &name) const
+{
+    // A button found before answers while it lives under the frame with its name.
+    if (QToolButton *known = FButtonsByName.value(name); known && known->objectName() == name && isAncestorOf(known))
+        return known;
+    QToolButton *found = findChild<QToolButton *>(name);
+    FButtonsByName.insert(name, found);
+    return found;
+}
 
 void TFrameMechanic::SetSizeBaze(CMyD3DApp *app, TSizeBaze *base)
 {

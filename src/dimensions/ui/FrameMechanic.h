@@ -6,6 +6,9 @@
 #include "dimensions/ui/EngineViews.h"
 
 #include <QColor>
+#include <QHash>
+#include <QPointer>
+#include <QToolButton>
 #include <QFont>
 #include <QWidget>
 #include <functional>
@@ -56,6 +59,7 @@ public:
     // Called at the end of every refresh (the draft window follows with its document buttons).
     std::function<void()> OnRefresh;
 
+    // The tool button of that name (the one found first among the frame's children).
     QToolButton *Button(const QString &name) const;
     // "Настройка размеров...": the style dialog of the base, modal.
     class TFormSettingsSizeBaze *SettingsDialog() const { return FSettingsDialog; }
@@ -167,6 +171,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The buttons found by name: every refresh asks for dozens, each a search of the whole frame.
+    mutable QHash<QString, QPointer<QToolButton>> FButtonsByName;
     void MakeMenus();
     void MakeFittingBox(class QVBoxLayout *layout);
     void RenderViews();

@@ -533,6 +533,7 @@ bool TDraftWindowDlg::FillObjectsTree(CFurnitureTree *tree)
     ObjectsTreeView->clear();
     FItems.clear();
     FListing = {};
+    FMillings.Clear();
     if (!tree || !tree->GetFirst()) return false;
     // Objects whose information node is hidden are not drawn.
     FListing = ListDraftObjects(*tree, [](CFurnitureNode *n) {
@@ -760,6 +761,7 @@ void TDraftWindowDlg::ClearDrafts()
     if (FDraftTree) FDraftTree->DeleteAll();
     FSourceTree = nullptr;
     FModelTree.reset();
+    FMillings.Clear();
     FSizeBaze.SetBindTree(nullptr);
     FListing = {};
     FItems.clear();

@@ -6,6 +6,7 @@
 // ever shown or not.
 #include "drafts/DraftFiles.h"
 #include "drafts/DraftHoles.h"
+#include "drafts/DraftMilling.h"
 #include "drafts/DraftState.h"
 
 #include <QDialog>
@@ -314,6 +315,8 @@ private:
     TPlotterSettings FSettings;
     TDraftListing FListing;
     std::vector<QTreeWidgetItem *> FItems;
+    // The grooves of the entries shown, kept while their joints stay as they were.
+    TMillingCache FMillings;
     CFurnitureTree *FSourceTree = nullptr;
     std::unique_ptr<CMyD3DApp> FApp;
     std::array<std::unique_ptr<CCamera>, 4> FCameras;

@@ -116,6 +116,7 @@ bool GLRenderDevice::EndPartialScene()
     // After a scene drawn wholly nothing is known of what moves: the next one starts from
     // nothing and widens to what it finds.
     drawnAreas_[size_t(selected_)] = partialArea_;
+    PictureChanged(selected_, partialArea_);
     history.Changed = history.Known ? changed : QRect();
     history.Known = true;
     history.Calls = std::move(partialCalls_);

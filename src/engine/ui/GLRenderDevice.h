@@ -87,12 +87,15 @@ public:
 
     // The last picture of a view's back buffer (tests, screenshots).
     QImage ViewImage(int view);
+    // The size of a view's picture (empty without one).
+    QSize ViewSize(int view) const;
     // The texture holding a view's picture, for a widget of the same share group; 0 if none.
     unsigned ViewTexture(int view) const;
     // Whether a context can use the device's textures (false for none, or with no device).
     bool SharesWith(QOpenGLContext *other) const;
-    // Called by Present: the host shows the view's picture.
-    std::function<void(int view)> OnPresent;
+    // Called by Present: the host shows the view's picture, which changed only inside `changed`
+    // (view pixels, top row 0; empty: not at all) since the view was last presented.
+    std::function<void(int view, const QRect &changed)> OnPresent;
     // Called before a view's picture is drawn anew: the host shows first a picture of the
     // view that is still waiting for the screen.
     std::function<void(int view)> OnBeginScene;
@@ -170,6 +173,10 @@ private:
     std::vector<QImage> partialPaintings_;
     std::array<TViewHistory, 8> histories_;
     std::array<QRect, 8> drawnAreas_;
+    // Where each view's picture changed since it was last presented.
+    std::array<QRect, 8> unpresented_;
+    void PictureChanged(int view, const QRect &area) { unpresented_[size_t(view)] |= area; }
+    QRect WholeView(int view) const;
 
     std::shared_ptr<Shared> shared_; // lives while resources made by this device may need it
     QOpenGLContext *context_ = nullptr;

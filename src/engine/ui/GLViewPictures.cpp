@@ -191,6 +191,7 @@ bool GLRenderDevice::RestoreSnapshot(int view)
     if (partial_ != TPartial::Off)
         partialUntracked_ = true;
     histories_[size_t(view)] = {};
+    PictureChanged(view, WholeView(view));
     gl_->glDisable(GL_SCISSOR_TEST);
     QOpenGLFramebufferObject::blitFramebuffer(views_[size_t(view)].get(), snapshots_[size_t(view)].get(),
                                               SnapshotBuffers, GL_NEAREST);

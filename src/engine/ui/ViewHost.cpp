@@ -20,6 +20,10 @@
 #include <QSurfaceFormat>
 #include <QVBoxLayout>
 
+#include <QtGui/qguiapplication_platform.h>
+#include <QtGui/qopenglcontext_platform.h>
+
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -68,14 +72,16 @@ public:
     QOpenGLContext *Context() { return context_.isValid() ? &context_ : nullptr; }
     // Makes the window's context current, made at the first call; false without one.
     bool MakeCurrent();
-    // Draws the picture and the bands into the bound framebuffer of `size` device pixels.
-    void Paint(QSize size);
+    // Draws the picture and the bands into the bound framebuffer of `size` device pixels, the
+    // picture only inside `clip` when that is not empty; true when bands were drawn over it.
+    bool Paint(QSize size, const QRect &clip);
     // Paints and swaps now when the window shows.
     void Present();
-    // A new picture: presented on the next turn of the event loop, so that the views' swaps
-    // follow all their renders.
-    void Update()
+    // A new picture, changed only inside `changed` (window pixels, top row 0): presented on the
+    // next turn of the event loop, so that the views' swaps follow all their renders.
+    void Update(const QRect &changed)
     {
+        changed_ |= changed;
         if (std::exchange(pending_, true)) return;
         requestUpdate();
     }
@@ -87,7 +93,12 @@ public:
     }
 
 protected:
-    void exposeEvent(QExposeEvent *) override { Present(); }
+    void exposeEvent(QExposeEvent *) override
+    {
+        backShown_ = false;
+        changed_ = QRect(QPoint(0, 0), size() * devicePixelRatio());
+        Present();
+    }
     bool event(QEvent *e) override
     {
         switch (e->type()) {
@@ -117,10 +128,32 @@ protected:
 
 private:
     void InitializeGL();
+    // Copies a rectangle of the back buffer onto the window (GLX_MESA_copy_sub_buffer), so a
+    // small change costs no copy of the whole window; false where the window system lacks it.
+    bool CopyToWindow(const QRect &area);
     C3DViewWidget *owner_;
     unsigned program_ = 0, vao_ = 0;
     bool pending_ = false;
+    // Where the picture changed since it was last presented.
+    QRect changed_;
+    // The back buffer still holds the picture last presented (it was copied, not swapped), and
+    // that picture had no bands drawn over it.
+    bool backShown_ = false;
+    QSize shownSize_;
+    using TCopySubBuffer = void (*)(Display *, unsigned long, int, int, int, int);
+    TCopySubBuffer copySubBuffer_ = nullptr;
+    Display *display_ = nullptr;
 };
+
+bool C3DViewSurface::CopyToWindow(const QRect &area)
+{
+    if (!copySubBuffer_) return false;
+    // The copy does not wait for the drawing (a swap does): the picture is finished first.
+    glFinish();
+    const int h = (size() * devicePixelRatio()).height();
+    copySubBuffer_(display_, winId(), area.x(), h - area.y() - area.height(), area.width(), area.height());
+    return true;
+}
 
 bool C3DViewSurface::MakeCurrent()
 {
@@ -141,8 +174,32 @@ void C3DViewSurface::Present()
 {
     pending_ = false;
     if (!isExposed() || !MakeCurrent()) return;
-    Paint(size() * devicePixelRatio());
-    context_.swapBuffers(this);
+    const QSize size = this->size() * devicePixelRatio();
+    const QRect whole(QPoint(0, 0), size);
+    const QRect changed = std::exchange(changed_, QRect()) & whole;
+    // A picture that changed in part goes to the screen in that part only, when the back buffer
+    // holds the rest of it; anything else is drawn and swapped whole.
+    if (backShown_ && size == shownSize_ && size == owner_->host_->Device().ViewSize(owner_->view_)) {
+        if (!changed.isEmpty()) {
+            if (Paint(size, changed)) {
+                backShown_ = false;
+                context_.swapBuffers(this);
+                emit owner_->frameSwapped();
+                return;
+            }
+            CopyToWindow(changed);
+        }
+        emit owner_->frameSwapped();
+        return;
+    }
+    const bool bands = Paint(size, QRect());
+    shownSize_ = size;
+    if (!bands && CopyToWindow(whole)) {
+        backShown_ = true;
+    } else {
+        backShown_ = false;
+        context_.swapBuffers(this);
+    }
     emit owner_->frameSwapped();
 }
 
@@ -163,9 +220,19 @@ void C3DViewSurface::InitializeGL()
     glDeleteShader(vs);
     glDeleteShader(fs);
     glGenVertexArrays(1, &vao_);
+    // Over GLX on X11, where the driver offers copying part of the back buffer (asked of the
+    // display's first screen, which holds the program's windows).
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !context_.nativeInterface<QNativeInterface::QGLXContext>()) return;
+    using TQueryExtensions = const char *(*)(Display *, int);
+    auto query = reinterpret_cast<TQueryExtensions>(context_.getProcAddress("glXQueryExtensionsString"));
+    const char *extensions = query ? query(x11->display(), 0) : nullptr;
+    if (!extensions || !std::strstr(extensions, "GLX_MESA_copy_sub_buffer")) return;
+    copySubBuffer_ = reinterpret_cast<TCopySubBuffer>(context_.getProcAddress("glXCopySubBufferMESA"));
+    display_ = x11->display();
 }
 
-void C3DViewSurface::Paint(QSize size)
+bool C3DViewSurface::Paint(QSize size, const QRect &clip)
 {
     C3DViewHost *host = owner_->host_;
     const int view = owner_->view_;
@@ -191,6 +258,10 @@ void C3DViewSurface::Paint(QSize size)
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
     }
     glViewport(0, 0, size.width(), size.height());
+    if (!clip.isEmpty()) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(clip.x(), size.height() - clip.y() - clip.height(), clip.width(), clip.height());
+    }
     // The picture covers the whole window: the white ground is drawn only without one.
     if (!texture) {
         glClearColor(1, 1, 1, 1);
@@ -206,6 +277,7 @@ void C3DViewSurface::Paint(QSize size)
         glBindVertexArray(0);
         glUseProgram(0);
     }
+    glDisable(GL_SCISSOR_TEST);
     // The painter is made only when it has something to draw.
     QOpenGLPaintDevice target(size);
     target.setDevicePixelRatio(devicePixelRatio());
@@ -213,7 +285,7 @@ void C3DViewSurface::Paint(QSize size)
     if (!picture.isNull())
         painter.emplace(&target).drawImage(0, 0, picture);
     if (!host->Application() || host->Application()->ActiveView != view)
-        return;
+        return false;
     // The bands are drawn over the picture at every paint, so they need no erasing: a dotted
     // black line on a white one shows on any background.
     const RECT r = host->Application()->Views[size_t(view)].Rect;
@@ -228,6 +300,7 @@ void C3DViewSurface::Paint(QSize size)
     int x1, y1, x2, y2;
     if (host->SelectionBand && host->SelectionBand(x1, y1, x2, y2))
         drawBand(QRect(QPoint(x1, y1), QPoint(x2, y2)).normalized());
+    return painter.has_value();
 }
 
 void DrawRubberBand(QPainter &painter, const QRect &band)
@@ -293,7 +366,7 @@ QImage C3DViewWidget::grabFramebuffer()
     const QSize size = surface_->size() * surface_->devicePixelRatio();
     QOpenGLFramebufferObject fbo(size);
     fbo.bind();
-    surface_->Paint(size);
+    surface_->Paint(size, QRect());
     QImage image = fbo.toImage();
     fbo.release();
     image.setDevicePixelRatio(surface_->devicePixelRatio());
@@ -304,7 +377,12 @@ QWindow *C3DViewWidget::Surface() const { return surface_; }
 
 void C3DViewWidget::UpdatePicture()
 {
-    surface_->Update();
+    surface_->Update(QRect(QPoint(0, 0), surface_->size() * surface_->devicePixelRatio()));
+}
+
+void C3DViewWidget::UpdatePicture(const QRect &changed)
+{
+    surface_->Update(changed);
 }
 
 void C3DViewWidget::SetViewCursor(const QCursor &cursor)
@@ -349,7 +427,7 @@ void C3DViewWidget::wheelEvent(QWheelEvent *e)
 
 C3DViewHost::C3DViewHost(QWidget *parent) : QWidget(parent)
 {
-    device_.OnPresent = [this](int view) { Show(view); };
+    device_.OnPresent = [this](int view, const QRect &changed) { Show(view, changed); };
     device_.OnBeginScene = [this](int view) {
         if (view >= 0 && view < int(widgets_.size()) && widgets_[size_t(view)])
             widgets_[size_t(view)]->surface_->PresentWaiting();
@@ -401,10 +479,12 @@ void C3DViewHost::LayoutViews()
     }
 }
 
-void C3DViewHost::Show(int view)
+void C3DViewHost::Show(int view, const QRect &changed)
 {
+    // A picture that did not change is on the screen already; an empty area still counts as
+    // presented, so the window reports it shown.
     if (view >= 0 && view < int(widgets_.size()) && widgets_[size_t(view)])
-        widgets_[size_t(view)]->UpdatePicture();
+        widgets_[size_t(view)]->UpdatePicture(changed);
 }
 
 int C3DViewHost::ShiftState(Qt::KeyboardModifiers keys, Qt::MouseButtons buttons)

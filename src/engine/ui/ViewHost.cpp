@@ -26,6 +26,7 @@
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
 void SetViewSurfaceFormat()
 {
@@ -77,6 +78,11 @@ public:
     bool Paint(QSize size, const QRect &clip);
     // Paints and swaps now when the window shows.
     void Present();
+    // Present in two halves, so that several windows draw at once before each shows its
+    // picture: false when the window cannot show anything now.
+    bool Draw();
+    void Show();
+    bool Pending() const { return pending_; }
     // A new picture, changed only inside `changed` (window pixels, top row 0): presented on the
     // next turn of the event loop, so that the views' swaps follow all their renders.
     void Update(const QRect &changed)
@@ -119,7 +125,7 @@ protected:
             return true;
         }
         case QEvent::UpdateRequest:
-            if (pending_) Present();
+            if (pending_) owner_->host_->PresentPending();
             return true;
         default:
             return QWindow::event(e);
@@ -140,6 +146,9 @@ private:
     // that picture had no bands drawn over it.
     bool backShown_ = false;
     QSize shownSize_;
+    // What Draw left for Show: nothing, a copy of the area, or a swap.
+    enum class TShow { Nothing, Copy, Swap } shown_ = TShow::Nothing;
+    QRect shownArea_;
     using TCopySubBuffer = void (*)(Display *, unsigned long, int, int, int, int);
     TCopySubBuffer copySubBuffer_ = nullptr;
     Display *display_ = nullptr;
@@ -172,34 +181,40 @@ bool C3DViewSurface::MakeCurrent()
 
 void C3DViewSurface::Present()
 {
+    if (Draw()) Show();
+}
+
+bool C3DViewSurface::Draw()
+{
     pending_ = false;
-    if (!isExposed() || !MakeCurrent()) return;
+    shown_ = TShow::Nothing;
+    if (!isExposed() || !MakeCurrent()) return false;
     const QSize size = this->size() * devicePixelRatio();
     const QRect whole(QPoint(0, 0), size);
     const QRect changed = std::exchange(changed_, QRect()) & whole;
     // A picture that changed in part goes to the screen in that part only, when the back buffer
     // holds the rest of it; anything else is drawn and swapped whole.
     if (backShown_ && size == shownSize_ && size == owner_->host_->Device().ViewSize(owner_->view_)) {
-        if (!changed.isEmpty()) {
-            if (Paint(size, changed)) {
-                backShown_ = false;
-                context_.swapBuffers(this);
-                emit owner_->frameSwapped();
-                return;
-            }
-            CopyToWindow(changed);
-        }
-        emit owner_->frameSwapped();
-        return;
-    }
-    const bool bands = Paint(size, QRect());
-    shownSize_ = size;
-    if (!bands && CopyToWindow(whole)) {
-        backShown_ = true;
+        shownArea_ = changed;
+        if (!changed.isEmpty()) shown_ = Paint(size, changed) ? TShow::Swap : TShow::Copy;
     } else {
-        backShown_ = false;
-        context_.swapBuffers(this);
+        shownArea_ = whole;
+        shown_ = Paint(size, QRect()) || !copySubBuffer_ ? TShow::Swap : TShow::Copy;
+        shownSize_ = size;
     }
+    // Drawn while the other windows draw theirs.
+    glFlush();
+    return true;
+}
+
+void C3DViewSurface::Show()
+{
+    if (shown_ != TShow::Nothing && context_.makeCurrent(this)) {
+        backShown_ = shown_ == TShow::Copy;
+        if (shown_ == TShow::Copy) CopyToWindow(shownArea_);
+        else context_.swapBuffers(this);
+    }
+    shown_ = TShow::Nothing;
     emit owner_->frameSwapped();
 }
 
@@ -477,6 +492,14 @@ void C3DViewHost::LayoutViews()
         w->setGeometry(r.left, r.top, r.Width(), r.Height());
         w->show();
     }
+}
+
+void C3DViewHost::PresentPending()
+{
+    std::vector<C3DViewSurface *> drawn;
+    for (C3DViewWidget *w : widgets_)
+        if (w && w->surface_->Pending() && w->surface_->Draw()) drawn.push_back(w->surface_);
+    for (C3DViewSurface *s : drawn) s->Show();
 }
 
 void C3DViewHost::Show(int view, const QRect &changed)

@@ -109,6 +109,8 @@ private:
     friend class C3DViewWidget;
     friend class C3DViewSurface;
     void Show(int view, const QRect &changed);
+    // The windows waiting for a new picture draw it, then show it.
+    void PresentPending();
 
     GLRenderDevice device_;
     CMyD3DApp *app_ = nullptr;

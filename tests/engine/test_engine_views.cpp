@@ -674,6 +674,20 @@ TEST_F(Views, TheScreenShowsEachViewsPictureWhenOnlyPartsOfThemChanged)
     band = 0;
     place(-0.4f);
     shown("the band gone");
+    // Smaller views (a dock shown below them) draw wholly, then in part again.
+    const RECT smaller[4] = {{0, 0, 200, 100}, {200, 0, 400, 100}, {0, 100, 200, 200}, {200, 100, 400, 200}};
+    for (uint32_t v = 0; v < 4; ++v)
+        app->SetViewRect(v, &smaller[v]);
+    host->LayoutViews();
+    settle(100);
+    // (The software driver takes a window's new size at its next swap: the first picture after
+    // the resize may still go to the buffers of the old size.)
+    place(-0.35f);
+    settle(50);
+    place(-0.35f);
+    shown("resized");
+    place(-0.3f);
+    shown("resized, a step");
     host->SelectionBand = nullptr;
     app->ReleaseViewSnapshots();
     SetMouseMode(0, 0);

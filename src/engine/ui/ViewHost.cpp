@@ -198,8 +198,9 @@ bool C3DViewSurface::Draw()
         shownArea_ = changed;
         if (!changed.isEmpty()) shown_ = Paint(size, changed) ? TShow::Swap : TShow::Copy;
     } else {
+        // A window of a new size is swapped: a copy would still use the buffers of the old size.
         shownArea_ = whole;
-        shown_ = Paint(size, QRect()) || !copySubBuffer_ ? TShow::Swap : TShow::Copy;
+        shown_ = Paint(size, QRect()) || !copySubBuffer_ || size != shownSize_ ? TShow::Swap : TShow::Copy;
         shownSize_ = size;
     }
     // Drawn while the other windows draw theirs.

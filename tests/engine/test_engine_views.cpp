@@ -680,10 +680,6 @@ TEST_F(Views, TheScreenShowsEachViewsPictureWhenOnlyPartsOfThemChanged)
         app->SetViewRect(v, &smaller[v]);
     host->LayoutViews();
     settle(100);
-    // (The software driver takes a window's new size at its next swap: the first picture after
-    // the resize may still go to the buffers of the old size.)
-    place(-0.35f);
-    settle(50);
     place(-0.35f);
     shown("resized");
     place(-0.3f);

@@ -198,7 +198,9 @@ bool C3DViewSurface::Draw()
         shownArea_ = changed;
         if (!changed.isEmpty()) shown_ = Paint(size, changed) ? TShow::Swap : TShow::Copy;
     } else {
-        // A window of a new size is swapped: a copy would still use the buffers of the old size.
+        // A window of a new size is swapped: the software driver takes the new size only after
+        // a swap, so a window whose last pictures were copied is swapped once before drawing.
+        if (size != shownSize_ && backShown_) context_.swapBuffers(this);
         shownArea_ = whole;
         shown_ = Paint(size, QRect()) || !copySubBuffer_ || size != shownSize_ ? TShow::Swap : TShow::Copy;
         shownSize_ = size;

@@ -16,6 +16,8 @@
 #include <QOpenGLPaintDevice>
 #include <QOpenGLShaderProgram>
 #include <QWindow>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QPainter>
 #include <QSurfaceFormat>
 #include <QVBoxLayout>
@@ -101,6 +103,7 @@ public:
 protected:
     void exposeEvent(QExposeEvent *) override
     {
+        Settle();
         backShown_ = false;
         changed_ = QRect(QPoint(0, 0), size() * devicePixelRatio());
         Present();
@@ -149,6 +152,18 @@ private:
     // What Draw left for Show: nothing, a copy of the area, or a swap.
     enum class TShow { Nothing, Copy, Swap } shown_ = TShow::Nothing;
     QRect shownArea_;
+    // A window moved, resized or exposed shows its pictures by swaps for a while: the software
+    // driver takes the window's geometry only after a swap, and the window server may learn it
+    // only after the picture was drawn. When it has settled the picture is shown once more.
+    QElapsedTimer settling_;
+    static constexpr int SettleMs = 300;
+    bool Settling() const { return settling_.isValid() && settling_.elapsed() < SettleMs; }
+    void Settle()
+    {
+        if (!Settling())
+            QTimer::singleShot(SettleMs + 50, this, [this] { Update(QRect(QPoint(0, 0), size() * devicePixelRatio())); });
+        settling_.start();
+    }
     using TCopySubBuffer = void (*)(Display *, unsigned long, int, int, int, int);
     TCopySubBuffer copySubBuffer_ = nullptr;
     Display *display_ = nullptr;
@@ -194,15 +209,17 @@ bool C3DViewSurface::Draw()
     const QRect changed = std::exchange(changed_, QRect()) & whole;
     // A picture that changed in part goes to the screen in that part only, when the back buffer
     // holds the rest of it; anything else is drawn and swapped whole.
-    if (backShown_ && size == shownSize_ && size == owner_->host_->Device().ViewSize(owner_->view_)) {
+    if (backShown_ && size == shownSize_ && size == owner_->host_->Device().ViewSize(owner_->view_) && !Settling()) {
         shownArea_ = changed;
         if (!changed.isEmpty()) shown_ = Paint(size, changed) ? TShow::Swap : TShow::Copy;
     } else {
         // A window of a new size is swapped: the software driver takes the new size only after
         // a swap, so a window whose last pictures were copied is swapped once before drawing.
-        if (size != shownSize_ && backShown_) context_.swapBuffers(this);
+        const bool resized = size != shownSize_;
+        if (resized) Settle();
+        if (resized && backShown_) context_.swapBuffers(this);
         shownArea_ = whole;
-        shown_ = Paint(size, QRect()) || !copySubBuffer_ || size != shownSize_ ? TShow::Swap : TShow::Copy;
+        shown_ = Paint(size, QRect()) || !copySubBuffer_ || Settling() ? TShow::Swap : TShow::Copy;
         shownSize_ = size;
     }
     // Drawn while the other windows draw theirs.

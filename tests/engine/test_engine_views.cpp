@@ -120,6 +120,16 @@ protected:
         return leaves;
     }
 
+    // Two boxes of a tree seen alike by the four views, as a drag meets them.
+    std::vector<CDataNode *> DragScene(CFurnitureTree &tree)
+    {
+        app->SetFurnitureTree(&tree);
+        const std::vector<CDataNode *> leaves = TwoBoxes(tree);
+        for (auto &c : cameras)
+            c->SetViewAndProjection(0, {0, 2, -5}, {0, 0.4f, 0}, {0, 1, 0}, 0.1f, 100);
+        return leaves;
+    }
+
     std::unique_ptr<C3DViewHost> host;
     std::unique_ptr<CMyD3DApp> app;
     std::vector<std::unique_ptr<CCamera>> cameras;
@@ -520,11 +530,8 @@ TEST_F(Views, SnapshotKeepsDepthSoLinesBehindTheSavedObjectsStayHidden)
 TEST_F(Views, DragStepsDrawnWhereTheyChangedMatchTheStepsDrawnWholly)
 {
     CFurnitureTree tree(app.get());
-    app->SetFurnitureTree(&tree);
-    const std::vector<CDataNode *> leaves = TwoBoxes(tree);
+    const std::vector<CDataNode *> leaves = DragScene(tree);
     ASSERT_EQ(leaves.size(), 2u);
-    for (auto &c : cameras)
-        c->SetViewAndProjection(0, {0, 2, -5}, {0, 0.4f, 0}, {0, 1, 0}, 0.1f, 100);
     app->SelectView(1);
     cameras[1]->SetViewAndProjection(1, {0, 5, -0.001f}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
     app->SelectView(0);
@@ -606,11 +613,8 @@ TEST_F(Views, DragStepsDrawnWhereTheyChangedMatchTheStepsDrawnWholly)
 TEST_F(Views, TheScreenShowsEachViewsPictureWhenOnlyPartsOfThemChanged)
 {
     CFurnitureTree tree(app.get());
-    app->SetFurnitureTree(&tree);
-    const std::vector<CDataNode *> leaves = TwoBoxes(tree);
+    const std::vector<CDataNode *> leaves = DragScene(tree);
     ASSERT_EQ(leaves.size(), 2u);
-    for (auto &c : cameras)
-        c->SetViewAndProjection(0, {0, 2, -5}, {0, 0.4f, 0}, {0, 1, 0}, 0.1f, 100);
     const QList<C3DViewWidget *> views = host->findChildren<C3DViewWidget *>();
     ASSERT_EQ(views.size(), 4);
     std::map<C3DViewWidget *, int> swaps;

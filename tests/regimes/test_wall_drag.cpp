@@ -6,37 +6,6 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
-TEST_F(SceneEdit, DraggedIntoAWallFaceItLiesFlatAgainstIt)
-{
-    Regime::InstallSceneBinds();
-    // A wall along x whose room-side face stands at z = -1.9.
-    Regime::TCBindsFurnitureTree::WallsOf() = [](CFurnitureTree *) {
-        return std::vector<Regime::TBindWall>{{-3, -2, 3, -2, 0.05f, 2.5f}};
-    };
-    CFurnitureNode *cube = AddCube(0, 0);
-    // Standing turned: its faces never meet the wall square, so only the wall face under the
-    // cursor can lay it flat.
-    CFurnitureAbout *about = cube->GetAbout();
-    about->m_Product.name = QStringLiteral("Тумба");
-    about->m_vAngles = {0, 0.5f, 0};
-    about->UpdateMatrix();
-    tree->ApplyMatrix(cube, nullptr);
-    SetMouseMode(5, 0);
-    SetBindMode(tree.get(), 2);
-    // The cube's centre dragged onto the wall's face: left alone it would stand half in the wall.
-    Drag(Screen(Centre(cube)), Screen({0, 0.5f, -1.9f}), 8);
-    tree->ApplyAllMatrices();
-    D3DVECTOR hi, lo;
-    GetNodeBounds(cube, hi, lo);
-    EXPECT_GT(lo.z, -1.9f - 0.002f) << lo.z << " " << hi.z;
-    EXPECT_NEAR(lo.z, -1.9f, 0.01f); // against the face, not short of it
-    EXPECT_NEAR(hi.z - lo.z, 1, 0.01f); // square to the wall
-    EXPECT_NEAR(hi.x - lo.x, 1, 0.01f);
-    Regime::TCBindsFurnitureTree::WallsOf() = nullptr;
-    SetBindMode(tree.get(), 0);
-    SceneBindsFactory() = nullptr;
-}
-
 namespace {
 // A wall along x whose room-side face stands at z = -1.9, as the walls would give it.
 void OneWall()
@@ -52,7 +21,39 @@ void NoBinds(CFurnitureTree *tree)
     SetBindMode(tree, 0);
     SceneBindsFactory() = nullptr;
 }
+
+// A product standing turned: its faces never meet the wall square, so only the wall face under
+// the cursor can lay it flat.
+CFurnitureNode *TurnedProduct(CFurnitureTree *tree, CFurnitureNode *cube)
+{
+    CFurnitureAbout *about = cube->GetAbout();
+    about->m_Product.name = QStringLiteral("Тумба");
+    about->m_vAngles = {0, 0.5f, 0};
+    about->UpdateMatrix();
+    tree->ApplyMatrix(cube, nullptr);
+    return cube;
 }
+}
+
+TEST_F(SceneEdit, DraggedIntoAWallFaceItLiesFlatAgainstIt)
+{
+    Regime::InstallSceneBinds();
+    OneWall();
+    CFurnitureNode *cube = TurnedProduct(tree.get(), AddCube(0, 0));
+    SetMouseMode(5, 0);
+    SetBindMode(tree.get(), 2);
+    // The cube's centre dragged onto the wall's face: left alone it would stand half in the wall.
+    Drag(Screen(Centre(cube)), Screen({0, 0.5f, -1.9f}), 8);
+    tree->ApplyAllMatrices();
+    D3DVECTOR hi, lo;
+    GetNodeBounds(cube, hi, lo);
+    EXPECT_GT(lo.z, -1.9f - 0.002f) << lo.z << " " << hi.z;
+    EXPECT_NEAR(lo.z, -1.9f, 0.01f); // against the face, not short of it
+    EXPECT_NEAR(hi.z - lo.z, 1, 0.01f); // square to the wall
+    EXPECT_NEAR(hi.x - lo.x, 1, 0.01f);
+    NoBinds(tree.get());
+}
+
 
 // Placing a new product with "Выравнивание к стенам": moved over the floor to the wall, it goes
 // onto the wall face under the cursor at once, square and flat against it, and the left press
@@ -63,12 +64,7 @@ TEST_F(SceneEdit, APlacedProductGoesFlatOntoTheWallUnderTheCursor)
     Regime::InstallSceneBinds();
     SetBindMode(tree.get(), 2);
     OneWall();
-    CFurnitureNode *cube = AddCube(0, 0);
-    CFurnitureAbout *about = cube->GetAbout();
-    about->m_Product.name = QStringLiteral("Тумба");
-    about->m_vAngles = {0, 0.5f, 0};
-    about->UpdateMatrix();
-    tree->ApplyMatrix(cube, nullptr);
+    CFurnitureNode *cube = TurnedProduct(tree.get(), AddCube(0, 0));
     StartPlacing(tree.get(), cube);
     const QPoint floor = Screen({0, 0, 0});
     OnMouseMove(tree.get(), false, 0, floor.x(), floor.y()); // the box centre under the cursor

@@ -1,8 +1,10 @@
 // The snapping binds in a drag: while the bind mode is 2 the dragged objects stop at the
-// objects and walls they run into; in a perspective view they lie flat against the wall face
-// under the cursor, and in a view looking along an axis against the wall they cross.
+// objects and walls they run into, and a view looking along an axis turns them to the wall
+// they cross, both when the drag ends; in a floor drag they go at once onto the wall face
+// under the cursor, flat against it.
 #include "editing/EditSteps.h"
 #include "editing/SceneEdit.h"
+#include "scene/SceneBinds.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
 
@@ -51,39 +53,55 @@ void BindsStartDrag(CFurnitureTree *tree, uint32_t axisMask)
     if (ISceneBinds *binds = TreeBinds(tree, 0)) binds->Refresh(axisMask, false);
 }
 
-void BindsDragStep(CFurnitureTree *tree, uint32_t axisMask, const TBindRay *ray)
+namespace EditSteps {
+bool GripMovement(CFurnitureTree *tree, const CFurnitureAbout *common, const TDragHit &h, D3DVECTOR &movement)
 {
-    if (!tree || !(tree->m_Edit.BindFlags & 2)) return;
-    ISceneBinds *binds = TreeBinds(tree, 0);
-    if (!binds) return;
-    // Perspective: the wall face under the cursor takes the dragged object, flat against it.
-    if (ray && !Orthographic()) {
-        ISceneBinds *walls = TreeBinds(tree, 1);
-        if (walls && walls->MarkFixed(ray->Origin, ray->Direction, KindWall, KindPicked)) {
-            walls->RefreshMoving(7, true);
-            D3DMATRIX align;
-            if (walls->GetSnapMatrix(align, KindPicked, 0)) {
-                AlignSelection(tree, align);
-                walls->RefreshMoving(7, true);
-            }
-            D3DVECTOR shift;
-            walls->GetSnapShift(shift, KindPicked, 0);
-            ShiftSelection(tree, shift);
-            walls->UnmarkFixed();
-        }
+    const D3DVECTOR g = Transformed(tree->m_Edit.GripPoint, common->m_mLocal);
+    movement = h.Hit - g;
+    if (!(tree->m_Edit.BindFlags & 2) || !h.Plane.Horizontal) return false;
+    ISceneBinds *walls = TreeBinds(tree, 1);
+    D3DVECTOR s;
+    // The face under the cursor is marked for the queries below and takes its kind back after.
+    if (!walls || !walls->MarkFixed(h.Origin, h.Direction, KindWall, KindPicked, &s)) return false;
+    ShiftSelection(tree, {s.x - g.x, 0, s.z - g.z});
+    walls->RefreshMoving(h.Plane.Mask, true);
+    D3DMATRIX align;
+    if (walls->GetSnapMatrix(align, KindPicked, 0)) {
+        AlignSelection(tree, align);
+        walls->RefreshMoving(h.Plane.Mask, true);
     }
-    binds->RefreshMoving(axisMask, false);
-    // A view looking along an axis may turn the object to the wall it crosses.
-    if (Orthographic() && axisMask != 7) {
-        D3DMATRIX align;
-        if (binds->GetSnapMatrix(align, 0, 0)) {
-            AlignSelection(tree, align);
-            binds->RefreshMoving(axisMask, false);
-        }
+    walls->GetSnapShift(movement, KindPicked, 0);
+    walls->UnmarkFixed();
+    return true;
+}
+
+D3DMATRIX BindsSnapMatrix(CFurnitureTree *tree, const TDragPlane &plane)
+{
+    ISceneBinds *binds = TreeBinds(tree, 0);
+    CControler *controller = TreeControler(tree);
+    CFurnitureAbout *common = controller ? controller->Common() : nullptr;
+    if (!(tree->m_Edit.BindFlags & 2) || !binds || !common) return IdentityMatrix();
+    binds->RefreshMoving(plane.Mask, false);
+    const D3DMATRIX unsnapped = common->m_mLocal;
+    // A view looking along an axis may turn the selection to the wall it crosses; the shift is
+    // asked of the turned selection, which then takes its own placement back.
+    D3DMATRIX turn = IdentityMatrix();
+    const bool turned = !plane.Horizontal && binds->GetSnapMatrix(turn, 0, 0);
+    if (turned) {
+        D3DMATRIX placed;
+        MultiplyMatrix(placed, unsnapped, turn);
+        SetSelectionMatrix(tree, placed);
+        binds->RefreshMoving(plane.Mask, false);
+    } else {
+        turn = IdentityMatrix();
     }
     D3DVECTOR shift;
     binds->GetSnapShift(shift, 0, 0);
-    ShiftSelection(tree, shift);
+    if (turned) SetSelectionMatrix(tree, unsnapped);
+    D3DMATRIX snap;
+    MultiplyMatrix(snap, turn, TranslationMatrix(shift));
+    return snap;
+}
 }
 
 D3DVECTOR BindPlaneGrip(CFurnitureTree *tree, const D3DVECTOR &origin, const D3DVECTOR &direction, const D3DVECTOR &hit)

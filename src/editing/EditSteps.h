@@ -44,12 +44,18 @@ struct TDragHit {
 };
 TDragHit DragHit(CFurnitureTree *tree, CMyD3DApp *app, const CFurnitureAbout *common, float x, float y);
 void SetGrip(CFurnitureTree *tree, const CFurnitureAbout *common, const D3DVECTOR &hit);
-// Moves the selection so that its grip follows the hit; false when nothing moved.
-bool FollowGrip(CFurnitureTree *tree, const CFurnitureAbout *common, const TDragHit &h);
+// The movement that brings the grip to the hit. With the wall binds on in a floor drag, the
+// grip goes at once onto the bind face under the cursor, the selection turns square to it, and
+// the movement left is the binds' shift against it: then true (snapped) whatever the movement.
+bool GripMovement(CFurnitureTree *tree, const CFurnitureAbout *common, const TDragHit &h, D3DVECTOR &movement);
 
 // -- snapping
-// The snap matrix of this move: the leash snap of the moving points as a world offset.
-void RebuildSnapMatrix(CFurnitureTree *tree, uint32_t leashLevel);
+// The snap matrix of this move, applied to the selection when the drag ends: with a drag plane,
+// the binds' turn and shift against what the selection ran into (the selection keeps its own
+// placement meanwhile); then the leash snap of the moving points as a world offset.
+void RebuildSnapMatrix(CFurnitureTree *tree, uint32_t leashLevel, const TDragPlane *binds = nullptr);
+// The binds' part of the snap matrix (identity while they are off).
+D3DMATRIX BindsSnapMatrix(CFurnitureTree *tree, const TDragPlane &plane);
 void ClearLeashes(CFurnitureTree *tree);
 
 // -- undo of motions

@@ -520,6 +520,11 @@ void LightShkaf::SetMarkersVisible(bool visible)
     else RemoveDrawings();
 }
 
+void LightShkaf::DragLamps(int x, int y, uint8_t shift)
+{
+    for (LightShkaf *lamp : List()) lamp->OnMouseMove(x, y, shift);
+}
+
 void LightShkaf::UpdateLampPositions()
 {
     for (LightShkaf *lamp : List())

@@ -88,6 +88,8 @@ public:
 
     // Every lamp whose markers are selected re-reads its position and target from them.
     static void UpdateLampPositions();
+    // A mouse move over the views: with the left button held, the selected lamps follow their markers.
+    static void DragLamps(int x, int y, uint8_t shift);
     // Every lamp of the tree takes its light to its markers (after an undo or redo moved them).
     static void SyncLampsOf(CFurnitureTree *tree);
     // Every lamp of the tree whose body marker is no longer in it goes, light and drawings

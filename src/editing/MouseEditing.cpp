@@ -36,15 +36,6 @@ void SetGrip(CFurnitureTree *tree, const CFurnitureAbout *common, const D3DVECTO
     tree->m_Edit.GripSet = true;
 }
 
-// Moves the selection so that its grip follows the hit; false when nothing moved.
-bool FollowGrip(CFurnitureTree *tree, const CFurnitureAbout *common, const TDragHit &h)
-{
-    const D3DVECTOR g = Transformed(tree->m_Edit.GripPoint, common->m_mLocal);
-    const D3DVECTOR m = h.Hit - g;
-    if (m.x == 0 && m.y == 0 && m.z == 0) return false;
-    MoveSelection(tree, m.x, m.y, m.z);
-    return true;
-}
 }
 
 bool RubberBand(CFurnitureTree *tree, int &x1, int &y1, int &x2, int &y2)
@@ -60,6 +51,13 @@ bool RubberBand(CFurnitureTree *tree, int &x1, int &y1, int &x2, int &y2)
 }
 
 namespace {
+// While the mesh editor's tool page is current the mouse belongs to it.
+bool MeshEditing(CFurnitureTree *tree)
+{
+    const auto &active = tree->Services().MeshEditingActive;
+    return active && active();
+}
+
 // The start (press) and end (release) of moving the selection reach the information tree's
 // move hooks, which draw the views; a tree without them has its views drawn here.
 void NotifyMoveBegin(CFurnitureTree *tree, CMyD3DApp *app)
@@ -82,7 +80,7 @@ bool OnMouseDown(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
     edit.TurnRecorded = false;
     tree->Pick().Shift = shift;
     CMyD3DApp *app = TreeApp(tree);
-    if (!app || IsAnimating(tree)) return false;
+    if (!app || IsAnimating(tree) || MeshEditing(tree)) return false;
     const int mode = GetMouseMode();
     CControler *controller = TreeControler(tree);
     if (mode == MOUSE_MODE_PLACE) {
@@ -170,8 +168,26 @@ void DropUnderCursor(CFurnitureTree *tree, CMyD3DApp *app, CFurnitureAbout *comm
     MoveSelection(tree, p.x - c.x, 0, p.z - c.z);
 }
 
-// The object being placed follows the cursor by its grip.
-void MovePlacedObject(CFurnitureTree *tree, CMyD3DApp *app, CFurnitureAbout *common, int x, int y)
+// The first hit of a drag grips the selection there, with the binds' and the leashes'
+// candidates made for it.
+void StartGrip(CFurnitureTree *tree, const CFurnitureAbout *common, uint32_t axisMask, const D3DVECTOR &grip)
+{
+    BindsStartDrag(tree, axisMask);
+    if (tree->m_Edit.BindFlags & 1) UpdateLeashes(tree, 3);
+    SetGrip(tree, common, grip);
+}
+
+// The selection follows its grip, onto a wall face when the binds take it; false when nothing moved.
+bool FollowGrip(CFurnitureTree *tree, const CFurnitureAbout *common, const TDragHit &h)
+{
+    D3DVECTOR movement;
+    const bool snapped = GripMovement(tree, common, h, movement);
+    MoveSelection(tree, movement.x, movement.y, movement.z);
+    return snapped || movement.x != 0 || movement.y != 0 || movement.z != 0;
+}
+
+// The object being placed follows the cursor by its grip; lamps being placed follow their markers.
+void MovePlacedObject(CFurnitureTree *tree, CMyD3DApp *app, CFurnitureAbout *common, uint8_t shift, int x, int y)
 {
     auto &edit = tree->m_Edit;
     if (edit.LastX == -1 && edit.LastY == -1) {
@@ -179,8 +195,9 @@ void MovePlacedObject(CFurnitureTree *tree, CMyD3DApp *app, CFurnitureAbout *com
     } else {
         const TDragHit h = DragHit(tree, app, common, float(x), float(y));
         if (edit.GripSet && h.Found) FollowGrip(tree, common, h);
-        if (!edit.GripSet && h.Found) SetGrip(tree, common, h.Hit);
-        RebuildSnapMatrix(tree, 3);
+        if (!edit.GripSet && h.Found) StartGrip(tree, common, h.Plane.Mask, h.Hit);
+        RebuildSnapMatrix(tree, 3, &h.Plane);
+        LightShkaf::DragLamps(x, y, shift | SS_LEFT);
     }
     edit.DragRemainder = 0;
     app->Render();
@@ -200,16 +217,14 @@ void DragSelection(CFurnitureTree *tree, CMyD3DApp *app, CFurnitureAbout *common
             opened = true;
         }
         moved = FollowGrip(tree, common, h);
-        const TBindRay ray{h.Origin, h.Direction};
-        if (moved) BindsDragStep(tree, h.Plane.Mask, &ray);
     } else if (h.Found) {
-        if (edit.BindFlags & 1) UpdateLeashes(tree, 3);
-        BindsStartDrag(tree, h.Plane.Mask);
-        SetGrip(tree, common, h.Plane.Horizontal ? BindPlaneGrip(tree, h.Origin, h.Direction, h.Hit) : h.Hit);
+        // The general binds take the fixed candidates of every axis here, the moving ones
+        // follow the drag plane at each step.
+        StartGrip(tree, common, 7, h.Plane.Horizontal ? BindPlaneGrip(tree, h.Origin, h.Direction, h.Hit) : h.Hit);
     }
     if (opened) CloseMotionGroup(tree);
     if (moved) {
-        RebuildSnapMatrix(tree, 1);
+        RebuildSnapMatrix(tree, 1, &h.Plane);
         NoteMousePosition(tree, x, y);
         app->Render();
     }
@@ -247,7 +262,7 @@ bool OnMouseMove(CFurnitureTree *tree, bool canvasBand, uint8_t shift, int x, in
         StretchRubberBand(tree, app, x, y);
         return true;
     }
-    if (mode == MOUSE_MODE_PLACE && common) MovePlacedObject(tree, app, common, x, y);
+    if (mode == MOUSE_MODE_PLACE && common) MovePlacedObject(tree, app, common, shift, x, y);
     if (tree->Selection().empty()) return true;
     if (mode >= MOUSE_MODE_MOVE && mode <= MOUSE_MODE_SCALE) {
         if (mode <= MOUSE_MODE_LIGHTS && left && edit.MouseButtonDown && common)
@@ -281,7 +296,7 @@ bool OnMouseUp(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
     }
     CMyD3DApp *app = TreeApp(tree);
     const bool band = std::exchange(edit.RubberBand, false);
-    if (!app) return false;
+    if (!app || MeshEditing(tree)) return false;
     if (mode == MOUSE_MODE_MOVE) app->ReleaseViewSnapshots();
     if (mode < MOUSE_MODE_SELECT || mode > MOUSE_MODE_SCALE) return false;
     ClearLeashes(tree);
@@ -331,6 +346,8 @@ void StartPlacing(CFurnitureTree *tree, CFurnitureNode *node)
     tree->m_Edit.MotionOpen = true;
     if (CControler *c = TreeControler(tree); c && c->Common()) tree->m_Edit.GripPoint = BoxCentre(c->Common());
     tree->m_Edit.GripSet = true;
+    BindsStartDrag(tree, 7);
+    if (tree->m_Edit.BindFlags & 1) UpdateLeashes(tree, 3);
     tree->OnBeginMotion.Fire(tree);
 }
 

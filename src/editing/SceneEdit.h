@@ -72,14 +72,9 @@ void SetBindMode(CFurnitureTree *tree, uint32_t mode);
 // The tree's bind objects (0 general, 1 wall placement), made on first use; none without a maker.
 class ISceneBinds;
 ISceneBinds *TreeBinds(CFurnitureTree *tree, int which);
-// In bind mode 2: the candidates at the start of a drag, and each step's stop at what the
-// selection ran into (axis mask: bit 1 X, 2 Y, 4 Z).
+// The candidates at the start of a drag: every wall face of the wall binds, and in bind mode 2
+// the general binds' candidates for the axis mask (bit 1 X, 2 Y, 4 Z).
 void BindsStartDrag(CFurnitureTree *tree, uint32_t axisMask);
-// The picking ray under the cursor of a drag step (world origin, unit direction).
-struct TBindRay {
-    D3DVECTOR Origin, Direction;
-};
-void BindsDragStep(CFurnitureTree *tree, uint32_t axisMask, const TBindRay *ray = nullptr);
 // The grip of a floor drag that starts over an edge strip of what stands still: on the ray, a
 // tenth of the strip's depth off its plane; elsewhere the hit on the drag plane.
 D3DVECTOR BindPlaneGrip(CFurnitureTree *tree, const D3DVECTOR &origin, const D3DVECTOR &direction, const D3DVECTOR &hit);

@@ -105,11 +105,10 @@ void SetBindMode(CFurnitureTree *tree, uint32_t mode)
 }
 
 namespace EditSteps {
-// The snap matrix of this move: the leash snap of the moving points as a world offset.
-void RebuildSnapMatrix(CFurnitureTree *tree, uint32_t leashLevel)
+void RebuildSnapMatrix(CFurnitureTree *tree, uint32_t leashLevel, const TDragPlane *binds)
 {
     auto &edit = tree->m_Edit;
-    edit.SnapMatrix = IdentityMatrix();
+    edit.SnapMatrix = binds ? BindsSnapMatrix(tree, *binds) : IdentityMatrix();
     if (!(edit.BindFlags & 1)) return;
     UpdateLeashes(tree, leashLevel);
     CLeashes *leashes = TreeLeashes(tree);
@@ -118,7 +117,9 @@ void RebuildSnapMatrix(CFurnitureTree *tree, uint32_t leashLevel)
     leashes->Snap(sx, sy);
     if (sx == 0 && sy == 0) return;
     const D3DVECTOR e = ScreenDeltaToWorld(0, 0, float(sx), float(sy));
-    edit.SnapMatrix = TranslationMatrix(e);
+    D3DMATRIX snap;
+    MultiplyMatrix(snap, edit.SnapMatrix, TranslationMatrix(e));
+    edit.SnapMatrix = snap;
 }
 
 void ClearLeashes(CFurnitureTree *tree)

@@ -200,12 +200,14 @@ bool TCBindsFurnitureTree::RayPickBindPlane(D3DVECTOR &point, D3DVECTOR &normal,
     return true;
 }
 
-bool TCBindsFurnitureTree::MarkFixed(const D3DVECTOR &origin, const D3DVECTOR &direction, int32_t kinds, int32_t mark)
+bool TCBindsFurnitureTree::MarkFixed(const D3DVECTOR &origin, const D3DVECTOR &direction, int32_t kinds, int32_t mark,
+                                     D3DVECTOR *point)
 {
     UnmarkFixed();
     D3DVECTOR hit;
     TBind3D *found = nullptr;
     if (!RayPickBind(hit, found, direction, origin, kinds)) return false;
+    if (point) *point = hit;
     FMarked = found;
     FMarkedKind = found->Kind;
     found->Kind = mark;

@@ -31,7 +31,8 @@ public:
                      int32_t kinds);
     bool RayPickBindPlane(D3DVECTOR &point, D3DVECTOR &normal, float &offset, const D3DVECTOR &direction,
                           const D3DVECTOR &origin) override;
-    bool MarkFixed(const D3DVECTOR &origin, const D3DVECTOR &direction, int32_t kinds, int32_t mark) override;
+    bool MarkFixed(const D3DVECTOR &origin, const D3DVECTOR &direction, int32_t kinds, int32_t mark,
+                   D3DVECTOR *point = nullptr) override;
     void UnmarkFixed() override;
 
     // The candidates of one node; `snapReach` bounds the depth of the edge strips.

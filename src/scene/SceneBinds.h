@@ -29,8 +29,9 @@ public:
     // depth (the grip of a drag started over an edge sits off the strip by a tenth of it).
     virtual bool RayPickBindPlane(D3DVECTOR &, D3DVECTOR &, float &, const D3DVECTOR &, const D3DVECTOR &) { return false; }
     // Gives the nearest fixed candidate of the kinds under the ray the kind `mark` for the
-    // queries that follow (the wall face under the cursor); false when the ray hits none.
-    virtual bool MarkFixed(const D3DVECTOR &, const D3DVECTOR &, int32_t, int32_t) { return false; }
+    // queries that follow (the wall face under the cursor), and tells where the ray meets it;
+    // false when the ray hits none.
+    virtual bool MarkFixed(const D3DVECTOR &, const D3DVECTOR &, int32_t, int32_t, D3DVECTOR * = nullptr) { return false; }
     // The marked candidate takes its kind back.
     virtual void UnmarkFixed() {}
 };

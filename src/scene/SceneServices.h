@@ -64,6 +64,9 @@ struct TSceneServices {
     // Main window.
     std::function<void(const QString &)> ShowMessage;
     std::function<void(CFurnitureTree *)> UpdateObjectList;
+    // Whether the mesh-editing tool page is the current one: the mouse then belongs to the mesh
+    // editor and the selection controller draws nothing over the views; empty: no.
+    std::function<bool()> MeshEditingActive;
     std::function<void(std::size_t bytesRead)> ReadProgress;
 };
 

@@ -134,6 +134,30 @@ TEST_F(SceneEdit, UndoingALampsDragTakesItsLightBack)
     EXPECT_NEAR(light().x, 0, 1e-4);
 }
 
+// A lamp placed by its marker (as a new lamp is): its light follows the marker with every move
+// of the placing, from where the views last drew the marker, not only when it is put down.
+TEST_F(SceneEdit, APlacedLampsLightFollowsItsMarker)
+{
+    LightShkaf *lamp = NewLamp(app.get(), tree.get());
+    lamp->SetPosition(0, 0.5f, 0, false);
+    lamp->CreateNodes();
+    CFurnitureNode *body = tree->FindNodeByKey(lamp->GetBodyKey());
+    ASSERT_NE(body, nullptr);
+    StartPlacing(tree.get(), body);
+    const QPoint p = Screen({0, 0.5f, 0});
+    for (int dx : {0, 40}) OnMouseMove(tree.get(), false, 0, p.x() + dx, p.y());
+    // The marker is a service object: the views' drawing places it under the common placement.
+    CFurnitureAbout *about = body->GetAbout();
+    MultiplyMatrix(about->m_mWorld, about->m_mLocal, controler.Common()->m_mLocal);
+    const D3DVECTOR drawn = Centre(body);
+    OnMouseMove(tree.get(), false, 0, p.x() + 80, p.y());
+    const D3DVECTOR light = app->Lights[std::size_t(lamp->GetIndex())]->dvPosition;
+    EXPECT_GT(std::fabs(drawn.x), 0.2f);
+    EXPECT_NEAR(light.x, drawn.x, 1e-4);
+    EXPECT_NEAR(light.z, drawn.z, 1e-4);
+    ResetEditState(tree.get());
+}
+
 TEST_F(SceneEdit, LampImageKeepsItsRecordSizeAndRefusesShortImages)
 {
     LightShkaf *lamp = NewLamp(app.get(), tree.get());

@@ -452,3 +452,39 @@ TEST_F(SceneEdit, ClosingATreeMidAnimationEndsItsAnimation)
     EXPECT_NEAR(Centre(heir).x, 1, 1e-3);  // opened by the motion
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the finished timer
 }
+
+// While the mesh editor's page is current the mouse is its own: a press picks nothing, a drag
+// moves nothing and neither reports handling; once the page goes, the same click selects.
+TEST_F(SceneEdit, WhileTheMeshEditorHasTheMouseTheTreeLeavesItAlone)
+{
+    CFurnitureNode *a = AddCube(0, 0);
+    bool editing = true;
+    tree->Services().MeshEditingActive = [&] { return editing; };
+    SetMouseMode(5, 0);
+    const QPoint p = Screen(Centre(a));
+    EXPECT_FALSE(OnMouseDown(tree.get(), 0, SS_LEFT, p.x(), p.y()));
+    EXPECT_TRUE(tree->Selection().empty());
+    for (int dx : {1, 40}) OnMouseMove(tree.get(), true, SS_LEFT, p.x() + dx, p.y());
+    EXPECT_FALSE(OnMouseUp(tree.get(), 0, 0, p.x() + 40, p.y()));
+    EXPECT_NEAR(Centre(a).x, 0, 1e-5);
+    editing = false;
+    EXPECT_TRUE(OnMouseDown(tree.get(), 0, SS_LEFT, p.x(), p.y()));
+    EXPECT_TRUE(OnMouseUp(tree.get(), 0, 0, p.x(), p.y()));
+    EXPECT_FALSE(tree->Selection().empty());
+    tree->Services().MeshEditingActive = nullptr;
+}
+
+// Placing in a top view with snapping to objects: the guides of what stands still are made when
+// placing starts, so a product inserted after the snap mode was chosen still finds them.
+TEST_F(SceneEdit, PlacingMakesTheGuidesOfWhatStandsStill)
+{
+    camera->SetViewAndProjection(1, {0, 10, -0.0001f}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
+    SetBindMode(tree.get(), 1);
+    AddCube(3, 0);
+    CFurnitureNode *placed = AddCube(0, 0);
+    ASSERT_TRUE(TreeLeashes(tree.get())->Guides().empty());
+    StartPlacing(tree.get(), placed);
+    EXPECT_FALSE(TreeLeashes(tree.get())->Guides().empty());
+    ResetEditState(tree.get());
+    SetBindMode(tree.get(), 0);
+}

@@ -19,6 +19,12 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPainter>
+#include <QScreen>
+#include <QWindow>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <map>
 #include <QSurfaceFormat>
 
 #include <gtest/gtest.h>
@@ -111,6 +117,16 @@ protected:
             leaf->GetAbout()->m_vPosition = {x, 0, 0};
             leaves.push_back(leaf);
         }
+        return leaves;
+    }
+
+    // Two boxes of a tree seen alike by the four views, as a drag meets them.
+    std::vector<CDataNode *> DragScene(CFurnitureTree &tree)
+    {
+        app->SetFurnitureTree(&tree);
+        const std::vector<CDataNode *> leaves = TwoBoxes(tree);
+        for (auto &c : cameras)
+            c->SetViewAndProjection(0, {0, 2, -5}, {0, 0.4f, 0}, {0, 1, 0}, 0.1f, 100);
         return leaves;
     }
 
@@ -514,11 +530,8 @@ TEST_F(Views, SnapshotKeepsDepthSoLinesBehindTheSavedObjectsStayHidden)
 TEST_F(Views, DragStepsDrawnWhereTheyChangedMatchTheStepsDrawnWholly)
 {
     CFurnitureTree tree(app.get());
-    app->SetFurnitureTree(&tree);
-    const std::vector<CDataNode *> leaves = TwoBoxes(tree);
+    const std::vector<CDataNode *> leaves = DragScene(tree);
     ASSERT_EQ(leaves.size(), 2u);
-    for (auto &c : cameras)
-        c->SetViewAndProjection(0, {0, 2, -5}, {0, 0.4f, 0}, {0, 1, 0}, 0.1f, 100);
     app->SelectView(1);
     cameras[1]->SetViewAndProjection(1, {0, 5, -0.001f}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
     app->SelectView(0);
@@ -591,6 +604,93 @@ TEST_F(Views, DragStepsDrawnWhereTheyChangedMatchTheStepsDrawnWholly)
     SetMouseMode(0, 0);
     app->DrawGrids = nullptr;
     app->RemoveCanvasPaintHandlers(&markX);
+    app->SetFurnitureTree(nullptr);
+}
+
+// The windows put on the screen only what changed of a drag's pictures: after every step, after
+// two steps drawn before the windows showed either, and after a band drawn over the active view
+// and taken away again, each window shows its view's picture as the device holds it.
+TEST_F(Views, TheScreenShowsEachViewsPictureWhenOnlyPartsOfThemChanged)
+{
+    CFurnitureTree tree(app.get());
+    const std::vector<CDataNode *> leaves = DragScene(tree);
+    ASSERT_EQ(leaves.size(), 2u);
+    const QList<C3DViewWidget *> views = host->findChildren<C3DViewWidget *>();
+    ASSERT_EQ(views.size(), 4);
+    std::map<C3DViewWidget *, int> swaps;
+    for (C3DViewWidget *w : views)
+        QObject::connect(w, &C3DViewWidget::frameSwapped, [&swaps, w] { ++swaps[w]; });
+    const auto settle = [](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    // Each window shows what it was given, and nothing more comes.
+    const auto shown = [&](const char *when) {
+        SCOPED_TRACE(when);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 2000 && std::any_of(views.begin(), views.end(), [&](C3DViewWidget *w) { return swaps[w] == 0; }))
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        settle(50);
+        swaps.clear();
+        for (C3DViewWidget *w : views) {
+            QWindow *window = w->Surface();
+            const QImage screen = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage picture = host->Device().ViewImage(w->View()).convertToFormat(QImage::Format_RGB32);
+            int differing = screen.size() == picture.size() ? 0 : -1;
+            for (int y = 0; differing >= 0 && y < screen.height(); ++y)
+                for (int x = 0; x < screen.width(); ++x)
+                    differing += (screen.pixel(x, y) & 0xFFFFFF) != (picture.pixel(x, y) & 0xFFFFFF);
+            EXPECT_EQ(differing, 0) << "view " << w->View();
+            if (qEnvironmentVariableIsSet("NK3D_DUMP")) {
+                screen.save(QStringLiteral("/tmp/screen-%1-%2.png").arg(w->View()).arg(when));
+                picture.save(QStringLiteral("/tmp/picture-%1-%2.png").arg(w->View()).arg(when));
+            }
+        }
+    };
+    const auto place = [&](float x) {
+        leaves[0]->GetAbout()->m_vPosition = {x, 0, 0.05f};
+        tree.ApplyAllMatrices();
+        app->Render();
+    };
+    tree.Select(leaves[0]);
+    SetMouseMode(MOUSE_MODE_MOVE, 0);
+    settle(300); // the windows first show once the server maps them
+    place(-1);
+    shown("drawn wholly");
+    app->SnapshotViews();
+    for (float x : {-0.95f, -0.9f, -0.85f}) {
+        place(x);
+        shown("a step");
+    }
+    place(-0.5f); // two steps before the windows show: both areas go to the screen
+    place(-0.45f);
+    shown("two steps at once");
+    int band = 1;
+    host->SelectionBand = [&band](int &x1, int &y1, int &x2, int &y2) {
+        x1 = 20, y1 = 20, x2 = 120, y2 = 90;
+        return band != 0;
+    };
+    host->BandChanged();
+    settle(50);
+    band = 0;
+    place(-0.4f);
+    shown("the band gone");
+    // Smaller views (a dock shown below them) draw wholly, then in part again.
+    const RECT smaller[4] = {{0, 0, 200, 100}, {200, 0, 400, 100}, {0, 100, 200, 200}, {200, 100, 400, 200}};
+    for (uint32_t v = 0; v < 4; ++v)
+        app->SetViewRect(v, &smaller[v]);
+    host->LayoutViews();
+    settle(100);
+    place(-0.35f);
+    shown("resized");
+    place(-0.3f);
+    shown("resized, a step");
+    host->SelectionBand = nullptr;
+    app->ReleaseViewSnapshots();
+    SetMouseMode(0, 0);
     app->SetFurnitureTree(nullptr);
 }
 

@@ -108,7 +108,7 @@ bool GLRenderDevice::EndPartialScene()
         changed = (GLPartialScenes::Unmatched(history.Calls, partialCalls_) | partialPaintChanged_) & whole;
     if (!changed.isEmpty() && !partialArea_.contains(changed)) {
         partialRetry_ = partialArea_ | changed;
-        for (QImage &p : partialPaintings_)
+        for (TPainting &p : partialPaintings_)
             history.Spare.push_back(std::move(p));
         partialPaintings_.clear();
         return false;
@@ -116,10 +116,11 @@ bool GLRenderDevice::EndPartialScene()
     // After a scene drawn wholly nothing is known of what moves: the next one starts from
     // nothing and widens to what it finds.
     drawnAreas_[size_t(selected_)] = partialArea_;
+    PictureChanged(selected_, partialArea_);
     history.Changed = history.Known ? changed : QRect();
     history.Known = true;
     history.Calls = std::move(partialCalls_);
-    for (QImage &p : history.Paintings)
+    for (TPainting &p : history.Paintings)
         history.Spare.push_back(std::move(p));
     history.Paintings = std::move(partialPaintings_);
     partialCalls_.clear();
@@ -231,68 +232,97 @@ void GLRenderDevice::PaintPartially(const std::function<void(QPainter &)> &paint
 {
     const QSize size = views_[size_t(selected_)]->size();
     TViewHistory &history = histories_[size_t(selected_)];
-    QImage painting;
+    TPainting painting;
     if (!history.Spare.empty()) {
         painting = std::move(history.Spare.back());
         history.Spare.pop_back();
     }
-    if (painting.size() != size)
-        painting = QImage(size, OverlayFormat);
-    std::memset(painting.bits(), 0, size_t(painting.sizeInBytes()));
+    const int across = (size.width() + OverlayTile - 1) / OverlayTile;
+    if (painting.Image.size() != size) {
+        painting.Image = QImage(size, OverlayFormat);
+        painting.Image.fill(0);
+    } else {
+        // A painting from before is cleared where it held paint.
+        const qsizetype stride = painting.Image.bytesPerLine();
+        for (size_t t = 0; t < painting.Ink.size(); ++t)
+            if (painting.Ink[t]) {
+                const int x0 = int(t % size_t(across)) * OverlayTile, y0 = int(t / size_t(across)) * OverlayTile;
+                const int x1 = std::min(x0 + OverlayTile, size.width()), y1 = std::min(y0 + OverlayTile, size.height());
+                for (int y = y0; y < y1; ++y)
+                    std::memset(painting.Image.bits() + y * stride + x0 * 4, 0, size_t(x1 - x0) * 4);
+            }
+    }
     {
-        QPainter painter(&painting);
+        QPainter painter(&painting.Image);
         paint(painter);
     }
+    painting.Ink.clear();
+    for (int y0 = 0; y0 < size.height(); y0 += OverlayTile) {
+        MarkBand(painting.Image.constBits(), painting.Image.bytesPerLine(), size.width(), y0,
+                 std::min(y0 + OverlayTile, size.height()), overlayMarks_);
+        painting.Ink.insert(painting.Ink.end(), overlayMarks_.begin(), overlayMarks_.end());
+    }
     RecordPainting(std::move(painting));
-    const QImage &laid = partialPaintings_.back();
+    const TPainting &laid = partialPaintings_.back();
     const QRect &a = partialArea_;
-    if (a.isEmpty())
-        return;
     // Unpainted pixels are wholly transparent and leave the view as it is: the area is laid
-    // as one rectangle.
+    // as one rectangle, when paint reaches into it.
+    bool inked = false;
+    for (int ty = a.top() / OverlayTile; !inked && !a.isEmpty() && ty <= a.bottom() / OverlayTile; ++ty)
+        for (int tx = a.left() / OverlayTile; !inked && tx <= a.right() / OverlayTile; ++tx)
+            inked = laid.Ink[size_t(ty * across + tx)] != 0;
+    if (!inked)
+        return;
     SelectView(selected_);
     gl_->glActiveTexture(GL_TEXTURE0);
     const TOverlayTexture &texture = OverlayTexture(selected_);
     gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(laid.bytesPerLine() / 4));
+    gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(laid.Image.bytesPerLine() / 4));
     gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, a.x(), a.y(), a.width(), a.height(), OverlayPixels, GL_UNSIGNED_BYTE,
-                         laid.constScanLine(a.y()) + a.x() * 4);
+                         laid.Image.constScanLine(a.y()) + a.x() * 4);
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     const float l = float(a.x()), t = float(a.y()), r = float(a.x() + a.width()), b = float(a.y() + a.height());
     overlayTiles_.assign({l, t, r, t, r, b, l, t, r, b, l, b});
     LayOverlay(texture, size);
 }
 
-void GLRenderDevice::RecordPainting(QImage &&painted)
+void GLRenderDevice::RecordPainting(TPainting &&painted)
 {
     const TViewHistory &history = histories_[size_t(selected_)];
     const size_t index = partialPaintings_.size();
     partialPaintings_.push_back(std::move(painted));
-    const QImage &now = partialPaintings_.back();
-    if (!history.Known || index >= history.Paintings.size() || history.Paintings[index].size() != now.size()) {
-        partialPaintChanged_ = QRect(QPoint(0, 0), now.size());
+    const TPainting &now = partialPaintings_.back();
+    if (!history.Known || index >= history.Paintings.size() || history.Paintings[index].Image.size() != now.Image.size()) {
+        partialPaintChanged_ = QRect(QPoint(0, 0), now.Image.size());
         return;
     }
-    // Rows compared in bands of 16; a band's differing columns give its changed area.
-    const QImage &last = history.Paintings[index];
-    constexpr int Band = 16;
-    const int w = now.width(), h = now.height();
-    for (int y0 = 0; y0 < h; y0 += Band) {
-        const int y1 = std::min(y0 + Band, h);
+    // Tiles compared where either painting holds paint (elsewhere both are transparent), by
+    // bands of tile rows; a band's differing columns give its changed area.
+    const TPainting &last = history.Paintings[index];
+    const int w = now.Image.width(), h = now.Image.height();
+    const int across = (w + OverlayTile - 1) / OverlayTile;
+    for (int y0 = 0, band = 0; y0 < h; y0 += OverlayTile, ++band) {
+        const int y1 = std::min(y0 + OverlayTile, h);
         int left = w, right = -1;
-        for (int y = y0; y < y1; ++y) {
-            const auto *a = reinterpret_cast<const uint32_t *>(now.constScanLine(y));
-            const auto *b = reinterpret_cast<const uint32_t *>(last.constScanLine(y));
-            if (std::memcmp(a, b, size_t(w) * 4) == 0)
+        for (int tx = 0; tx < across; ++tx) {
+            const size_t tile = size_t(band * across + tx);
+            if (!now.Ink[tile] && !last.Ink[tile])
                 continue;
-            int x = 0;
-            while (x < w && a[x] == b[x])
-                ++x;
-            int r = w - 1;
-            while (r > x && a[r] == b[r])
-                --r;
-            left = std::min(left, x);
-            right = std::max(right, r);
+            const int x0 = tx * OverlayTile, x1 = std::min(x0 + OverlayTile, w);
+            for (int y = y0; y < y1; ++y) {
+                const auto *a = reinterpret_cast<const uint32_t *>(now.Image.constScanLine(y));
+                const auto *b = reinterpret_cast<const uint32_t *>(last.Image.constScanLine(y));
+                if (std::memcmp(a + x0, b + x0, size_t(x1 - x0) * 4) == 0)
+                    continue;
+                int x = x0;
+                while (x < x1 && a[x] == b[x])
+                    ++x;
+                int r = x1 - 1;
+                while (r > x && a[r] == b[r])
+                    --r;
+                left = std::min(left, x);
+                right = std::max(right, r);
+            }
         }
         if (right >= left)
             partialPaintChanged_ |= QRect(QPoint(left, y0), QPoint(right, y1 - 1));

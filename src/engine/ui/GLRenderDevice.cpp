@@ -135,6 +135,7 @@ HRESULT GLRenderDevice::OpenView(int view, const RECT &rect)
     gl_->glClear(GL_COLOR_BUFFER_BIT);
     views_[size_t(view)] = std::move(fbo);
     histories_[size_t(view)] = {};
+    unpresented_[size_t(view)] = WholeView(view);
     if (selected_ == view)
         views_[size_t(view)]->bind();
     return S_OK;
@@ -210,11 +211,21 @@ HRESULT GLRenderDevice::Present(int view)
     if (!context_ || view < 0 || view >= int(views_.size()) || !views_[size_t(view)])
         return E_FAIL;
     context_->makeCurrent(surface_);
-    gl_->glFlush();
+    // The windows' contexts take the picture as it stands: it is finished before they show it
+    // (a flush alone lets a window copy a picture still being drawn).
+    gl_->glFinish();
+    const QRect changed = std::exchange(unpresented_[size_t(view)], QRect());
     if (OnPresent)
-        OnPresent(view);
+        OnPresent(view, changed);
     return S_OK;
 }
+
+QSize GLRenderDevice::ViewSize(int view) const
+{
+    return view >= 0 && view < int(views_.size()) && views_[size_t(view)] ? views_[size_t(view)]->size() : QSize();
+}
+
+QRect GLRenderDevice::WholeView(int view) const { return QRect(QPoint(0, 0), views_[size_t(view)]->size()); }
 
 bool GLRenderDevice::BeginScene(uint32_t clearColour)
 {
@@ -225,7 +236,8 @@ bool GLRenderDevice::BeginScene(uint32_t clearColour)
     SelectView(selected_);
     partial_ = TPartial::Off;
     ForgetHistory();
-    drawnAreas_[size_t(selected_)] = QRect(QPoint(0, 0), views_[size_t(selected_)]->size());
+    drawnAreas_[size_t(selected_)] = WholeView(selected_);
+    PictureChanged(selected_, WholeView(selected_));
     overlaySlot_[size_t(selected_)] = 0;
     ClearTarget(*gl_, float((clearColour >> 16) & 0xFF) / 255, float((clearColour >> 8) & 0xFF) / 255,
                 float(clearColour & 0xFF) / 255);

@@ -87,12 +87,15 @@ public:
 
     // The last picture of a view's back buffer (tests, screenshots).
     QImage ViewImage(int view);
+    // The size of a view's picture (empty without one).
+    QSize ViewSize(int view) const;
     // The texture holding a view's picture, for a widget of the same share group; 0 if none.
     unsigned ViewTexture(int view) const;
     // Whether a context can use the device's textures (false for none, or with no device).
     bool SharesWith(QOpenGLContext *other) const;
-    // Called by Present: the host shows the view's picture.
-    std::function<void(int view)> OnPresent;
+    // Called by Present: the host shows the view's picture, which changed only inside `changed`
+    // (view pixels, top row 0; empty: not at all) since the view was last presented.
+    std::function<void(int view, const QRect &changed)> OnPresent;
     // Called before a view's picture is drawn anew: the host shows first a picture of the
     // view that is still waiting for the screen.
     std::function<void(int view)> OnBeginScene;
@@ -138,11 +141,18 @@ private:
         uint64_t Key = 0; // the draw's inputs
         QRect Area;       // the view pixels it can touch (top row 0)
     };
+    // A painting of a partial scene with the marks of its tiles (OverlayTile pixels square,
+    // row by row) that hold paint: the others are wholly transparent, so clearing and comparing
+    // paintings go over the marked tiles only.
+    struct TPainting {
+        QImage Image;
+        std::vector<uint8_t> Ink;
+    };
     struct TViewHistory {
         bool Known = false; // the back buffer holds the picture of the last partial scene
         std::vector<TDrawnCall> Calls;
-        std::vector<QImage> Paintings;
-        std::vector<QImage> Spare; // pictures to paint the next ones into
+        std::vector<TPainting> Paintings;
+        std::vector<TPainting> Spare; // pictures to paint the next ones into
         QRect Changed; // where it differed from the one before
     };
     enum class TPartial { Off, BeforeRestore, Drawing };
@@ -160,16 +170,20 @@ private:
     // A partial scene's paint: painted into a picture of its own, compared with the last
     // scene's, kept, and laid over the area.
     void PaintPartially(const std::function<void(QPainter &)> &paint);
-    void RecordPainting(QImage &&painted);
+    void RecordPainting(TPainting &&painted);
     void RestorePartially(int view);
     TPartial partial_ = TPartial::Off;
     bool partialUntracked_ = false, partialWhole_ = false;
     QRect partialArea_, partialPaintChanged_;
     std::optional<QRect> partialRetry_;
     std::vector<TDrawnCall> partialCalls_;
-    std::vector<QImage> partialPaintings_;
+    std::vector<TPainting> partialPaintings_;
     std::array<TViewHistory, 8> histories_;
     std::array<QRect, 8> drawnAreas_;
+    // Where each view's picture changed since it was last presented.
+    std::array<QRect, 8> unpresented_;
+    void PictureChanged(int view, const QRect &area) { unpresented_[size_t(view)] |= area; }
+    QRect WholeView(int view) const;
 
     std::shared_ptr<Shared> shared_; // lives while resources made by this device may need it
     QOpenGLContext *context_ = nullptr;
@@ -203,6 +217,10 @@ private:
     // The 2D painting is drawn in the raster engine's own pixel format: lines and frames in
     // any other take its slow, threaded path (tens of times slower). Its bytes go up as BGRA.
     static constexpr QImage::Format OverlayFormat = QImage::Format_ARGB32_Premultiplied;
+    static constexpr int OverlayTile = 16;
+    // Marks the tiles of the painting's rows y0 to y1 (one band of tiles) that hold paint: one
+    // mark per tile in `marks`.
+    void MarkBand(const uchar *bits, qsizetype stride, int width, int y0, int y1, std::vector<uint8_t> &marks);
     static constexpr unsigned OverlayPixels = GL_BGRA;
     QImage overlay_;
     std::array<std::array<TOverlayTexture, OverlaySlots>, 8> overlayTextures_{};
@@ -212,7 +230,8 @@ private:
     QSize overlayCapacity_;
     unsigned overlayVao_ = 0, overlayVbo_ = 0;
     std::vector<float> overlayTiles_;
-    std::vector<uint32_t> overlayMarks_, overlayBand_;
+    std::vector<uint8_t> overlayMarks_;
+    std::vector<uint32_t> overlayBand_;
     unsigned lineVao_ = 0, lineVbo_ = 0;
     std::unique_ptr<QOpenGLShaderProgram> quadProgram_, softShadowProgram_, volumeProgram_;
     std::optional<std::pair<D3DVECTOR, D3DVECTOR>> shadowBox_; // the volumes' clip box, if any

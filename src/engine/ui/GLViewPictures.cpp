@@ -77,7 +77,7 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
         paint(painter);
     }
     // Only the tiles that hold paint are laid over the view.
-    constexpr int Tile = 16;
+    constexpr int Tile = OverlayTile;
     const int columns = (size.width() + Tile - 1) / Tile;
     overlayTiles_.clear();
     SelectView(selected_);
@@ -87,23 +87,7 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(stride / 4));
     for (int ty = 0; ty < size.height(); ty += Tile) {
         const int y1 = std::min(ty + Tile, size.height());
-        // The band's rows are folded into one (a plain loop the compiler widens), then into
-        // its tiles.
-        // Two pixels to a word.
-        const int words = (size.width() + 1) / 2;
-        overlayBand_.assign(size_t(words) * 2, 0);
-        auto *const band = reinterpret_cast<uint64_t *>(overlayBand_.data());
-        for (int y = ty; y < y1; ++y) {
-            const uchar *line = bits + y * stride;
-            for (int i = 0; i < words; ++i) {
-                uint64_t w;
-                std::memcpy(&w, line + size_t(i) * 8, 8); // (the image's rows are padded to whole words)
-                band[i] |= w;
-            }
-        }
-        overlayMarks_.assign(size_t(columns), 0);
-        for (int x = 0; x < size.width(); ++x)
-            overlayMarks_[size_t(x / Tile)] |= overlayBand_[size_t(x)];
+        MarkBand(bits, stride, size.width(), ty, y1, overlayMarks_);
         // Each run of painted tiles goes up to the texture, is laid over the view and is
         // cleared in the image.
         for (int c = 0; c < columns;) {
@@ -128,6 +112,26 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
     }
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     LayOverlay(texture, size);
+}
+
+void GLRenderDevice::MarkBand(const uchar *bits, qsizetype stride, int width, int y0, int y1, std::vector<uint8_t> &marks)
+{
+    // The band's rows are folded into one (a plain loop the compiler widens), then into its
+    // tiles. Two pixels to a word; the images' rows are padded to whole words.
+    const int words = (width + 1) / 2;
+    overlayBand_.assign(size_t(words) * 2, 0);
+    auto *const band = reinterpret_cast<uint64_t *>(overlayBand_.data());
+    for (int y = y0; y < y1; ++y) {
+        const uchar *line = bits + y * stride;
+        for (int i = 0; i < words; ++i) {
+            uint64_t w;
+            std::memcpy(&w, line + size_t(i) * 8, 8);
+            band[i] |= w;
+        }
+    }
+    marks.assign(size_t((width + OverlayTile - 1) / OverlayTile), 0);
+    for (int x = 0; x < width; ++x)
+        marks[size_t(x / OverlayTile)] |= overlayBand_[size_t(x)] != 0;
 }
 
 void GLRenderDevice::LayOverlay(const TOverlayTexture &texture, QSize size)
@@ -191,6 +195,7 @@ bool GLRenderDevice::RestoreSnapshot(int view)
     if (partial_ != TPartial::Off)
         partialUntracked_ = true;
     histories_[size_t(view)] = {};
+    PictureChanged(view, WholeView(view));
     gl_->glDisable(GL_SCISSOR_TEST);
     QOpenGLFramebufferObject::blitFramebuffer(views_[size_t(view)].get(), snapshots_[size_t(view)].get(),
                                               SnapshotBuffers, GL_NEAREST);

@@ -16,12 +16,19 @@
 #include <QOpenGLPaintDevice>
 #include <QOpenGLShaderProgram>
 #include <QWindow>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QPainter>
 #include <QSurfaceFormat>
 #include <QVBoxLayout>
 
+#include <QtGui/qguiapplication_platform.h>
+#include <QtGui/qopenglcontext_platform.h>
+
+#include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
 void SetViewSurfaceFormat()
 {
@@ -68,14 +75,21 @@ public:
     QOpenGLContext *Context() { return context_.isValid() ? &context_ : nullptr; }
     // Makes the window's context current, made at the first call; false without one.
     bool MakeCurrent();
-    // Draws the picture and the bands into the bound framebuffer of `size` device pixels.
-    void Paint(QSize size);
+    // Draws the picture and the bands into the bound framebuffer of `size` device pixels, the
+    // picture only inside `clip` when that is not empty; true when bands were drawn over it.
+    bool Paint(QSize size, const QRect &clip);
     // Paints and swaps now when the window shows.
     void Present();
-    // A new picture: presented on the next turn of the event loop, so that the views' swaps
-    // follow all their renders.
-    void Update()
+    // Present in two halves, so that several windows draw at once before each shows its
+    // picture: false when the window cannot show anything now.
+    bool Draw();
+    void Show();
+    bool Pending() const { return pending_; }
+    // A new picture, changed only inside `changed` (window pixels, top row 0): presented on the
+    // next turn of the event loop, so that the views' swaps follow all their renders.
+    void Update(const QRect &changed)
     {
+        changed_ |= changed;
         if (std::exchange(pending_, true)) return;
         requestUpdate();
     }
@@ -87,7 +101,13 @@ public:
     }
 
 protected:
-    void exposeEvent(QExposeEvent *) override { Present(); }
+    void exposeEvent(QExposeEvent *) override
+    {
+        Settle();
+        backShown_ = false;
+        changed_ = QRect(QPoint(0, 0), size() * devicePixelRatio());
+        Present();
+    }
     bool event(QEvent *e) override
     {
         switch (e->type()) {
@@ -108,7 +128,7 @@ protected:
             return true;
         }
         case QEvent::UpdateRequest:
-            if (pending_) Present();
+            if (pending_) owner_->host_->PresentPending();
             return true;
         default:
             return QWindow::event(e);
@@ -117,10 +137,47 @@ protected:
 
 private:
     void InitializeGL();
+    // Copies a rectangle of the back buffer onto the window (GLX_MESA_copy_sub_buffer), so a
+    // small change costs no copy of the whole window; false where the window system lacks it.
+    bool CopyToWindow(const QRect &area);
     C3DViewWidget *owner_;
     unsigned program_ = 0, vao_ = 0;
     bool pending_ = false;
+    // Where the picture changed since it was last presented.
+    QRect changed_;
+    // The back buffer still holds the picture last presented (it was copied, not swapped), and
+    // that picture had no bands drawn over it.
+    bool backShown_ = false;
+    QSize shownSize_;
+    // What Draw left for Show: nothing, a copy of the area, or a swap.
+    enum class TShow { Nothing, Copy, Swap } shown_ = TShow::Nothing;
+    QRect shownArea_;
+    // A window moved, resized or exposed shows its pictures by swaps for a while: the software
+    // driver takes the window's geometry only after a swap, and the window server may learn it
+    // only after the picture was drawn. When it has settled the picture is shown once more.
+    QElapsedTimer settling_;
+    static constexpr int SettleMs = 300;
+    bool Settling() const { return settling_.isValid() && settling_.elapsed() < SettleMs; }
+    void Settle()
+    {
+        if (!Settling())
+            QTimer::singleShot(SettleMs + 50, this, [this] { Update(QRect(QPoint(0, 0), size() * devicePixelRatio())); });
+        settling_.start();
+    }
+    using TCopySubBuffer = void (*)(Display *, unsigned long, int, int, int, int);
+    TCopySubBuffer copySubBuffer_ = nullptr;
+    Display *display_ = nullptr;
 };
+
+bool C3DViewSurface::CopyToWindow(const QRect &area)
+{
+    if (!copySubBuffer_) return false;
+    // The copy does not wait for the drawing (a swap does): the picture is finished first.
+    glFinish();
+    const int h = (size() * devicePixelRatio()).height();
+    copySubBuffer_(display_, winId(), area.x(), h - area.y() - area.height(), area.width(), area.height());
+    return true;
+}
 
 bool C3DViewSurface::MakeCurrent()
 {
@@ -139,10 +196,45 @@ bool C3DViewSurface::MakeCurrent()
 
 void C3DViewSurface::Present()
 {
+    if (Draw()) Show();
+}
+
+bool C3DViewSurface::Draw()
+{
     pending_ = false;
-    if (!isExposed() || !MakeCurrent()) return;
-    Paint(size() * devicePixelRatio());
-    context_.swapBuffers(this);
+    shown_ = TShow::Nothing;
+    if (!isExposed() || !MakeCurrent()) return false;
+    const QSize size = this->size() * devicePixelRatio();
+    const QRect whole(QPoint(0, 0), size);
+    const QRect changed = std::exchange(changed_, QRect()) & whole;
+    // A picture that changed in part goes to the screen in that part only, when the back buffer
+    // holds the rest of it; anything else is drawn and swapped whole.
+    if (backShown_ && size == shownSize_ && size == owner_->host_->Device().ViewSize(owner_->view_) && !Settling()) {
+        shownArea_ = changed;
+        if (!changed.isEmpty()) shown_ = Paint(size, changed) ? TShow::Swap : TShow::Copy;
+    } else {
+        // A window of a new size is swapped: the software driver takes the new size only after
+        // a swap, so a window whose last pictures were copied is swapped once before drawing.
+        const bool resized = size != shownSize_;
+        if (resized) Settle();
+        if (resized && backShown_) context_.swapBuffers(this);
+        shownArea_ = whole;
+        shown_ = Paint(size, QRect()) || !copySubBuffer_ || Settling() ? TShow::Swap : TShow::Copy;
+        shownSize_ = size;
+    }
+    // Drawn while the other windows draw theirs.
+    glFlush();
+    return true;
+}
+
+void C3DViewSurface::Show()
+{
+    if (shown_ != TShow::Nothing && context_.makeCurrent(this)) {
+        backShown_ = shown_ == TShow::Copy;
+        if (shown_ == TShow::Copy) CopyToWindow(shownArea_);
+        else context_.swapBuffers(this);
+    }
+    shown_ = TShow::Nothing;
     emit owner_->frameSwapped();
 }
 
@@ -163,9 +255,19 @@ void C3DViewSurface::InitializeGL()
     glDeleteShader(vs);
     glDeleteShader(fs);
     glGenVertexArrays(1, &vao_);
+    // Over GLX on X11, where the driver offers copying part of the back buffer (asked of the
+    // display's first screen, which holds the program's windows).
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !context_.nativeInterface<QNativeInterface::QGLXContext>()) return;
+    using TQueryExtensions = const char *(*)(Display *, int);
+    auto query = reinterpret_cast<TQueryExtensions>(context_.getProcAddress("glXQueryExtensionsString"));
+    const char *extensions = query ? query(x11->display(), 0) : nullptr;
+    if (!extensions || !std::strstr(extensions, "GLX_MESA_copy_sub_buffer")) return;
+    copySubBuffer_ = reinterpret_cast<TCopySubBuffer>(context_.getProcAddress("glXCopySubBufferMESA"));
+    display_ = x11->display();
 }
 
-void C3DViewSurface::Paint(QSize size)
+bool C3DViewSurface::Paint(QSize size, const QRect &clip)
 {
     C3DViewHost *host = owner_->host_;
     const int view = owner_->view_;
@@ -191,6 +293,10 @@ void C3DViewSurface::Paint(QSize size)
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
     }
     glViewport(0, 0, size.width(), size.height());
+    if (!clip.isEmpty()) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(clip.x(), size.height() - clip.y() - clip.height(), clip.width(), clip.height());
+    }
     // The picture covers the whole window: the white ground is drawn only without one.
     if (!texture) {
         glClearColor(1, 1, 1, 1);
@@ -206,6 +312,7 @@ void C3DViewSurface::Paint(QSize size)
         glBindVertexArray(0);
         glUseProgram(0);
     }
+    glDisable(GL_SCISSOR_TEST);
     // The painter is made only when it has something to draw.
     QOpenGLPaintDevice target(size);
     target.setDevicePixelRatio(devicePixelRatio());
@@ -213,7 +320,7 @@ void C3DViewSurface::Paint(QSize size)
     if (!picture.isNull())
         painter.emplace(&target).drawImage(0, 0, picture);
     if (!host->Application() || host->Application()->ActiveView != view)
-        return;
+        return false;
     // The bands are drawn over the picture at every paint, so they need no erasing: a dotted
     // black line on a white one shows on any background.
     const RECT r = host->Application()->Views[size_t(view)].Rect;
@@ -228,6 +335,7 @@ void C3DViewSurface::Paint(QSize size)
     int x1, y1, x2, y2;
     if (host->SelectionBand && host->SelectionBand(x1, y1, x2, y2))
         drawBand(QRect(QPoint(x1, y1), QPoint(x2, y2)).normalized());
+    return painter.has_value();
 }
 
 void DrawRubberBand(QPainter &painter, const QRect &band)
@@ -293,7 +401,7 @@ QImage C3DViewWidget::grabFramebuffer()
     const QSize size = surface_->size() * surface_->devicePixelRatio();
     QOpenGLFramebufferObject fbo(size);
     fbo.bind();
-    surface_->Paint(size);
+    surface_->Paint(size, QRect());
     QImage image = fbo.toImage();
     fbo.release();
     image.setDevicePixelRatio(surface_->devicePixelRatio());
@@ -304,7 +412,12 @@ QWindow *C3DViewWidget::Surface() const { return surface_; }
 
 void C3DViewWidget::UpdatePicture()
 {
-    surface_->Update();
+    surface_->Update(QRect(QPoint(0, 0), surface_->size() * surface_->devicePixelRatio()));
+}
+
+void C3DViewWidget::UpdatePicture(const QRect &changed)
+{
+    surface_->Update(changed);
 }
 
 void C3DViewWidget::SetViewCursor(const QCursor &cursor)
@@ -349,7 +462,7 @@ void C3DViewWidget::wheelEvent(QWheelEvent *e)
 
 C3DViewHost::C3DViewHost(QWidget *parent) : QWidget(parent)
 {
-    device_.OnPresent = [this](int view) { Show(view); };
+    device_.OnPresent = [this](int view, const QRect &changed) { Show(view, changed); };
     device_.OnBeginScene = [this](int view) {
         if (view >= 0 && view < int(widgets_.size()) && widgets_[size_t(view)])
             widgets_[size_t(view)]->surface_->PresentWaiting();
@@ -401,10 +514,20 @@ void C3DViewHost::LayoutViews()
     }
 }
 
-void C3DViewHost::Show(int view)
+void C3DViewHost::PresentPending()
 {
+    std::vector<C3DViewSurface *> drawn;
+    for (C3DViewWidget *w : widgets_)
+        if (w && w->surface_->Pending() && w->surface_->Draw()) drawn.push_back(w->surface_);
+    for (C3DViewSurface *s : drawn) s->Show();
+}
+
+void C3DViewHost::Show(int view, const QRect &changed)
+{
+    // A picture that did not change is on the screen already; an empty area still counts as
+    // presented, so the window reports it shown.
     if (view >= 0 && view < int(widgets_.size()) && widgets_[size_t(view)])
-        widgets_[size_t(view)]->UpdatePicture();
+        widgets_[size_t(view)]->UpdatePicture(changed);
 }
 
 int C3DViewHost::ShiftState(Qt::KeyboardModifiers keys, Qt::MouseButtons buttons)

@@ -46,6 +46,8 @@ public:
     QImage grabFramebuffer();
     // Asks the window for a new paint (the widget's own update paints only its frame).
     void UpdatePicture();
+    // The same for a picture that changed only inside `changed` (view pixels, top row 0).
+    void UpdatePicture(const QRect &changed);
     // Shows the cursor over the view.
     void SetViewCursor(const QCursor &cursor);
     // The native window that shows the picture and takes the window system's input.
@@ -106,7 +108,9 @@ signals:
 private:
     friend class C3DViewWidget;
     friend class C3DViewSurface;
-    void Show(int view);
+    void Show(int view, const QRect &changed);
+    // The windows waiting for a new picture draw it, then show it.
+    void PresentPending();
 
     GLRenderDevice device_;
     CMyD3DApp *app_ = nullptr;

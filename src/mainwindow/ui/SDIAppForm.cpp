@@ -109,6 +109,7 @@ TSDIAppForm::~TSDIAppForm()
     FAnchors.reset();
     FRooms.reset();  // before the scene and the views it paints into
     if (FFurnitureTree) FFurnitureTree->Services().RulerLeashes = nullptr;
+    if (FFurnitureTree) FFurnitureTree->Services().MeshEditingActive = nullptr;
     FRulers.reset();
     FSceneClipboard.reset();
     if (FControler) FControler->Select(nullptr);

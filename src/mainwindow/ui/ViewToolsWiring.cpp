@@ -73,12 +73,14 @@ void TSDIAppForm::WireViewTools()
     auto state = std::make_shared<TGizmoState>(app);
     CAxesController *gizmo = &state->Gizmo;
     // Drawn and under the mouse in the object modes, with a controlled object, outside mesh editing.
-    auto active = [this, tree] {
-        TToolPages *pages = FToolPages;
+    tree->Services().MeshEditingActive = [this] {
+        return FToolPages && FToolPages->IsToolTabActive(ViewTools::tcEditMesh);
+    };
+    auto active = [tree] {
         const int mode = GetMouseMode();
         CControler *c = dynamic_cast<CControler *>(tree->Controller());
         return mode >= MOUSE_MODE_MOVE && mode <= MOUSE_MODE_SCALE && GetMouseModeParam() == 0 && c && c->Common() &&
-               !(pages && pages->IsToolTabActive(ViewTools::tcEditMesh));
+               !tree->Services().MeshEditingActive();
     };
     for (int element = 1; element <= 10; ++element)
         gizmo->OnDrag[size_t(element - 1)] = [tree, element](int button, int shift, int dx, int dy) {

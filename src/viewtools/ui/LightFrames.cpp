@@ -463,10 +463,7 @@ bool TLightProp::MouseUp(int, int, int, int)
     return false;
 }
 
-void TLightProp::DragLamps(int x, int y, int shift)
-{
-    for (LightShkaf *l : LightShkaf::List()) l->OnMouseMove(x, y, uint8_t(shift));
-}
+void TLightProp::DragLamps(int x, int y, int shift) { LightShkaf::DragLamps(x, y, uint8_t(shift)); }
 
 bool TLightProp::DeleteSelectedLamps(int key)
 {

@@ -8,6 +8,7 @@
 #include "infotree/InfoNode.h"
 
 #include <cmath>
+#include <cstring>
 
 using namespace Fittings;
 
@@ -60,6 +61,41 @@ TInfoFurnitureNode *TopOf(TInfoFurnitureNode *node)
 {
     while (node && node->GetParent()) node = node->GetParent();
     return node;
+}
+
+// The boxes TMasterFurniture::TFrameScope keeps, by object and its world matrix.
+struct TKeptBox {
+    const TInfoFurnitureNode *Node;
+    D3DMATRIX World;
+    D3DVECTOR Min, Max;
+};
+struct TKeptBoxes {
+    int Depth = 0;
+    std::vector<TKeptBox> Kept;
+};
+TKeptBoxes &KeptBoxes()
+{
+    static TKeptBoxes boxes;
+    return boxes;
+}
+
+// The object's box in its own axes, hidden parts included.
+void WholeBox(TInfoFurnitureNode *top, D3DVECTOR &min, D3DVECTOR &max)
+{
+    TKeptBoxes &boxes = KeptBoxes();
+    if (boxes.Depth == 0) {
+        top->GetBounds(min, max, {}, E1, E2, E3, false, nullptr, true);
+        return;
+    }
+    const D3DMATRIX world = top->WorldMatrix();
+    for (const TKeptBox &k : boxes.Kept)
+        if (k.Node == top && std::memcmp(&k.World, &world, sizeof world) == 0) {
+            min = k.Min;
+            max = k.Max;
+            return;
+        }
+    top->GetBounds(min, max, {}, E1, E2, E3, false, nullptr, true);
+    boxes.Kept.push_back({top, world, min, max});
 }
 
 // The cross product of hZ with the first of the two axes it is not parallel to, else zero.
@@ -287,7 +323,7 @@ bool TMasterFurniture::GetTargetFrame(D3DVECTOR &x, D3DVECTOR &y, D3DVECTOR &z, 
     D3DVECTOR diagonal{};
     if (TInfoFurnitureNode *top = TopOf(node0)) {
         D3DVECTOR min, max;
-        top->GetBounds(min, max, {}, E1, E2, E3, false, nullptr, true);
+        WholeBox(top, min, max);
         if (min.x <= max.x) diagonal = Rotate(max - min, top->WorldMatrix());
     }
     if (!IsFacial() && Cos(diagonal, x) > 0) {
@@ -335,6 +371,13 @@ bool TMasterFurniture::GetTargetFrame(D3DVECTOR &x, D3DVECTOR &y, D3DVECTOR &z, 
         }
     }
     return true;
+}
+
+TMasterFurniture::TFrameScope::TFrameScope() { ++KeptBoxes().Depth; }
+
+TMasterFurniture::TFrameScope::~TFrameScope()
+{
+    if (--KeptBoxes().Depth == 0) KeptBoxes().Kept.clear();
 }
 
 D3DMATRIX TMasterFurniture::ComputeMatrix()

@@ -174,6 +174,17 @@ public:
     static void RegisterBlocks();
     static void UnregisterBlocks();
 
+    // While one lives, the box of a panel's whole object that the target frame turns its axes by
+    // is measured once for the object at one placement: a pattern moves its fittings, never its
+    // panels, and each of its fittings asks for the same box several times.
+    class TFrameScope {
+    public:
+        TFrameScope();
+        ~TFrameScope();
+        TFrameScope(const TFrameScope &) = delete;
+        TFrameScope &operator=(const TFrameScope &) = delete;
+    };
+
     // Raised at the end of every constructor and first in the destructor.
     static Events::TPEvent<TMasterFurniture *> &OnCreate();
     static Events::TPEvent<TMasterFurniture *> &OnDestroy();

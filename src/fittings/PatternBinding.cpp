@@ -206,6 +206,7 @@ void TPatternFurnitureBinding1::Apply()
 {
     // Every fitting of the joint measures the same contact.
     const TInfoFigure::TOverlapScope overlaps;
+    const TMasterFurniture::TFrameScope boxes;
     // Waiting for its figures: nothing to place yet, and nothing of it is cleared.
     if (!ResolveFigures()) return;
     TInfoJoint *joint = GetJoint();
@@ -236,6 +237,7 @@ void TPatternFurnitureBinding1::Apply()
 void TPatternFurnitureBinding2::Apply()
 {
     const TInfoFigure::TOverlapScope overlaps;
+    const TMasterFurniture::TFrameScope boxes;
     // Waiting for its figures: nothing to place yet, and nothing of it is cleared.
     if (!ResolveFigures()) return;
     TInfoJoint *joint = GetJoint();

@@ -6,6 +6,8 @@
 #include "scene/FurnitureBrush.h"
 #include "scene/HierarchyTree.h"
 
+#include <boost/container/small_vector.hpp>
+
 #include <algorithm>
 #include <type_traits>
 #include <typeinfo>
@@ -58,7 +60,8 @@ void TInfoPolygon::CopyOf(const TInfoPolygon &from)
     FNumVerts = from.FNumVerts;
     // Each edge copied once, in chain order; the kind lists then name the same copies in their
     // own order. The straight segments share one block, as a build or a read makes them.
-    std::vector<std::pair<const TInfoACurve *, TInfoACurve *>> copies;
+    // On the stack for most outlines.
+    boost::container::small_vector<std::pair<const TInfoACurve *, TInfoACurve *>, 16> copies;
     copies.reserve(from.FACurves.size());
     FSegmentBlock.reserve(from.FSegments.size());
     FACurves.reserve(from.FACurves.size());

@@ -69,9 +69,18 @@ struct TKeptBox {
     D3DMATRIX World;
     D3DVECTOR Min, Max;
 };
+// The extents of a panel along a frame's axes that the scope keeps, by panel, placement and axes.
+struct TKeptExtent {
+    const TInfoFurnitureNode *Node;
+    D3DMATRIX World;
+    D3DVECTOR Axes[3];
+    bool Hidden;
+    D3DVECTOR Extent;
+};
 struct TKeptBoxes {
     int Depth = 0;
     std::vector<TKeptBox> Kept;
+    std::vector<TKeptExtent> Extents;
 };
 TKeptBoxes &KeptBoxes()
 {
@@ -96,6 +105,22 @@ void WholeBox(TInfoFurnitureNode *top, D3DVECTOR &min, D3DVECTOR &max)
         }
     top->GetBounds(min, max, {}, E1, E2, E3, false, nullptr, true);
     boxes.Kept.push_back({top, world, min, max});
+}
+
+// The panel's world extent along the axes (TInfoFurnitureNode::GetExtentAlong).
+D3DVECTOR ExtentAlong(TInfoFurnitureNode *node, const D3DVECTOR &x, const D3DVECTOR &y, const D3DVECTOR &z, bool hidden)
+{
+    TKeptBoxes &boxes = KeptBoxes();
+    if (boxes.Depth == 0) return node->GetExtentAlong(x, y, z, true, hidden);
+    const D3DMATRIX world = node->WorldMatrix();
+    const D3DVECTOR axes[3] = {x, y, z};
+    for (const TKeptExtent &k : boxes.Extents)
+        if (k.Node == node && k.Hidden == hidden && std::memcmp(&k.World, &world, sizeof world) == 0 &&
+            std::memcmp(k.Axes, axes, sizeof axes) == 0)
+            return k.Extent;
+    const D3DVECTOR extent = node->GetExtentAlong(x, y, z, true, hidden);
+    boxes.Extents.push_back({node, world, {x, y, z}, hidden, extent});
+    return extent;
 }
 
 // The cross product of hZ with the first of the two axes it is not parallel to, else zero.
@@ -342,9 +367,9 @@ bool TMasterFurniture::GetTargetFrame(D3DVECTOR &x, D3DVECTOR &y, D3DVECTOR &z, 
         if (FFigures.size() < 3) return false;
         if (FTypeBase == 2) {
             TInfoFurnitureNode *node2 = FFigures[2]->Node();
-            D3DVECTOR e = node2->GetExtentAlong(x, y, z, true, false);
+            D3DVECTOR e = ExtentAlong(node2, x, y, z, false);
             // A hidden panel has no shown parts: it is measured whole.
-            if (!IsFinite(e)) e = node2->GetExtentAlong(x, y, z, true, true);
+            if (!IsFinite(e)) e = ExtentAlong(node2, x, y, z, true);
             if (IsFinite(e)) o = o + z * e.z;
         } else if (FTypeBase == 1) {
             const D3DVECTOR n = Rotate(FFigures[0]->FInfoPlane->FNormal, m);
@@ -377,7 +402,10 @@ TMasterFurniture::TFrameScope::TFrameScope() { ++KeptBoxes().Depth; }
 
 TMasterFurniture::TFrameScope::~TFrameScope()
 {
-    if (--KeptBoxes().Depth == 0) KeptBoxes().Kept.clear();
+    if (--KeptBoxes().Depth == 0) {
+        KeptBoxes().Kept.clear();
+        KeptBoxes().Extents.clear();
+    }
 }
 
 D3DMATRIX TMasterFurniture::ComputeMatrix()

@@ -190,7 +190,9 @@ void TPatternFurnitureBinding::Recount(std::size_t n, TInfoJoint *joint)
     Catalogue::TDBRowFurniture *row = Fittings::FindFurnitureRow(FFurnitureName);
     while (FFurnitures.size() < n && row) {
         const std::size_t i = FFurnitures.size() / 2;
-        FFurnitures.insert(FFurnitures.begin() + static_cast<std::ptrdiff_t>(i), new TMasterFurniture(FTree, row, joint));
+        // Apply places every master it adds at once.
+        FFurnitures.insert(FFurnitures.begin() + static_cast<std::ptrdiff_t>(i),
+                           new TMasterFurniture(FTree, row, joint, TMasterFurniture::TPlacedByCaller{}));
     }
 }
 
@@ -281,7 +283,8 @@ void TPatternFurnitureBinding2::Apply()
     NK_CHECK_TEXT(FFurnitures.size() == n, "(int)FFurnitures.size() == CtSize");
     for (int side = 0; side < 2; ++side)
         for (TActive &e : active[side])
-            if (!e.Entry->FMaster && e.Row) e.Entry->FMaster = new TMasterFurniture(FTree, e.Row, joint);
+            if (!e.Entry->FMaster && e.Row)
+                e.Entry->FMaster = new TMasterFurniture(FTree, e.Row, joint, TMasterFurniture::TPlacedByCaller{});
     for (int side = 0; side < 2; ++side) {
         const TMainFurn *previous = nullptr;
         for (TActive &e : active[side]) {

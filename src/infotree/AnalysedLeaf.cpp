@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <type_traits>
-#include <typeinfo>
 #include <utility>
 
 // ---------------------------------------------------------------- records
@@ -66,12 +65,14 @@ void TInfoPolygon::CopyOf(const TInfoPolygon &from)
     FSegmentBlock.reserve(from.FSegments.size());
     FACurves.reserve(from.FACurves.size());
     for (const TInfoACurve *curve : from.FACurves) {
+        // The three kinds of edge have no kinds below them: the kind tells the class.
         TInfoACurve *copy;
-        if (typeid(*curve) == typeid(TInfoSegment) && FSegmentBlock.size() < FSegmentBlock.capacity())
+        const int32_t kind = curve->GetKind();
+        if (kind == TInfoACurve::KindSegment && FSegmentBlock.size() < FSegmentBlock.capacity())
             copy = &FSegmentBlock.emplace_back(static_cast<const TInfoSegment &>(*curve));
-        else if (typeid(*curve) == typeid(TInfoSegment)) copy = new TInfoSegment(static_cast<const TInfoSegment &>(*curve));
-        else if (typeid(*curve) == typeid(TInfoArc)) copy = new TInfoArc(static_cast<const TInfoArc &>(*curve));
-        else if (typeid(*curve) == typeid(TInfoCurve)) copy = new TInfoCurve(static_cast<const TInfoCurve &>(*curve));
+        else if (kind == TInfoACurve::KindSegment) copy = new TInfoSegment(static_cast<const TInfoSegment &>(*curve));
+        else if (kind == TInfoACurve::KindArc) copy = new TInfoArc(static_cast<const TInfoArc &>(*curve));
+        else if (const auto *free = dynamic_cast<const TInfoCurve *>(curve)) copy = new TInfoCurve(*free);
         else copy = new TInfoACurve(*curve);
         copy->FInfoPolygon = this;
         FACurves.push_back(copy);
@@ -167,6 +168,7 @@ void TAnalysedLeaf::GiveTo(TInfoFurnitureNode &node) const
     }
     const auto planesAt = [&](const std::vector<TPlaneAt> &places, std::vector<TInfoPlane *> &planes) {
         planes.clear();
+        planes.reserve(places.size());
         for (const TPlaneAt &at : places) planes.push_back(node.InfoObjs[at.Record]->Planes[at.Plane].get());
     };
     planesAt(FPlanes, node.Planes);

@@ -50,8 +50,9 @@ std::vector<Catalogue::TDBRowHoleFurniture *> FittingHoles(const Catalogue::TDBR
     return holes;
 }
 
-int32_t InsertModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree, int32_t wantedKey)
+int32_t InsertModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree, int32_t wantedKey, QByteArray *analysisKey)
 {
+    if (analysisKey) analysisKey->clear();
     if (!tree || !row.Find()) return -1;
     const int32_t size = row.FTable->FieldByName(QStringLiteral("SizeModel")).toInt();
     const QByteArray model = row.FTable->FieldByName(QStringLiteral("Model")).toByteArray();
@@ -65,6 +66,8 @@ int32_t InsertModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree, int32
     // Undo brings a fitting back with its object's old key, so that other records still find it.
     if (wantedKey >= 0 && wantedKey != added.front()->GetKey() && !CFurnitureNode::KeyInUse(wantedKey))
         added.front()->SetKey(wantedKey);
+    if (analysisKey && added.size() == 1 && added.front()->IsChild())
+        *analysisKey = QByteArray::number(format) + ':' + model;
     return added.front()->GetKey();
 }
 

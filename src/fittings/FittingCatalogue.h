@@ -2,6 +2,7 @@
 // Where placed fittings find their catalogue: the fittings and holes tables of the program's
 // catalogue (the main window or a test sets it), the hole rows of a fitting and the insertion
 // of a fitting's stored model into a scene tree.
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -32,7 +33,10 @@ std::vector<Catalogue::TDBRowHoleFurniture *> FittingHoles(const Catalogue::TDBR
 // top-level objects, names the first after the row and returns its scene key; -1 without a
 // model. A model that does not read raises "Ошибка чтения модели" and adds nothing.
 // A wanted key that no node holds is given to the model's first node (a fitting brought back).
-int32_t InsertModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree, int32_t wantedKey = -1);
+// analysisKey (when given) receives what names the model for InfoFurniture::AnalyseModelNode:
+// its format and bytes when the model is one leaf, else nothing (such a model is analysed anew).
+int32_t InsertModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree, int32_t wantedKey = -1,
+                    QByteArray *analysisKey = nullptr);
 // Stores the tree's objects as the row's model (format version 6) and posts the record.
 void StoreModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree);
 

@@ -8,6 +8,7 @@
 #include "infotree/InfoNode.h"
 
 #include <cmath>
+#include <cstring>
 
 using namespace Fittings;
 
@@ -60,6 +61,66 @@ TInfoFurnitureNode *TopOf(TInfoFurnitureNode *node)
 {
     while (node && node->GetParent()) node = node->GetParent();
     return node;
+}
+
+// The boxes TMasterFurniture::TFrameScope keeps, by object and its world matrix.
+struct TKeptBox {
+    const TInfoFurnitureNode *Node;
+    D3DMATRIX World;
+    D3DVECTOR Min, Max;
+};
+// The extents of a panel along a frame's axes that the scope keeps, by panel, placement and axes.
+struct TKeptExtent {
+    const TInfoFurnitureNode *Node;
+    D3DMATRIX World;
+    D3DVECTOR Axes[3];
+    bool Hidden;
+    D3DVECTOR Extent;
+};
+struct TKeptBoxes {
+    int Depth = 0;
+    std::vector<TKeptBox> Kept;
+    std::vector<TKeptExtent> Extents;
+};
+TKeptBoxes &KeptBoxes()
+{
+    static TKeptBoxes boxes;
+    return boxes;
+}
+
+// The object's box in its own axes, hidden parts included.
+void WholeBox(TInfoFurnitureNode *top, D3DVECTOR &min, D3DVECTOR &max)
+{
+    TKeptBoxes &boxes = KeptBoxes();
+    if (boxes.Depth == 0) {
+        top->GetBounds(min, max, {}, E1, E2, E3, false, nullptr, true);
+        return;
+    }
+    const D3DMATRIX world = top->WorldMatrix();
+    for (const TKeptBox &k : boxes.Kept)
+        if (k.Node == top && std::memcmp(&k.World, &world, sizeof world) == 0) {
+            min = k.Min;
+            max = k.Max;
+            return;
+        }
+    top->GetBounds(min, max, {}, E1, E2, E3, false, nullptr, true);
+    boxes.Kept.push_back({top, world, min, max});
+}
+
+// The panel's world extent along the axes (TInfoFurnitureNode::GetExtentAlong).
+D3DVECTOR ExtentAlong(TInfoFurnitureNode *node, const D3DVECTOR &x, const D3DVECTOR &y, const D3DVECTOR &z, bool hidden)
+{
+    TKeptBoxes &boxes = KeptBoxes();
+    if (boxes.Depth == 0) return node->GetExtentAlong(x, y, z, true, hidden);
+    const D3DMATRIX world = node->WorldMatrix();
+    const D3DVECTOR axes[3] = {x, y, z};
+    for (const TKeptExtent &k : boxes.Extents)
+        if (k.Node == node && k.Hidden == hidden && std::memcmp(&k.World, &world, sizeof world) == 0 &&
+            std::memcmp(k.Axes, axes, sizeof axes) == 0)
+            return k.Extent;
+    const D3DVECTOR extent = node->GetExtentAlong(x, y, z, true, hidden);
+    boxes.Extents.push_back({node, world, {x, y, z}, hidden, extent});
+    return extent;
 }
 
 // The cross product of hZ with the first of the two axes it is not parallel to, else zero.
@@ -287,7 +348,7 @@ bool TMasterFurniture::GetTargetFrame(D3DVECTOR &x, D3DVECTOR &y, D3DVECTOR &z, 
     D3DVECTOR diagonal{};
     if (TInfoFurnitureNode *top = TopOf(node0)) {
         D3DVECTOR min, max;
-        top->GetBounds(min, max, {}, E1, E2, E3, false, nullptr, true);
+        WholeBox(top, min, max);
         if (min.x <= max.x) diagonal = Rotate(max - min, top->WorldMatrix());
     }
     if (!IsFacial() && Cos(diagonal, x) > 0) {
@@ -306,9 +367,9 @@ bool TMasterFurniture::GetTargetFrame(D3DVECTOR &x, D3DVECTOR &y, D3DVECTOR &z, 
         if (FFigures.size() < 3) return false;
         if (FTypeBase == 2) {
             TInfoFurnitureNode *node2 = FFigures[2]->Node();
-            D3DVECTOR e = node2->GetExtentAlong(x, y, z, true, false);
+            D3DVECTOR e = ExtentAlong(node2, x, y, z, false);
             // A hidden panel has no shown parts: it is measured whole.
-            if (!IsFinite(e)) e = node2->GetExtentAlong(x, y, z, true, true);
+            if (!IsFinite(e)) e = ExtentAlong(node2, x, y, z, true);
             if (IsFinite(e)) o = o + z * e.z;
         } else if (FTypeBase == 1) {
             const D3DVECTOR n = Rotate(FFigures[0]->FInfoPlane->FNormal, m);
@@ -335,6 +396,16 @@ bool TMasterFurniture::GetTargetFrame(D3DVECTOR &x, D3DVECTOR &y, D3DVECTOR &z, 
         }
     }
     return true;
+}
+
+TMasterFurniture::TFrameScope::TFrameScope() { ++KeptBoxes().Depth; }
+
+TMasterFurniture::TFrameScope::~TFrameScope()
+{
+    if (--KeptBoxes().Depth == 0) {
+        KeptBoxes().Kept.clear();
+        KeptBoxes().Extents.clear();
+    }
 }
 
 D3DMATRIX TMasterFurniture::ComputeMatrix()

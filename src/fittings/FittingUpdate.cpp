@@ -56,10 +56,13 @@ void TMasterFurniture::SetFurniture(Catalogue::TDBRowFurniture *row)
         FKeyWanted = -1;
         if (FNode) DeleteObject();
         CFurnitureTree *scene = FTree ? FTree->SceneTree() : nullptr;
-        FNodeKey = InsertModel(*row, scene, oldKey);
+        // Every object of one row's model is analysed alike: the tree analyses the first and
+        // gives the next ones a copy of that analysis.
+        QByteArray model;
+        FNodeKey = InsertModel(*row, scene, oldKey, &model);
         FNode = FNodeKey >= 0 ? FTree->FindNode(FNodeKey) : nullptr;
         if (!FNode && FNodeKey >= 0 && scene) {
-            InfoFurniture::AnalyseInfoNode(scene, FNodeKey);
+            InfoFurniture::AnalyseModelNode(scene, FNodeKey, model);
             FNode = FTree->FindNode(FNodeKey);
         }
         NK_CHECK_TEXT(FNode, "FNode");

@@ -100,6 +100,20 @@ TMasterFurniture::TMasterFurniture(TInfoFurnitureTree *tree, Catalogue::TDBRowFu
     Finish(false);
 }
 
+TMasterFurniture::TMasterFurniture(TInfoFurnitureTree *tree, Catalogue::TDBRowFurniture *row, TInfoJoint *joint,
+                                   TPlacedByCaller)
+{
+    Construct(PlaceJoint);
+    FTree = tree;
+    NK_CHECK_TEXT(FTree, "FTree");
+    if (row && joint) {
+        SetFurniture(row);
+        SetJoint(joint);
+        if ((FKind & 0x11) == 0x11) Update();
+    }
+    Finish(false);
+}
+
 TMasterFurniture::TMasterFurniture(TInfoFurnitureTree *tree, Catalogue::TDBRowFurniture *row, TInfoFurnitureNode *panel)
 {
     Construct(PlaceSegment);

@@ -66,6 +66,13 @@ public:
     // Joint constructor: unbound without a row or a joint (the block reader; the undo creator
     // passes no tree either).
     TMasterFurniture(TInfoFurnitureTree *tree, Catalogue::TDBRowFurniture *row, TInfoJoint *joint);
+    // The joint constructor for a caller that places the master at once (a pattern: SetOffsetX,
+    // Rebind, Update): a tie's or corner fitting's object is not first moved to offset 0, since
+    // working out its frame changes nothing of the master and the placement ends the same. The
+    // hanging and runner classes turn their Y reversal as their frame is first worked out: they
+    // are updated here as the plain constructor does.
+    struct TPlacedByCaller {};
+    TMasterFurniture(TInfoFurnitureTree *tree, Catalogue::TDBRowFurniture *row, TInfoJoint *joint, TPlacedByCaller);
     TMasterFurniture(TInfoFurnitureTree *tree, Catalogue::TDBRowFurniture *row, TInfoFurnitureNode *panel);
     TMasterFurniture(TInfoFurnitureTree *tree, Catalogue::TDBRowFurniture *row, TInfoFigure *figure);
     virtual ~TMasterFurniture();
@@ -173,6 +180,18 @@ public:
     // The sub-block "Мастер-Фурнитура" (and its translated name, read only) in the node blocks.
     static void RegisterBlocks();
     static void UnregisterBlocks();
+
+    // While one lives, the box of a panel's whole object that the target frame turns its axes by,
+    // and a panel's extent along the frame's axes, are measured once for the panel at one
+    // placement: a pattern moves its fittings, never its panels, and each of its fittings asks
+    // for the same measures several times.
+    class TFrameScope {
+    public:
+        TFrameScope();
+        ~TFrameScope();
+        TFrameScope(const TFrameScope &) = delete;
+        TFrameScope &operator=(const TFrameScope &) = delete;
+    };
 
     // Raised at the end of every constructor and first in the destructor.
     static Events::TPEvent<TMasterFurniture *> &OnCreate();

@@ -190,7 +190,9 @@ void TPatternFurnitureBinding::Recount(std::size_t n, TInfoJoint *joint)
     Catalogue::TDBRowFurniture *row = Fittings::FindFurnitureRow(FFurnitureName);
     while (FFurnitures.size() < n && row) {
         const std::size_t i = FFurnitures.size() / 2;
-        FFurnitures.insert(FFurnitures.begin() + static_cast<std::ptrdiff_t>(i), new TMasterFurniture(FTree, row, joint));
+        // Apply places every master it adds at once.
+        FFurnitures.insert(FFurnitures.begin() + static_cast<std::ptrdiff_t>(i),
+                           new TMasterFurniture(FTree, row, joint, TMasterFurniture::TPlacedByCaller{}));
     }
 }
 
@@ -206,6 +208,7 @@ void TPatternFurnitureBinding1::Apply()
 {
     // Every fitting of the joint measures the same contact.
     const TInfoFigure::TOverlapScope overlaps;
+    const TMasterFurniture::TFrameScope boxes;
     // Waiting for its figures: nothing to place yet, and nothing of it is cleared.
     if (!ResolveFigures()) return;
     TInfoJoint *joint = GetJoint();
@@ -236,6 +239,7 @@ void TPatternFurnitureBinding1::Apply()
 void TPatternFurnitureBinding2::Apply()
 {
     const TInfoFigure::TOverlapScope overlaps;
+    const TMasterFurniture::TFrameScope boxes;
     // Waiting for its figures: nothing to place yet, and nothing of it is cleared.
     if (!ResolveFigures()) return;
     TInfoJoint *joint = GetJoint();
@@ -279,7 +283,8 @@ void TPatternFurnitureBinding2::Apply()
     NK_CHECK_TEXT(FFurnitures.size() == n, "(int)FFurnitures.size() == CtSize");
     for (int side = 0; side < 2; ++side)
         for (TActive &e : active[side])
-            if (!e.Entry->FMaster && e.Row) e.Entry->FMaster = new TMasterFurniture(FTree, e.Row, joint);
+            if (!e.Entry->FMaster && e.Row)
+                e.Entry->FMaster = new TMasterFurniture(FTree, e.Row, joint, TMasterFurniture::TPlacedByCaller{});
     for (int side = 0; side < 2; ++side) {
         const TMainFurn *previous = nullptr;
         for (TActive &e : active[side]) {

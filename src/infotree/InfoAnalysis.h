@@ -152,6 +152,9 @@ public:
     D3DMATRIX WorldMatrix() const;
     void Clear();
     void Analyse();
+    // The analysis of another record of the same mesh, copied: its planes (with their figures,
+    // outlines and edges), face groups and slot values; the slots take new identities.
+    void CopyAnalysisOf(const TInfoObj &from);
     bool IsFacePartition() const;
     bool HasSharedFaces() const;
     // Whether stored planes and figures fit the mesh: indices in range, lists not empty.
@@ -231,6 +234,8 @@ public:
     void Reset(TInfoObj *owner, const D3DVECTOR &point, const D3DVECTOR &normal);
     // A new figure at the end of FFigures: a kept one made over, else a new one.
     TInfoFigure *AddFigure();
+    // Kind, normal, axes, faces and figures of a plane of the same mesh (TInfoObj::CopyAnalysisOf).
+    void CopyOf(const TInfoPlane &from);
     // taken: the owner's face-taken marks during grouping, else none; grid: the mesh's vertices
     // by cell, shared by the record's planes while it analyses them.
     bool Analyse(std::vector<uint8_t> *taken = nullptr, const InfoAnalysis::TVertexGrid *grid = nullptr,
@@ -327,6 +332,7 @@ public:
     void Reset();
     // A new outline at the end of FPolygons: a kept one made over, else a new one.
     TInfoPolygon *AddPolygon();
+    void CopyOf(const TInfoFigure &from);
     // marker: the plane's figure marks (one byte per mesh face) while the plane builds; grid:
     // the mesh's vertices by cell (none: the figure indexes its plane's own).
     void Build(int32_t startFace = -1, std::vector<uint8_t> *marker = nullptr, const InfoAnalysis::TVertexGrid *grid = nullptr);
@@ -414,6 +420,8 @@ public:
 
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
     void Clear();
+    // The loop and edges of an outline of the same mesh, in the same chain and kind orders.
+    void CopyOf(const TInfoPolygon &from);
     // spares: shared by the outlines of a pass (none: this build's own).
     void BuildCurves(uint8_t flags, InfoAnalysis::TCurveSpares *spares = nullptr);
     void ChainCurves();

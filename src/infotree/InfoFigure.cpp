@@ -21,10 +21,17 @@ using namespace InfoPlaneFaces;
 
 namespace InfoFigureOverlaps {
 namespace {
+// The extremes of a pair's points measured in the edge plane's axes (or the world's).
+struct TExtent {
+    bool World, Absolute;
+    D3DVECTOR Point, AxisX, AxisY;
+    D3DVECTOR Min, Max;
+};
 struct TKept {
     const TInfoFigure *Edge, *Face;
     D3DMATRIX EdgeMatrix, FaceMatrix;
     std::vector<D3DVECTOR> Points;
+    std::vector<TExtent> Extents;
 };
 struct TMemo {
     int Depth = 0;
@@ -47,6 +54,7 @@ void Forget(const TInfoFigure *figure)
     std::erase_if(Memo().Kept, [figure](const TKept &k) { return k.Edge == figure || k.Face == figure; });
 }
 bool SameMatrix(const D3DMATRIX &a, const D3DMATRIX &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameVector(const D3DVECTOR &a, const D3DVECTOR &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 }
 }
 
@@ -555,6 +563,9 @@ bool TInfoFigure::GetEdgeMinMax(D3DVECTOR &min, D3DVECTOR &max, bool world, bool
     SubtractVectors3(diff, WorldPoint(edge->FInfoPlane->FPoint, me), WorldPoint(face->FInfoPlane->FPoint, mf));
     ProjectVector3(s, diff, n2);
     std::vector<D3DVECTOR> points;
+    // The points measured below: these, or those kept of the same pair (not copied).
+    const std::vector<D3DVECTOR> *measured = &points;
+    InfoFigureOverlaps::TKept *pair = nullptr;
     if (contact && contact->Reusable && contact->Mine == face && contact->Other == edge && IsZero(s)) {
         // The contact test of the face against this edge built the same triangles.
         const std::size_t edges = contact->OtherTriangles.size();
@@ -571,16 +582,27 @@ bool TInfoFigure::GetEdgeMinMax(D3DVECTOR &min, D3DVECTOR &max, bool world, bool
         auto found = std::find_if(kept.begin(), kept.end(), same);
         if (found == kept.end()) {
             edge->CollectOverlapPoints(points, *face, {}, s);
-            kept.push_back({edge, face, me, mf, points});
-        } else {
-            points = found->Points;
+            kept.push_back({edge, face, me, mf, std::move(points), {}});
+            found = kept.end() - 1;
         }
+        pair = &*found;
+        measured = &pair->Points;
     } else {
         edge->CollectOverlapPoints(points, *face, {}, s);
     }
-    if (points.empty()) return false;
-    D3DVECTOR origin = edge->FInfoPlane->FPoint, ax = edge->FInfoPlane->FAxisX, ay = edge->FInfoPlane->FAxisY,
-              az{};
+    if (measured->empty()) return false;
+    const TInfoPlane &plane = *edge->FInfoPlane;
+    // The same pair measured in the same axes again (every fitting of a pattern asks) gives what
+    // was kept.
+    if (pair)
+        for (const InfoFigureOverlaps::TExtent &e : pair->Extents)
+            if (e.World == world && e.Absolute == absolute && InfoFigureOverlaps::SameVector(e.Point, plane.FPoint) &&
+                InfoFigureOverlaps::SameVector(e.AxisX, plane.FAxisX) && InfoFigureOverlaps::SameVector(e.AxisY, plane.FAxisY)) {
+                min = e.Min;
+                max = e.Max;
+                return true;
+            }
+    D3DVECTOR origin = plane.FPoint, ax = plane.FAxisX, ay = plane.FAxisY, az{};
     if (absolute) {
         origin = {};
         ax = {1, 0, 0};
@@ -596,7 +618,7 @@ bool TInfoFigure::GetEdgeMinMax(D3DVECTOR &min, D3DVECTOR &max, bool world, bool
     D3DMATRIX inverse = IdentityMatrix();
     if (!world) InvertMatrix(inverse, me);
     bool first = true;
-    for (D3DVECTOR p : points) {
+    for (D3DVECTOR p : *measured) {
         if (!world) p = WorldPoint(p, inverse);
         const D3DVECTOR q = PointInAxes3(p, origin, &ax, &ay, &az);
         if (first) {
@@ -606,6 +628,7 @@ bool TInfoFigure::GetEdgeMinMax(D3DVECTOR &min, D3DVECTOR &max, bool world, bool
         min = {std::min(min.x, q.x), std::min(min.y, q.y), std::min(min.z, q.z)};
         max = {std::max(max.x, q.x), std::max(max.y, q.y), std::max(max.z, q.z)};
     }
+    if (pair) pair->Extents.push_back({world, absolute, plane.FPoint, plane.FAxisX, plane.FAxisY, min, max});
     return true;
 }
 

@@ -403,6 +403,15 @@ void TInfoMaterial::SetDataState(const TDataState &given)
     s.IsAxes = 0;
 }
 
+void TInfoMaterial::CopyValuesOf(const TInfoMaterial &from)
+{
+    FName = from.FName;
+    FRenderName = from.FRenderName;
+    FDataView = from.FDataView;
+    FDataState = from.FDataState;
+    std::copy(std::begin(from.Sizes), std::end(from.Sizes), std::begin(Sizes));
+}
+
 void TInfoMaterial::ReadFromObject()
 {
     TInfoObj *record = FMaterials->Obj();
@@ -593,6 +602,12 @@ void TInfoMaterials::SetCount(uint32_t n)
 void TInfoMaterials::ReapplyMaterials()
 {
     for (const auto &slot : FMaterials) slot->ReapplyMaterial();
+}
+
+void TInfoMaterials::CopyValuesOf(const TInfoMaterials &from)
+{
+    SetCount(from.Count());
+    for (std::size_t i = 0; i < FMaterials.size(); ++i) FMaterials[i]->CopyValuesOf(*from.FMaterials[i]);
 }
 
 void TInfoMaterials::ReadFromObject()

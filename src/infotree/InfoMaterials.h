@@ -93,6 +93,9 @@ public:
     void ReapplyMaterial() { SetMaterial(QString(FName)); }
     void ReapplyState() { SetDataState(TDataState(FDataState)); }
     void ReadFromObject();
+    // Name, render name, values and sizes of a slot of the same index elsewhere, taken as they
+    // stand (no undo record, no event, nothing applied to the mesh).
+    void CopyValuesOf(const TInfoMaterial &from);
     // The render material that colours the slot, from its catalogue material.
     void UpdateRenderName();
     // The slot's sizes; a panel's slots take those of its face slot.
@@ -200,6 +203,8 @@ public:
     TInfoMaterial *Get(uint32_t n) const;
     // Every slot replaced by a new one of the defaults, indices 0 to n - 1.
     void SetCount(uint32_t n);
+    // As many slots as the other list, each with its values (TInfoMaterial::CopyValuesOf).
+    void CopyValuesOf(const TInfoMaterials &from);
     void ReapplyMaterials();
     void ReadFromObject();
     void ReapplyStates();

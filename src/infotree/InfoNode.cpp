@@ -668,7 +668,11 @@ void TInfoFurnitureNode::Classify()
     InfoAnalysis::ClassifyPanel(this);
     if (ForcedNodeType != 0) SetType(ForcedNodeType);
     if (FType == TypeUnassigned) SetType(TypeDecor);
-    // A panel without a known kind takes the kind named as it is.
+    TakeKindOfName();
+}
+
+void TInfoFurnitureNode::TakeKindOfName()
+{
     const TInfoTreeServices &services = InfoTreeServices();
     if (FType == TypePanel && services.PanelKindExists && services.PanelKindOfName && !services.PanelKindExists(FKind)) {
         const int32_t kind = services.PanelKindOfName(GetName());

@@ -407,7 +407,11 @@ public:
 
 private:
     friend class TInfoFurnitureTree;
+    friend class TAnalysedLeaf;
     virtual ~TInfoFurnitureNode();
+
+    // A panel without a known kind takes the kind named as it is.
+    void TakeKindOfName();
 
     void RemoveChildLink(TInfoFurnitureNode *child);
     void LinkEngineNode(CFurnitureNode *engineNode);

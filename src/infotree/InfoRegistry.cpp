@@ -1,4 +1,5 @@
 #include "infotree/InfoRegistry.h"
+#include "infotree/AnalysedLeaf.h"
 
 #include "framework/Paths.h"
 #include "framework/Translate.h"
@@ -163,15 +164,18 @@ int32_t CountNodeFaces(CFurnitureNode *node)
     return faces;
 }
 
+namespace {
+struct TDepth {
+    TDepth() { ++InfoAnalyseDepth; }
+    ~TDepth() { --InfoAnalyseDepth; }
+};
+}
+
 void AnalyseInfoNode(CFurnitureTree *sceneTree, int32_t key)
 {
     if (!Active() || !FindInfoTree(sceneTree)) return;
     CFurnitureNode *node = sceneTree->FindNodeByKey(key);
     if (!node) return;
-    struct TDepth {
-        TDepth() { ++InfoAnalyseDepth; }
-        ~TDepth() { --InfoAnalyseDepth; }
-    };
     IInfoProgress *progress = GetInfoProgress();
     bool ownStage = false;
     int silenced = 0;
@@ -206,6 +210,26 @@ void AnalyseInfoNode(CFurnitureTree *sceneTree, int32_t key)
     }
     if (ownStage) progress->End();
     InfoProgressSilence -= silenced;
+}
+
+void AnalyseModelNode(CFurnitureTree *sceneTree, int32_t key, const QByteArray &model)
+{
+    TInfoFurnitureTree *tree = Active() ? FindInfoTree(sceneTree) : nullptr;
+    CFurnitureNode *engine = tree && !model.isEmpty() ? sceneTree->FindNodeByKey(key) : nullptr;
+    if (const TAnalysedLeaf *analysis = engine ? tree->FindAnalysedModel(model) : nullptr) {
+        bool copied = false;
+        {
+            TDepth depth;
+            copied = tree->AddAnalysedCopy(engine, *analysis);
+        }
+        if (copied) {
+            tree->UpdateTopLevelNodes();
+            return;
+        }
+    }
+    AnalyseInfoNode(sceneTree, key);
+    TInfoFurnitureNode *node = engine ? GetInfoNode(engine) : nullptr;
+    if (node && node->GetTree() == tree) tree->KeepAnalysedModel(TAnalysedLeaf::Take(*node, model));
 }
 
 bool CheckInfoTreeAssigned(CFurnitureTree *sceneTree, bool showPage)

@@ -7,6 +7,7 @@
 #include "infotree/InfoProgress.h"
 #include "infotree/InfoTree.h"
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,10 @@ void DeleteInfoTree(CFurnitureTree *sceneTree);
 void ClearInfoTree(CFurnitureTree *sceneTree);
 void RemoveInfoNode(CFurnitureTree *sceneTree, int32_t key, bool removeChildren);
 void AnalyseInfoNode(CFurnitureTree *sceneTree, int32_t key);
+// AnalyseInfoNode for a leaf just inserted from a stored model, `model` naming the model (its
+// bytes): the first leaf of a model is analysed and its analysis kept by the information tree,
+// every later one takes a copy of it (the same result, without analysing the same mesh again).
+void AnalyseModelNode(CFurnitureTree *sceneTree, int32_t key, const QByteArray &model);
 CFurnitureTree *CurrentInfoSceneTree();
 
 // Triangles of a leaf's parts, or of every leaf below a group.

@@ -1,4 +1,5 @@
 #include "infotree/InfoTree.h"
+#include "infotree/AnalysedLeaf.h"
 #include "infotree/InfoAnalysis.h"
 #include "infotree/FigureScratch.h"
 #include "infotree/InfoJoint.h"
@@ -360,6 +361,45 @@ void TInfoFurnitureTree::AddNode(CFurnitureNode *engineNode)
     }
     InfoTreeChanged = 1;
 }
+
+bool TInfoFurnitureTree::AddAnalysedCopy(CFurnitureNode *engineNode, const TAnalysedLeaf &analysis)
+{
+    if (!engineNode || !engineNode->IsChild() || engineNode->GetInfoNode() || !InfoTreeServices().AnalyseNode ||
+        !TAnalysedLeaf::AnalysisIsPlain() || IsServiceName(engineNode->GetAbout()->m_Product.name))
+        return false;
+    auto *node = new TInfoFurnitureNode(this, engineNode->GetKey());
+    if (node->FNode != engineNode) {
+        node->UnbindEngineNode();
+        node->LinkEngineNode(engineNode);
+    }
+    AddToList(node);
+    analysis.GiveTo(*node);
+    // A panel's analysis made its mesh again (its material groups): so is the copy's.
+    if (node->GetType() == TInfoFurnitureNode::TypePanel) {
+        node->RebuildEngineMesh();
+        if (m_pTree) m_pTree->UpdateNodeBounds(engineNode);
+    }
+    node->ReapplySlotMaterials();
+    OnNodeAdded.Fire(this, node);
+    InfoTreeChanged = 1;
+    return true;
+}
+
+const TAnalysedLeaf *TInfoFurnitureTree::FindAnalysedModel(const QByteArray &key) const
+{
+    for (const auto &analysis : FAnalysedModels)
+        if (analysis->Key() == key) return analysis.get();
+    return nullptr;
+}
+
+void TInfoFurnitureTree::KeepAnalysedModel(std::unique_ptr<TAnalysedLeaf> analysis)
+{
+    if (!analysis) return;
+    std::erase_if(FAnalysedModels, [&](const auto &kept) { return kept->Key() == analysis->Key(); });
+    FAnalysedModels.push_back(std::move(analysis));
+}
+
+void TInfoFurnitureTree::ForgetAnalysedModels() { FAnalysedModels.clear(); }
 
 void TInfoFurnitureTree::TakeOut(TInfoFurnitureNode *node)
 {

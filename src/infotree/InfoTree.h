@@ -6,6 +6,7 @@
 #include "framework/Events/TDPEvent.h"
 #include "infotree/InfoNode.h"
 
+#include <QByteArray>
 #include <QStringList>
 #include <cstdint>
 #include <memory>
@@ -21,6 +22,7 @@ struct TRecordScratch;  // infotree/FigureScratch.h
 }
 
 class TInfoCanvas;  // infotree/InfoCanvas.h
+class TAnalysedLeaf;  // infotree/AnalysedLeaf.h
 
 class TInfoFurnitureTree {
 public:
@@ -71,6 +73,14 @@ public:
     bool ClearSelection();
     void AddNodeByKey(int32_t key);
     void AddNode(CFurnitureNode *engineNode);
+    // AddNode for a leaf made from a stored model analysed before: the node takes a copy of that
+    // analysis instead of being analysed (false, nothing done, when it cannot: not a leaf, listed
+    // already, or an analysis now would depend on more than the mesh).
+    bool AddAnalysedCopy(CFurnitureNode *engineNode, const TAnalysedLeaf &analysis);
+    // The analyses kept of stored models, by the caller's key of the model (AnalysedLeaf.h).
+    const TAnalysedLeaf *FindAnalysedModel(const QByteArray &key) const;
+    void KeepAnalysedModel(std::unique_ptr<TAnalysedLeaf> analysis);
+    void ForgetAnalysedModels();
     bool RemoveNode(int32_t key, bool removeChildren);
     bool Clear();
     void ReleaseEngineGroups();
@@ -167,6 +177,7 @@ public:
 
 private:
     std::unique_ptr<InfoAnalysis::TRecordScratch> FAnalysisScratch;
+    std::vector<std::unique_ptr<TAnalysedLeaf>> FAnalysedModels;
     friend class TInfoFurnitureNode;
     friend class TInfoJoint;
     bool HandleSelect(CFurnitureTree *tree, CFurnitureNode *node);

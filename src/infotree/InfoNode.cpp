@@ -125,6 +125,7 @@ void TInfoFurnitureNode::Destroy(TInfoFurnitureNode *node, bool clearData, bool 
         node->FMaster->BeforeDestroy();
         node->FMaster.reset();
     }
+    node->FGoing = true;
     if (clearData) node->ClearData(removeChildren);
     // The children move up one level; what can fail happens here, not in the destructor.
     for (TInfoFurnitureNode *child : node->FChildren)
@@ -144,6 +145,7 @@ TInfoFurnitureNode::~TInfoFurnitureNode()
 {
     NodeList().erase(this);
     if (FTree) FTree->ForgetWork(this);
+    FGoing = true;
     InfoObjs.clear();
     if (FNode && FNode->GetInfoNode() == this) FNode->SetInfoNode(nullptr);
 }

@@ -9,6 +9,8 @@
 #include "infotree/InfoTree.h"
 #include "scene/FurnitureTree.h"
 
+#include <boost/container/small_vector.hpp>
+
 #include <algorithm>
 #include <utility>
 
@@ -119,7 +121,10 @@ void TInfoFurnitureNode::Reset()
 void TInfoFurnitureNode::Destroy(TInfoFurnitureNode *node, bool clearData, bool removeChildren)
 {
     if (!node) return;
-    for (auto handler : std::vector(DestroyHandlers())) handler(node);
+    // A copy, as a handler may change the list; held in place (a dissolve destroys thousands).
+    const auto &handlers = DestroyHandlers();
+    for (auto handler : boost::container::small_vector<void (*)(TInfoFurnitureNode *), 8>(handlers.begin(), handlers.end()))
+        handler(node);
     OnDestroyed().Fire(node);
     if (node->FMaster) {
         node->FMaster->BeforeDestroy();

@@ -13,7 +13,10 @@
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
 
+#include <boost/container/small_vector.hpp>
+
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <unordered_map>
 
@@ -31,6 +34,31 @@ uint32_t DimensionsField(void *object, TMemoryCursor *cursor, int mode)
 {
     return static_cast<uint32_t>(static_cast<TDimension3D *>(object)->Serialize(cursor, mode));
 }
+
+// The names of a part's sizes and offsets: the translated word and the axis. Made again only
+// when the translation changes; every part shares the texts.
+struct TAxisNames {
+    QString SizeWord, OffsetWord;
+    std::array<QString, 3> Size, Offset;
+};
+const TAxisNames &AxisNames()
+{
+    static TAxisNames names;
+    static bool made = false;
+    const QString size = TranslateText(QStringLiteral("размер "));
+    const QString offset = TranslateText(QStringLiteral("смещение "));
+    if (!made || size != names.SizeWord || offset != names.OffsetWord) {
+        const char *axes[] = {"X", "Y", "Z"};
+        names.SizeWord = size;
+        names.OffsetWord = offset;
+        for (int i = 0; i < 3; ++i) {
+            names.Size[i] = size + QLatin1String(axes[i]);
+            names.Offset[i] = offset + QLatin1String(axes[i]);
+        }
+        made = true;
+    }
+    return names;
+}
 }
 
 TDependPanel::TSettings &TDependPanel::BaseSettings()
@@ -42,20 +70,115 @@ TDependPanel::TSettings &TDependPanel::BaseSettings()
 int TDependPanel::DeletingCount = 0;
 int TDependPanel::KeepNodesCount = 0;
 
-// Parts by id, each id's holders in the order they took it: a project of many cabinets makes
-// thousands of parts, and a dissolved cabinet drops each of them.
-namespace PartIds {
-std::unordered_map<int64_t, std::vector<TDependPanel *>> &Index()
-{
-    static std::unordered_map<int64_t, std::vector<TDependPanel *>> index;
-    return index;
-}
+// The registries of live parts. A project of many cabinets makes thousands of parts, and a
+// dissolved cabinet drops each of them: no registry walks or shifts its whole list for one part,
+// and a part costs no allocation of its own beyond its share of a list.
+struct TPartBook {
+    using THolders = boost::container::small_vector<TDependPanel *, 1>;
+
+    // Parts by id, each id's holders in the order they took it.
+    std::unordered_map<int64_t, THolders> Ids;
+
+    // Live parts in the order made. A part that goes leaves a hole, closed when the list is
+    // next read or when holes fill half of it.
+    std::vector<TDependPanel *> Listed;
+    std::size_t Holes = 0;
+
+    // How many counted parts hold each number, and a number below which none is free: a new
+    // part's number and a read number's clash are found without a walk over every part. Numbers
+    // are small (each new part takes the smallest free one), so they index a list; a stored
+    // number out of its range goes to a map.
+    static constexpr int32_t DenseNumbers = 1 << 16;
+    std::vector<THolders> Dense;
+    std::unordered_map<int32_t, THolders> Sparse;
+    int32_t FreeFrom = 0;
+
+    static TPartBook &Get()
+    {
+        static TPartBook book;
+        return book;
+    }
+
+    void List(TDependPanel *part)
+    {
+        if (Holes > 64 && 2 * Holes > Listed.size()) CloseHoles();
+        part->FListedAt = Listed.size();
+        Listed.push_back(part);
+    }
+    void Unlist(TDependPanel *part)
+    {
+        const std::size_t at = part->FListedAt;
+        if (at >= Listed.size() || Listed[at] != part) return;
+        Listed[at] = nullptr;
+        part->FListedAt = static_cast<std::size_t>(-1);
+        ++Holes;
+    }
+    const std::vector<TDependPanel *> &Live()
+    {
+        if (Holes) CloseHoles();
+        return Listed;
+    }
+    void CloseHoles()
+    {
+        std::erase(Listed, nullptr);
+        for (std::size_t i = 0; i < Listed.size(); ++i) Listed[i]->FListedAt = i;
+        Holes = 0;
+    }
+
+    THolders *Holders(int32_t number, bool make)
+    {
+        if (number >= 0 && number < DenseNumbers) {
+            const auto at = static_cast<std::size_t>(number);
+            if (at >= Dense.size()) {
+                if (!make) return nullptr;
+                Dense.resize(std::max<std::size_t>(at + 1, 2 * Dense.size()));
+            }
+            return &Dense[at];
+        }
+        if (make) return &Sparse[number];
+        const auto held = Sparse.find(number);
+        return held == Sparse.end() ? nullptr : &held->second;
+    }
+    std::size_t HolderCount(int32_t number)
+    {
+        const THolders *holders = Holders(number, false);
+        return holders ? holders->size() : 0;
+    }
+    void Release(TDependPanel *part)
+    {
+        if (!part->FCounted) return;
+        part->FCounted = false;
+        const int32_t number = part->FCountedNumber;
+        THolders *holders = Holders(number, false);
+        if (!holders) return;
+        if (const auto at = std::find(holders->begin(), holders->end(), part); at != holders->end()) holders->erase(at);
+        if (holders->empty()) {
+            if (number >= DenseNumbers || number < 0) Sparse.erase(number);
+            if (number >= 0 && number < FreeFrom) FreeFrom = number;
+        }
+    }
+    void Take(TDependPanel *part, int32_t number)
+    {
+        Release(part);
+        part->FCounted = true;
+        part->FCountedNumber = number;
+        Holders(number, true)->push_back(part);
+    }
+};
+
+namespace PartNumbers {
+// Held off the index while its block is read, counted again under whatever number it ends with.
+struct TReading {
+    explicit TReading(TDependPanel *part) : Part(part) { TPartBook::Get().Release(part); }
+    ~TReading() { TPartBook::Get().Take(Part, Part->FNumber); }
+    TDependPanel *Part;
+};
 }
 
 void TDependPanel::RegisterId(int64_t id)
 {
     FId = id;
-    PartIds::Index()[id].push_back(this);
+    TPartBook::Get().Ids[id].push_back(this);
 }
 
 void TDependPanel::TakeId(int64_t id)
@@ -67,61 +190,16 @@ void TDependPanel::TakeId(int64_t id)
 
 void TDependPanel::UnregisterId()
 {
-    auto &ids = PartIds::Index();
+    auto &ids = TPartBook::Get().Ids;
     const auto held = ids.find(FId);
     if (held == ids.end()) return;
-    std::erase(held->second, this);
+    if (const auto at = std::find(held->second.begin(), held->second.end(), this); at != held->second.end())
+        held->second.erase(at);
     if (held->second.empty()) ids.erase(held);
 }
-std::vector<TDependPanel *> &TDependPanel::NumberRegistry()
-{
-    static std::vector<TDependPanel *> list;
-    return list;
-}
 
-namespace PartNumbers {
-// How many registered parts hold each number, the number each part is counted under, and a
-// number below which none is free: a new part's number and a read number's clash are found
-// without a walk over every part (a project of many cabinets makes thousands).
-struct TIndex {
-    std::unordered_map<int32_t, std::vector<const TDependPanel *>> Holders;
-    std::unordered_map<const TDependPanel *, int32_t> Counted;
-    int32_t FreeFrom = 0;
-};
-TIndex &Index()
-{
-    static TIndex index;
-    return index;
-}
-void Release(const TDependPanel *part)
-{
-    TIndex &ix = Index();
-    const auto counted = ix.Counted.find(part);
-    if (counted == ix.Counted.end()) return;
-    const int32_t number = counted->second;
-    ix.Counted.erase(counted);
-    const auto held = ix.Holders.find(number);
-    if (held == ix.Holders.end()) return;
-    std::vector<const TDependPanel *> &parts = held->second;
-    if (const auto at = std::find(parts.begin(), parts.end(), part); at != parts.end()) parts.erase(at);
-    if (parts.empty()) {
-        ix.Holders.erase(held);
-        if (number >= 0 && number < ix.FreeFrom) ix.FreeFrom = number;
-    }
-}
-void Take(const TDependPanel *part, int32_t number)
-{
-    Release(part);
-    Index().Counted[part] = number;
-    Index().Holders[number].push_back(part);
-}
-// Held off the index while its block is read, counted again under whatever number it ends with.
-struct TReading {
-    explicit TReading(TDependPanel *part) : Part(part) { Release(part); }
-    ~TReading() { Take(Part, Part->FNumber); }
-    TDependPanel *Part;
-};
-}
+const std::vector<TDependPanel *> &TDependPanel::Parts() { return TPartBook::Get().Live(); }
+
 std::vector<TDependPanel::TChangeClosure> &TDependPanel::BeforeChangeList()
 {
     static std::vector<TChangeClosure> list;
@@ -146,18 +224,16 @@ TDependPanel::TDependPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurni
     FireBeforeChange(this, ChangeCreated);
     FAbout = std::make_unique<CFurnitureAbout>();
     FNumber = FreeNumber();
-    NumberRegistry().push_back(this);
-    PartNumbers::Take(this, FNumber);
-    const QString size = TranslateText(QStringLiteral("размер "));
-    const QString offset = TranslateText(QStringLiteral("смещение "));
-    const char *axes[] = {"X", "Y", "Z"};
+    TPartBook::Get().List(this);
+    TPartBook::Get().Take(this, FNumber);
+    const TAxisNames &names = AxisNames();
     for (int i = 0; i < 3; ++i) {
         FSize.Axis(i)->SetAbsValue(1.0);
-        FSize.Axis(i)->FName = size + QLatin1String(axes[i]);
+        FSize.Axis(i)->FName = names.Size[i];
     }
     for (int i = 0; i < 3; ++i) {
         FOffset.Axis(i)->SetAbsValue(0.0);
-        FOffset.Axis(i)->FName = offset + QLatin1String(axes[i]);
+        FOffset.Axis(i)->FName = names.Offset[i];
     }
     FName = TranslateText(QStringLiteral("нет названия"));
     FireAfterChange(this, ChangeCreated);
@@ -184,12 +260,10 @@ TDependPanel::~TDependPanel()
     }
     // A node that stays in the scene no longer knows this part (nor its cabinet).
     if (FNode && FNode->Settings.Owner == this) FNode->Settings.Owner = nullptr;
-    auto &numbers = NumberRegistry();
-    const auto at = std::find(numbers.begin(), numbers.end(), this);
     // A destructor must not throw: a part missing from the registry is simply not there.
-    if (at != numbers.end()) numbers.erase(at);
+    TPartBook::Get().Unlist(this);
     FAbout.reset();
-    PartNumbers::Release(this);
+    TPartBook::Get().Release(this);
     FireAfterChange(this, ChangeDestroyed);
 }
 
@@ -197,7 +271,7 @@ int64_t TDependPanel::NewId() { return ++IdCounter; }
 
 TDependPanel *TDependPanel::FindById(int64_t id)
 {
-    const auto &ids = PartIds::Index();
+    const auto &ids = TPartBook::Get().Ids;
     const auto held = ids.find(id);
     return held != ids.end() && !held->second.empty() ? held->second.front() : nullptr;
 }
@@ -206,10 +280,10 @@ TDependPanel *TDependPanel::FindByNumber(int32_t number)
 {
     // One holder: that part; none or several (a part in the middle of its read): the first in
     // the registry.
-    const PartNumbers::TIndex &ix = PartNumbers::Index();
-    if (const auto held = ix.Holders.find(number); held != ix.Holders.end() && held->second.size() == 1)
-        return const_cast<TDependPanel *>(held->second.front());
-    for (TDependPanel *p : NumberRegistry())
+    TPartBook &book = TPartBook::Get();
+    if (const TPartBook::THolders *holders = book.Holders(number, false); holders && holders->size() == 1)
+        return holders->front();
+    for (TDependPanel *p : book.Live())
         if (p->FNumber == number) return p;
     return nullptr;
 }
@@ -217,20 +291,19 @@ TDependPanel *TDependPanel::FindByNumber(int32_t number)
 int32_t TDependPanel::FreeNumber()
 {
     // The smallest number no part holds.
-    PartNumbers::TIndex &ix = PartNumbers::Index();
-    int32_t n = std::max(ix.FreeFrom, 0);
-    while (ix.Holders.count(n)) ++n;
-    ix.FreeFrom = n;
+    TPartBook &book = TPartBook::Get();
+    int32_t n = std::max(book.FreeFrom, 0);
+    while (book.HolderCount(n)) ++n;
+    book.FreeFrom = n;
     return n;
 }
 
 void TDependPanel::RenumberOnLoad(int32_t &number, TDependPanel *part)
 {
     // Another part than `part` holds the number.
-    const PartNumbers::TIndex &ix = PartNumbers::Index();
-    const auto held = ix.Holders.find(number);
-    int32_t others = held == ix.Holders.end() ? 0 : static_cast<int32_t>(held->second.size());
-    if (const auto own = ix.Counted.find(part); own != ix.Counted.end() && own->second == number) --others;
+    TPartBook &book = TPartBook::Get();
+    auto others = static_cast<int32_t>(book.HolderCount(number));
+    if (part->FCounted && part->FCountedNumber == number) --others;
     if (others <= 0) return;
     const int32_t fresh = FreeNumber();
     Renumbering().insert(Renumbering().begin(), {number, fresh});

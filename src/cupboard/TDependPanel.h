@@ -119,7 +119,8 @@ public:
     static void RenumberOnLoad(int32_t &number, TDependPanel *part);
     static int32_t TranslateNumber(int32_t &number);
     static void ClearRenumbering();
-    static const std::vector<TDependPanel *> &Parts() { return NumberRegistry(); }
+    // Every live part, in the order made.
+    static const std::vector<TDependPanel *> &Parts();
 
     // -- broadcasts and undo
     static std::vector<TChangeClosure> &BeforeChangeList();
@@ -174,7 +175,12 @@ private:
     void RegisterId(int64_t id);
     void TakeId(int64_t id);
     void UnregisterId();
-    static std::vector<TDependPanel *> &NumberRegistry();
+    // Where the registries keep this part (TDependPanel.cpp): its place in the list of live
+    // parts, and the number it is counted under while counted.
+    friend struct TPartBook;
+    std::size_t FListedAt = static_cast<std::size_t>(-1);
+    int32_t FCountedNumber = 0;
+    bool FCounted = false;
 };
 
 // A reference to another part by its panel number, resolved on first use.

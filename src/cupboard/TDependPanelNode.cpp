@@ -130,6 +130,7 @@ void TDependPanel::NormalizeContour(bool setDimensions)
     float d[3];
     for (int i = 0; i < 3; ++i) d[i] = e[i] != 0 ? 1.0f : 0.0f;
     FContour.clear();
+    FContour.reserve(FSourceContour.size());
     for (const D3DVECTOR &p : FSourceContour) {
         D3DVECTOR q{p.x - min.x, p.y - min.y, p.z - min.z};
         if (d[0] != 0) q.x /= d[0];
@@ -288,11 +289,14 @@ bool TDependPanel::OnNodeMaterialChanged(TInfoFurnitureNode *node, const QString
 void TDependPanel::BindNodeEvents()
 {
     if (!GetNode()) return;
-    std::vector<TInfoFurnitureNode *> nodes{FNode};
-    FNode->CollectNodes(nodes, 0, true, true);
     const int32_t roles = TInfoFurnitureNode::RoleCupboardPart | TInfoFurnitureNode::RoleFixedType |
                           TInfoFurnitureNode::RoleFixedKind;
-    for (TInfoFurnitureNode *n : nodes) n->Settings.Flags |= roles;
+    FNode->Settings.Flags |= roles;
+    if (FNode->IsGroup()) {
+        std::vector<TInfoFurnitureNode *> nodes;
+        FNode->CollectNodes(nodes, 0, true, true);
+        for (TInfoFurnitureNode *n : nodes) n->Settings.Flags |= roles;
+    }
     FNode->Settings.Flags &= ~(TInfoFurnitureNode::RoleDefault8 | TInfoFurnitureNode::RoleNoReplace);
     FNode->Settings.Owner = this;
     if (FCupboard) FCupboard->BindPartHandlers(FNode);

@@ -9,6 +9,8 @@
 #include "infotree/InfoTree.h"
 #include "scene/FurnitureTree.h"
 
+#include <boost/container/small_vector.hpp>
+
 #include <algorithm>
 #include <utility>
 
@@ -119,12 +121,16 @@ void TInfoFurnitureNode::Reset()
 void TInfoFurnitureNode::Destroy(TInfoFurnitureNode *node, bool clearData, bool removeChildren)
 {
     if (!node) return;
-    for (auto handler : std::vector(DestroyHandlers())) handler(node);
+    // A copy, as a handler may change the list; held in place (a dissolve destroys thousands).
+    const auto &handlers = DestroyHandlers();
+    for (auto handler : boost::container::small_vector<void (*)(TInfoFurnitureNode *), 8>(handlers.begin(), handlers.end()))
+        handler(node);
     OnDestroyed().Fire(node);
     if (node->FMaster) {
         node->FMaster->BeforeDestroy();
         node->FMaster.reset();
     }
+    node->FGoing = true;
     if (clearData) node->ClearData(removeChildren);
     // The children move up one level; what can fail happens here, not in the destructor.
     for (TInfoFurnitureNode *child : node->FChildren)
@@ -144,6 +150,7 @@ TInfoFurnitureNode::~TInfoFurnitureNode()
 {
     NodeList().erase(this);
     if (FTree) FTree->ForgetWork(this);
+    FGoing = true;
     InfoObjs.clear();
     if (FNode && FNode->GetInfoNode() == this) FNode->SetInfoNode(nullptr);
 }

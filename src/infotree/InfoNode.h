@@ -389,6 +389,9 @@ public:
     // next one to make over instead of freeing and allocating them again (before InfoObjs: a
     // record going with the node still hands its planes here).
     std::vector<std::unique_ptr<TInfoPlane>> SparePlanes;
+    // Set while the node is destroyed: its records' planes are freed, not kept for an analysis
+    // that will not come (a dissolve destroys thousands of nodes).
+    bool FGoing = false;
     std::vector<std::unique_ptr<TInfoObj>> InfoObjs;
     std::vector<TInfoPlane *> Planes, PlanesPanel, PlanesEdge;  // not owned
     TPlateMaterials PlateMaterials;

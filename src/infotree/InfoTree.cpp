@@ -156,8 +156,7 @@ bool TInfoFurnitureTree::HandleNodeDestroyed(CFurnitureTree *, CFurnitureNode *n
     // The scene removes information nodes before it deletes their engine nodes; one that is
     // still bound loses its link here rather than keep a pointer to a destroyed node.
     if (TInfoFurnitureNode *info = GetInfoNode(node)) info->UnbindEngineNode();
-    FSceneKeysIndexed = false;
-    FSceneKeys.clear();
+    DropSceneKeys();
     return false;
 }
 
@@ -729,20 +728,25 @@ CFurnitureNode *TInfoFurnitureTree::FindSceneNode(int32_t key)
     return m_pTree->FindNodeByKey(key);
 }
 
+void TInfoFurnitureTree::DropSceneKeys()
+{
+    FSceneKeysIndexed = false;
+    // Its buckets go too: clearing a map keeps them and wipes them all again at every clear, and
+    // every scene node deleted after a read clears it (a dissolve deletes thousands).
+    if (FSceneKeys.bucket_count() > 1) std::unordered_map<int32_t, CFurnitureNode *>().swap(FSceneKeys);
+}
+
 void TInfoFurnitureTree::ReadNodes(TMemoryCursor *cursor, uint32_t count, uint32_t options,
                                    std::vector<TInfoFurnitureNode *> &read)
 {
     // Each node read looks its scene node up by key: one walk of the scene instead of one per node.
-    FSceneKeys.clear();
+    DropSceneKeys();
     // About one scene node per node read; a damaged count must not size the index beyond what
     // the bytes can hold (every node block takes at least its size word and a short header).
     FSceneKeys.reserve(std::min<std::size_t>(count, cursor->Remaining() / 8));
     if (m_pTree) IndexSceneKeys(m_pTree->GetFirst(), FSceneKeys);
     FSceneKeysIndexed = true;
-    const auto unindex = qScopeGuard([this] {
-        FSceneKeysIndexed = false;
-        FSceneKeys.clear();
-    });
+    const auto unindex = qScopeGuard([this] { DropSceneKeys(); });
     for (uint32_t i = 0; i < count; ++i) {
         // Every node block ends at its stored size, so one node never misaligns the next.
         const uint32_t size = PeekBlockSize(*cursor);

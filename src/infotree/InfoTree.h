@@ -227,6 +227,8 @@ private:
     uint64_t FWritePass = 0;
     bool FSceneKeysIndexed = false;
     std::unordered_map<int32_t, CFurnitureNode *> FSceneKeys;
+    // Forgets the index of scene nodes by key, with its storage.
+    void DropSceneKeys();
     // The listed nodes by key: the bearer of a key, or all of them when two bear it.
     std::unordered_map<int32_t, std::vector<TInfoFurnitureNode *>> FNodeKeys;
     const TInfoObj *FCheckedRecord = nullptr;

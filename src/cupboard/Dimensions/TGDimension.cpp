@@ -126,9 +126,11 @@ TGDimension::~TGDimension()
 TDimension *TGDimension::AddDimension()
 {
     auto *d = new TDimension(this);
-    FDimensions.push_back(d);
+    AddMember(*d);
     return d;
 }
+
+void TGDimension::AddMember(TDimension &member) { FDimensions.push_back(&member); }
 
 bool TGDimension::RemoveDimension(TDimension *d, bool destroy)
 {
@@ -161,18 +163,14 @@ TCirDim::TCirDim(TGDimension *group) : FGroup(group), FDimension(group->AddDimen
 }
 
 TDimension3D::TDimension3D(TGDimension3D *sizes)
-    : FSizes(sizes), X(sizes->X.AddDimension()), Y(sizes->Y.AddDimension()), Z(sizes->Z.AddDimension())
+    : FSizes(sizes), FX(&sizes->X), FY(&sizes->Y), FZ(&sizes->Z), X(&FX), Y(&FY), Z(&FZ)
 {
+    sizes->X.AddMember(FX);
+    sizes->Y.AddMember(FY);
+    sizes->Z.AddMember(FZ);
     X->FName = QStringLiteral("X");
     Y->FName = QStringLiteral("Y");
     Z->FName = QStringLiteral("Z");
-}
-
-TDimension3D::~TDimension3D()
-{
-    delete X;
-    delete Y;
-    delete Z;
 }
 
 int32_t TDimension3D::Serialize(TMemoryCursor *cursor, int mode)

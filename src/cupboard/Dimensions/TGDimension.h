@@ -76,6 +76,9 @@ public:
     TDimension *Main() const { return FMain; }
     // A new member, relative with factor 0; the caller owns it.
     TDimension *AddDimension();
+    // Lists a member made on the group (TDimension(group)) and kept by the caller; it leaves the
+    // group when destroyed.
+    void AddMember(TDimension &member);
     bool RemoveDimension(TDimension *d, bool destroy);
     // The main value first, then the members in the order they were added.
     const std::vector<TDimension *> &Dimensions() const { return FDimensions; }
@@ -107,11 +110,11 @@ public:
     TDimension *FDimension;
 };
 
-// The size or offset of one part along the three axes, members of the cabinet's groups.
+// The size or offset of one part along the three axes, members of the cabinet's groups. The
+// members are held in place (a cabinet's parts hold thousands of them).
 class TDimension3D {
 public:
     explicit TDimension3D(TGDimension3D *sizes);
-    ~TDimension3D();
     TDimension3D(const TDimension3D &) = delete;
     TDimension3D &operator=(const TDimension3D &) = delete;
 
@@ -119,5 +122,10 @@ public:
     TDimension *Axis(int i) const { return i == 0 ? X : i == 1 ? Y : Z; }
 
     TGDimension3D *FSizes;
-    TDimension *X, *Y, *Z;
+
+private:
+    TDimension FX, FY, FZ;
+
+public:
+    TDimension *const X, *const Y, *const Z;
 };

@@ -113,6 +113,18 @@ bool CMyD3DApp::PrepareLampShadows(const std::vector<int32_t> &lampSlots)
     return true;
 }
 
+HRESULT CMyD3DApp::RenderStep()
+{
+    const uint64_t drawn = RendersDone;
+    if (HRESULT hr = RenderScene(); !Succeeded(hr) || RendersDone == drawn)
+        return hr;
+    for (uint32_t i = 0; i < ViewCount; ++i)
+        if (Views[i].Open)
+            if (HRESULT hr = Device()->Present(int(i)); !Succeeded(hr))
+                return hr;
+    return S_OK;
+}
+
 void CMyD3DApp::RenderNow()
 {
     const int32_t depth = std::exchange(UpdateDepth, 0), pending = std::exchange(PendingRenders, 0);

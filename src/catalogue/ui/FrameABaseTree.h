@@ -6,6 +6,7 @@
 #include "catalogue/TableBase.h"
 
 #include <QFrame>
+#include <QIcon>
 #include <QStringList>
 #include <QTreeWidgetItem>
 #include <functional>
@@ -136,6 +137,10 @@ private:
     bool FRenaming = false;
     int FSuspended = 0;   // the frame's own changes: its row handlers stay silent
     bool FBuilding = false;
+    // The folder and row icons every node shows, taken from the style once: the style reads
+    // and decodes their pictures at each request.
+    const QIcon &NodeIcon(bool folder);
+    QIcon FFolderIcon, FRowIcon;
     QStringList FLoadExtensions;
     QWidget *FPanel2 = nullptr;
     QToolButton *FNewObjectBtn = nullptr, *FNewFolderBtn = nullptr;

@@ -73,11 +73,12 @@ public:
     // Paints and swaps now when the window shows.
     void Present();
     // A new picture: presented on the next turn of the event loop, so that the views' swaps
-    // follow all their renders.
+    // follow all their renders. Posted, not asked through requestUpdate, whose timer on X11
+    // kept every picture from the screen for another 5 ms.
     void Update()
     {
         if (std::exchange(pending_, true)) return;
-        requestUpdate();
+        QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest));
     }
     // A picture still waiting is presented before the view draws the next one, so that every
     // render reaches the screen however fast renders come.

@@ -115,7 +115,7 @@ TFrameABaseTree::TFrameABaseTree(QWidget *parent) : QFrame(parent)
     strip->addStretch();
     auto button = [&](const char *name, const char *hint, void (TFrameABaseTree::*handler)(), QStyle::StandardPixmap glyph) {
         auto *b = new QToolButton(FPanel2);
-        b->setIcon(style()->standardIcon(glyph));
+        FButtonGlyphs.emplace_back(b, glyph);
         b->setObjectName(QString::fromLatin1(name));
         b->setToolTip(TranslateText(QString::fromUtf8(hint)));
         b->setFixedSize(26, 26);
@@ -248,6 +248,12 @@ void TFrameABaseTree::Rebuild()
     BaseTree->clearSelection();
     SetCurrent(nullptr);
     SortTree();
+}
+
+void TFrameABaseTree::showEvent(QShowEvent *event)
+{
+    for (const auto &[b, glyph] : std::exchange(FButtonGlyphs, {})) b->setIcon(style()->standardIcon(glyph));
+    QFrame::showEvent(event);
 }
 
 const QIcon &TFrameABaseTree::NodeIcon(bool folder)

@@ -7,9 +7,12 @@
 
 #include <QFrame>
 #include <QIcon>
+#include <QStyle>
 #include <QStringList>
 #include <QTreeWidgetItem>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -141,6 +144,10 @@ private:
     // and decodes their pictures at each request.
     const QIcon &NodeIcon(bool folder);
     QIcon FFolderIcon, FRowIcon;
+    // The strip's buttons and their style glyphs, set when the frame is first shown: most
+    // frames are made at the program's start and never shown.
+    std::vector<std::pair<QToolButton *, QStyle::StandardPixmap>> FButtonGlyphs;
+    void showEvent(QShowEvent *event) override;
     QStringList FLoadExtensions;
     QWidget *FPanel2 = nullptr;
     QToolButton *FNewObjectBtn = nullptr, *FNewFolderBtn = nullptr;

@@ -115,14 +115,10 @@ bool CMyD3DApp::PrepareLampShadows(const std::vector<int32_t> &lampSlots)
 
 HRESULT CMyD3DApp::RenderStep()
 {
-    const uint64_t drawn = RendersDone;
-    if (HRESULT hr = RenderScene(); !Succeeded(hr) || RendersDone == drawn)
-        return hr;
-    for (uint32_t i = 0; i < ViewCount; ++i)
-        if (Views[i].Open)
-            if (HRESULT hr = Device()->Present(int(i)); !Succeeded(hr))
-                return hr;
-    return S_OK;
+    // RenderScene counts a held request and draws nothing then.
+    if (UpdateDepth > 0 || RenderingSuspended || !Device() || !Device()->IsOpen())
+        return RenderScene();
+    return CD3DApplication::RenderStep();
 }
 
 void CMyD3DApp::RenderNow()

@@ -45,7 +45,8 @@ struct TKitchen {
     std::unique_ptr<TSDIAppForm> form;
     TCatalogueDriver drive;
     std::vector<C3DViewWidget *> views;
-    int swaps = 0, activeSwaps = 0; // of every view, of view 0
+    int swaps = 0, activeSwaps = 0; // of every view since a render after the mark, of view 0
+    uint64_t rendersAtMark = 0;
     QString file;
 
     bool Make()
@@ -66,7 +67,9 @@ struct TKitchen {
         for (C3DViewWidget *w : form->DrawPanel()->findChildren<C3DViewWidget *>()) {
             views.push_back(w);
             QObject::connect(w, &C3DViewWidget::frameSwapped, [this, w] {
-                ++swaps;
+                // A picture shown again before the change's render (a view's window exposed
+                // at its new size) is not the change's.
+                swaps += form->D3DApp()->RendersDone > rendersAtMark;
                 activeSwaps += w->View() == 0;
             });
         }
@@ -96,6 +99,8 @@ struct TKitchen {
     {
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
     }
+    // Swaps count from here on only once a render has begun.
+    void Mark() { rendersAtMark = form->D3DApp()->RendersDone; }
     // Handles events until every view has swapped a picture since the count stood at `from`
     // (the views present as soon as they render, so the swaps may be in already); at most a
     // second.
@@ -114,6 +119,7 @@ struct TKitchen {
         QElapsedTimer t;
         t.start();
         const int from = swaps;
+        Mark();
         change();
         AwaitScreen(from);
         return Ms(t);
@@ -237,6 +243,7 @@ void BM_Orbit(benchmark::State &state)
     full.start();
     for (int i = 0; i < 5; ++i) {
         const int from = kitchen->swaps;
+        kitchen->Mark();
         app.Render();
         kitchen->AwaitScreen(from);
     }

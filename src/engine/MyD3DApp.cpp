@@ -115,6 +115,14 @@ bool CMyD3DApp::PrepareLampShadows(const std::vector<int32_t> &lampSlots)
     return true;
 }
 
+HRESULT CMyD3DApp::RenderStep()
+{
+    // RenderScene counts a held request and draws nothing then.
+    if (UpdateDepth > 0 || RenderingSuspended || !Device() || !Device()->IsOpen())
+        return RenderScene();
+    return CD3DApplication::RenderStep();
+}
+
 void CMyD3DApp::RenderNow()
 {
     const int32_t depth = std::exchange(UpdateDepth, 0), pending = std::exchange(PendingRenders, 0);

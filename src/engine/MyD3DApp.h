@@ -357,6 +357,10 @@ public:
     HRESULT CreateDeviceObjects() override;
     HRESULT DestroyDeviceObjects() override;
     HRESULT RenderScene() override;
+    // A render held by the lock or suspended draws nothing, so it shows nothing either: the
+    // views would present their last pictures again, and present them once more before the
+    // lock's render draws each of them anew.
+    HRESULT RenderStep() override;
     bool SetViewRect(uint32_t view, const RECT *rect) override;
     void SelectView(uint32_t view) override;
     void OnViewNotify(int32_t x, int32_t y) override;

@@ -174,18 +174,18 @@ TEST_F(MaterialFrameTest, TheHooksUseTheFramesDialogsAndAMoveDropsTheHintWithout
     }
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (Frame().ChangeColor->isVisible()) {
-            Frame().ChangeColor->setCurrentColor(QColor(1, 2, 3));
-            Frame().ChangeColor->accept();
+        if (Frame().ChangeColor()->isVisible()) {
+            Frame().ChangeColor()->setCurrentColor(QColor(1, 2, 3));
+            Frame().ChangeColor()->accept();
         }
-        if (Frame().OpenPicture->isVisible()) Frame().OpenPicture->reject();
+        if (Frame().OpenPicture()->isVisible()) Frame().OpenPicture()->reject();
     });
     answer.start(20);
     EXPECT_EQ(Frame().ChooseColour(qRgb(200, 0, 0)), std::optional<QRgb>(qRgb(1, 2, 3)));
     EXPECT_EQ(Frame().ChooseTextureFile(FDir.filePath("Textures")), QString());
-    EXPECT_EQ(QFileInfo(Frame().OpenPicture->directory().path()).canonicalFilePath(),
+    EXPECT_EQ(QFileInfo(Frame().OpenPicture()->directory().path()).canonicalFilePath(),
               QFileInfo(FDir.filePath("Textures")).canonicalFilePath());
-    EXPECT_TRUE(Frame().OpenPicture->nameFilters().join(';').contains(QStringLiteral("*.jpg")));
+    EXPECT_TRUE(Frame().OpenPicture()->nameFilters().join(';').contains(QStringLiteral("*.jpg")));
     answer.stop();
 
     for (bool ticked : {true, false}) {

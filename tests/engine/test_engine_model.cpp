@@ -94,8 +94,10 @@ TEST_F(EngineApp, RenderLockCoalescesRequests)
     app->EndUpdate();
     EXPECT_EQ(device.Matching("begin"), QStringList({"begin 2"}));
     EXPECT_TRUE(app->RenderAllViews);
-    // The request inside the lock presents the kept pictures; the render presents again.
-    EXPECT_EQ(device.Matching("present").size(), 8);
+    // The request inside the lock shows nothing: the views would show their kept pictures,
+    // and show them once more before the render draws them anew. The render presents each
+    // view once.
+    EXPECT_EQ(device.Matching("present"), QStringList({"present 0", "present 1", "present 2", "present 3"}));
 }
 
 TEST_F(EngineApp, RenderingSuspendedDrawsNothing)
@@ -103,6 +105,7 @@ TEST_F(EngineApp, RenderingSuspendedDrawsNothing)
     app->RenderingSuspended = true;
     app->Render();
     EXPECT_EQ(Renders(), 0);
+    EXPECT_TRUE(device.Matching("present").isEmpty());
 }
 
 TEST_F(EngineApp, NineLampsLightEightSlotsAndCameraLightOwnsTheLast)

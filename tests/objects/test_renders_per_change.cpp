@@ -84,6 +84,22 @@ TEST_F(RendersPerChange, TheFirstShowRendersThrice)
     EXPECT_EQ(form->D3DApp()->RendersDone, 3u);
 }
 
+// The dock is laid out and the views rendered at their new size before the click returns, both
+// ways: no picture of the old size is shown first, and none waits for the event loop.
+TEST_F(RendersPerChange, TheCatalogueRendersWithinTheClick)
+{
+    QAction *catalogue = drive.Command("BtnRoomCatalogue");
+    ASSERT_TRUE(catalogue);
+    for (const bool shown : {true, false}) {
+        const uint64_t before = form->D3DApp()->RendersDone;
+        catalogue->trigger();
+        EXPECT_EQ(form->D3DApp()->RendersDone - before, 1u) << "shown " << shown;
+        EXPECT_EQ(drive.Browser()->isVisible(), shown);
+        Settle();
+        EXPECT_EQ(form->D3DApp()->RendersDone - before, 1u) << "shown " << shown;
+    }
+}
+
 TEST_F(RendersPerChange, EveryRoadRendersOnce)
 {
     QAction *catalogue = drive.Command("BtnRoomCatalogue");

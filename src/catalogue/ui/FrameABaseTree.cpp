@@ -115,7 +115,7 @@ TFrameABaseTree::TFrameABaseTree(QWidget *parent) : QFrame(parent)
     strip->addStretch();
     auto button = [&](const char *name, const char *hint, void (TFrameABaseTree::*handler)(), QStyle::StandardPixmap glyph) {
         auto *b = new QToolButton(FPanel2);
-        b->setIcon(style()->standardIcon(glyph));
+        FButtonGlyphs.emplace_back(b, glyph);
         b->setObjectName(QString::fromLatin1(name));
         b->setToolTip(TranslateText(QString::fromUtf8(hint)));
         b->setFixedSize(26, 26);
@@ -250,13 +250,26 @@ void TFrameABaseTree::Rebuild()
     SortTree();
 }
 
+void TFrameABaseTree::showEvent(QShowEvent *event)
+{
+    for (const auto &[b, glyph] : std::exchange(FButtonGlyphs, {})) b->setIcon(style()->standardIcon(glyph));
+    QFrame::showEvent(event);
+}
+
+const QIcon &TFrameABaseTree::NodeIcon(bool folder)
+{
+    QIcon &icon = folder ? FFolderIcon : FRowIcon;
+    if (icon.isNull()) icon = style()->standardIcon(folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+    return icon;
+}
+
 TRowNode *TFrameABaseTree::AddNode(TAFolderBase *row, TRowNode *parent, int image, const QString &text)
 {
     const bool building = FBuilding;
     FBuilding = true;
     auto *node = new TRowNode(row, image);
     node->setText(0, text);
-    node->setIcon(0, style()->standardIcon(image == 1 ? QStyle::SP_FileIcon : QStyle::SP_DirIcon));
+    node->setIcon(0, NodeIcon(image != 1));
     Qt::ItemFlags flags = node->flags();
     // Rows that show more than their name are renamed in their editor.
     if (row->GetCaption() == row->GetName()) flags |= Qt::ItemIsEditable;
@@ -734,7 +747,7 @@ void TFrameABaseTree::PasteNode(TRowNode *target, TRowNode *source, int depth)
     }
     for (TRowNode *c : children) PasteNode(node, c, depth + 1);
     node->Image = isFolder ? 0 : 1;
-    node->setIcon(0, style()->standardIcon(isFolder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon));
+    node->setIcon(0, NodeIcon(isFolder));
     if (!FCopyMode && depth == 0) {
         bool under = false;
         for (QTreeWidgetItem *n = target; n; n = n->parent()) under = under || n == source;

@@ -6,9 +6,13 @@
 #include "catalogue/TableBase.h"
 
 #include <QFrame>
+#include <QIcon>
+#include <QStyle>
 #include <QStringList>
 #include <QTreeWidgetItem>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -136,6 +140,14 @@ private:
     bool FRenaming = false;
     int FSuspended = 0;   // the frame's own changes: its row handlers stay silent
     bool FBuilding = false;
+    // The folder and row icons every node shows, taken from the style once: the style reads
+    // and decodes their pictures at each request.
+    const QIcon &NodeIcon(bool folder);
+    QIcon FFolderIcon, FRowIcon;
+    // The strip's buttons and their style glyphs, set when the frame is first shown: most
+    // frames are made at the program's start and never shown.
+    std::vector<std::pair<QToolButton *, QStyle::StandardPixmap>> FButtonGlyphs;
+    void showEvent(QShowEvent *event) override;
     QStringList FLoadExtensions;
     QWidget *FPanel2 = nullptr;
     QToolButton *FNewObjectBtn = nullptr, *FNewFolderBtn = nullptr;

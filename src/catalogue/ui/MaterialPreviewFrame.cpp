@@ -123,13 +123,6 @@ TDBMaterialPreviewFrame::TDBMaterialPreviewFrame(QWidget *parent) : QFrame(paren
     layout->addWidget(GroupBox3, 6, 0, 1, 6);
     GroupBox3->hide();
 
-    ChangeColor = new QColorDialog(this);
-    ChangeColor->setObjectName(QStringLiteral("ChangeColor"));
-    OpenPicture = new QFileDialog(this);
-    OpenPicture->setObjectName(QStringLiteral("OpenPicture"));
-    OpenPicture->setFileMode(QFileDialog::ExistingFile);
-    OpenPicture->setNameFilters(
-        {QStringLiteral("All( *.bmp;*.jpg ) (*.bmp *.jpg)"), QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("Jpeg(*.jpg) (*.jpg)")});
     Image1 = new QLabel(this);
     Image2 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -139,20 +132,43 @@ TDBMaterialPreviewFrame::TDBMaterialPreviewFrame(QWidget *parent) : QFrame(paren
     Image1->hide();
     Image2->hide();
     ChooseColour = [this](QRgb colour) -> std::optional<QRgb> {
-        ChangeColor->setCurrentColor(QColor(colour));
-        if (ChangeColor->exec() != QDialog::Accepted) return std::nullopt;
-        const QColor c = ChangeColor->selectedColor();
+        QColorDialog *dialog = ChangeColor();
+        dialog->setCurrentColor(QColor(colour));
+        if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+        const QColor c = dialog->selectedColor();
         return c.isValid() ? std::optional<QRgb>(c.rgb()) : std::nullopt;
     };
     ChooseTextureFile = [this](const QString &folder) {
-        OpenPicture->setDirectory(folder);
-        if (OpenPicture->exec() != QDialog::Accepted || OpenPicture->selectedFiles().isEmpty()) return QString();
-        return OpenPicture->selectedFiles().first();
+        QFileDialog *dialog = OpenPicture();
+        dialog->setDirectory(folder);
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return QString();
+        return dialog->selectedFiles().first();
     };
     ShowMessage = [this](const QString &text) {
         ::ShowMessage(this, QMessageBox::Information, TranslateText(QStringLiteral("Предупреждение")), text);
     };
     ClearView();
+}
+
+QColorDialog *TDBMaterialPreviewFrame::ChangeColor()
+{
+    if (!FChangeColor) {
+        FChangeColor = new QColorDialog(this);
+        FChangeColor->setObjectName(QStringLiteral("ChangeColor"));
+    }
+    return FChangeColor;
+}
+
+QFileDialog *TDBMaterialPreviewFrame::OpenPicture()
+{
+    if (!FOpenPicture) {
+        FOpenPicture = new QFileDialog(this);
+        FOpenPicture->setObjectName(QStringLiteral("OpenPicture"));
+        FOpenPicture->setFileMode(QFileDialog::ExistingFile);
+        FOpenPicture->setNameFilters({QStringLiteral("All( *.bmp;*.jpg ) (*.bmp *.jpg)"), QStringLiteral("Bitmaps (*.bmp)"),
+                                      QStringLiteral("Jpeg(*.jpg) (*.jpg)")});
+    }
+    return FOpenPicture;
 }
 
 bool TDBMaterialPreviewFrame::eventFilter(QObject *watched, QEvent *event)

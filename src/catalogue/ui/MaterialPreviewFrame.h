@@ -77,9 +77,10 @@ public:
     TFloatEdit *BrightnessEdit, *ContrastEdit;
     QSlider *BrightnessScroll, *ContrastScroll;
     QWidget *GroupBox3;
-    // The hooks' dialogs: the colour of a shape and the texture picture.
-    QColorDialog *ChangeColor;
-    QFileDialog *OpenPicture;
+    // The hooks' dialogs: the colour of a shape and the texture picture, made at their first
+    // use (a file dialog costs the program's start more than the rest of the frame).
+    QColorDialog *ChangeColor();
+    QFileDialog *OpenPicture();
     // Hidden: the floor and backdrop pictures of the preview scene.
     QLabel *Image1, *Image2;
 
@@ -110,6 +111,8 @@ private:
     bool FGroupMode = false;
     bool FReady = false;
     QImage FPreview;
+    QColorDialog *FChangeColor = nullptr;
+    QFileDialog *FOpenPicture = nullptr;
 };
 
 }

@@ -76,11 +76,15 @@ inline std::unique_ptr<QOpenGLShaderProgram> Program(const char *vertex, const c
     return p;
 }
 
-inline void SetMatrix(QOpenGLShaderProgram &p, const char *name, const D3DMATRIX &m)
+inline void SetMatrix(QOpenGLShaderProgram &p, int location, const D3DMATRIX &m)
 {
     // The sixteen floats go up unchanged: GLSL reads the rows as columns, the transpose that
     // turns v · M into M * v. (QMatrix4x4 takes row-major input and uploads column-major.)
-    p.setUniformValue(name, QMatrix4x4(&m._11).transposed());
+    p.setUniformValue(location, QMatrix4x4(&m._11).transposed());
+}
+inline void SetMatrix(QOpenGLShaderProgram &p, const char *name, const D3DMATRIX &m)
+{
+    SetMatrix(p, p.uniformLocation(name), m);
 }
 
 inline QVector4D Colour(const D3DCOLORVALUE &c) { return {c.r, c.g, c.b, c.a}; }

@@ -79,15 +79,8 @@ void GLRenderDevice::LeaveShadowTarget()
 
 void GLRenderDevice::UseFlatProgram(uint32_t colour)
 {
-    QOpenGLShaderProgram &p = *lineProgram_;
-    p.bind();
-    SetMatrix(p, "uWorld", world_);
-    SetMatrix(p, "uView", view_);
-    SetMatrix(p, "uProj", Projection());
-    SetClipPlane(p);
-    p.setUniformValue("uRemapDepth", !clipControl_);
-    p.setUniformValue("uColour", QVector4D(float(colour & 0xFF) / 255, float((colour >> 8) & 0xFF) / 255,
-                                           float((colour >> 16) & 0xFF) / 255, 1));
+    UseLineProgram(QVector4D(float(colour & 0xFF) / 255, float((colour >> 8) & 0xFF) / 255,
+                             float((colour >> 16) & 0xFF) / 255, 1));
 }
 
 void GLRenderDevice::DrawScreenQuad(bool textured, const QVector4D &colour, float depth)

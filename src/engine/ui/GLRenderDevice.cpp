@@ -82,6 +82,10 @@ HRESULT GLRenderDevice::Open(const std::vector<RECT> &rects)
 
     const bool meshProgramsMade = MeshProgram(0).Program && MeshProgram(MeshTextured).Program;
     lineProgram_ = Program(Shaders::LineVertex, Shaders::LineFragment);
+    if (lineProgram_)
+        lineAt_ = {lineProgram_->uniformLocation("uWorld"),     lineProgram_->uniformLocation("uView"),
+                   lineProgram_->uniformLocation("uProj"),      lineProgram_->uniformLocation("uClipPlane"),
+                   lineProgram_->uniformLocation("uRemapDepth"), lineProgram_->uniformLocation("uColour")};
     referenceProgram_ = Program(Shaders::ReferenceVertex, Shaders::ReferenceFragment);
     overlayProgram_ = Program(Shaders::OverlayVertex, Shaders::OverlayFragment);
     quadProgram_ = Program(Shaders::BlitVertex, Shaders::QuadFragment);
@@ -345,10 +349,12 @@ D3DMATRIX GLRenderDevice::WorldViewProjection() const
     return wvp;
 }
 
-void GLRenderDevice::SetClipPlane(QOpenGLShaderProgram &p) const
+void GLRenderDevice::SetClipPlane(QOpenGLShaderProgram &p) const { SetClipPlane(p, p.uniformLocation("uClipPlane")); }
+
+void GLRenderDevice::SetClipPlane(QOpenGLShaderProgram &p, int location) const
 {
     const bool clip = mirrorStage_ == TMirrorStage::Reflect;
-    p.setUniformValue("uClipPlane", clip ? QVector4D(clipPlane_[0], clipPlane_[1], clipPlane_[2], clipPlane_[3])
+    p.setUniformValue(location, clip ? QVector4D(clipPlane_[0], clipPlane_[1], clipPlane_[2], clipPlane_[3])
                                          : QVector4D(0, 0, 0, 1));
 }
 
@@ -411,7 +417,17 @@ GLRenderDevice::TMeshProgram &GLRenderDevice::MeshProgram(uint32_t key)
 {
     auto [at, made] = meshPrograms_.try_emplace(key);
     if (made)
-        at->second.Program = MeshProgramOf(key);
+        if ((at->second.Program = MeshProgramOf(key))) {
+            QOpenGLShaderProgram &p = *at->second.Program;
+            at->second.At = {p.uniformLocation("uWorld"),    p.uniformLocation("uWorldViewProj"),
+                             p.uniformLocation("uClipPlane"), p.uniformLocation("uNormalMatrix"),
+                             p.uniformLocation("uRemapDepth"), p.uniformLocation("uLighting"),
+                             p.uniformLocation("uLocalViewer"), p.uniformLocation("uEye"),
+                             p.uniformLocation("uViewDir"),  p.uniformLocation("uDiffuse"),
+                             p.uniformLocation("uAmbient"),  p.uniformLocation("uSpecular"),
+                             p.uniformLocation("uEmissive"), p.uniformLocation("uPower"),
+                             p.uniformLocation("uTexture")};
+        }
     if (!at->second.Program && (key & MeshVariant))
         return MeshProgram(key & MeshTextured);
     return at->second;
@@ -422,10 +438,11 @@ void GLRenderDevice::UseMeshProgram(const TDrawMaterial &material)
     const auto *texture = material.Texture ? dynamic_cast<const GLTexture *>(material.Texture->Surface.get()) : nullptr;
     TMeshProgram &program = MeshProgram(MeshProgramKey(texture, material.Material.power));
     QOpenGLShaderProgram &p = *program.Program;
+    const TMeshProgram::TUniforms &at = program.At;
     p.bind();
-    SetMatrix(p, "uWorld", world_);
-    SetMatrix(p, "uWorldViewProj", WorldViewProjection());
-    SetClipPlane(p);
+    SetMatrix(p, at.World, world_);
+    SetMatrix(p, at.WorldViewProj, WorldViewProjection());
+    SetClipPlane(p, at.ClipPlane);
     // Normals go through the inverse transpose of the world matrix's linear part.
     QMatrix3x3 normal;
     D3DMATRIX inverse;
@@ -434,20 +451,20 @@ void GLRenderDevice::UseMeshProgram(const TDrawMaterial &material)
             for (int c = 0; c < 3; ++c)
                 normal(r, c) = inverse(r, c); // n · (W⁻¹)ᵀ for row vectors is W⁻¹ * n in GLSL
     }
-    p.setUniformValue("uNormalMatrix", normal);
-    p.setUniformValue("uRemapDepth", !clipControl_);
-    p.setUniformValue("uLighting", lighting_);
-    p.setUniformValue("uLocalViewer", localViewer_);
-    p.setUniformValue("uEye", QVector3D(eye_.x, eye_.y, eye_.z));
-    p.setUniformValue("uViewDir", QVector3D(viewDir_.x, viewDir_.y, viewDir_.z));
+    p.setUniformValue(at.NormalMatrix, normal);
+    p.setUniformValue(at.RemapDepth, !clipControl_);
+    p.setUniformValue(at.Lighting, lighting_);
+    p.setUniformValue(at.LocalViewer, localViewer_);
+    p.setUniformValue(at.Eye, QVector3D(eye_.x, eye_.y, eye_.z));
+    p.setUniformValue(at.ViewDir, QVector3D(viewDir_.x, viewDir_.y, viewDir_.z));
     const D3DMATERIAL7 &m = material.Material;
-    p.setUniformValue("uDiffuse", Colour(m.diffuse));
-    p.setUniformValue("uAmbient", Colour(m.ambient));
-    p.setUniformValue("uSpecular", Colour(m.specular));
-    p.setUniformValue("uEmissive", Colour(m.emissive));
-    p.setUniformValue("uPower", m.power);
+    p.setUniformValue(at.Diffuse, Colour(m.diffuse));
+    p.setUniformValue(at.Ambient, Colour(m.ambient));
+    p.setUniformValue(at.Specular, Colour(m.specular));
+    p.setUniformValue(at.Emissive, Colour(m.emissive));
+    p.setUniformValue(at.Power, m.power);
     if (texture) {
-        p.setUniformValue("uTexture", 0);
+        p.setUniformValue(at.Texture, 0);
         gl_->glActiveTexture(GL_TEXTURE0);
         gl_->glBindTexture(GL_TEXTURE_2D, texture->id);
     }
@@ -574,15 +591,8 @@ void GLRenderDevice::DrawLines(const std::vector<D3DVECTOR> &points, uint32_t co
     }
     ApplyState();
     gl_->glDisable(GL_CULL_FACE);
-    QOpenGLShaderProgram &p = *lineProgram_;
-    p.bind();
-    SetMatrix(p, "uWorld", world_);
-    SetMatrix(p, "uView", view_);
-    SetMatrix(p, "uProj", Projection());
-    SetClipPlane(p);
-    p.setUniformValue("uRemapDepth", !clipControl_);
-    p.setUniformValue("uColour", QVector4D(float((colour >> 16) & 0xFF) / 255, float((colour >> 8) & 0xFF) / 255,
-                                           float(colour & 0xFF) / 255, float(colour >> 24) / 255));
+    UseLineProgram(QVector4D(float((colour >> 16) & 0xFF) / 255, float((colour >> 8) & 0xFF) / 255,
+                             float(colour & 0xFF) / 255, float(colour >> 24) / 255));
     gl_->glBindVertexArray(lineVao_);
     gl_->glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
     gl_->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(points.size() * sizeof(D3DVECTOR)), points.data(), GL_STREAM_DRAW);
@@ -590,6 +600,18 @@ void GLRenderDevice::DrawLines(const std::vector<D3DVECTOR> &points, uint32_t co
     gl_->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(D3DVECTOR), nullptr);
     gl_->glDrawArrays(GL_LINES, 0, GLsizei(points.size()));
     gl_->glBindVertexArray(0);
+}
+
+void GLRenderDevice::UseLineProgram(const QVector4D &colour)
+{
+    QOpenGLShaderProgram &p = *lineProgram_;
+    p.bind();
+    SetMatrix(p, lineAt_.World, world_);
+    SetMatrix(p, lineAt_.View, view_);
+    SetMatrix(p, lineAt_.Proj, Projection());
+    SetClipPlane(p, lineAt_.ClipPlane);
+    p.setUniformValue(lineAt_.RemapDepth, !clipControl_);
+    p.setUniformValue(lineAt_.Colour, colour);
 }
 
 std::unique_ptr<TDeviceResource> GLRenderDevice::MakeTexture(const TextureContainer &texture)

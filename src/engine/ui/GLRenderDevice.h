@@ -134,6 +134,7 @@ private:
     D3DMATRIX Projection() const;
     D3DMATRIX WorldViewProjection() const;
     void SetClipPlane(QOpenGLShaderProgram &program) const;
+    void SetClipPlane(QOpenGLShaderProgram &program, int location) const;
 
     // Partial scenes (GLPartialScenes.cpp): what each view's last one drew over the saved
     // picture, so the next one redraws only where its draws or paintings differ.
@@ -196,12 +197,24 @@ private:
     struct TMeshProgram {
         std::unique_ptr<QOpenGLShaderProgram> Program;
         uint64_t Lights = 0; // the lights' generation its uniforms hold
+        // The uniforms set at every draw, looked up once: a lookup by name parses the name
+        // and searches the program's list in the driver, which cost a tenth of a render.
+        struct TUniforms {
+            int World, WorldViewProj, ClipPlane, NormalMatrix, RemapDepth, Lighting, LocalViewer, Eye, ViewDir,
+                Diffuse, Ambient, Specular, Emissive, Power, Texture;
+        } At{};
     };
     uint32_t MeshProgramKey(bool textured, float power) const;
     TMeshProgram &MeshProgram(uint32_t key);
     std::map<uint32_t, TMeshProgram> meshPrograms_;
     uint64_t lightsGeneration_ = 1; // counts the changes of the lights
     std::unique_ptr<QOpenGLShaderProgram> lineProgram_, referenceProgram_, overlayProgram_;
+    // The line program's uniforms, looked up once (see TMeshProgram::TUniforms).
+    struct TLineUniforms {
+        int World, View, Proj, ClipPlane, RemapDepth, Colour;
+    } lineAt_{};
+    // Binds the line program with the current matrices and one colour for all it draws.
+    void UseLineProgram(const QVector4D &colour);
     // The 2D painting over the views: one picture, wholly transparent between paints (only
     // the tiles a paint covered are cleared after it), and per view a few textures, one per
     // paint of a render in turn, that get only the painted tiles.

@@ -86,12 +86,14 @@ public:
     void Show();
     bool Pending() const { return pending_; }
     // A new picture, changed only inside `changed` (window pixels, top row 0): presented on the
-    // next turn of the event loop, so that the views' swaps follow all their renders.
+    // next turn of the event loop, so that the views' swaps follow all their renders. Posted,
+    // not asked through requestUpdate, whose timer on X11 kept every picture from the screen
+    // for another 5 ms.
     void Update(const QRect &changed)
     {
         changed_ |= changed;
         if (std::exchange(pending_, true)) return;
-        requestUpdate();
+        QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest));
     }
     // A picture still waiting is presented before the view draws the next one, so that every
     // render reaches the screen however fast renders come.

@@ -6,6 +6,7 @@
 #include "engine/MouseModes.h"
 #include "engine/MyD3DApp.h"
 #include "engine/OverlayPainting.h"
+#include "engine/ui/ViewHost.h"
 #include "fittings/MasterFurniture.h"
 #include "controls/ui/MessageBox.h"
 #include "framework/Translate.h"
@@ -28,6 +29,8 @@
 #include "scene/FurnitureTree.h"
 #include "walls/OpeningProducts.h"
 #include "walls/WallScene.h"
+
+#include <QPointer>
 #include "walls/ui/RoomsMode.h"
 
 #include <QDockWidget>
@@ -72,8 +75,13 @@ void TSDIAppForm::WireObjectsCatalogue()
     QAction *catalogueButton = BtnRoomCatalogue;
     QDockWidget *dock = FObjectsDock;
     auto *browser = FObjectsBrowser;
-    connect(catalogueButton, &QAction::toggled, dock, [dock, browser](bool down) {
+    // The views' host, not the window, gives the scene: it lets the scene go before the dock.
+    const QPointer<C3DViewHost> views = FDrawPanel;
+    connect(catalogueButton, &QAction::toggled, dock, [dock, browser, views](bool down) {
         if (down) browser->RestoreBookmark(QStringLiteral("Серии"));
+        // The dock's layout and the views' render at their new size within the click: the
+        // views then show no picture of the old size stretched first.
+        const TRenderOnce once(dock->isVisible() != down && views ? views->Application() : nullptr);
         dock->setVisible(down);
     });
     FObjectsBrowser->OnClose = [catalogueButton] { catalogueButton->setChecked(false); };

@@ -64,11 +64,6 @@ TRayDlg::TRayDlg(TRenderServices &services, TBackPropForm &background, TRenderDl
     setObjectName(QStringLiteral("RayDlg"));
     FServices.TrigTables.BuildTrigTables();
     setWindowTitle(TranslateText(QStringLiteral("Рендеринг")));
-    ImageSaveDlg = RenderPictureSaveDialog(this);
-    MovieSaveDlg = new QFileDialog(this, QString(), QString(), QStringLiteral("AVI file (*.avi)"));
-    MovieSaveDlg->setObjectName(QStringLiteral("MovieSaveDlg"));
-    MovieSaveDlg->setAcceptMode(QFileDialog::AcceptSave);
-    MovieSaveDlg->setDefaultSuffix(QStringLiteral("avi"));
     auto *layout = new QVBoxLayout(this);
 
     auto *size = new QGroupBox(TranslateText(QStringLiteral("Разрешение")), this);
@@ -350,8 +345,25 @@ void TRayDlg::PictureNameClick(QLineEdit *target)
 {
     QString name;
     int filter = 1;
-    if (ChooseRenderPictureName(this, ChooseSaveName, name, filter, ImageSaveDlg))
+    if (ChooseRenderPictureName(this, ChooseSaveName, name, filter, ImageSaveDlg()))
         target->setText(name);
+}
+
+QFileDialog *TRayDlg::ImageSaveDlg()
+{
+    if (!FImageSaveDlg) FImageSaveDlg = RenderPictureSaveDialog(this);
+    return FImageSaveDlg;
+}
+
+QFileDialog *TRayDlg::MovieSaveDlg()
+{
+    if (!FMovieSaveDlg) {
+        FMovieSaveDlg = new QFileDialog(this, QString(), QString(), QStringLiteral("AVI file (*.avi)"));
+        FMovieSaveDlg->setObjectName(QStringLiteral("MovieSaveDlg"));
+        FMovieSaveDlg->setAcceptMode(QFileDialog::AcceptSave);
+        FMovieSaveDlg->setDefaultSuffix(QStringLiteral("avi"));
+    }
+    return FMovieSaveDlg;
 }
 
 void TRayDlg::SelectAVIBtnClick()
@@ -361,9 +373,10 @@ void TRayDlg::SelectAVIBtnClick()
     if (ChooseMovieName)
         chosen = ChooseMovieName(name);
     else {
-        MovieSaveDlg->selectFile(name);
-        chosen = MovieSaveDlg->exec() == QDialog::Accepted && !MovieSaveDlg->selectedFiles().isEmpty();
-        if (chosen) name = MovieSaveDlg->selectedFiles().front();
+        QFileDialog *dialog = MovieSaveDlg();
+        dialog->selectFile(name);
+        chosen = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
+        if (chosen) name = dialog->selectedFiles().front();
     }
     if (!chosen)
         return;

@@ -111,9 +111,10 @@ public:
     // The picture the ray-trace start made (set at each start; not owned).
     const QImage *PictureRef = nullptr;
     // The picture save dialog (BMP or JPEG; the render window saves through it too) and the
-    // clip's save dialog.
-    QFileDialog *ImageSaveDlg = nullptr;
-    QFileDialog *MovieSaveDlg = nullptr;
+    // clip's save dialog, made at their first use: file dialogs are slow to build, and the
+    // form is made at the program's start.
+    QFileDialog *ImageSaveDlg();
+    QFileDialog *MovieSaveDlg();
     // Saving the traced picture: the hook (tests) or the save dialog gives name and filter.
     std::function<bool(QString &name, int &filter)> ChooseSaveName;
     bool SaveButtonClick();
@@ -130,6 +131,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    QFileDialog *FImageSaveDlg = nullptr, *FMovieSaveDlg = nullptr;
     void SetSize(int width, int height);
     void SmoothDXClick();
     void CheckBox3Click();

@@ -441,7 +441,7 @@ bool TRayDlg::SaveButtonClick()
         return false;
     QString name;
     int filter = 1;
-    if (!ChooseRenderPictureName(this, ChooseSaveName, name, filter, ImageSaveDlg))
+    if (!ChooseRenderPictureName(this, ChooseSaveName, name, filter, ImageSaveDlg()))
         return false;
     return SaveRenderPicture(FPicture, name, filter == 2 ? "JPG" : "BMP");
 }

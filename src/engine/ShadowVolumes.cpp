@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -49,11 +48,15 @@ CShadowEdges::CShadowEdges(const CD3DMesh &mesh)
         Uses[at[std::min(u.From, u.To)]++] = u;
     First.reserve(uses.size() / 2 + 1);
     for (size_t v = 0; v < n; ++v) {
-        const auto begin = Uses.begin() + start[v], end = Uses.begin() + start[v + 1];
-        std::stable_sort(begin, end, [](const Use &a, const Use &b) { return std::max(a.From, a.To) < std::max(b.From, b.To); });
-        for (auto u = begin; u != end; ++u)
-            if (u == begin || std::max(u->From, u->To) != std::max((u - 1)->From, (u - 1)->To))
-                First.push_back(uint32_t(u - Uses.begin()));
+        // A bucket holds a vertex's few edges: an insertion sort keeps their face order.
+        Use *const begin = Uses.data() + start[v], *const end = Uses.data() + start[v + 1];
+        auto larger = [](const Use &u) { return std::max(u.From, u.To); };
+        for (Use *u = begin + 1; u < end; ++u)
+            for (Use *w = u; w > begin && larger(*w) < larger(*(w - 1)); --w)
+                std::swap(*w, *(w - 1));
+        for (const Use *u = begin; u != end; ++u)
+            if (u == begin || larger(*u) != larger(*(u - 1)))
+                First.push_back(uint32_t(u - Uses.data()));
     }
     First.push_back(uint32_t(Uses.size()));
 }

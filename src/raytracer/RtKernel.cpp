@@ -261,8 +261,12 @@ ChannelIntensities TraceRay(const TRtScene &scene, TTraceState &ts, Primitive *s
         Primitive &p = *item;
         if (p.visible > limit) {
             ts.BestHitDistance = -1;
+            // A mesh beyond the nearest hit so far could not be taken: its triangles there are
+            // passed over without filling a hit record.
             float t = p.kind == KindContainer ? static_cast<CMyRectangle &>(p).Search(direction, origin, ts)
-                                              : p.Intersect(direction, origin, ts);
+                      : p.kind == KindPolyMesh && hitPrimitive
+                          ? static_cast<PolyMesh &>(p).IntersectWithin(direction, origin, ts, nearest)
+                          : p.Intersect(direction, origin, ts);
             Primitive *h = p.kind == KindContainer ? ts.BestHitPrimitive : &p;
             if (h == start && t < 0.0001f)
                 t = -1;

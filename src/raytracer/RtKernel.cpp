@@ -359,12 +359,17 @@ ChannelIntensities TraceRay(const TRtScene &scene, TTraceState &ts, Primitive *s
                 transmit[i] = m.transparence[0];
             }
         }
-        // The tests of this trace, for the caller that watches it.
-        if (TWeightTests *watched = ts.WeightTests; watched && watched->depth == depth)
-            for (size_t i = 0; i < 3; ++i) {
-                watched->factors[watched->count++] = reflect[i];
-                watched->factors[watched->count++] = transmit[i];
-            }
+        // The tests of this trace, for the caller that watches it (a second trace at the depth
+        // watched makes the watched trace serve no other weight).
+        if (TWeightTests *watched = ts.WeightTests; watched && watched->depth == depth) {
+            if (watched->count == 0)
+                for (size_t i = 0; i < 3; ++i) {
+                    watched->factors[watched->count++] = reflect[i];
+                    watched->factors[watched->count++] = transmit[i];
+                }
+            else
+                watched->sent = true;
+        }
         const Vector3 n = hit.normal;
         // The channels' rays go one way with other weights: the first trace of each serves the
         // next channel when that weight sends no ray where the first one sent none.

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -22,7 +21,52 @@ float Determinant3(const D3DMATRIX &m)
 }
 }
 
+CShadowEdges::CShadowEdges(const CD3DMesh &mesh)
+{
+    // Faces naming a vertex the mesh lacks take no part.
+    const auto &idx = mesh.Indices;
+    const size_t n = mesh.Vertices.size();
+    std::vector<Use> uses;
+    uses.reserve(idx.size());
+    for (size_t f = 0; f + 3 <= idx.size(); f += 3) {
+        const uint32_t ia = idx[f], ib = idx[f + 1], ic = idx[f + 2];
+        if (ia >= n || ib >= n || ic >= n)
+            continue;
+        const auto face = uint32_t(f);
+        uses.insert(uses.end(), {{face, ia, ib}, {face, ib, ic}, {face, ic, ia}});
+    }
+    // Stable counting sort by the smaller end, then each small bucket by the larger end: the
+    // uses of one edge lie together, in face order.
+    std::vector<uint32_t> start(n + 1, 0);
+    for (const Use &u : uses)
+        ++start[std::min(u.From, u.To) + 1];
+    for (size_t v = 0; v < n; ++v)
+        start[v + 1] += start[v];
+    Uses.resize(uses.size());
+    std::vector<uint32_t> at(start.begin(), start.end() - 1);
+    for (const Use &u : uses)
+        Uses[at[std::min(u.From, u.To)]++] = u;
+    First.reserve(uses.size() / 2 + 1);
+    for (size_t v = 0; v < n; ++v) {
+        // A bucket holds a vertex's few edges: an insertion sort keeps their face order.
+        Use *const begin = Uses.data() + start[v], *const end = Uses.data() + start[v + 1];
+        auto larger = [](const Use &u) { return std::max(u.From, u.To); };
+        for (Use *u = begin + 1; u < end; ++u)
+            for (Use *w = u; w > begin && larger(*w) < larger(*(w - 1)); --w)
+                std::swap(*w, *(w - 1));
+        for (const Use *u = begin; u != end; ++u)
+            if (u == begin || larger(*u) != larger(*(u - 1)))
+                First.push_back(uint32_t(u - Uses.data()));
+    }
+    First.push_back(uint32_t(Uses.size()));
+}
+
 HRESULT CShadowVolume::Build(const CD3DMesh &mesh, const D3DVECTOR &light, bool directional)
+{
+    return Build(mesh, CShadowEdges(mesh), light, directional);
+}
+
+HRESULT CShadowVolume::Build(const CD3DMesh &mesh, const CShadowEdges &edges, const D3DVECTOR &light, bool directional)
 {
     Vertices.clear();
     D3DMATRIX inverse;
@@ -41,26 +85,8 @@ HRESULT CShadowVolume::Build(const CD3DMesh &mesh, const D3DVECTOR &light, bool 
     const auto &vs = mesh.Vertices;
     const auto &idx = mesh.Indices;
     auto pos = [&](uint32_t i) { return D3DVECTOR{vs[i].x, vs[i].y, vs[i].z}; };
-    // Edges of the faces turned to the light; one shared by two such faces cancels out. The
-    // map finds an edge in either direction at once (large meshes have many).
-    std::vector<std::pair<uint32_t, uint32_t>> edges;
-    std::unordered_map<uint64_t, size_t> at;
-    auto key = [](uint32_t a, uint32_t b) { return (uint64_t(std::min(a, b)) << 32) | std::max(a, b); };
-    auto toggle = [&](uint32_t a, uint32_t b) {
-        const uint64_t k = key(a, b);
-        if (auto it = at.find(k); it != at.end()) {
-            const size_t i = it->second;
-            at.erase(it);
-            if (i + 1 != edges.size()) {
-                edges[i] = edges.back();
-                at[key(edges[i].first, edges[i].second)] = i;
-            }
-            edges.pop_back();
-        } else {
-            at.emplace(k, edges.size());
-            edges.emplace_back(a, b);
-        }
-    };
+    // The faces turned to the light.
+    std::vector<uint8_t> lit(idx.size() / 3, 0);
     for (size_t f = 0; f + 3 <= idx.size(); f += 3) {
         const uint32_t ia = idx[f], ib = idx[f + 1], ic = idx[f + 2];
         if (ia >= vs.size() || ib >= vs.size() || ic >= vs.size())
@@ -68,15 +94,21 @@ HRESULT CShadowVolume::Build(const CD3DMesh &mesh, const D3DVECTOR &light, bool 
         const D3DVECTOR A = pos(ia), B = pos(ib), C = pos(ic);
         const D3DVECTOR n = ByLargest(Cross(C - B, B - A));
         const D3DVECTOR L = ByLargest(directional ? l : A - l);
-        if (Dot(n, L) >= 0) {
-            toggle(ia, ib);
-            toggle(ib, ic);
-            toggle(ic, ia);
-        }
+        lit[f / 3] = Dot(n, L) >= 0;
     }
-    Vertices.reserve(edges.size() * 6);
-    for (const auto &[a, b] : edges) {
-        const D3DVECTOR p1 = pos(a), p2 = pos(b);
+    // An edge of an odd number of such faces is on the outline, in the direction of its last
+    // use (uses in pairs cancel out); the stencil's counts do not depend on the edges' order.
+    for (size_t g = 0; g + 1 < edges.First.size(); ++g) {
+        const CShadowEdges::Use *last = nullptr;
+        bool odd = false;
+        for (uint32_t u = edges.First[g]; u < edges.First[g + 1]; ++u)
+            if (lit[edges.Uses[u].Face / 3]) {
+                odd = !odd;
+                last = &edges.Uses[u];
+            }
+        if (!odd)
+            continue;
+        const D3DVECTOR p1 = pos(last->From), p2 = pos(last->To);
         const D3DVECTOR d1 = Length * ByLargest(directional ? l : p1 - l);
         const D3DVECTOR d2 = Length * ByLargest(directional ? l : p2 - l);
         const D3DVECTOR p3 = p1 + d1, p4 = p2 + d2;
@@ -211,8 +243,9 @@ CShadowRenderer::Node &CShadowRenderer::NodeOf(const CD3DMesh &mesh)
     if (stale) {
         node.Volumes.clear();
         node.Volumes.resize(lights_.size());
+        const CShadowEdges edges(mesh);
         for (size_t i = 0; i < lights_.size(); ++i)
-            node.Volumes[i].Build(mesh, lights_[i].Vector, lights_[i].Directional);
+            node.Volumes[i].Build(mesh, edges, lights_[i].Vector, lights_[i].Directional);
         node.Version = mesh.Version();
         node.Vertices = mesh.Vertices.size();
         node.Matrix = mesh.Matrix;

@@ -13,6 +13,22 @@
 
 class CD3DMesh;
 
+// The edges of a mesh's faces, each undirected edge once with the faces that use it in face
+// order: what every light's volume of the mesh starts from.
+class CShadowEdges {
+public:
+    explicit CShadowEdges(const CD3DMesh &mesh);
+
+private:
+    friend class CShadowVolume;
+    // The uses of edge g are Uses[First[g]] to Uses[First[g + 1]] - 1.
+    struct Use {
+        uint32_t Face, From, To; // the face (its first index) and the edge in its direction
+    };
+    std::vector<uint32_t> First;
+    std::vector<Use> Uses;
+};
+
 class CShadowVolume {
 public:
     // Extrusion length of the silhouette edges.
@@ -26,6 +42,8 @@ public:
     // directional light its direction of travel). A point light inside 1.2 x the mesh's box
     // gives no volume.
     HRESULT Build(const CD3DMesh &mesh, const D3DVECTOR &light, bool directional);
+    // The same from the mesh's edges, made once for all its lights.
+    HRESULT Build(const CD3DMesh &mesh, const CShadowEdges &edges, const D3DVECTOR &light, bool directional);
     size_t VertexCount() const { return Vertices.size(); }
 };
 

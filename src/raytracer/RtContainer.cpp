@@ -6,12 +6,6 @@
 #include <thread>
 #include <unordered_set>
 
-namespace {
-bool Inside(Vector3 p, Vector3 min, Vector3 max)
-{
-    return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z && p.z <= max.z;
-}
-}
 
 float CMyRectangle::Search(Vector3 direction, Vector3 origin, TTraceState &ts)
 {
@@ -108,15 +102,6 @@ void Project(CMyRectangle &c, const TRenderCamera &camera, std::unordered_set<co
     }
 }
 
-// The triangle's vertices inside the box, bounds included.
-int VerticesInside(const PolyMesh &m, size_t first, Vector3 min, Vector3 max)
-{
-    int n = 0;
-    for (size_t k = first; k < first + 3; ++k)
-        n += Inside(m.vertices[m.indices[k]], min, max) ? 1 : 0;
-    return n;
-}
-
 float Axis(Vector3 v, int a) { return a == 0 ? v.x : a == 1 ? v.y : v.z; }
 void SetAxis(Vector3 &v, int a, float value) { (a == 0 ? v.x : a == 1 ? v.y : v.z) = value; }
 
@@ -128,29 +113,58 @@ Vector3 LowerHalfMax(const PolyMesh &m, int a)
     return max;
 }
 
-// The axis to cut the mesh on, -1 for none.
-int ChooseAxis(const PolyMesh &m)
+// How a mesh is cut: on an axis (-1 for none), the triangles with two vertices or more in the
+// lower half box of each axis (bit a of a triangle's flags) and their counts.
+struct TCut {
+    int axis = -1;
+    std::vector<uint8_t> lower;
+    size_t lowerCount[3] = {0, 0, 0};
+};
+
+TCut ChooseCut(const PolyMesh &m)
 {
-    float dev[3];
-    for (int a = 0; a < 3; ++a) {
-        const Vector3 max = LowerHalfMax(m, a);
-        int count = 0;
-        for (size_t k = 0; k + 2 < m.indices.size(); k += 3)
-            count += VerticesInside(m, k, m.boxMin, max) >= 2 ? 3 : 0;
-        dev[a] = std::fabs(float(count) / float(m.indices.size()) - 0.5f);
+    // One pass for the three axes: a vertex is inside the half box of axis a when it lies in
+    // the mesh's box with that axis's upper bound lowered to the half.
+    TCut cut;
+    Vector3 half;
+    for (int a = 0; a < 3; ++a)
+        SetAxis(half, a, Axis(LowerHalfMax(m, a), a));
+    const Vector3 min = m.boxMin, max = m.boxMax;
+    cut.lower.resize(m.indices.size() / 3);
+    for (size_t k = 0; k + 2 < m.indices.size(); k += 3) {
+        int n[3] = {0, 0, 0};
+        for (size_t j = k; j < k + 3; ++j) {
+            const Vector3 p = m.vertices[m.indices[j]];
+            if (!(p.x >= min.x && p.y >= min.y && p.z >= min.z))
+                continue;
+            const bool x = p.x <= max.x, y = p.y <= max.y, z = p.z <= max.z;
+            n[0] += p.x <= half.x && y && z;
+            n[1] += x && p.y <= half.y && z;
+            n[2] += x && y && p.z <= half.z;
+        }
+        uint8_t flags = 0;
+        for (int a = 0; a < 3; ++a)
+            if (n[a] >= 2) {
+                flags |= uint8_t(1 << a);
+                ++cut.lowerCount[a];
+            }
+        cut.lower[k / 3] = flags;
     }
+    float dev[3];
+    for (int a = 0; a < 3; ++a)
+        dev[a] = std::fabs(float(3 * cut.lowerCount[a]) / float(m.indices.size()) - 0.5f);
     const float x = dev[0], y = dev[1], z = dev[2];
     if ((x < y && x <= z) || (x <= y && x < z))
-        return 0;
-    if (((y <= x && y < z) || (y < x && y <= z)) && std::fabs(y - 0.5f) > 0.001f)
-        return 1;
-    if (((z < x && z <= y) || (z <= x && z < y)) && std::fabs(z - 0.5f) >= 0.001f)
-        return 2;
+        cut.axis = 0;
+    else if (((y <= x && y < z) || (y < x && y <= z)) && std::fabs(y - 0.5f) > 0.001f)
+        cut.axis = 1;
+    else if (((z < x && z <= y) || (z <= x && z < y)) && std::fabs(z - 0.5f) >= 0.001f)
+        cut.axis = 2;
     // Equally good on every axis (a symmetric box, say): cut on x all the same, or such a mesh
     // would be searched whole by every ray.
-    if (x == y && y == z && std::fabs(x - 0.5f) > 0.001f)
-        return 0;
-    return -1;
+    else if (x == y && y == z && std::fabs(x - 0.5f) > 0.001f)
+        cut.axis = 0;
+    return cut;
 }
 
 std::unique_ptr<PolyMesh> Piece(const PolyMesh &m)
@@ -182,12 +196,21 @@ void TakeTriangle(PolyMesh &piece, const PolyMesh &m, size_t first)
 }
 
 // The container that replaces the mesh: its triangles inside the lower half box first.
-std::unique_ptr<CMyRectangle> Split(const PolyMesh &m, int axis)
+std::unique_ptr<CMyRectangle> Split(const PolyMesh &m, const TCut &cut)
 {
-    const Vector3 max = LowerHalfMax(m, axis);
     auto inside = Piece(m), outside = Piece(m);
+    const size_t in = 3 * cut.lowerCount[cut.axis], out = m.indices.size() / 3 * 3 - in;
+    for (auto *piece : {inside.get(), outside.get()}) {
+        const size_t n = piece == inside.get() ? in : out;
+        piece->indices.reserve(n);
+        if (!m.normalIndices.empty())
+            piece->normalIndices.reserve(n);
+        if (!m.texIndices.empty())
+            piece->texIndices.reserve(n);
+    }
+    const auto bit = uint8_t(1 << cut.axis);
     for (size_t k = 0; k + 2 < m.indices.size(); k += 3)
-        TakeTriangle(VerticesInside(m, k, m.boxMin, max) >= 2 ? *inside : *outside, m, k);
+        TakeTriangle(cut.lower[k / 3] & bit ? *inside : *outside, m, k);
     inside->Prepare();
     outside->Prepare();
     auto n = std::make_unique<CMyRectangle>();
@@ -244,33 +267,38 @@ void ForChildContainers(CMyRectangle &c, void (*fn)(CMyRectangle &))
     ParallelFor(containers.size(), [&](size_t k) { fn(*containers[k]); });
 }
 
+// A mesh cut while it is large and has an axis to cut on: its place takes a container of the
+// two pieces, each cut in turn. The pieces share nothing, so a large one's are cut side by side.
+void SubdivideSlot(std::unique_ptr<Primitive> &slot)
+{
+    if (slot->kind != KindPolyMesh || static_cast<PolyMesh &>(*slot).IndexCount() < 41)
+        return;
+    const auto &mesh = static_cast<PolyMesh &>(*slot);
+    const TCut cut = ChooseCut(mesh);
+    if (cut.axis < 0)
+        return;
+    const bool large = mesh.indices.size() >= 3 * 4096;
+    slot = Split(mesh, cut);
+    auto &pieces = static_cast<CMyRectangle &>(*slot).children;
+    if (large) {
+        std::thread first([&] { SubdivideSlot(pieces[0]); });
+        SubdivideSlot(pieces[1]);
+        first.join();
+    } else {
+        SubdivideSlot(pieces[0]);
+        SubdivideSlot(pieces[1]);
+    }
+}
+
 void SubdivideAfterChildren(CMyRectangle &c, bool childrenDone)
 {
-    size_t cursor = 0;
-    bool madeHere = false;
-    while (cursor < c.children.size()) {
-        Primitive &child = *c.children[cursor];
-        if (child.kind == KindContainer) {
-            if (!childrenDone || madeHere)
-                SubdivideAfterChildren(static_cast<CMyRectangle &>(child), false);
-            madeHere = false;
-            ++cursor;
-            continue;
+    for (auto &child : c.children) {
+        if (child->kind == KindContainer) {
+            if (!childrenDone)
+                SubdivideAfterChildren(static_cast<CMyRectangle &>(*child), false);
+        } else {
+            SubdivideSlot(child);
         }
-        if (child.kind != KindPolyMesh || static_cast<PolyMesh &>(child).IndexCount() < 41) {
-            ++cursor;
-            continue;
-        }
-        const auto &mesh = static_cast<PolyMesh &>(child);
-        const int axis = ChooseAxis(mesh);
-        if (axis < 0) {
-            ++cursor;
-            continue;
-        }
-        // The new container and its pieces are examined next. The children before it are done
-        // already: examining them again (as a walk from the first child would) changes nothing.
-        c.children[cursor] = Split(mesh, axis);
-        madeHere = true;
     }
 }
 }
@@ -287,30 +315,56 @@ void SubdivideContainers(const TPrimitiveList &list)
 }
 
 namespace {
-void BoxAfterChildren(CMyRectangle &c, bool childrenDone);
-}
+// What scanning a container's vertices from the empty box gives, before an empty box collapses
+// to the origin. Without NaN among the vertices the scan is a plain minimum and maximum, so a
+// parent may take the union of its children's boxes for scanning their vertices again.
+struct TRawBox {
+    Vector3 min, max;
+    bool plain = true; // no NaN met
+};
 
-void ComputeContainerBox(CMyRectangle &c) { BoxAfterChildren(c, false); }
-
-void ComputeContainerBoxes(CMyRectangle &c)
+void GrowByMesh(const PolyMesh &m, Vector3 &min, Vector3 &max, bool &plain)
 {
-    ForChildContainers(c, [](CMyRectangle &child) { BoxAfterChildren(child, false); });
-    BoxAfterChildren(c, true);
+    for (int32_t i : m.indices) {
+        const Vector3 &v = m.vertices[i];
+        plain = plain && v.x == v.x && v.y == v.y && v.z == v.z;
+        GrowBox(min, max, v.x, v.y, v.z);
+    }
 }
 
-namespace {
-void BoxAfterChildren(CMyRectangle &c, bool childrenDone)
+// The box of c from its meshes' vertices in the walk's order. childBoxes: the raw boxes of c's
+// child containers, in order, already made (else they are made here).
+TRawBox BoxAfterChildren(CMyRectangle &c, const std::vector<TRawBox> *childBoxes)
 {
     const float big = 3.4028235e38f;
     Vector3 min{big, big, big}, max{-big, -big, -big};
+    bool plain = true;
+    size_t k = 0;
     for (const auto &child : c.children) {
-        GrowByMeshes(*child, min, max);
         if (child->kind == KindContainer) {
-            if (!childrenDone)
-                BoxAfterChildren(static_cast<CMyRectangle &>(*child), false);
-        } else if (child->kind == KindPolyMesh)
-            static_cast<PolyMesh &>(*child).Prepare();
+            auto &sub = static_cast<CMyRectangle &>(*child);
+            const TRawBox raw = childBoxes ? (*childBoxes)[k] : BoxAfterChildren(sub, nullptr);
+            ++k;
+            if (raw.plain && plain) {
+                // A scan from a box met no NaN either: the smaller minimum, the larger maximum
+                // (an equal value keeps the earlier one, as the scan does).
+                for (int a = 0; a < 3; ++a) {
+                    if (Axis(raw.min, a) < Axis(min, a))
+                        SetAxis(min, a, Axis(raw.min, a));
+                    if (Axis(raw.max, a) > Axis(max, a))
+                        SetAxis(max, a, Axis(raw.max, a));
+                }
+            } else {
+                GrowByMeshes(sub, min, max);
+                plain = false;
+            }
+        } else if (child->kind == KindPolyMesh) {
+            auto &mesh = static_cast<PolyMesh &>(*child);
+            GrowByMesh(mesh, min, max, plain);
+            mesh.Prepare();
+        }
     }
+    const TRawBox raw{min, max, plain};
     if (min.x == big || min.y == big || min.z == big || max.x == -big || max.y == -big || max.z == -big)
         min = max = {0, 0, 0};
     c.bound.centre = 0.5f * (min + max);
@@ -318,7 +372,21 @@ void BoxAfterChildren(CMyRectangle &c, bool childrenDone)
     c.bound.radiusSquared = 0.25f * Dot(d, d);
     c.boxMin = min;
     c.boxMax = max;
+    return raw;
 }
+}
+
+void ComputeContainerBox(CMyRectangle &c) { BoxAfterChildren(c, nullptr); }
+
+void ComputeContainerBoxes(CMyRectangle &c)
+{
+    std::vector<CMyRectangle *> containers;
+    for (const auto &child : c.children)
+        if (child->kind == KindContainer)
+            containers.push_back(static_cast<CMyRectangle *>(child.get()));
+    std::vector<TRawBox> boxes(containers.size());
+    ParallelFor(containers.size(), [&](size_t k) { boxes[k] = BoxAfterChildren(*containers[k], nullptr); });
+    BoxAfterChildren(c, &boxes);
 }
 
 void ComputeContainerRect(CMyRectangle &c)

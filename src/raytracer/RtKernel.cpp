@@ -3,6 +3,7 @@
 #include "RtContainer.h"
 
 #include <cmath>
+#include <utility>
 
 void TRtScene::PrepareForTracing()
 {
@@ -248,6 +249,35 @@ ChannelIntensities ShadeHit(const TRtScene &scene, TTraceState &ts, Vector3 orig
 }
 }
 
+// A trace's own tests of its reflection and transmission factors against the weight: what it
+// did depends on its weight only through them.
+struct TWeightTests {
+    int depth = 0;
+    bool sent = false; // a test sent a ray
+    int count = 0;
+    float factors[6] = {};
+};
+
+namespace {
+// A channel's trace kept for the next channels: it serves another weight when it sent no ray and
+// none of its tests would send one with that weight either (the rest of a trace does not read
+// the weight).
+struct TKeptTrace {
+    bool made = false;
+    TWeightTests tests;
+    ChannelIntensities result;
+    bool Serves(float weight, float epsilon) const
+    {
+        if (tests.sent)
+            return false;
+        for (int k = 0; k < tests.count; ++k)
+            if (weight * tests.factors[k] > epsilon)
+                return false;
+        return true;
+    }
+};
+}
+
 ChannelIntensities TraceRay(const TRtScene &scene, TTraceState &ts, Primitive *start, const Material &medium,
                             Vector3 origin, Vector3 direction, float weight, float distance, int depth, int maxDepth)
 {
@@ -261,8 +291,12 @@ ChannelIntensities TraceRay(const TRtScene &scene, TTraceState &ts, Primitive *s
         Primitive &p = *item;
         if (p.visible > limit) {
             ts.BestHitDistance = -1;
+            // A mesh beyond the nearest hit so far could not be taken: its triangles there are
+            // passed over without filling a hit record.
             float t = p.kind == KindContainer ? static_cast<CMyRectangle &>(p).Search(direction, origin, ts)
-                                              : p.Intersect(direction, origin, ts);
+                      : p.kind == KindPolyMesh && hitPrimitive
+                          ? static_cast<PolyMesh &>(p).IntersectWithin(direction, origin, ts, nearest)
+                          : p.Intersect(direction, origin, ts);
             Primitive *h = p.kind == KindContainer ? ts.BestHitPrimitive : &p;
             if (h == start && t < 0.0001f)
                 t = -1;
@@ -325,18 +359,46 @@ ChannelIntensities TraceRay(const TRtScene &scene, TTraceState &ts, Primitive *s
                 transmit[i] = m.transparence[0];
             }
         }
+        // The tests of this trace, for the caller that watches it (a second trace at the depth
+        // watched makes the watched trace serve no other weight).
+        if (TWeightTests *watched = ts.WeightTests; watched && watched->depth == depth) {
+            if (watched->count == 0)
+                for (size_t i = 0; i < 3; ++i) {
+                    watched->factors[watched->count++] = reflect[i];
+                    watched->factors[watched->count++] = transmit[i];
+                }
+            else
+                watched->sent = true;
+        }
         const Vector3 n = hit.normal;
+        // The channels' rays go one way with other weights: the first trace of each serves the
+        // next channel when that weight sends no ray where the first one sent none.
+        TKeptTrace reflected, transmitted;
+        auto trace = [&](TKeptTrace &kept, Primitive *from, const Material &through, Vector3 at, Vector3 way, float w) {
+            if (ts.ReuseChannelTraces && kept.made && kept.Serves(w, set.RayEpsilon))
+                return kept.result;
+            TWeightTests tests{depth + 1};
+            TWeightTests *outer = std::exchange(ts.WeightTests, ts.ReuseChannelTraces ? &tests : ts.WeightTests);
+            kept.result = TraceRay(scene, ts, from, through, at, way, w, distance + segment, depth + 1, maxDepth);
+            ts.WeightTests = outer;
+            kept.made = true;
+            kept.tests = tests;
+            return kept.result;
+        };
         for (size_t i = 0; i < 3; ++i) {
             if (weight * reflect[i] > set.RayEpsilon) {
+                if (TWeightTests *watched = ts.WeightTests; watched && watched->depth == depth)
+                    watched->sent = true;
                 Vector3 r = Normalized(direction - 2 * Dot(n, direction) * n);
                 if (m.reflectionBlur > 0.001f)
                     r = GlossyDirection(r, 1 / m.reflectionBlur);
-                const ChannelIntensities sub = TraceRay(scene, ts, hitPrimitive, medium, hit.point, r, weight * reflect[i],
-                                                        distance + segment, depth + 1, maxDepth);
+                const ChannelIntensities sub = trace(reflected, hitPrimitive, medium, hit.point, r, weight * reflect[i]);
                 if (sub.c[i] >= 0)
                     result.c[i] += reflect[i] * sub.c[i];
             }
             if (weight * transmit[i] > set.RayEpsilon) {
+                if (TWeightTests *watched = ts.WeightTests; watched && watched->depth == depth)
+                    watched->sent = true;
                 Vector3 t;
                 const Material *next;
                 if (cosN < 0) {
@@ -346,8 +408,7 @@ ChannelIntensities TraceRay(const TRtScene &scene, TTraceState &ts, Primitive *s
                     t = RefractDirection(direction, -n, medium.ior_base, scene.defaultMaterial.ior_base);
                     next = Dot(t, n) >= 0 ? &scene.defaultMaterial : &m;
                 }
-                const ChannelIntensities sub = TraceRay(scene, ts, hitPrimitive, *next, hit.point, t, weight * transmit[i],
-                                                        distance + segment, depth + 1, maxDepth);
+                const ChannelIntensities sub = trace(transmitted, hitPrimitive, *next, hit.point, t, weight * transmit[i]);
                 result.c[i] += transmit[i] * sub.c[i];
             }
         }

@@ -5,6 +5,7 @@
 #include "RtSphere.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 QImage TracePreview(TRtScene &scene, const TRtView &view, int width, int height, const std::function<bool()> &stop)
@@ -29,6 +30,9 @@ QImage TracePreview(TRtScene &scene, const TRtView &view, int width, int height,
     for (auto &c : buffers.channel)
         std::fill(c.begin(), c.end(), ColorRGB{});
     TTraceState ts;
+    // The picture reads no hit ids; a scene that samples parallelograms draws random numbers.
+    ts.ReuseChannelTraces = std::none_of(scene.PrimitiveList.Items().begin(), scene.PrimitiveList.Items().end(),
+                                         [](const auto &p) { return p->kind == KindParallelogram; });
     for (int i = 0; i < h; ++i) {
         if (stop && stop())
             break;

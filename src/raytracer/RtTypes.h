@@ -80,6 +80,12 @@ struct TTraceState {
         Vector3 vector;
         uint64_t id = 0;
     } PixelHit;
+    // Set by a caller that reads no PixelHit and whose scene draws no random numbers: the ray a
+    // hit sends on for each channel (one direction for all three) is traced again for the next
+    // channel only when the other weight could change what the first trace did.
+    bool ReuseChannelTraces = false;
+    // The reflection and transmission tests of the trace being watched (kernel use).
+    struct TWeightTests *WeightTests = nullptr;
 };
 
 // Grows [min, max] by the point; a coordinate not comparable to the box (NaN) replaces it.

@@ -41,10 +41,12 @@ protected:
         device.Opened = true;
         MaterialCatalogue() = TMaterialCatalogue();
     }
+    // A test's texture resolver looks in a folder of its own: it must not outlive the test.
     void TearDown() override
     {
         app.RemoveAllComplexMeshes();
         MaterialCatalogue() = TMaterialCatalogue();
+        TextureManager::SetPathResolver([](const QString &) { return QStringLiteral("-1"); });
     }
     _COMPLEXMESH *Add(shkaf &object, uint32_t flags = 0)
     {

@@ -86,6 +86,26 @@ TEST(ShadowVolume, TwoFacesTurnedAwayShareNoSilhouetteEdge)
     EXPECT_EQ(down.VertexCount() + up.VertexCount(), 24u);
 }
 
+TEST(ShadowVolume, AnEdgeOfThreeLitFacesStaysInTheDirectionOfItsLastFace)
+{
+    // Three faces in the plane y = 0, all turned to the light, share the edge of vertices 0
+    // and 1: the first two run it 0 -> 1, the last 1 -> 0. Uses in pairs cancel, so the edge
+    // stays once, as the last face runs it; the six other edges stay as they are.
+    CD3DMesh fan;
+    fan.SetGeometry({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0.5f, 0, -1}, {0.5f, 0, 2}}, {0, 1, 2, 0, 1, 4, 1, 0, 3});
+    CShadowVolume volume;
+    volume.Build(fan, {0, 1, 0}, true);
+    ASSERT_EQ(volume.VertexCount(), 6u * 7);
+    auto at = [&](size_t i, const D3DVECTOR &p) { return Length(volume.Vertices[i] - p) < 1e-6f; };
+    int forwards = 0, backwards = 0;
+    for (size_t q = 0; q < volume.Vertices.size(); q += 6) {
+        forwards += at(q, {0, 0, 0}) && at(q + 1, {1, 0, 0});
+        backwards += at(q, {1, 0, 0}) && at(q + 1, {0, 0, 0});
+    }
+    EXPECT_EQ(forwards, 0);
+    EXPECT_EQ(backwards, 1);
+}
+
 TEST(ShadowRenderer, VolumesAreKeptUntilTheMeshChangesAndNeverGoToANewMesh)
 {
     CShadowRenderer renderer;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace rt_preview_test {
 
 TEST(MaterialPreviewScenes, PlaneAndSphereViewsHoldTheirObjectsInOrder)
@@ -32,6 +34,53 @@ TEST(MaterialPreviewScenes, PlaneAndSphereViewsHoldTheirObjectsInOrder)
     EXPECT_TRUE(ground.receivesShadows);
     ASSERT_TRUE(ground.material->picture);
     EXPECT_FLOAT_EQ(static_cast<const PolyMesh &>(*items[3]).material->absorption.r, 0);
+}
+
+// The preview traces the ray that a hit sends on for each channel once, for the next channels
+// too, when their weights could not change what that trace did. Every ray gives what tracing
+// each channel's ray on its own gives, bit for bit: mirrors met by some channels' weights and
+// not by others, glass whose rays go on inside the ball, several depths.
+TEST(MaterialPreviewScenes, ChannelsSharingTheirRaysGiveWhatTracingEachGives)
+{
+    struct Case {
+        const char *name;
+        ColorRGB diffuse;
+        float mirrored, transparence, groundMirror;
+        int depth;
+    } cases[] = {
+        {"coloured mirror", {0.8f, 0.3f, 0.2f}, 0.2f, 0, 0, 2},
+        {"a mirror ground that later channels' weights reach", {0.9f, 0.05f, 0.3f}, 0.6f, 0, 0.01f, 3},
+        {"a mirror ground that the first channel's weight reaches", {0.05f, 0.9f, 0.05f}, 0.6f, 0, 0.01f, 3},
+        {"glass", {0.7f, 0.6f, 0.9f}, 0.1f, 0.6f, 0, 4},
+        {"grey mirror over a mirror ground", {0.5f, 0.5f, 0.5f}, 0.5f, 0, 0.02f, 3},
+    };
+    const QImage land = PreviewLandPicture(), sky = PreviewSkyPicture();
+    const TRtView view = MaterialPreviewView();
+    for (const Case &c : cases) {
+        Material m;
+        m.diffuse = c.diffuse;
+        m.specular = {0.5f, 0.5f, 0.5f};
+        m.glossiness = 30;
+        m.mirrored = c.mirrored;
+        m.transparence[0] = c.transparence;
+        TRtScene scene;
+        BuildMaterialPreviewScene(scene, m, true, land, sky);
+        static_cast<Surface &>(*scene.PrimitiveList.Items()[2]).material->mirrored = c.groundMirror;
+        scene.eye = view.eye;
+        scene.target = view.target;
+        scene.PrepareForTracing();
+        int differing = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x) {
+                const Vector3 d = Normalized(view.target - view.eye + Vector3{(float(x) - 11.5f) / 4, 0, (float(y) - 11.5f) / 4});
+                TTraceState shared, own;
+                shared.ReuseChannelTraces = true;
+                const ChannelIntensities a = TraceRay(scene, shared, nullptr, scene.defaultMaterial, view.eye, d, 1, 0, 0, c.depth);
+                const ChannelIntensities b = TraceRay(scene, own, nullptr, scene.defaultMaterial, view.eye, d, 1, 0, 0, c.depth);
+                differing += std::memcmp(&a.c, &b.c, sizeof a.c) != 0;
+            }
+        EXPECT_EQ(differing, 0) << c.name;
+    }
 }
 
 TEST(MaterialPreviewScenes, PicturesFollowTheMaterial)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include <random>
@@ -357,6 +358,59 @@ TEST(RtSearch, ContainerBoxesAndRectangles)
 }
 
 // Many triangles at random: the subdivided tree gives the one big mesh's nearest hit.
+// The box of nested containers is what growing a box over their vertices in the walk's order
+// gives, NaN included: a NaN minimum is replaced by the next vertex, so a child's NaN makes its
+// own box no stand-in for its vertices.
+TEST(RtSearch, NestedBoxesAreTheScanOfTheVerticesInWalkOrder)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), big = 3.4028235e38f;
+    auto triangle = [](float x0, float x1, float x2) {
+        MeshData d;
+        d.vertices = {{x0, 0, 0}, {x1, 1, 0}, {x2, 0, 1}};
+        d.indices = {0, 1, 2};
+        return d;
+    };
+    struct Case {
+        const char *name;
+        float a[3], b[3], c[3], d[3]; // x of each mesh's vertices, in walk order A, B, C, D
+    } cases[] = {
+        {"plain", {0, 1, 2}, {5, 6, 7}, {1, 2, 3}, {3, 4, 9}},
+        {"NaN in a child container", {0, 1, 2}, {nan, 5, 6}, {1, 2, 3}, {3, 4, 9}},
+        {"NaN in a mesh before the containers", {nan, 4, 2}, {5, 6, 7}, {1, 2, 3}, {3, 4, 9}},
+        {"NaN last", {0, 1, 2}, {5, 6, 7}, {1, 2, 3}, {3, 4, nan}},
+        {"beyond the largest float", {big, big, big}, {big, big, big}, {big, big, big}, {big, big, big}},
+    };
+    for (const Case &c : cases) {
+        const MeshData a = triangle(c.a[0], c.a[1], c.a[2]), b = triangle(c.b[0], c.b[1], c.b[2]),
+                       cc = triangle(c.c[0], c.c[1], c.c[2]), d = triangle(c.d[0], c.d[1], c.d[2]);
+        // A, a container of B, a container of a container of C, then D.
+        CMyRectangle outer;
+        outer.Add(a.Make());
+        auto holdsB = std::make_unique<CMyRectangle>();
+        holdsB->Add(b.Make());
+        outer.Add(std::move(holdsB));
+        auto holdsC = std::make_unique<CMyRectangle>(), inner = std::make_unique<CMyRectangle>();
+        inner->Add(cc.Make());
+        holdsC->Add(std::move(inner));
+        outer.Add(std::move(holdsC));
+        outer.Add(d.Make());
+        Vector3 min{big, big, big}, max{-big, -big, -big};
+        for (const MeshData *m : {&a, &b, &cc, &d})
+            for (const Vector3 &v : m->vertices)
+                GrowBox(min, max, v.x, v.y, v.z);
+        if (min.x == big || max.x == -big)
+            min = max = {0, 0, 0};
+        for (bool sideBySide : {false, true}) {
+            if (sideBySide)
+                ComputeContainerBoxes(outer);
+            else
+                ComputeContainerBox(outer);
+            EXPECT_EQ(std::memcmp(&outer.boxMin, &min, sizeof min), 0) << c.name << " " << outer.boxMin.x << " " << min.x;
+            EXPECT_EQ(std::memcmp(&outer.boxMax, &max, sizeof max), 0) << c.name << " " << outer.boxMax.x << " " << max.x;
+        }
+    }
+}
+
 TEST(RtSearch, SubdividedTreeFindsThePlainWalksNearestHit)
 {
     std::mt19937 random(7);

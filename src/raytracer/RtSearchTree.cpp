@@ -1,5 +1,6 @@
-// The flat search tree of a top-level container: binned surface-area splits over its meshes'
-// boxes, searched nearest box first.
+// The four-wide search tree of a top-level container: binned surface-area splits over its
+// triangles' boxes, subtrees built side by side, searched nearest box first, four boxes and four
+// triangles a step.
 #include "RtContainer.h"
 
 #include "RtMaterial.h"
@@ -7,11 +8,22 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <atomic>
+#include <cstring>
 #include <iterator>
 #include <thread>
 
+#if !defined(__SSE2__)
+#error "the search tree's box and triangle tests need SSE2 (every x86-64 has it)"
+#endif
+#include <emmintrin.h>
+#include <new>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace rt_search_tree {
+
+using TTree = CMyRectangle::TSearchTree;
 
 bool IsIdentity(const Transform3x4 &t)
 {
@@ -49,6 +61,7 @@ struct TBox {
         min = {std::min(min.x, lo.x), std::min(min.y, lo.y), std::min(min.z, lo.z)};
         max = {std::max(max.x, hi.x), std::max(max.y, hi.y), std::max(max.z, hi.z)};
     }
+    void Grow(const TBox &b) { Grow(b.min, b.max); }
     float Area() const
     {
         const Vector3 d = max - min;
@@ -74,146 +87,372 @@ void Pad(Vector3 &min, Vector3 &max)
     pad(min.z, max.z);
 }
 
-struct TBuilder {
-    CMyRectangle::TSearchTree &tree;
-    // A triangle's box and centre beside its index into all, so that a node's pass reads its
-    // items in order.
-    struct TItem {
-        TBox box;
-        Vector3 centre;
-        uint32_t index;
-        uint8_t bin;  // at the split being chosen
-    };
-    std::vector<TItem> items;  // the triangles in walk order, partitioned in place
-    std::vector<CMyRectangle::TSearchTree::TTriangle> all;
+// One triangle of the meshes: its cached record, its mesh and whether both sides are hit.
+struct TSource {
+    const MeshTriangle *triangle;
+    uint32_t mesh;
+    bool twoSided;
+};
 
-    static constexpr int Bins = 12;
+// The triangle's box and centre beside its index into the sources, so that a node's pass reads
+// its items in order.
+struct TItem {
+    TBox box;
+    Vector3 centre;
+    uint32_t index;
+    uint8_t bin;  // at the split being chosen
+};
+
+// A run of items with the box around them and around their centres.
+struct TRange {
+    int first = 0, count = 0;
+    TBox bounds, centres;
+    bool leaf = false;  // nothing divides it
+};
+
+// A piece of the tree built on one thread, its indices its own until the pieces are joined;
+// a child built on a thread of its own waits in subtrees with the slot it fills.
+struct TPart {
+    std::vector<TTree::TNode> nodes;
+    std::vector<TTree::TPacket> packets;
+    std::vector<TTree::TPacketOwners> owners;
+    struct TSubtree {
+        uint32_t node = 0;
+        int slot = 0;
+        std::unique_ptr<TPart> part;
+    };
+    std::vector<TSubtree> subtrees;
+    uint32_t root = 0;
+    int depth = 0;
+    // Offsets in the joined tree.
+    uint32_t nodeOffset = 0, packetOffset = 0;
+};
+
+struct TBuilder {
+    const std::vector<TSource> &sources;
+    std::vector<TItem> &items;  // partitioned in place: a leaf's triangles are its items' range
+
+    static constexpr int Bins = 16;
     static constexpr int LeafSize = 4;
-    // Nodes are taken two at a time from the array sized for the most a tree of leaves can have.
-    std::atomic<int> nextNode{2};
-    // Sides at least this large are built on a thread of their own, down to this depth.
-    static constexpr int ThreadedSide = 16384;
+    // Children at least this large are built on a thread of their own, down to this depth.
+    static constexpr int ThreadedSide = 6000;
     static constexpr int ThreadedLevels = 4;
 
-    // Builds the node over items [first, first + count); answers the depth of its deepest leaf.
-    // A leaf's triangles are its items' range: the items are partitioned in place.
-    int Build(int node, int first, int count, int level)
+    static TRange Measure(const std::vector<TItem> &items, int first, int count)
     {
-        TBox bounds, centreBounds;
+        TRange r;
+        r.first = first;
+        r.count = count;
         for (int k = first; k < first + count; ++k) {
-            const TItem &i = items[size_t(k)];
-            bounds.Grow(i.box.min, i.box.max);
-            centreBounds.Grow(i.centre, i.centre);
+            r.bounds.Grow(items[size_t(k)].box);
+            r.centres.Grow(items[size_t(k)].centre, items[size_t(k)].centre);
         }
-        auto &n = tree.nodes[size_t(node)];
-        n.boxMin = bounds.min;
-        n.boxMax = bounds.max;
-        Pad(n.boxMin, n.boxMax);
+        return r;
+    }
+
+    // Cuts r in two between the bins that cost least by the areas of the two sides, in halves
+    // of the items' order when the centres are all alike; false when r stays a leaf.
+    bool Split(const TRange &r, TRange &left, TRange &right)
+    {
+        const Vector3 extent = r.centres.max - r.centres.min;
         int axis = 0;
-        const Vector3 extent = centreBounds.max - centreBounds.min;
         if (extent.y > Axis(extent, axis))
             axis = 1;
         if (extent.z > Axis(extent, axis))
             axis = 2;
-        const float lo = Axis(centreBounds.min, axis), span = Axis(extent, axis);
-        int split = -1;
-        if (count > LeafSize && span > 0) {
-            // The split between bins that costs least by the areas of the two sides.
-            std::array<TBox, Bins> binBox;
+        const float lo = Axis(r.centres.min, axis), span = Axis(extent, axis);
+        if (r.count > LeafSize && span > 0) {
+            std::array<TBox, Bins> binBox, binCentres;
             std::array<int, Bins> binCount{};
             const float perUnit = float(Bins) / span;
-            for (int k = first; k < first + count; ++k) {
+            for (int k = r.first; k < r.first + r.count; ++k) {
                 TItem &i = items[size_t(k)];
                 const float f = (Axis(i.centre, axis) - lo) * perUnit;
                 const int b = f >= 0 ? (f < float(Bins) ? int(f) : Bins - 1) : 0;  // a NaN centre in bin 0
                 i.bin = uint8_t(b);
-                binBox[size_t(b)].Grow(i.box.min, i.box.max);
+                binBox[size_t(b)].Grow(i.box);
+                binCentres[size_t(b)].Grow(i.centre, i.centre);
                 ++binCount[size_t(b)];
             }
             std::array<float, Bins> leftCost{};
-            TBox left;
-            int leftCount = 0;
+            TBox below;
+            int belowCount = 0;
             for (int b = 0; b < Bins - 1; ++b) {
-                left.Grow(binBox[size_t(b)].min, binBox[size_t(b)].max);
-                leftCount += binCount[size_t(b)];
-                leftCost[size_t(b)] = left.Area() * float(leftCount);
+                below.Grow(binBox[size_t(b)]);
+                belowCount += binCount[size_t(b)];
+                leftCost[size_t(b)] = below.Area() * float(belowCount);
             }
-            TBox right;
-            int rightCount = 0;
+            TBox above;
+            int aboveCount = 0, split = -1;
             float best = 3.4028235e38f;
             for (int b = Bins - 1; b > 0; --b) {
-                right.Grow(binBox[size_t(b)].min, binBox[size_t(b)].max);
-                rightCount += binCount[size_t(b)];
-                const float cost = leftCost[size_t(b - 1)] + right.Area() * float(rightCount);
-                if (rightCount < count && rightCount > 0 && cost < best) {
+                above.Grow(binBox[size_t(b)]);
+                aboveCount += binCount[size_t(b)];
+                const float cost = leftCost[size_t(b - 1)] + above.Area() * float(aboveCount);
+                if (aboveCount < r.count && aboveCount > 0 && cost < best) {
                     best = cost;
                     split = b;
                 }
             }
             if (split > 0) {
-                const auto middle = std::partition(items.begin() + first, items.begin() + first + count,
+                const auto middle = std::partition(items.begin() + r.first, items.begin() + r.first + r.count,
                                                    [&](const TItem &i) { return i.bin < split; });
-                split = int(middle - items.begin());
-                if (split == first || split == first + count)
-                    split = -1;
+                const int at = int(middle - items.begin());
+                if (at > r.first && at < r.first + r.count) {
+                    left = right = TRange{};
+                    left.first = r.first;
+                    left.count = at - r.first;
+                    right.first = at;
+                    right.count = r.first + r.count - at;
+                    for (int b = 0; b < Bins; ++b) {
+                        TRange &side = b < split ? left : right;
+                        side.bounds.Grow(binBox[size_t(b)]);
+                        side.centres.Grow(binCentres[size_t(b)]);
+                    }
+                    return true;
+                }
             }
         }
-        if (split < 0 && count > LeafSize * 4) {
+        if (r.count > LeafSize * 4) {
             // Centres all alike: halves in walk order, so that no leaf grows large.
-            split = first + count / 2;
+            const int half = r.count / 2;
+            left = Measure(items, r.first, half);
+            right = Measure(items, r.first + half, r.count - half);
+            return true;
         }
-        if (split < 0) {
-            n.first = first;
-            n.count = count;
-            return level;
+        return false;
+    }
+
+    uint32_t Leaf(TPart &part, const TRange &r)
+    {
+        const auto first = uint32_t(part.packets.size());
+        const int packets = (r.count + 3) / 4;
+        part.packets.resize(part.packets.size() + size_t(packets));
+        part.owners.resize(part.packets.size());
+        for (int k = 0; k < r.count; ++k) {
+            const TSource &s = sources[items[size_t(r.first + k)].index];
+            TTree::TPacket &p = part.packets[first + uint32_t(k / 4)];
+            TTree::TPacketOwners &o = part.owners[first + uint32_t(k / 4)];
+            const int lane = k % 4;
+            const MeshTriangle &t = *s.triangle;
+            p.nx[lane] = t.normal.x;
+            p.ny[lane] = t.normal.y;
+            p.nz[lane] = t.normal.z;
+            p.bx[lane] = t.base.x;
+            p.by[lane] = t.base.y;
+            p.bz[lane] = t.base.z;
+            // The edge solver's case as the two axes it reads: b from P and Q, a along Q.
+            static constexpr int P[6]{1, 2, 2, 0, 1, 0}, Q[6]{0, 1, 0, 1, 2, 2};
+            const int c = std::min<int>(t.solver.projectionCase, 5);
+            p.edge1P[lane] = Axis(t.edge1, P[c]);
+            p.edge1Q[lane] = Axis(t.edge1, Q[c]);
+            p.edge2Q[lane] = Axis(t.edge2, Q[c]);
+            p.det[lane] = t.solver.det;
+            p.axes[lane] = uint32_t(P[c]) | uint32_t(Q[c]) << 2 | (s.twoSided ? TTree::TwoSidedBit : 0u);
+            o.mesh[lane] = s.mesh;
+            o.face[lane] = t.faceNumber;
         }
-        const int child = nextNode.fetch_add(2);
-        n.first = child;
-        n.count = 0;
-        if (level < ThreadedLevels && std::min(split - first, first + count - split) >= ThreadedSide) {
-            int leftDepth = 0;
-            std::thread left([&] { leftDepth = Build(child, first, split - first, level + 1); });
-            const int rightDepth = Build(child + 1, split, first + count - split, level + 1);
-            left.join();
-            return std::max(leftDepth, rightDepth);
+        return TTree::LeafBit | first << 3 | uint32_t(packets - 1);
+    }
+
+    static void EmptyNode(TTree::TNode &n)
+    {
+        for (int k = 0; k < 4; ++k) {
+            n.minX[k] = n.minY[k] = n.minZ[k] = INFINITY;
+            n.maxX[k] = n.maxY[k] = n.maxZ[k] = -INFINITY;
+            n.child[k] = TTree::EmptySlot;
         }
-        return std::max(Build(child, first, split - first, level + 1),
-                        Build(child + 1, split, first + count - split, level + 1));
+    }
+
+    // The node over r with up to four children, the largest cut first; answers its index in the
+    // part. The part's depth grows to the deepest level below.
+    uint32_t Node(TPart &part, const TRange &r, int level)
+    {
+        part.depth = std::max(part.depth, level + 1);
+        std::array<TRange, 4> ranges;
+        ranges[0] = r;
+        int n = 1;
+        while (n < 4) {
+            int widest = -1;
+            for (int k = 0; k < n; ++k)
+                if (!ranges[size_t(k)].leaf && ranges[size_t(k)].count > LeafSize &&
+                    (widest < 0 || ranges[size_t(k)].bounds.Area() > ranges[size_t(widest)].bounds.Area()))
+                    widest = k;
+            if (widest < 0)
+                break;
+            TRange a, b;
+            if (!Split(ranges[size_t(widest)], a, b)) {
+                ranges[size_t(widest)].leaf = true;
+                continue;
+            }
+            for (int k = n; k > widest + 1; --k)
+                ranges[size_t(k)] = ranges[size_t(k - 1)];
+            ranges[size_t(widest)] = a;
+            ranges[size_t(widest + 1)] = b;
+            ++n;
+        }
+        const auto node = uint32_t(part.nodes.size());
+        part.nodes.emplace_back();
+        EmptyNode(part.nodes.back());
+        std::vector<std::thread> threads;
+        std::vector<const TPart *> started;
+        for (int k = 0; k < n; ++k) {
+            const TRange &c = ranges[size_t(k)];
+            Vector3 lo = c.bounds.min, hi = c.bounds.max;
+            Pad(lo, hi);
+            TTree::TNode &slot = part.nodes[node];
+            slot.minX[k] = lo.x, slot.minY[k] = lo.y, slot.minZ[k] = lo.z;
+            slot.maxX[k] = hi.x, slot.maxY[k] = hi.y, slot.maxZ[k] = hi.z;
+            uint32_t child;
+            if (c.leaf || c.count <= LeafSize) {
+                child = Leaf(part, c);
+            } else if (level < ThreadedLevels && c.count >= ThreadedSide) {
+                auto &sub = part.subtrees.emplace_back();
+                sub.node = node;
+                sub.slot = k;
+                sub.part = std::make_unique<TPart>();
+                started.push_back(sub.part.get());
+                threads.emplace_back([this, c, level, p = sub.part.get()] { p->root = Node(*p, c, level + 1); });
+                continue;
+            } else {
+                child = Node(part, c, level + 1);
+            }
+            part.nodes[node].child[k] = child;
+        }
+        for (std::thread &t : threads)
+            t.join();
+        for (const TPart *sub : started)
+            part.depth = std::max(part.depth, sub->depth);
+        return node;
     }
 };
 
-// The pixel rectangles of the nodes, from their meshes' up.
-ScreenRect Rects(CMyRectangle::TSearchTree &t, int node)
+// The parts in the order they are joined: each before the subtrees it waits for.
+void Order(TPart &part, std::vector<TPart *> &out)
 {
-    const auto &n = t.nodes[size_t(node)];
-    ScreenRect r;
-    const auto grow = [&r](const ScreenRect &o) {
-        r.minX = std::min(r.minX, o.minX);
-        r.minY = std::min(r.minY, o.minY);
-        r.maxX = std::max(r.maxX, o.maxX);
-        r.maxY = std::max(r.maxY, o.maxY);
-    };
-    if (n.count > 0) {
-        for (int k = n.first; k < n.first + n.count; ++k)
-            grow(t.meshes[t.triangles[size_t(k)].Mesh()].mesh->screenRect);
-    } else {
-        grow(Rects(t, n.first));
-        grow(Rects(t, n.first + 1));
-    }
-    t.rects[size_t(node)] = r;
-    return r;
+    out.push_back(&part);
+    for (auto &sub : part.subtrees)
+        Order(*sub.part, out);
 }
 
-// Entry distance of the ray into the box (0 from inside); false when it misses the box.
-inline bool Enter(const CMyRectangle::TSearchTree::TNode &n, Vector3 o, Vector3 inv, float &entry)
+// A child reference of the part moved to the joined tree.
+uint32_t Moved(const TPart &part, uint32_t child)
 {
-    const float x1 = (n.boxMin.x - o.x) * inv.x, x2 = (n.boxMax.x - o.x) * inv.x;
-    const float y1 = (n.boxMin.y - o.y) * inv.y, y2 = (n.boxMax.y - o.y) * inv.y;
-    const float z1 = (n.boxMin.z - o.z) * inv.z, z2 = (n.boxMax.z - o.z) * inv.z;
-    const float near = std::max(std::max(std::min(x1, x2), std::min(y1, y2)), std::max(std::min(z1, z2), 0.0f));
-    const float far = std::min(std::min(std::max(x1, x2), std::max(y1, y2)), std::max(z1, z2));
+    if (!(child & TTree::LeafBit))
+        return child + part.nodeOffset;
+    if (child == TTree::EmptySlot)
+        return child;
+    return child + (part.packetOffset << 3);
+}
+
+// The parts one after another, each part's references moved by its offsets (side by side).
+void Join(TPart &root, TTree &tree)
+{
+    std::vector<TPart *> parts;
+    Order(root, parts);
+    size_t nodes = 0, packets = 0;
+    for (TPart *p : parts) {
+        p->nodeOffset = uint32_t(nodes);
+        p->packetOffset = uint32_t(packets);
+        nodes += p->nodes.size();
+        packets += p->packets.size();
+    }
+    tree.nodes.resize(nodes);
+    tree.packets.resize(packets);
+    tree.owners.resize(packets);
+    const auto copy = [&](TPart &p) {
+        std::copy(p.packets.begin(), p.packets.end(), tree.packets.begin() + p.packetOffset);
+        std::copy(p.owners.begin(), p.owners.end(), tree.owners.begin() + p.packetOffset);
+        for (size_t k = 0; k < p.nodes.size(); ++k) {
+            TTree::TNode &n = tree.nodes[p.nodeOffset + k];
+            n = p.nodes[k];
+            for (uint32_t &c : n.child)
+                c = Moved(p, c);
+        }
+        for (const auto &sub : p.subtrees)
+            tree.nodes[p.nodeOffset + sub.node].child[sub.slot] = Moved(*sub.part, sub.part->root);
+    };
+    std::vector<std::thread> threads;
+    for (size_t k = 1; k < parts.size(); ++k)
+        threads.emplace_back(copy, std::ref(*parts[k]));
+    copy(*parts[0]);
+    for (std::thread &t : threads)
+        t.join();
+}
+
+// The ray's entries into the four boxes of a node (0 from inside), and which it meets no
+// farther than limit.
+struct TRay {
+    __m128 ox, oy, oz, ix, iy, iz;
+    // Per axis, the node's near and far sides for the ray's sign (as offsets into the node).
+    size_t nearX, nearY, nearZ, farX, farY, farZ;
+    __m128 dx, dy, dz;
+};
+
+inline int MeetBoxes(const TTree::TNode &n, const TRay &r, __m128 limit, __m128 &entry)
+{
+    const auto *base = reinterpret_cast<const char *>(&n);
+    const auto at = [base](size_t offset) { return _mm_load_ps(reinterpret_cast<const float *>(base + offset)); };
+    const __m128 nx = _mm_mul_ps(_mm_sub_ps(at(r.nearX), r.ox), r.ix);
+    const __m128 ny = _mm_mul_ps(_mm_sub_ps(at(r.nearY), r.oy), r.iy);
+    const __m128 nz = _mm_mul_ps(_mm_sub_ps(at(r.nearZ), r.oz), r.iz);
+    const __m128 fx = _mm_mul_ps(_mm_sub_ps(at(r.farX), r.ox), r.ix);
+    const __m128 fy = _mm_mul_ps(_mm_sub_ps(at(r.farY), r.oy), r.iy);
+    const __m128 fz = _mm_mul_ps(_mm_sub_ps(at(r.farZ), r.oz), r.iz);
+    const __m128 near = _mm_max_ps(_mm_max_ps(nx, ny), _mm_max_ps(nz, _mm_setzero_ps()));
+    const __m128 far = _mm_min_ps(_mm_min_ps(fx, fy), fz);
     entry = near;
-    return near <= far;
+    return _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(near, far), _mm_cmple_ps(near, limit)));
+}
+
+inline __m128 Select(__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); }
+// The lanes whose field of axes equals value.
+inline __m128 Is(__m128i axes, int field, int value)
+{
+    return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(axes, _mm_set1_epi32(field)), _mm_set1_epi32(value)));
+}
+
+// The lanes whose triangle the ray hits (by the mesh's test) no farther than limit, with their
+// distances and edge weights; the hit points' coordinates in px, py, pz.
+inline int MeetTriangles(const TTree::TPacket &p, const TRay &r, __m128 limit, float (&dist)[4], float (&a)[4],
+                         float (&b)[4], float (&px)[4], float (&py)[4], float (&pz)[4])
+{
+    const __m128 nx = _mm_load_ps(p.nx), ny = _mm_load_ps(p.ny), nz = _mm_load_ps(p.nz);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128i axes = _mm_load_si128(reinterpret_cast<const __m128i *>(p.axes));
+    const __m128 dn = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, r.dx), _mm_mul_ps(ny, r.dy)), _mm_mul_ps(nz, r.dz));
+    __m128 ok = _mm_and_ps(_mm_cmpneq_ps(dn, zero), _mm_or_ps(_mm_cmplt_ps(dn, zero), Is(axes, TTree::TwoSidedBit, TTree::TwoSidedBit)));
+    const __m128 bx = _mm_load_ps(p.bx), by = _mm_load_ps(p.by), bz = _mm_load_ps(p.bz);
+    const __m128 toPlane = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(bx, r.ox), nx), _mm_mul_ps(_mm_sub_ps(by, r.oy), ny)),
+                                      _mm_mul_ps(_mm_sub_ps(bz, r.oz), nz));
+    const __m128 t = _mm_div_ps(toPlane, dn);
+    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpge_ps(t, _mm_set1_ps(0.0001f)), _mm_cmple_ps(t, limit)));
+    if (_mm_movemask_ps(ok) == 0)
+        return 0;
+    const __m128 hx = _mm_add_ps(r.ox, _mm_mul_ps(t, r.dx));
+    const __m128 hy = _mm_add_ps(r.oy, _mm_mul_ps(t, r.dy));
+    const __m128 hz = _mm_add_ps(r.oz, _mm_mul_ps(t, r.dz));
+    // w = hit point - base on the two axes the solver reads.
+    const __m128 pIsX = Is(axes, 3, 0), pIsY = Is(axes, 3, 1), qIsX = Is(axes, 12, 0), qIsY = Is(axes, 12, 4);
+    const __m128 wP = _mm_sub_ps(Select(pIsX, hx, Select(pIsY, hy, hz)), Select(pIsX, bx, Select(pIsY, by, bz)));
+    const __m128 wQ = _mm_sub_ps(Select(qIsX, hx, Select(qIsY, hy, hz)), Select(qIsX, bx, Select(qIsY, by, bz)));
+    const __m128 e1P = _mm_load_ps(p.edge1P), e1Q = _mm_load_ps(p.edge1Q);
+    const __m128 wb = _mm_div_ps(_mm_sub_ps(_mm_mul_ps(wP, e1Q), _mm_mul_ps(wQ, e1P)), _mm_load_ps(p.det));
+    const __m128 wa = _mm_div_ps(_mm_sub_ps(wQ, _mm_mul_ps(wb, _mm_load_ps(p.edge2Q))), e1Q);
+    const __m128 one = _mm_set1_ps(1);
+    ok = _mm_and_ps(ok, _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(wa, zero), _mm_cmple_ps(wa, one)),
+                                   _mm_and_ps(_mm_cmpge_ps(wb, zero), _mm_cmple_ps(wb, one))));
+    ok = _mm_and_ps(ok, _mm_cmple_ps(_mm_add_ps(wa, wb), one));
+    const int lanes = _mm_movemask_ps(ok);
+    if (lanes) {
+        _mm_storeu_ps(dist, t);
+        _mm_storeu_ps(a, wa);
+        _mm_storeu_ps(b, wb);
+        _mm_storeu_ps(px, hx);
+        _mm_storeu_ps(py, hy);
+        _mm_storeu_ps(pz, hz);
+    }
+    return lanes;
 }
 
 inline float Inverse(float d)
@@ -224,10 +463,26 @@ inline float Inverse(float d)
     return std::clamp(inv, -3.0e38f, 3.0e38f);
 }
 
-// The search keeps the farther child of every level on its stack.
-constexpr int MaxDepth = 120;
+// Deeper trees are walked child by child; the search keeps at most three waiting children a level.
+constexpr int MaxDepth = 100;
 
 }  // namespace rt_search_tree
+
+void *CMyRectangle::TSearchTree::AllocateLarge(size_t bytes)
+{
+    constexpr size_t Page = size_t(2) << 20;
+    const bool large = bytes >= Page / 2;
+    // Whole pages for a large array (so that it may lie in large pages), cache lines for the rest.
+    const size_t align = large ? Page : 64;
+    void *p = std::aligned_alloc(align, (bytes + align - 1) / align * align);
+    if (!p)
+        throw std::bad_alloc();
+#ifdef __linux__
+    if (large)
+        madvise(p, (bytes + align - 1) / align * align, MADV_HUGEPAGE);  // a hint: refused, small pages serve
+#endif
+    return p;
+}
 
 void BuildSearchTree(CMyRectangle &c, bool plainWalk)
 {
@@ -238,68 +493,65 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
     std::vector<PolyMesh *> walk;
     if (!CollectMeshes(c, walk) || walk.size() < 2)
         return;
-    if (walk.size() >= CMyRectangle::TSearchTree::TTriangle::MaxMeshes)
-        return;
-    TBuilder b{c.tree, {}, {}};
     size_t triangles = 0;
-    for (const PolyMesh *mesh : walk)
-        triangles += mesh->indices.size() / 3;
-    b.all.reserve(triangles);
-    b.items.reserve(triangles);
+    for (PolyMesh *mesh : walk) {
+        if (mesh->triangles.empty() && !mesh->indices.empty())
+            mesh->BuildTriangleCache();
+        triangles += mesh->triangles.size();
+    }
+    if (triangles == 0 || triangles >= (size_t(1) << 28))
+        return;
+    std::vector<TSource> sources;
+    std::vector<TItem> items;
+    sources.reserve(triangles);
+    items.reserve(triangles);
     for (size_t m = 0; m < walk.size(); ++m) {
-        PolyMesh &mesh = *walk[m];
-        c.tree.meshes.push_back({&mesh, uint32_t(m)});
-        if (mesh.triangles.empty() && !mesh.indices.empty())
-            mesh.BuildTriangleCache();
+        const PolyMesh &mesh = *walk[m];
         const bool twoSided = mesh.material && mesh.material->transparence[0] > 0;
         for (const MeshTriangle &t : mesh.triangles) {
-            CMyRectangle::TSearchTree::TTriangle packed;
-            packed.base = t.base;
-            packed.edge1 = t.edge1;
-            packed.edge2 = t.edge2;
-            packed.normal = t.normal;
-            packed.det = t.solver.det;
-            packed.face = t.faceNumber;
-            packed.packed = uint32_t(m) | (twoSided ? CMyRectangle::TSearchTree::TTriangle::MaxMeshes : 0u) |
-                            (uint32_t(t.solver.projectionCase) << 29);
-            b.all.push_back(packed);
             TBox box;
-            box.Grow(t.base, t.base);
-            box.Grow(t.base + t.edge1, t.base + t.edge1);
-            box.Grow(t.base + t.edge2, t.base + t.edge2);
             // The mesh's own vertices, not base plus edge, bound the triangle exactly.
             const size_t e = size_t(t.firstIndex);
             for (size_t k = e; k < e + 3; ++k)
                 box.Grow(mesh.vertices[mesh.indices[k]], mesh.vertices[mesh.indices[k]]);
-            b.items.push_back({box, 0.5f * (box.min + box.max), uint32_t(b.items.size()), 0});
+            box.Grow(t.base, t.base);
+            box.Grow(t.base + t.edge1, t.base + t.edge1);
+            box.Grow(t.base + t.edge2, t.base + t.edge2);
+            items.push_back({box, 0.5f * (box.min + box.max), uint32_t(sources.size()), 0});
+            sources.push_back({&t, uint32_t(m), twoSided});
         }
     }
-    if (b.all.empty()) {
-        c.tree = {};
-        return;
-    }
-    c.tree.nodes.resize(2 * b.all.size() + 2);
-    const int depth = b.Build(0, 0, int(b.all.size()), 0);
-    c.tree.nodes.resize(size_t(b.nextNode.load()));
-    c.tree.triangles.resize(b.all.size());
-    for (size_t k = 0; k < b.items.size(); ++k)
-        c.tree.triangles[k] = b.all[b.items[k].index];
-    if (depth >= MaxDepth) {
-        c.tree = {};  // lopsided beyond the search's stack: walked child by child
-        return;
-    }
-    c.tree.rects.resize(c.tree.nodes.size());
-    Rects(c.tree, 0);
+    TBuilder builder{sources, items};
+    TPart root;
+    root.root = builder.Node(root, TBuilder::Measure(items, 0, int(items.size())), 0);
+    if (root.depth >= MaxDepth)
+        return;  // lopsided beyond the search's stack: walked child by child
+    Join(root, c.tree);
+    for (const PolyMesh *mesh : walk)
+        c.tree.meshBounds.push_back({mesh->boxMin, mesh->boxMax, mesh->screenRect});
+    c.tree.toObject = walk[0]->toObject;
+    c.tree.meshes = std::move(walk);
 }
 
 float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState &ts)
 {
     using namespace rt_search_tree;
-    const CMyRectangle::TSearchTree &t = c.tree;
+    const TTree &t = c.tree;
     // Every mesh below is untransformed: the ray in object space is the one each mesh makes.
-    const Transform3x4 &toObject = t.meshes[0].mesh->toObject;
+    const Transform3x4 &toObject = t.toObject;
     const Vector3 d = toObject.Direction(direction), o = toObject.Point(origin);
     const Vector3 inv{Inverse(d.x), Inverse(d.y), Inverse(d.z)};
+    TRay ray;
+    ray.ox = _mm_set1_ps(o.x), ray.oy = _mm_set1_ps(o.y), ray.oz = _mm_set1_ps(o.z);
+    ray.ix = _mm_set1_ps(inv.x), ray.iy = _mm_set1_ps(inv.y), ray.iz = _mm_set1_ps(inv.z);
+    ray.dx = _mm_set1_ps(d.x), ray.dy = _mm_set1_ps(d.y), ray.dz = _mm_set1_ps(d.z);
+    using N = TTree::TNode;
+    ray.nearX = inv.x >= 0 ? offsetof(N, minX) : offsetof(N, maxX);
+    ray.farX = inv.x >= 0 ? offsetof(N, maxX) : offsetof(N, minX);
+    ray.nearY = inv.y >= 0 ? offsetof(N, minY) : offsetof(N, maxY);
+    ray.farY = inv.y >= 0 ? offsetof(N, maxY) : offsetof(N, minY);
+    ray.nearZ = inv.z >= 0 ? offsetof(N, minZ) : offsetof(N, maxZ);
+    ray.farZ = inv.z >= 0 ? offsetof(N, maxZ) : offsetof(N, minZ);
     // Whether a mesh lets the ray reach its triangles (its rectangle or its box), asked once.
     uint32_t askedMesh[64];
     bool meshTakes[64];
@@ -307,92 +559,85 @@ float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState
     const auto takes = [&](uint32_t slot) {
         const size_t k = slot & 63u;
         if (askedMesh[k] != slot) {
-            const PolyMesh &m = *t.meshes[slot].mesh;
+            const TTree::TMeshBounds &m = t.meshBounds[slot];
             askedMesh[k] = slot;
             meshTakes[k] = ts.PrimaryRay ? !m.screenRect.Rejects(ts.CurrentColumn, ts.CurrentRow)
                                          : RayBoxDistance(o, d, m.boxMin, m.boxMax) >= 0;
         }
         return meshTakes[k];
     };
-    // The best so far: a best found before this search (a sibling earlier in the walk) keeps its ties.
+    // The best so far: a best found before this search (a sibling earlier in the walk) keeps its
+    // ties. Boxes and triangles farther than it are passed over; one at its distance is not.
     float best = ts.BestHitDistance;
-    uint32_t bestOrder = 0;
+    uint32_t bestMesh = 0;
     int32_t bestFace = 0;
-    int winner = -1;
-    const CMyRectangle::TSearchTree::TTriangle *winnerTriangle = nullptr;
+    const TTree::TPacket *winner = nullptr;
+    int winnerLane = 0;
     float bestA = 0, bestB = 0;
     Vector3 bestP;
+    __m128 limit = _mm_set1_ps(best >= 0 ? best : INFINITY);
     struct TWaiting {
-        int node;
+        uint32_t child;
         float entry;
-    } stack[MaxDepth + 8];
+    } stack[3 * MaxDepth + 8];
     int top = 0;
-    float rootEntry;
-    if (Enter(t.nodes[0], o, inv, rootEntry))
-        stack[top++] = {0, rootEntry};
+    stack[top++] = {0, 0};
     while (top > 0) {
         const TWaiting w = stack[--top];
         if (best >= 0 && w.entry > best)
             continue;
-        if (ts.PrimaryRay && t.rects[size_t(w.node)].Rejects(ts.CurrentColumn, ts.CurrentRow))
-            continue;
-        const auto &n = t.nodes[size_t(w.node)];
-        if (n.count == 0) {
-            // The nearer child is searched first; the farther one waits on the stack.
-            float e0 = 0, e1 = 0;
-            const bool h0 = Enter(t.nodes[size_t(n.first)], o, inv, e0);
-            const bool h1 = Enter(t.nodes[size_t(n.first + 1)], o, inv, e1);
-            if (h0 && h1) {
-                if (e0 <= e1) {
-                    stack[top++] = {n.first + 1, e1};
-                    stack[top++] = {n.first, e0};
-                } else {
-                    stack[top++] = {n.first, e0};
-                    stack[top++] = {n.first + 1, e1};
+        if (!(w.child & TTree::LeafBit)) {
+            // The children met, nearest on top of the stack.
+            __m128 entries;
+            int met = MeetBoxes(t.nodes[w.child], ray, limit, entries);
+            if (!met)
+                continue;
+            alignas(16) float entry[4];
+            _mm_store_ps(entry, entries);
+            const uint32_t *child = t.nodes[w.child].child;
+            const int first = top;
+            for (; met; met &= met - 1) {
+                const int k = __builtin_ctz(unsigned(met));
+                int at = top++;
+                while (at > first && stack[at - 1].entry < entry[k]) {
+                    stack[at] = stack[at - 1];
+                    --at;
                 }
-            } else if (h0) {
-                stack[top++] = {n.first, e0};
-            } else if (h1) {
-                stack[top++] = {n.first + 1, e1};
+                stack[at] = {child[k], entry[k]};
             }
             continue;
         }
-        for (int k = n.first; k < n.first + n.count; ++k) {
-            // The mesh's own test of its triangle, step by step.
-            const CMyRectangle::TSearchTree::TTriangle &tri = t.triangles[size_t(k)];
-            const float dn = Dot(tri.normal, d);
-            if (dn == 0 || !(dn < 0 || tri.TwoSided()))
-                continue;
-            const float dist = Dot(tri.base - o, tri.normal) / dn;
-            if (!(dist >= 0.0001f))
-                continue;
-            const uint32_t mesh = tri.Mesh();
-            const uint32_t order = t.meshes[mesh].order;
-            if (best >= 0 && (dist > best || (dist == best && !(order < bestOrder || (order == bestOrder && tri.face < bestFace)))))
-                continue;
-            const Vector3 p = o + dist * d;
-            float a, b;
-            tri.Solver().Solve(p - tri.base, tri.edge1, tri.edge2, a, b);
-            if (!(a >= 0 && a <= 1 && b >= 0 && b <= 1 && a + b <= 1))
-                continue;
-            if (!takes(mesh))
-                continue;
-            best = dist;
-            bestOrder = order;
-            bestFace = tri.face;
-            winner = int(mesh);
-            winnerTriangle = &tri;
-            bestA = a;
-            bestB = b;
-            bestP = p;
+        const uint32_t firstPacket = (w.child & ~TTree::LeafBit) >> 3, packets = (w.child & 7u) + 1;
+        for (uint32_t k = firstPacket; k < firstPacket + packets; ++k) {
+            const TTree::TPacket &p = t.packets[k];
+            float dist[4], a[4], b[4], px[4], py[4], pz[4];
+            for (int lanes = MeetTriangles(p, ray, limit, dist, a, b, px, py, pz); lanes; lanes &= lanes - 1) {
+                const int lane = __builtin_ctz(unsigned(lanes));
+                const uint32_t mesh = t.owners[k].mesh[lane];
+                const int32_t face = t.owners[k].face[lane];
+                if (best >= 0 && (dist[lane] > best ||
+                                  (dist[lane] == best && !(mesh < bestMesh || (mesh == bestMesh && face < bestFace)))))
+                    continue;
+                if (!takes(mesh))
+                    continue;
+                best = dist[lane];
+                limit = _mm_set1_ps(best);
+                bestMesh = mesh;
+                bestFace = face;
+                winner = &p;
+                winnerLane = lane;
+                bestA = a[lane];
+                bestB = b[lane];
+                bestP = {px[lane], py[lane], pz[lane]};
+            }
         }
     }
-    if (winner >= 0) {
-        // The winning mesh fills the hit record as its own search would.
-        // From the tree's copy of its triangle: the mesh's cache is not read again.
-        PolyMesh *mesh = t.meshes[size_t(winner)].mesh;
+    if (winner) {
+        // The winning mesh fills the hit record as its own search would, from the tree's copy of
+        // its triangle: the mesh's cache is not read again.
+        PolyMesh *mesh = t.meshes[bestMesh];
         MeshTriangle hit;
-        hit.normal = winnerTriangle->normal;
+        hit.normal = {winner->nx[winnerLane], winner->ny[winnerLane], winner->nz[winnerLane]};
         hit.faceNumber = bestFace;
         hit.firstIndex = 3 * bestFace;
         ts.BestHitDistance = mesh->FillHit(ts, hit, best, bestA, bestB, bestP);

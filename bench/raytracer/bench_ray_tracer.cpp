@@ -112,7 +112,22 @@ void BM_BuildScene(benchmark::State &state)
     }
     state.counters["triangles"] = Triangles(TheRoom());
 }
-BENCHMARK(BM_BuildScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildScene)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The search tree alone, over the meshes the conversion made (Embree's build starts from its
+// triangle arrays as well).
+void BM_BuildSearchTree(benchmark::State &state)
+{
+    TRtScene scene;
+    TRtView view;
+    BuildScene(TheRoom(), scene, view);
+    scene.PrepareForTracing();
+    for (auto _ : state)
+        for (const auto &p : scene.PrimitiveList.Items())
+            if (p->kind == KindContainer)
+                BuildSearchTree(static_cast<CMyRectangle &>(*p));
+}
+BENCHMARK(BM_BuildSearchTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr int kRays = 1280 * 720;
 
@@ -284,7 +299,7 @@ void BM_EmbreeBuild(benchmark::State &state)
     for (auto _ : state)
         room.Build();
 }
-BENCHMARK(BM_EmbreeBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmbreeBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_EmbreeClosestHit(benchmark::State &state)
 {

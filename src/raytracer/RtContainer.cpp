@@ -216,9 +216,7 @@ void ProjectContainers(const TPrimitiveList &list, const TRenderCamera &camera)
     ForEachContainer(list, [&](CMyRectangle &c) { Project(c, camera, ProjectedArrays); });
 }
 
-namespace {
-// fn(k) for every k below count, on the machine's threads; each k touches only its own data.
-void ParallelFor(size_t count, const std::function<void(size_t)> &fn)
+void ForEachOnThreads(size_t count, const std::function<void(size_t)> &fn)
 {
     const size_t threads = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
     std::atomic<size_t> next{0};
@@ -234,6 +232,7 @@ void ParallelFor(size_t count, const std::function<void(size_t)> &fn)
         t.join();
 }
 
+namespace {
 // The container children of c, each on its own (they share nothing), before c itself.
 void ForChildContainers(CMyRectangle &c, void (*fn)(CMyRectangle &))
 {
@@ -241,7 +240,7 @@ void ForChildContainers(CMyRectangle &c, void (*fn)(CMyRectangle &))
     for (const auto &child : c.children)
         if (child->kind == KindContainer)
             containers.push_back(static_cast<CMyRectangle *>(child.get()));
-    ParallelFor(containers.size(), [&](size_t k) { fn(*containers[k]); });
+    ForEachOnThreads(containers.size(), [&](size_t k) { fn(*containers[k]); });
 }
 
 void SubdivideAfterChildren(CMyRectangle &c, bool childrenDone)

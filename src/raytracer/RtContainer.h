@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -94,21 +95,24 @@ public:
             float bx[4], by[4], bz[4];
             float edge1P[4], edge1Q[4], edge2Q[4], det[4];
             uint32_t axes[4];  // P (bits 0-1) and Q (bits 2-3) as 0 x, 1 y, 2 z; bit 4: both sides hit
-        };
-        static constexpr uint32_t TwoSidedBit = 16;
-        // Whose the packet's triangles are, read only for a hit.
-        struct TPacketOwners {
             uint32_t mesh[4];  // into meshes: its place in the walk
             int32_t face[4];   // the triangle's number in its mesh
         };
+        static constexpr uint32_t TwoSidedBit = 16;
+        // The vertices of the packet's triangles, so that what a hit's record reads is fetched early.
+        struct TPacketCorners {
+            int32_t corner[3][4];
+        };
         std::vector<TNode, TLargePageAllocator<TNode>> nodes;  // the root first
         std::vector<TPacket, TLargePageAllocator<TPacket>> packets;
-        std::vector<TPacketOwners, TLargePageAllocator<TPacketOwners>> owners;  // one a packet
+        std::vector<TPacketCorners, TLargePageAllocator<TPacketCorners>> corners;  // one a packet
         std::vector<PolyMesh *> meshes;  // in walk order
         // What the meshes refuse a ray by, beside one another: their boxes and pixel rectangles.
         struct TMeshBounds {
             Vector3 boxMin, boxMax;
             ScreenRect screenRect;
+            const Vector3 *normals, *texCoords;  // the mesh's, which its hit record reads
+            const int32_t *indices;
         };
         std::vector<TMeshBounds> meshBounds;
         Transform3x4 toObject;  // the meshes' own (each one's is the identity)
@@ -116,6 +120,9 @@ public:
     } tree;
 };
 
+
+// fn(k) for every k below count, on the machine's threads; each k touches only its own data.
+void ForEachOnThreads(size_t count, const std::function<void(size_t)> &fn);
 
 // Every mesh below the list's containers projected for the camera, once per shared array.
 void ProjectContainers(const TPrimitiveList &list, const TRenderCamera &camera);

@@ -54,17 +54,31 @@ bool CollectMeshes(const CMyRectangle &c, std::vector<PolyMesh *> &out)
     return true;
 }
 
+inline __m128 Select(__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); }
+
+// Triangles beyond this many are walked mesh by mesh (an item's index is a float).
+constexpr size_t MaxTriangles = size_t(1) << 24;
+
+// Boxes in the builder as four-float rows (x, y, z and a spare lane).
 struct TBox {
-    Vector3 min{3.4028235e38f, 3.4028235e38f, 3.4028235e38f}, max{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
-    void Grow(Vector3 lo, Vector3 hi)
+    __m128 min = _mm_set1_ps(3.4028235e38f), max = _mm_set1_ps(-3.4028235e38f);
+    void Grow(__m128 lo, __m128 hi)
     {
-        min = {std::min(min.x, lo.x), std::min(min.y, lo.y), std::min(min.z, lo.z)};
-        max = {std::max(max.x, hi.x), std::max(max.y, hi.y), std::max(max.z, hi.z)};
+        min = _mm_min_ps(min, lo);
+        max = _mm_max_ps(max, hi);
     }
     void Grow(const TBox &b) { Grow(b.min, b.max); }
+    Vector3 Min() const { return Lanes(min); }
+    Vector3 Max() const { return Lanes(max); }
+    static Vector3 Lanes(__m128 v)
+    {
+        alignas(16) float f[4];
+        _mm_store_ps(f, v);
+        return {f[0], f[1], f[2]};
+    }
     float Area() const
     {
-        const Vector3 d = max - min;
+        const Vector3 d = Max() - Min();
         if (!(d.x >= 0 && d.y >= 0 && d.z >= 0))
             return 0;
         return d.x * d.y + d.y * d.z + d.z * d.x;
@@ -94,13 +108,13 @@ struct TSource {
     bool twoSided;
 };
 
-// The triangle's box and centre beside its index into the sources, so that a node's pass reads
-// its items in order.
+// The triangle's box (its centre the middle of it) beside its index into the sources and its bin
+// at the split being chosen, so that a node's pass reads its items in order.
 struct TItem {
-    TBox box;
-    Vector3 centre;
-    uint32_t index;
-    uint8_t bin;  // at the split being chosen
+    __m128 lo, hi;
+    // The index rides in the spare lane as a float (exact below 2^24).
+    uint32_t Index() const { return uint32_t(_mm_cvtss_f32(_mm_shuffle_ps(lo, lo, 3))); }
+    __m128 Centre() const { return _mm_mul_ps(_mm_add_ps(lo, hi), _mm_set1_ps(0.5f)); }
 };
 
 // A run of items with the box around them and around their centres.
@@ -115,7 +129,7 @@ struct TRange {
 struct TPart {
     std::vector<TTree::TNode> nodes;
     std::vector<TTree::TPacket> packets;
-    std::vector<TTree::TPacketOwners> owners;
+    std::vector<TTree::TPacketCorners> corners;
     struct TSubtree {
         uint32_t node = 0;
         int slot = 0;
@@ -130,7 +144,9 @@ struct TPart {
 
 struct TBuilder {
     const std::vector<TSource> &sources;
-    std::vector<TItem> &items;  // partitioned in place: a leaf's triangles are its items' range
+    const std::vector<PolyMesh *> &meshes;
+    TItem *items;  // partitioned in place: a leaf's triangles are its items' range
+    std::vector<uint8_t> bins;  // of the items of the split being chosen
 
     static constexpr int Bins = 16;
     static constexpr int LeafSize = 4;
@@ -138,14 +154,16 @@ struct TBuilder {
     static constexpr int ThreadedSide = 6000;
     static constexpr int ThreadedLevels = 4;
 
-    static TRange Measure(const std::vector<TItem> &items, int first, int count)
+    static TRange Measure(const TItem *items, int first, int count)
     {
         TRange r;
         r.first = first;
         r.count = count;
         for (int k = first; k < first + count; ++k) {
-            r.bounds.Grow(items[size_t(k)].box);
-            r.centres.Grow(items[size_t(k)].centre, items[size_t(k)].centre);
+            const TItem &i = items[size_t(k)];
+            r.bounds.Grow(i.lo, i.hi);
+            const __m128 c = i.Centre();
+            r.centres.Grow(c, c);
         }
         return r;
     }
@@ -154,24 +172,28 @@ struct TBuilder {
     // of the items' order when the centres are all alike; false when r stays a leaf.
     bool Split(const TRange &r, TRange &left, TRange &right)
     {
-        const Vector3 extent = r.centres.max - r.centres.min;
+        const Vector3 extent = r.centres.Max() - r.centres.Min();
         int axis = 0;
         if (extent.y > Axis(extent, axis))
             axis = 1;
         if (extent.z > Axis(extent, axis))
             axis = 2;
-        const float lo = Axis(r.centres.min, axis), span = Axis(extent, axis);
+        const float lo = Axis(r.centres.Min(), axis), span = Axis(extent, axis);
         if (r.count > LeafSize && span > 0) {
             std::array<TBox, Bins> binBox, binCentres;
             std::array<int, Bins> binCount{};
             const float perUnit = float(Bins) / span;
-            for (int k = r.first; k < r.first + r.count; ++k) {
-                TItem &i = items[size_t(k)];
-                const float f = (Axis(i.centre, axis) - lo) * perUnit;
+            bins.resize(size_t(r.count));
+            for (int k = 0; k < r.count; ++k) {
+                const TItem &i = items[size_t(r.first + k)];
+                const __m128 c = i.Centre();
+                alignas(16) float centre[4];
+                _mm_store_ps(centre, c);
+                const float f = (centre[axis] - lo) * perUnit;
                 const int b = f >= 0 ? (f < float(Bins) ? int(f) : Bins - 1) : 0;  // a NaN centre in bin 0
-                i.bin = uint8_t(b);
-                binBox[size_t(b)].Grow(i.box);
-                binCentres[size_t(b)].Grow(i.centre, i.centre);
+                bins[size_t(k)] = uint8_t(b);
+                binBox[size_t(b)].Grow(i.lo, i.hi);
+                binCentres[size_t(b)].Grow(c, c);
                 ++binCount[size_t(b)];
             }
             std::array<float, Bins> leftCost{};
@@ -195,9 +217,19 @@ struct TBuilder {
                 }
             }
             if (split > 0) {
-                const auto middle = std::partition(items.begin() + r.first, items.begin() + r.first + r.count,
-                                                   [&](const TItem &i) { return i.bin < split; });
-                const int at = int(middle - items.begin());
+                // Those below the split to the front, in place.
+                int below = r.first, above = r.first + r.count - 1;
+                for (;;) {
+                    while (below <= above && bins[size_t(below - r.first)] < split)
+                        ++below;
+                    while (below <= above && bins[size_t(above - r.first)] >= split)
+                        --above;
+                    if (below >= above)
+                        break;
+                    std::swap(items[size_t(below)], items[size_t(above)]);
+                    std::swap(bins[size_t(below - r.first)], bins[size_t(above - r.first)]);
+                }
+                const int at = below;
                 if (at > r.first && at < r.first + r.count) {
                     left = right = TRange{};
                     left.first = r.first;
@@ -213,7 +245,7 @@ struct TBuilder {
                 }
             }
         }
-        if (r.count > LeafSize * 4) {
+        if (r.count > int(TTree::MaxLeafPackets) * 4) {
             // Centres all alike: halves in walk order, so that no leaf grows large.
             const int half = r.count / 2;
             left = Measure(items, r.first, half);
@@ -228,11 +260,11 @@ struct TBuilder {
         const auto first = uint32_t(part.packets.size());
         const int packets = (r.count + 3) / 4;
         part.packets.resize(part.packets.size() + size_t(packets));
-        part.owners.resize(part.packets.size());
+        part.corners.resize(part.packets.size());
         for (int k = 0; k < r.count; ++k) {
-            const TSource &s = sources[items[size_t(r.first + k)].index];
+            const TSource &s = sources[items[size_t(r.first + k)].Index()];
             TTree::TPacket &p = part.packets[first + uint32_t(k / 4)];
-            TTree::TPacketOwners &o = part.owners[first + uint32_t(k / 4)];
+            TTree::TPacketCorners &o = part.corners[first + uint32_t(k / 4)];
             const int lane = k % 4;
             const MeshTriangle &t = *s.triangle;
             p.nx[lane] = t.normal.x;
@@ -249,8 +281,11 @@ struct TBuilder {
             p.edge2Q[lane] = Axis(t.edge2, Q[c]);
             p.det[lane] = t.solver.det;
             p.axes[lane] = uint32_t(P[c]) | uint32_t(Q[c]) << 2 | (s.twoSided ? TTree::TwoSidedBit : 0u);
-            o.mesh[lane] = s.mesh;
-            o.face[lane] = t.faceNumber;
+            p.mesh[lane] = s.mesh;
+            p.face[lane] = t.faceNumber;
+            const PolyMesh &mesh = *meshes[s.mesh];
+            for (int v = 0; v < 3; ++v)
+                o.corner[v][lane] = mesh.indices[size_t(t.firstIndex + v)];
         }
         return TTree::LeafBit | first << 3 | uint32_t(packets - 1);
     }
@@ -298,7 +333,7 @@ struct TBuilder {
         std::vector<const TPart *> started;
         for (int k = 0; k < n; ++k) {
             const TRange &c = ranges[size_t(k)];
-            Vector3 lo = c.bounds.min, hi = c.bounds.max;
+            Vector3 lo = c.bounds.Min(), hi = c.bounds.Max();
             Pad(lo, hi);
             TTree::TNode &slot = part.nodes[node];
             slot.minX[k] = lo.x, slot.minY[k] = lo.y, slot.minZ[k] = lo.z;
@@ -312,7 +347,9 @@ struct TBuilder {
                 sub.slot = k;
                 sub.part = std::make_unique<TPart>();
                 started.push_back(sub.part.get());
-                threads.emplace_back([this, c, level, p = sub.part.get()] { p->root = Node(*p, c, level + 1); });
+                threads.emplace_back([b = TBuilder{sources, meshes, items, {}}, c, level, p = sub.part.get()]() mutable {
+                    p->root = b.Node(*p, c, level + 1);
+                });
                 continue;
             } else {
                 child = Node(part, c, level + 1);
@@ -359,10 +396,10 @@ void Join(TPart &root, TTree &tree)
     }
     tree.nodes.resize(nodes);
     tree.packets.resize(packets);
-    tree.owners.resize(packets);
+    tree.corners.resize(packets);
     const auto copy = [&](TPart &p) {
         std::copy(p.packets.begin(), p.packets.end(), tree.packets.begin() + p.packetOffset);
-        std::copy(p.owners.begin(), p.owners.end(), tree.owners.begin() + p.packetOffset);
+        std::copy(p.corners.begin(), p.corners.end(), tree.corners.begin() + p.packetOffset);
         for (size_t k = 0; k < p.nodes.size(); ++k) {
             TTree::TNode &n = tree.nodes[p.nodeOffset + k];
             n = p.nodes[k];
@@ -405,7 +442,6 @@ inline int MeetBoxes(const TTree::TNode &n, const TRay &r, __m128 limit, __m128 
     return _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(near, far), _mm_cmple_ps(near, limit)));
 }
 
-inline __m128 Select(__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); }
 // The lanes whose field of axes equals value.
 inline __m128 Is(__m128i axes, int field, int value)
 {
@@ -490,45 +526,78 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
     c.tree = {};
     if (plainWalk)
         return;
+    // The children's meshes side by side (a scene's container holds one child a furniture object).
+    std::vector<std::vector<PolyMesh *>> below(c.children.size());
+    std::vector<char> collected(c.children.size(), 1);
+    ForEachOnThreads(c.children.size(), [&](size_t k) {
+        const Primitive &child = *c.children[k];
+        if (child.kind == KindContainer)
+            collected[k] = CollectMeshes(static_cast<const CMyRectangle &>(child), below[k]);
+        else if (child.kind == KindPolyMesh && IsIdentity(static_cast<const PolyMesh &>(child).toObject) &&
+                 IsIdentity(static_cast<const PolyMesh &>(child).toWorld))
+            below[k] = {static_cast<PolyMesh *>(c.children[k].get())};
+        else
+            collected[k] = 0;
+    });
     std::vector<PolyMesh *> walk;
-    if (!CollectMeshes(c, walk) || walk.size() < 2)
-        return;
-    size_t triangles = 0;
-    for (PolyMesh *mesh : walk) {
-        if (mesh->triangles.empty() && !mesh->indices.empty())
-            mesh->BuildTriangleCache();
-        triangles += mesh->triangles.size();
+    for (size_t k = 0; k < below.size(); ++k) {
+        if (!collected[k])
+            return;
+        walk.insert(walk.end(), below[k].begin(), below[k].end());
     }
-    if (triangles == 0 || triangles >= (size_t(1) << 28))
+    if (walk.size() < 2)
         return;
-    std::vector<TSource> sources;
-    std::vector<TItem> items;
-    sources.reserve(triangles);
-    items.reserve(triangles);
+    // Where each mesh's triangles start among all.
+    std::vector<size_t> start(walk.size() + 1, 0);
     for (size_t m = 0; m < walk.size(); ++m) {
+        PolyMesh &mesh = *walk[m];
+        if (mesh.triangles.empty() && !mesh.indices.empty())
+            mesh.BuildTriangleCache();
+        start[m + 1] = start[m] + mesh.triangles.size();
+    }
+    const size_t triangles = start.back();
+    if (triangles == 0 || triangles >= MaxTriangles)
+        return;
+    std::vector<TSource> sources(triangles);
+    // Filled on the threads, so left unset here.
+    const std::unique_ptr<TItem[]> items(new TItem[triangles]);
+    // In blocks of meshes, so that the threads seldom meet at the counter.
+    constexpr size_t Block = 64;
+    ForEachOnThreads((walk.size() + Block - 1) / Block, [&](size_t block) {
+      for (size_t m = block * Block; m < std::min(walk.size(), block * Block + Block); ++m) {
         const PolyMesh &mesh = *walk[m];
         const bool twoSided = mesh.material && mesh.material->transparence[0] > 0;
+        size_t at = start[m];
         for (const MeshTriangle &t : mesh.triangles) {
             TBox box;
+            const auto grow = [&box](Vector3 v) {
+                const __m128 p = _mm_setr_ps(v.x, v.y, v.z, 0);
+                box.Grow(p, p);
+            };
             // The mesh's own vertices, not base plus edge, bound the triangle exactly.
             const size_t e = size_t(t.firstIndex);
             for (size_t k = e; k < e + 3; ++k)
-                box.Grow(mesh.vertices[mesh.indices[k]], mesh.vertices[mesh.indices[k]]);
-            box.Grow(t.base, t.base);
-            box.Grow(t.base + t.edge1, t.base + t.edge1);
-            box.Grow(t.base + t.edge2, t.base + t.edge2);
-            items.push_back({box, 0.5f * (box.min + box.max), uint32_t(sources.size()), 0});
-            sources.push_back({&t, uint32_t(m), twoSided});
+                grow(mesh.vertices[mesh.indices[k]]);
+            grow(t.base);
+            grow(t.base + t.edge1);
+            grow(t.base + t.edge2);
+            const __m128 index = _mm_set1_ps(float(at));
+            const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+            items[at] = {Select(xyz, box.min, index), Select(xyz, box.max, index)};
+            sources[at] = {&t, uint32_t(m), twoSided};
+            ++at;
         }
-    }
-    TBuilder builder{sources, items};
+      }
+    });
+    TBuilder builder{sources, walk, items.get(), {}};
     TPart root;
-    root.root = builder.Node(root, TBuilder::Measure(items, 0, int(items.size())), 0);
+    root.root = builder.Node(root, TBuilder::Measure(items.get(), 0, int(triangles)), 0);
     if (root.depth >= MaxDepth)
         return;  // lopsided beyond the search's stack: walked child by child
     Join(root, c.tree);
     for (const PolyMesh *mesh : walk)
-        c.tree.meshBounds.push_back({mesh->boxMin, mesh->boxMax, mesh->screenRect});
+        c.tree.meshBounds.push_back({mesh->boxMin, mesh->boxMax, mesh->screenRect, mesh->normals, mesh->texCoords,
+                                     mesh->indices.data()});
     c.tree.toObject = walk[0]->toObject;
     c.tree.meshes = std::move(walk);
 }
@@ -581,40 +650,57 @@ float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState
         float entry;
     } stack[3 * MaxDepth + 8];
     int top = 0;
-    stack[top++] = {0, 0};
-    while (top > 0) {
-        const TWaiting w = stack[--top];
-        if (best >= 0 && w.entry > best)
-            continue;
-        if (!(w.child & TTree::LeafBit)) {
-            // The children met, nearest on top of the stack.
+    uint32_t node = 0;  // the root
+    for (;;) {
+        if (!(node & TTree::LeafBit)) {
+            // The nearest child met next; the others wait on the stack, nearer ones on top.
             __m128 entries;
-            int met = MeetBoxes(t.nodes[w.child], ray, limit, entries);
-            if (!met)
-                continue;
-            alignas(16) float entry[4];
-            _mm_store_ps(entry, entries);
-            const uint32_t *child = t.nodes[w.child].child;
-            const int first = top;
-            for (; met; met &= met - 1) {
-                const int k = __builtin_ctz(unsigned(met));
-                int at = top++;
-                while (at > first && stack[at - 1].entry < entry[k]) {
-                    stack[at] = stack[at - 1];
-                    --at;
+            int met = MeetBoxes(t.nodes[node], ray, limit, entries);
+            if (met) {
+                alignas(16) float entry[4];
+                _mm_store_ps(entry, entries);
+                const uint32_t *child = t.nodes[node].child;
+                const int k0 = __builtin_ctz(unsigned(met));
+                met &= met - 1;
+                if (!met) {
+                    node = child[k0];
+                    continue;
                 }
-                stack[at] = {child[k], entry[k]};
+                const int k1 = __builtin_ctz(unsigned(met));
+                met &= met - 1;
+                if (!met) {
+                    const bool firstNearer = entry[k0] <= entry[k1];
+                    const int near = firstNearer ? k0 : k1, far = firstNearer ? k1 : k0;
+                    stack[top++] = {child[far], entry[far]};
+                    node = child[near];
+                    continue;
+                }
+                const int first = top;
+                const auto push = [&](int k) {
+                    int at = top++;
+                    while (at > first && stack[at - 1].entry < entry[k]) {
+                        stack[at] = stack[at - 1];
+                        --at;
+                    }
+                    stack[at] = {child[k], entry[k]};
+                };
+                push(k0);
+                push(k1);
+                for (; met; met &= met - 1)
+                    push(__builtin_ctz(unsigned(met)));
+                node = stack[--top].child;
+                continue;
             }
-            continue;
-        }
+        } else {
+            const TWaiting w{node, 0};
         const uint32_t firstPacket = (w.child & ~TTree::LeafBit) >> 3, packets = (w.child & 7u) + 1;
         for (uint32_t k = firstPacket; k < firstPacket + packets; ++k) {
             const TTree::TPacket &p = t.packets[k];
             float dist[4], a[4], b[4], px[4], py[4], pz[4];
             for (int lanes = MeetTriangles(p, ray, limit, dist, a, b, px, py, pz); lanes; lanes &= lanes - 1) {
                 const int lane = __builtin_ctz(unsigned(lanes));
-                const uint32_t mesh = t.owners[k].mesh[lane];
-                const int32_t face = t.owners[k].face[lane];
+                const uint32_t mesh = p.mesh[lane];
+                const int32_t face = p.face[lane];
                 if (best >= 0 && (dist[lane] > best ||
                                   (dist[lane] == best && !(mesh < bestMesh || (mesh == bestMesh && face < bestFace)))))
                     continue;
@@ -626,11 +712,32 @@ float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState
                 bestFace = face;
                 winner = &p;
                 winnerLane = lane;
+                // Most often the first hit is the nearest: what its record reads is fetched
+                // while the walk goes on.
+                const TTree::TMeshBounds &m = t.meshBounds[mesh];
+                const PolyMesh *owner = t.meshes[mesh];
+                for (size_t line = 0; line < sizeof(PolyMesh); line += 64)
+                    _mm_prefetch(reinterpret_cast<const char *>(owner) + line, _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char *>(m.indices + 3 * face), _MM_HINT_T0);
+                for (int v = 0; v < 3; ++v) {
+                    const int32_t corner = t.corners[k].corner[v][lane];
+                    if (m.normals)
+                        _mm_prefetch(reinterpret_cast<const char *>(m.normals + corner), _MM_HINT_T0);
+                    if (m.texCoords)
+                        _mm_prefetch(reinterpret_cast<const char *>(m.texCoords + corner), _MM_HINT_T0);
+                }
                 bestA = a[lane];
                 bestB = b[lane];
                 bestP = {px[lane], py[lane], pz[lane]};
             }
         }
+        }
+        // The nearest waiting child no farther than the best hit.
+        while (top > 0 && best >= 0 && stack[top - 1].entry > best)
+            --top;
+        if (top == 0)
+            break;
+        node = stack[--top].child;
     }
     if (winner) {
         // The winning mesh fills the hit record as its own search would, from the tree's copy of

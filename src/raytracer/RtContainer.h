@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TPrimitiveList;
@@ -75,6 +76,9 @@ public:
             template <class U> TLargePageAllocator(const TLargePageAllocator<U> &) {}
             T *allocate(size_t n) { return static_cast<T *>(AllocateLarge(n * sizeof(T))); }
             void deallocate(T *p, size_t) { std::free(p); }
+            // Grown without zeroing: the builder writes every element.
+            template <class U> void construct(U *p) { ::new (static_cast<void *>(p)) U; }
+            template <class U, class... A> void construct(U *p, A &&...a) { ::new (static_cast<void *>(p)) U(std::forward<A>(a)...); }
             bool operator==(const TLargePageAllocator &) const { return true; }
         };
         static void *AllocateLarge(size_t bytes);

@@ -10,6 +10,9 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #if !defined(__SSE2__)
@@ -128,8 +131,12 @@ struct TRange {
 // a child built on a thread of its own waits in subtrees with the slot it fills.
 struct TPart {
     std::vector<TTree::TNode> nodes;
-    std::vector<TTree::TPacket> packets;
-    std::vector<TTree::TPacketCorners> corners;
+    // The leaves' items, their packets filled once the tree's arrays are made.
+    struct TLeaf {
+        int first, count;
+    };
+    std::vector<TLeaf> leaves;
+    uint32_t packets = 0;
     struct TSubtree {
         uint32_t node = 0;
         int slot = 0;
@@ -142,17 +149,92 @@ struct TPart {
     uint32_t nodeOffset = 0, packetOffset = 0;
 };
 
+// The builder's threads for one build: tasks from a queue; a thread that waits for its tasks
+// runs queued ones meanwhile, so that tasks may start tasks and wait for them.
+class TTaskPool {
+public:
+    explicit TTaskPool(unsigned threads)
+    {
+        for (unsigned k = 1; k < threads; ++k)
+            FThreads.emplace_back([this] {
+                std::unique_lock<std::mutex> lock(FMutex);
+                for (;;) {
+                    FReady.wait(lock, [this] { return FStop || !FTasks.empty(); });
+                    if (FTasks.empty())
+                        return;
+                    RunOne(lock);
+                }
+            });
+    }
+    ~TTaskPool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            FStop = true;
+        }
+        FReady.notify_all();
+        for (std::thread &t : FThreads)
+            t.join();
+    }
+    // A group of tasks that someone waits for.
+    struct TGroup {
+        int pending = 0;
+    };
+    void Start(TGroup &group, std::function<void()> task)
+    {
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            ++group.pending;
+            FTasks.push_back({std::move(task), &group});
+        }
+        FReady.notify_one();
+    }
+    void Wait(TGroup &group)
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        while (group.pending > 0) {
+            if (!FTasks.empty())
+                RunOne(lock);
+            else
+                FDone.wait(lock);
+        }
+    }
+
+private:
+    struct TTask {
+        std::function<void()> run;
+        TGroup *group;
+    };
+    // The newest task (the smallest, where tasks start tasks), run outside the lock.
+    void RunOne(std::unique_lock<std::mutex> &lock)
+    {
+        TTask task = std::move(FTasks.back());
+        FTasks.pop_back();
+        lock.unlock();
+        task.run();
+        lock.lock();
+        if (--task.group->pending == 0)
+            FDone.notify_all();
+    }
+    std::mutex FMutex;
+    std::condition_variable FReady, FDone;
+    std::vector<TTask> FTasks;
+    std::vector<std::thread> FThreads;
+    bool FStop = false;
+};
+
 struct TBuilder {
     const std::vector<TSource> &sources;
     const std::vector<PolyMesh *> &meshes;
     TItem *items;  // partitioned in place: a leaf's triangles are its items' range
-    std::vector<uint8_t> bins;  // of the items of the split being chosen
+    std::array<uint8_t, 3> *bins;  // beside the items: their bins, per axis, at the split being chosen
+    TTaskPool &pool;
 
     static constexpr int Bins = 16;
     static constexpr int LeafSize = 4;
     // Children at least this large are built on a thread of their own, down to this depth.
-    static constexpr int ThreadedSide = 6000;
-    static constexpr int ThreadedLevels = 4;
+    static constexpr int ThreadedSide = 2000;
+    static constexpr int ThreadedLevels = 6;
 
     static TRange Measure(const TItem *items, int first, int count)
     {
@@ -170,79 +252,119 @@ struct TBuilder {
 
     // Cuts r in two between the bins that cost least by the areas of the two sides, in halves
     // of the items' order when the centres are all alike; false when r stays a leaf.
+    // The items' boxes and centres in bins on each axis, and how many fell in each.
+    struct TBins {
+        std::array<std::array<TBox, Bins>, 3> box, centres;
+        std::array<std::array<int, Bins>, 3> count{};
+        void Add(const TBins &o)
+        {
+            for (size_t a = 0; a < 3; ++a)
+                for (size_t b = 0; b < size_t(Bins); ++b) {
+                    box[a][b].Grow(o.box[a][b]);
+                    centres[a][b].Grow(o.centres[a][b]);
+                    count[a][b] += o.count[a][b];
+                }
+        }
+    };
+    static constexpr int ThreadedBinning = 16384;
+
+    // Items first + from .. first + to into the bins (their bins noted beside them).
+    void Count(int first, int from, int to, __m128 origin, __m128 scale, TBins &out)
+    {
+        for (int k = from; k < to; ++k) {
+            const TItem &i = items[size_t(first + k)];
+            const __m128 c = i.Centre();
+            // A NaN centre goes to bin 0.
+            const __m128 f = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(c, origin), scale), _mm_setzero_ps()),
+                                        _mm_set1_ps(float(Bins - 1)));
+            alignas(16) int32_t b[4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(b), _mm_cvttps_epi32(f));
+            for (size_t a = 0; a < 3; ++a) {
+                out.box[a][size_t(b[a])].Grow(i.lo, i.hi);
+                out.centres[a][size_t(b[a])].Grow(c, c);
+                ++out.count[a][size_t(b[a])];
+            }
+            bins[size_t(first + k)] = {uint8_t(b[0]), uint8_t(b[1]), uint8_t(b[2])};
+        }
+    }
+
     bool Split(const TRange &r, TRange &left, TRange &right)
     {
-        const Vector3 extent = r.centres.Max() - r.centres.Min();
-        int axis = 0;
-        if (extent.y > Axis(extent, axis))
-            axis = 1;
-        if (extent.z > Axis(extent, axis))
-            axis = 2;
-        const float lo = Axis(r.centres.Min(), axis), span = Axis(extent, axis);
-        if (r.count > LeafSize && span > 0) {
-            std::array<TBox, Bins> binBox, binCentres;
-            std::array<int, Bins> binCount{};
-            const float perUnit = float(Bins) / span;
-            bins.resize(size_t(r.count));
-            for (int k = 0; k < r.count; ++k) {
-                const TItem &i = items[size_t(r.first + k)];
-                const __m128 c = i.Centre();
-                alignas(16) float centre[4];
-                _mm_store_ps(centre, c);
-                const float f = (centre[axis] - lo) * perUnit;
-                const int b = f >= 0 ? (f < float(Bins) ? int(f) : Bins - 1) : 0;  // a NaN centre in bin 0
-                bins[size_t(k)] = uint8_t(b);
-                binBox[size_t(b)].Grow(i.lo, i.hi);
-                binCentres[size_t(b)].Grow(c, c);
-                ++binCount[size_t(b)];
+        if (r.count > LeafSize) {
+            // The centres in bins on every axis at once (an axis without extent keeps them in bin 0).
+            const Vector3 lo = r.centres.Min(), extent = r.centres.Max() - lo;
+            const auto perUnit = [](float span) { return span > 0 ? float(Bins) / span : 0.0f; };
+            const __m128 origin = _mm_setr_ps(lo.x, lo.y, lo.z, 0);
+            const __m128 scale = _mm_setr_ps(perUnit(extent.x), perUnit(extent.y), perUnit(extent.z), 0);
+            TBins counted;
+            if (r.count >= ThreadedBinning) {
+                // A large range in pieces side by side, their bins added up in order.
+                constexpr int Pieces = 8;
+                std::array<TBins, Pieces> pieces;
+                TTaskPool::TGroup group;
+                for (int k = 0; k < Pieces; ++k) {
+                    const int from = r.count * k / Pieces, to = r.count * (k + 1) / Pieces;
+                    pool.Start(group, [&, k, from, to] { Count(r.first, from, to, origin, scale, pieces[size_t(k)]); });
+                }
+                pool.Wait(group);
+                for (const TBins &piece : pieces)
+                    counted.Add(piece);
+            } else {
+                Count(r.first, 0, r.count, origin, scale, counted);
             }
-            std::array<float, Bins> leftCost{};
-            TBox below;
-            int belowCount = 0;
-            for (int b = 0; b < Bins - 1; ++b) {
-                below.Grow(binBox[size_t(b)]);
-                belowCount += binCount[size_t(b)];
-                leftCost[size_t(b)] = below.Area() * float(belowCount);
-            }
-            TBox above;
-            int aboveCount = 0, split = -1;
+            const auto &binBox = counted.box, &binCentres = counted.centres;
+            const auto &binCount = counted.count;
+            // The cut between bins that costs least by the areas of the two sides; ties keep the
+            // lower axis and the lower cut.
+            int axis = -1, split = -1;
             float best = 3.4028235e38f;
-            for (int b = Bins - 1; b > 0; --b) {
-                above.Grow(binBox[size_t(b)]);
-                aboveCount += binCount[size_t(b)];
-                const float cost = leftCost[size_t(b - 1)] + above.Area() * float(aboveCount);
-                if (aboveCount < r.count && aboveCount > 0 && cost < best) {
-                    best = cost;
-                    split = b;
+            for (int a = 0; a < 3; ++a) {
+                std::array<float, Bins> belowCost{};
+                TBox below;
+                int belowCount = 0;
+                for (int b = 0; b < Bins - 1; ++b) {
+                    below.Grow(binBox[size_t(a)][size_t(b)]);
+                    belowCount += binCount[size_t(a)][size_t(b)];
+                    belowCost[size_t(b)] = below.Area() * float(belowCount);
+                }
+                TBox above;
+                int aboveCount = 0;
+                for (int b = Bins - 1; b > 0; --b) {
+                    above.Grow(binBox[size_t(a)][size_t(b)]);
+                    aboveCount += binCount[size_t(a)][size_t(b)];
+                    const float cost = belowCost[size_t(b - 1)] + above.Area() * float(aboveCount);
+                    if (aboveCount < r.count && aboveCount > 0 && cost <= best && (cost < best || a == axis)) {
+                        best = cost;
+                        axis = a;
+                        split = b;
+                    }
                 }
             }
-            if (split > 0) {
-                // Those below the split to the front, in place.
+            if (axis >= 0) {
+                // Those below the cut to the front, in place.
+                const auto binOf = [&](int k) { return int(bins[size_t(k)][size_t(axis)]); };
                 int below = r.first, above = r.first + r.count - 1;
                 for (;;) {
-                    while (below <= above && bins[size_t(below - r.first)] < split)
+                    while (below <= above && binOf(below) < split)
                         ++below;
-                    while (below <= above && bins[size_t(above - r.first)] >= split)
+                    while (below <= above && binOf(above) >= split)
                         --above;
                     if (below >= above)
                         break;
                     std::swap(items[size_t(below)], items[size_t(above)]);
-                    std::swap(bins[size_t(below - r.first)], bins[size_t(above - r.first)]);
+                    std::swap(bins[size_t(below)], bins[size_t(above)]);
                 }
-                const int at = below;
-                if (at > r.first && at < r.first + r.count) {
-                    left = right = TRange{};
-                    left.first = r.first;
-                    left.count = at - r.first;
-                    right.first = at;
-                    right.count = r.first + r.count - at;
-                    for (int b = 0; b < Bins; ++b) {
-                        TRange &side = b < split ? left : right;
-                        side.bounds.Grow(binBox[size_t(b)]);
-                        side.centres.Grow(binCentres[size_t(b)]);
-                    }
-                    return true;
+                left = right = TRange{};
+                left.first = r.first;
+                left.count = below - r.first;
+                right.first = below;
+                right.count = r.first + r.count - below;
+                for (int b = 0; b < Bins; ++b) {
+                    TRange &side = b < split ? left : right;
+                    side.bounds.Grow(binBox[size_t(axis)][size_t(b)]);
+                    side.centres.Grow(binCentres[size_t(axis)][size_t(b)]);
                 }
+                return true;
             }
         }
         if (r.count > int(TTree::MaxLeafPackets) * 4) {
@@ -257,14 +379,25 @@ struct TBuilder {
 
     uint32_t Leaf(TPart &part, const TRange &r)
     {
-        const auto first = uint32_t(part.packets.size());
-        const int packets = (r.count + 3) / 4;
-        part.packets.resize(part.packets.size() + size_t(packets));
-        part.corners.resize(part.packets.size());
+        const uint32_t first = part.packets, packets = uint32_t(r.count + 3) / 4;
+        part.leaves.push_back({r.first, r.count});
+        part.packets += packets;
+        return TTree::LeafBit | first << 3 | (packets - 1);
+    }
+
+    // The packets of a leaf of the items from first on, at packet.
+    void Fill(TTree &tree, const TPart::TLeaf &leaf, size_t packet) const
+    {
+        const TPart::TLeaf r = leaf;
+        // Unused lanes keep a zero normal.
+        for (size_t k = packet; k < packet + size_t(r.count + 3) / 4; ++k) {
+            tree.packets[k] = {};
+            tree.corners[k] = {};
+        }
         for (int k = 0; k < r.count; ++k) {
             const TSource &s = sources[items[size_t(r.first + k)].Index()];
-            TTree::TPacket &p = part.packets[first + uint32_t(k / 4)];
-            TTree::TPacketCorners &o = part.corners[first + uint32_t(k / 4)];
+            TTree::TPacket &p = tree.packets[packet + size_t(k / 4)];
+            TTree::TPacketCorners &o = tree.corners[packet + size_t(k / 4)];
             const int lane = k % 4;
             const MeshTriangle &t = *s.triangle;
             p.nx[lane] = t.normal.x;
@@ -287,7 +420,6 @@ struct TBuilder {
             for (int v = 0; v < 3; ++v)
                 o.corner[v][lane] = mesh.indices[size_t(t.firstIndex + v)];
         }
-        return TTree::LeafBit | first << 3 | uint32_t(packets - 1);
     }
 
     static void EmptyNode(TTree::TNode &n)
@@ -329,7 +461,7 @@ struct TBuilder {
         const auto node = uint32_t(part.nodes.size());
         part.nodes.emplace_back();
         EmptyNode(part.nodes.back());
-        std::vector<std::thread> threads;
+        TTaskPool::TGroup group;
         std::vector<const TPart *> started;
         for (int k = 0; k < n; ++k) {
             const TRange &c = ranges[size_t(k)];
@@ -346,18 +478,18 @@ struct TBuilder {
                 sub.node = node;
                 sub.slot = k;
                 sub.part = std::make_unique<TPart>();
+                // Made here, so that the thread's arrays seldom grow (and go back) on its own heap.
+                sub.part->nodes.reserve(size_t(c.count) / 6);
+                sub.part->leaves.reserve(size_t(c.count) / 3);
                 started.push_back(sub.part.get());
-                threads.emplace_back([b = TBuilder{sources, meshes, items, {}}, c, level, p = sub.part.get()]() mutable {
-                    p->root = b.Node(*p, c, level + 1);
-                });
+                pool.Start(group, [this, c, level, p = sub.part.get()] { p->root = Node(*p, c, level + 1); });
                 continue;
             } else {
                 child = Node(part, c, level + 1);
             }
             part.nodes[node].child[k] = child;
         }
-        for (std::thread &t : threads)
-            t.join();
+        pool.Wait(group);
         for (const TPart *sub : started)
             part.depth = std::max(part.depth, sub->depth);
         return node;
@@ -383,7 +515,7 @@ uint32_t Moved(const TPart &part, uint32_t child)
 }
 
 // The parts one after another, each part's references moved by its offsets (side by side).
-void Join(TPart &root, TTree &tree)
+void Join(TPart &root, TBuilder &builder, TTree &tree)
 {
     std::vector<TPart *> parts;
     Order(root, parts);
@@ -392,14 +524,17 @@ void Join(TPart &root, TTree &tree)
         p->nodeOffset = uint32_t(nodes);
         p->packetOffset = uint32_t(packets);
         nodes += p->nodes.size();
-        packets += p->packets.size();
+        packets += p->packets;
     }
     tree.nodes.resize(nodes);
     tree.packets.resize(packets);
     tree.corners.resize(packets);
     const auto copy = [&](TPart &p) {
-        std::copy(p.packets.begin(), p.packets.end(), tree.packets.begin() + p.packetOffset);
-        std::copy(p.corners.begin(), p.corners.end(), tree.corners.begin() + p.packetOffset);
+        size_t packet = p.packetOffset;
+        for (const TPart::TLeaf &leaf : p.leaves) {
+            builder.Fill(tree, leaf, packet);
+            packet += size_t(leaf.count + 3) / 4;
+        }
         for (size_t k = 0; k < p.nodes.size(); ++k) {
             TTree::TNode &n = tree.nodes[p.nodeOffset + k];
             n = p.nodes[k];
@@ -409,12 +544,11 @@ void Join(TPart &root, TTree &tree)
         for (const auto &sub : p.subtrees)
             tree.nodes[p.nodeOffset + sub.node].child[sub.slot] = Moved(*sub.part, sub.part->root);
     };
-    std::vector<std::thread> threads;
+    TTaskPool::TGroup group;
     for (size_t k = 1; k < parts.size(); ++k)
-        threads.emplace_back(copy, std::ref(*parts[k]));
+        builder.pool.Start(group, [&copy, p = parts[k]] { copy(*p); });
     copy(*parts[0]);
-    for (std::thread &t : threads)
-        t.join();
+    builder.pool.Wait(group);
 }
 
 // The ray's entries into the four boxes of a node (0 from inside), and which it meets no
@@ -589,12 +723,14 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
         }
       }
     });
-    TBuilder builder{sources, walk, items.get(), {}};
+    const std::unique_ptr<std::array<uint8_t, 3>[]> bins(new std::array<uint8_t, 3>[triangles]);
+    TTaskPool pool(std::max(1u, std::thread::hardware_concurrency()));
+    TBuilder builder{sources, walk, items.get(), bins.get(), pool};
     TPart root;
     root.root = builder.Node(root, TBuilder::Measure(items.get(), 0, int(triangles)), 0);
     if (root.depth >= MaxDepth)
         return;  // lopsided beyond the search's stack: walked child by child
-    Join(root, c.tree);
+    Join(root, builder, c.tree);
     for (const PolyMesh *mesh : walk)
         c.tree.meshBounds.push_back({mesh->boxMin, mesh->boxMax, mesh->screenRect, mesh->normals, mesh->texCoords,
                                      mesh->indices.data()});

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <stdexcept>
 
 namespace rt_tree_rays_test {
 
@@ -38,7 +39,7 @@ void AddBox(TConvertGroup &g, std::vector<TConvertVertex> &vertices, Vector3 p, 
     face(p + y, z, x);
 }
 
-TConvertInput Room()
+TConvertInput Room(int cabinets = 12, int cabinetGrid = 3, int wallGrid = 4)
 {
     TConvertInput in;
     in.camera.eye = {2, 1.6f, -1.5f};
@@ -50,14 +51,15 @@ TConvertInput Room()
     in.vertexNormals = false;
     TConvertNode root;
     TConvertMesh walls;
-    AddBox(walls.groups.emplace_back(), walls.vertices, {-0.5f, 0, -2}, {6, 3, 8}, 4);
+    AddBox(walls.groups.emplace_back(), walls.vertices, {-0.5f, 0, -2}, {6, 3, 8}, wallGrid);
     for (size_t k = 0; k + 2 < walls.groups[0].indices.size(); k += 3)
         std::swap(walls.groups[0].indices[k + 1], walls.groups[0].indices[k + 2]);  // seen from inside
     in.meshes.push_back(walls);
     root.children.push_back({{}, 0});
-    for (int c = 0; c < 12; ++c) {
+    for (int c = 0; c < cabinets; ++c) {
         TConvertMesh cab;
-        AddBox(cab.groups.emplace_back(), cab.vertices, {float(c % 4) * 0.5f, 0, float(c / 4) * 0.7f}, {0.5f, 0.8f, 0.5f}, 3);
+        AddBox(cab.groups.emplace_back(), cab.vertices, {float(c % 4) * 0.5f, 0, float(c / 4) * 0.7f}, {0.5f, 0.8f, 0.5f},
+               cabinetGrid);
         in.meshes.push_back(cab);
         root.children.push_back({{}, int(in.meshes.size()) - 1});
     }
@@ -207,6 +209,73 @@ TEST(RtTreeRays, TheTreeGivesTheHitsItGaveBeforeAndThePlainWalksRecord)
         EXPECT_EQ(std::memcmp(&walk.record, &got.record, sizeof(HitRecord)), 0) << k;
     }
     EXPECT_GT(hits, 60);
+}
+
+// A room large enough that its tree is built on several threads: every triangle lies in the
+// tree once, two builds lay it out alike, and rays find the plain walk's hits.
+TEST(RtTreeRays, ATreeBuiltOnThreadsHoldsEveryTriangleOnceAndFindsTheWalksHits)
+{
+    TConvertInput in = Room(40, 12, 24);
+    TRtScene searched, again, walked;
+    TRtView view;
+    BuildScene(in, searched, view);
+    BuildScene(in, again, view);
+    BuildScene(in, walked, view);
+    walked.plainWalk = true;
+    searched.PrepareForTracing();
+    again.PrepareForTracing();
+    walked.PrepareForTracing();
+    const auto top = [](const TRtScene &s) -> const CMyRectangle & {
+        for (const auto &p : s.PrimitiveList.Items())
+            if (p->kind == KindContainer)
+                return static_cast<const CMyRectangle &>(*p);
+        throw std::logic_error("no container");
+    };
+    const CMyRectangle::TSearchTree &tree = top(searched).tree;
+    ASSERT_FALSE(tree.Empty());
+    size_t triangles = 0;
+    std::vector<std::vector<int>> seen(tree.meshes.size());
+    for (size_t m = 0; m < tree.meshes.size(); ++m) {
+        triangles += tree.meshes[m]->triangles.size();
+        seen[m].assign(tree.meshes[m]->triangles.size(), 0);
+    }
+    ASSERT_GT(triangles, 40000u);
+    for (const auto &p : tree.packets)
+        for (int lane = 0; lane < 4; ++lane)
+            if (p.nx[lane] != 0 || p.ny[lane] != 0 || p.nz[lane] != 0)
+                ++seen[p.mesh[lane]][size_t(p.face[lane])];
+    for (size_t m = 0; m < seen.size(); ++m)
+        for (size_t f = 0; f < seen[m].size(); ++f)
+            ASSERT_EQ(seen[m][f], 1) << m << " " << f;
+    const CMyRectangle::TSearchTree &other = top(again).tree;
+    ASSERT_EQ(tree.nodes.size(), other.nodes.size());
+    ASSERT_EQ(tree.packets.size(), other.packets.size());
+    EXPECT_EQ(std::memcmp(tree.nodes.data(), other.nodes.data(), tree.nodes.size() * sizeof(tree.nodes[0])), 0);
+    // The triangles' data alike (the mesh numbers are places in the walk, alike too).
+    EXPECT_EQ(std::memcmp(tree.packets.data(), other.packets.data(), tree.packets.size() * sizeof(tree.packets[0])), 0);
+
+    const TProgressiveRender camera(searched, view, in.bufferWidth, in.bufferHeight, 0);
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> u(0, 1);
+    int hits = 0;
+    for (int k = 0; k < 3000; ++k) {
+        Ray ray;
+        if (k % 2) {
+            ray = {true, int(u(random) * 160), int(u(random) * 90), view.eye, {}};
+            ray.direction = camera.PixelDirection(ray.column, ray.row);
+        } else {
+            ray = {false, 0, 0, {u(random) * 5, u(random) * 2.8f, u(random) * 7 - 1.8f},
+                   Normalized({u(random) - 0.5f, u(random) - 0.5f, u(random) - 0.5f})};
+        }
+        const Hit got = Nearest(searched, ray), want = Nearest(walked, ray);
+        ASSERT_EQ(got.leaf, want.leaf) << k;
+        if (want.leaf < 0)
+            continue;
+        ++hits;
+        EXPECT_EQ(got.distance, want.distance) << k;
+        EXPECT_EQ(std::memcmp(&got.record, &want.record, sizeof(HitRecord)), 0) << k;
+    }
+    EXPECT_GT(hits, 2500);
 }
 
 }  // namespace rt_tree_rays_test

@@ -267,6 +267,11 @@ struct TBuilder {
         }
     };
     static constexpr int ThreadedBinning = 16384;
+    // The cost of a node's four boxes beside one packet's four triangles, and the largest leaf
+    // that cost may leave uncut.
+    static constexpr float NodeCost = 3;
+    static constexpr int LargestLeaf = 16;
+    static float Packets(int triangles) { return float((triangles + 3) / 4); }
 
     // Items first + from .. first + to into the bins (their bins noted beside them).
     void Count(int first, int from, int to, __m128 origin, __m128 scale, TBins &out)
@@ -325,14 +330,14 @@ struct TBuilder {
                 for (int b = 0; b < Bins - 1; ++b) {
                     below.Grow(binBox[size_t(a)][size_t(b)]);
                     belowCount += binCount[size_t(a)][size_t(b)];
-                    belowCost[size_t(b)] = below.Area() * float(belowCount);
+                    belowCost[size_t(b)] = below.Area() * Packets(belowCount);
                 }
                 TBox above;
                 int aboveCount = 0;
                 for (int b = Bins - 1; b > 0; --b) {
                     above.Grow(binBox[size_t(a)][size_t(b)]);
                     aboveCount += binCount[size_t(a)][size_t(b)];
-                    const float cost = belowCost[size_t(b - 1)] + above.Area() * float(aboveCount);
+                    const float cost = belowCost[size_t(b - 1)] + above.Area() * Packets(aboveCount);
                     if (aboveCount < r.count && aboveCount > 0 && cost <= best && (cost < best || a == axis)) {
                         best = cost;
                         axis = a;
@@ -340,6 +345,11 @@ struct TBuilder {
                     }
                 }
             }
+            // A small range stays a leaf when testing its packets costs no more than a node's
+            // boxes and the two sides' packets.
+            const float area = r.bounds.Area();
+            if (axis >= 0 && r.count <= LargestLeaf && area * Packets(r.count) <= area * NodeCost + best)
+                return false;
             if (axis >= 0) {
                 // Those below the cut to the front, in place.
                 const auto binOf = [&](int k) { return int(bins[size_t(k)][size_t(axis)]); };

@@ -286,30 +286,53 @@ void SubdivideContainers(const TPrimitiveList &list)
 }
 
 namespace {
-void BoxAfterChildren(CMyRectangle &c, bool childrenDone);
-}
-
-void ComputeContainerBox(CMyRectangle &c) { BoxAfterChildren(c, false); }
-
-void ComputeContainerBoxes(CMyRectangle &c)
-{
-    ForChildContainers(c, [](CMyRectangle &child) { BoxAfterChildren(child, false); });
-    BoxAfterChildren(c, true);
-}
-
-namespace {
-void BoxAfterChildren(CMyRectangle &c, bool childrenDone)
-{
-    const float big = 3.4028235e38f;
-    Vector3 min{big, big, big}, max{-big, -big, -big};
-    for (const auto &child : c.children) {
-        GrowByMeshes(*child, min, max);
-        if (child->kind == KindContainer) {
-            if (!childrenDone)
-                BoxAfterChildren(static_cast<CMyRectangle &>(*child), false);
-        } else if (child->kind == KindPolyMesh)
-            static_cast<PolyMesh &>(*child).Prepare();
+// The box of every mesh vertex below a container before an empty one's is made zero. While no
+// coordinate is NaN the boxes of the children put together give the same box as growing by
+// every vertex in turn, so each level reads its children's boxes instead of all vertices below.
+struct TRawBox {
+    Vector3 min{3.4028235e38f, 3.4028235e38f, 3.4028235e38f}, max{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
+    bool comparable = true;  // no NaN below
+    void Add(const TRawBox &o)
+    {
+        comparable = comparable && o.comparable;
+        min = {std::min(min.x, o.min.x), std::min(min.y, o.min.y), std::min(min.z, o.min.z)};
+        max = {std::max(max.x, o.max.x), std::max(max.y, o.max.y), std::max(max.z, o.max.z)};
     }
+};
+
+bool Comparable(Vector3 v) { return v.x == v.x && v.y == v.y && v.z == v.z; }
+
+// Boxes c and every container below (those in done already boxed, one for each child container).
+TRawBox BoxContainer(CMyRectangle &c, const std::vector<TRawBox> *done)
+{
+    TRawBox raw;
+    size_t next = 0;
+    for (const auto &child : c.children) {
+        if (child->kind == KindContainer) {
+            raw.Add(done ? (*done)[next++] : BoxContainer(static_cast<CMyRectangle &>(*child), nullptr));
+        } else if (child->kind == KindPolyMesh) {
+            auto &mesh = static_cast<PolyMesh &>(*child);
+            mesh.Prepare();
+            if (mesh.indices.empty())
+                continue;
+            TRawBox own;
+            own.min = mesh.boxMin;
+            own.max = mesh.boxMax;
+            // The mesh's box alone may hide a NaN (a later vertex takes its place).
+            for (int32_t i : mesh.indices)
+                own.comparable = own.comparable && Comparable(mesh.vertices[i]);
+            raw.Add(own);
+        }
+    }
+    if (!raw.comparable) {
+        // A NaN vertex: grown vertex by vertex in the walk's order, as a NaN takes its place.
+        raw.min = {3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
+        raw.max = -1 * raw.min;
+        for (const auto &child : c.children)
+            GrowByMeshes(*child, raw.min, raw.max);
+    }
+    const float big = 3.4028235e38f;
+    Vector3 min = raw.min, max = raw.max;
     if (min.x == big || min.y == big || min.z == big || max.x == -big || max.y == -big || max.z == -big)
         min = max = {0, 0, 0};
     c.bound.centre = 0.5f * (min + max);
@@ -317,7 +340,21 @@ void BoxAfterChildren(CMyRectangle &c, bool childrenDone)
     c.bound.radiusSquared = 0.25f * Dot(d, d);
     c.boxMin = min;
     c.boxMax = max;
+    return raw;
 }
+}
+
+void ComputeContainerBox(CMyRectangle &c) { BoxContainer(c, nullptr); }
+
+void ComputeContainerBoxes(CMyRectangle &c)
+{
+    std::vector<CMyRectangle *> containers;
+    for (const auto &child : c.children)
+        if (child->kind == KindContainer)
+            containers.push_back(static_cast<CMyRectangle *>(child.get()));
+    std::vector<TRawBox> boxes(containers.size());
+    ForEachOnThreads(containers.size(), [&](size_t k) { boxes[k] = BoxContainer(*containers[k], nullptr); });
+    BoxContainer(c, &boxes);
 }
 
 void ComputeContainerRect(CMyRectangle &c)

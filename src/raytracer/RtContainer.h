@@ -94,22 +94,19 @@ public:
         // Four triangles, one a lane, ready for the mesh's test: the plane (unit normal, base) and
         // the edge solver's projection, with the axes it reads (P, Q) named per lane in axes.
         // An unused lane has a zero normal, which no ray meets.
-        struct alignas(16) TPacket {
+        // Four cache lines: a packet the ray passes by is refused by the first two.
+        struct alignas(64) TPacket {
             float nx[4], ny[4], nz[4];
             float bx[4], by[4], bz[4];
             float edge1P[4], edge1Q[4], edge2Q[4], det[4];
             uint32_t axes[4];  // P (bits 0-1) and Q (bits 2-3) as 0 x, 1 y, 2 z; bit 4: both sides hit
             uint32_t mesh[4];  // into meshes: its place in the walk
             int32_t face[4];   // the triangle's number in its mesh
+            int32_t corner[3][4];  // its vertices, so that what a hit's record reads is fetched early
         };
         static constexpr uint32_t TwoSidedBit = 16;
-        // The vertices of the packet's triangles, so that what a hit's record reads is fetched early.
-        struct TPacketCorners {
-            int32_t corner[3][4];
-        };
         std::vector<TNode, TLargePageAllocator<TNode>> nodes;  // the root first
         std::vector<TPacket, TLargePageAllocator<TPacket>> packets;
-        std::vector<TPacketCorners, TLargePageAllocator<TPacketCorners>> corners;  // one a packet
         std::vector<PolyMesh *> meshes;  // in walk order
         // What the meshes refuse a ray by, beside one another: their boxes and pixel rectangles.
         struct TMeshBounds {

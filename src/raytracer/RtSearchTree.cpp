@@ -402,12 +402,10 @@ struct TBuilder {
         // Unused lanes keep a zero normal.
         for (size_t k = packet; k < packet + size_t(r.count + 3) / 4; ++k) {
             tree.packets[k] = {};
-            tree.corners[k] = {};
         }
         for (int k = 0; k < r.count; ++k) {
             const TSource &s = sources[items[size_t(r.first + k)].Index()];
             TTree::TPacket &p = tree.packets[packet + size_t(k / 4)];
-            TTree::TPacketCorners &o = tree.corners[packet + size_t(k / 4)];
             const int lane = k % 4;
             const MeshTriangle &t = *s.triangle;
             p.nx[lane] = t.normal.x;
@@ -428,7 +426,7 @@ struct TBuilder {
             p.face[lane] = t.faceNumber;
             const PolyMesh &mesh = *meshes[s.mesh];
             for (int v = 0; v < 3; ++v)
-                o.corner[v][lane] = mesh.indices[size_t(t.firstIndex + v)];
+                p.corner[v][lane] = mesh.indices[size_t(t.firstIndex + v)];
         }
     }
 
@@ -538,7 +536,6 @@ void Join(TPart &root, TBuilder &builder, TTree &tree)
     }
     tree.nodes.resize(nodes);
     tree.packets.resize(packets);
-    tree.corners.resize(packets);
     const auto copy = [&](TPart &p) {
         size_t packet = p.packetOffset;
         for (const TPart::TLeaf &leaf : p.leaves) {
@@ -633,6 +630,15 @@ inline int MeetTriangles(const TTree::TPacket &p, const TRay &r, __m128 limit, f
         _mm_storeu_ps(pz, hz);
     }
     return lanes;
+}
+
+// A waiting child's node or first packet asked of memory while the walk goes on.
+inline void Fetch(const TTree &t, uint32_t child)
+{
+    const char *at = child & TTree::LeafBit ? reinterpret_cast<const char *>(&t.packets[(child & ~TTree::LeafBit) >> 3])
+                                            : reinterpret_cast<const char *>(&t.nodes[child]);
+    _mm_prefetch(at, _MM_HINT_T0);
+    _mm_prefetch(at + 64, _MM_HINT_T0);
 }
 
 inline float Inverse(float d)
@@ -818,6 +824,7 @@ float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState
                     const bool firstNearer = entry[k0] <= entry[k1];
                     const int near = firstNearer ? k0 : k1, far = firstNearer ? k1 : k0;
                     stack[top++] = {child[far], entry[far]};
+                    Fetch(t, child[far]);
                     node = child[near];
                     continue;
                 }
@@ -829,6 +836,7 @@ float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState
                         --at;
                     }
                     stack[at] = {child[k], entry[k]};
+                    Fetch(t, child[k]);
                 };
                 push(k0);
                 push(k1);
@@ -866,7 +874,7 @@ float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState
                     _mm_prefetch(reinterpret_cast<const char *>(owner) + line, _MM_HINT_T0);
                 _mm_prefetch(reinterpret_cast<const char *>(m.indices + 3 * face), _MM_HINT_T0);
                 for (int v = 0; v < 3; ++v) {
-                    const int32_t corner = t.corners[k].corner[v][lane];
+                    const int32_t corner = p.corner[v][lane];
                     if (m.normals)
                         _mm_prefetch(reinterpret_cast<const char *>(m.normals + corner), _MM_HINT_T0);
                     if (m.texCoords)

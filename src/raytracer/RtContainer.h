@@ -61,7 +61,7 @@ public:
     };
     std::vector<TChildEntry> entries;
 
-    // The triangles of the meshes below a top-level container in a four-wide bounding-volume
+    // The triangles of the meshes below a top-level container in an eight-wide bounding-volume
     // tree, so that a ray visits the few boxes it meets instead of every child. The search gives
     // the walk's nearest hit: every triangle a ray could hit nearer than the best so far is tried
     // with its mesh's own arithmetic (four at once, operation for operation) and refusals (the
@@ -82,12 +82,13 @@ public:
             bool operator==(const TLargePageAllocator &) const { return true; }
         };
         static void *AllocateLarge(size_t bytes);
-        // The boxes of four children side by side, so that one ray meets all four at once.
+        // The boxes of a node's children side by side, so that a ray meets four at a time (SSE2).
+        static constexpr int Arity = 8;
         struct alignas(64) TNode {
-            float minX[4], minY[4], minZ[4], maxX[4], maxY[4], maxZ[4];
+            float minX[Arity], minY[Arity], minZ[Arity], maxX[Arity], maxY[Arity], maxZ[Arity];
             // An inner node's index, or LeafBit | first packet << 3 | packets - 1; an empty slot
             // has a box no ray meets.
-            uint32_t child[4];
+            uint32_t child[Arity];
         };
         static constexpr uint32_t LeafBit = 0x80000000u, EmptySlot = ~0u;
         static constexpr uint32_t MaxLeafPackets = 8;

@@ -1,4 +1,4 @@
-// The four-wide search tree of a top-level container: binned surface-area splits over its
+// The eight-wide search tree of a top-level container: binned surface-area splits over its
 // triangles' boxes, subtrees built side by side, searched nearest box first, four boxes and four
 // triangles a step.
 #include "RtContainer.h"
@@ -432,22 +432,22 @@ struct TBuilder {
 
     static void EmptyNode(TTree::TNode &n)
     {
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < TTree::Arity; ++k) {
             n.minX[k] = n.minY[k] = n.minZ[k] = INFINITY;
             n.maxX[k] = n.maxY[k] = n.maxZ[k] = -INFINITY;
             n.child[k] = TTree::EmptySlot;
         }
     }
 
-    // The node over r with up to four children, the largest cut first; answers its index in the
+    // The node over r with up to Arity children, the largest cut first; answers its index in the
     // part. The part's depth grows to the deepest level below.
     uint32_t Node(TPart &part, const TRange &r, int level)
     {
         part.depth = std::max(part.depth, level + 1);
-        std::array<TRange, 4> ranges;
+        std::array<TRange, TTree::Arity> ranges;
         ranges[0] = r;
         int n = 1;
-        while (n < 4) {
+        while (n < TTree::Arity) {
             int widest = -1;
             for (int k = 0; k < n; ++k)
                 if (!ranges[size_t(k)].leaf && ranges[size_t(k)].count > LeafSize &&
@@ -567,9 +567,9 @@ struct TRay {
     __m128 dx, dy, dz;
 };
 
-inline int MeetBoxes(const TTree::TNode &n, const TRay &r, __m128 limit, __m128 &entry)
+inline int MeetBoxes(const TTree::TNode &n, int firstChild, const TRay &r, __m128 limit, __m128 &entry)
 {
-    const auto *base = reinterpret_cast<const char *>(&n);
+    const auto *base = reinterpret_cast<const char *>(&n) + sizeof(float) * size_t(firstChild);
     const auto at = [base](size_t offset) { return _mm_load_ps(reinterpret_cast<const float *>(base + offset)); };
     const __m128 nx = _mm_mul_ps(_mm_sub_ps(at(r.nearX), r.ox), r.ix);
     const __m128 ny = _mm_mul_ps(_mm_sub_ps(at(r.nearY), r.oy), r.iy);
@@ -800,17 +800,20 @@ float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState
     struct TWaiting {
         uint32_t child;
         float entry;
-    } stack[3 * MaxDepth + 8];
+    } stack[(TTree::Arity - 1) * MaxDepth + 8];
     int top = 0;
     uint32_t node = 0;  // the root
     for (;;) {
         if (!(node & TTree::LeafBit)) {
             // The nearest child met next; the others wait on the stack, nearer ones on top.
-            __m128 entries;
-            int met = MeetBoxes(t.nodes[node], ray, limit, entries);
+            alignas(16) float entry[TTree::Arity];
+            int met = 0;
+            for (int quarter = 0; quarter < TTree::Arity / 4; ++quarter) {
+                __m128 entries;
+                met |= MeetBoxes(t.nodes[node], 4 * quarter, ray, limit, entries) << (4 * quarter);
+                _mm_store_ps(entry + 4 * quarter, entries);
+            }
             if (met) {
-                alignas(16) float entry[4];
-                _mm_store_ps(entry, entries);
                 const uint32_t *child = t.nodes[node].child;
                 const int k0 = __builtin_ctz(unsigned(met));
                 met &= met - 1;

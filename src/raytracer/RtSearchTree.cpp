@@ -189,6 +189,17 @@ public:
         }
         FReady.notify_one();
     }
+    // fn(k) for every k below count, in blocks of that many, on the pool; answers when all are done.
+    void ForEach(size_t count, size_t block, const std::function<void(size_t)> &fn)
+    {
+        TGroup group;
+        for (size_t first = 0; first < count; first += block)
+            Start(group, [&fn, first, last = std::min(count, first + block)] {
+                for (size_t k = first; k < last; ++k)
+                    fn(k);
+            });
+        Wait(group);
+    }
     void Wait(TGroup &group)
     {
         std::unique_lock<std::mutex> lock(FMutex);
@@ -676,10 +687,11 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
     c.tree = {};
     if (plainWalk)
         return;
+    TTaskPool pool(std::max(1u, std::thread::hardware_concurrency()));
     // The children's meshes side by side (a scene's container holds one child a furniture object).
     std::vector<std::vector<PolyMesh *>> below(c.children.size());
     std::vector<char> collected(c.children.size(), 1);
-    ForEachOnThreads(c.children.size(), [&](size_t k) {
+    pool.ForEach(c.children.size(), 8, [&](size_t k) {
         const Primitive &child = *c.children[k];
         if (child.kind == KindContainer)
             collected[k] = CollectMeshes(static_cast<const CMyRectangle &>(child), below[k]);
@@ -711,10 +723,7 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
     std::vector<TSource> sources(triangles);
     // Filled on the threads, so left unset here.
     const std::unique_ptr<TItem[]> items(new TItem[triangles]);
-    // In blocks of meshes, so that the threads seldom meet at the counter.
-    constexpr size_t Block = 64;
-    ForEachOnThreads((walk.size() + Block - 1) / Block, [&](size_t block) {
-      for (size_t m = block * Block; m < std::min(walk.size(), block * Block + Block); ++m) {
+    pool.ForEach(walk.size(), 64, [&](size_t m) {
         const PolyMesh &mesh = *walk[m];
         const bool twoSided = mesh.material && mesh.material->transparence[0] > 0;
         size_t at = start[m];
@@ -737,19 +746,19 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
             sources[at] = {&t, uint32_t(m), twoSided};
             ++at;
         }
-      }
     });
     const std::unique_ptr<std::array<uint8_t, 3>[]> bins(new std::array<uint8_t, 3>[triangles]);
-    TTaskPool pool(std::max(1u, std::thread::hardware_concurrency()));
     TBuilder builder{sources, walk, items.get(), bins.get(), pool};
     TPart root;
     root.root = builder.Node(root, TBuilder::Measure(items.get(), 0, int(triangles)), 0);
     if (root.depth >= MaxDepth)
         return;  // lopsided beyond the search's stack: walked child by child
     Join(root, builder, c.tree);
-    for (const PolyMesh *mesh : walk)
-        c.tree.meshBounds.push_back({mesh->boxMin, mesh->boxMax, mesh->screenRect, mesh->normals, mesh->texCoords,
-                                     mesh->indices.data()});
+    c.tree.meshBounds.resize(walk.size());
+    pool.ForEach(walk.size(), 256, [&](size_t m) {
+        const PolyMesh &mesh = *walk[m];
+        c.tree.meshBounds[m] = {mesh.boxMin, mesh.boxMax, mesh.screenRect, mesh.normals, mesh.texCoords, mesh.indices.data()};
+    });
     c.tree.toObject = walk[0]->toObject;
     c.tree.meshes = std::move(walk);
 }

@@ -79,12 +79,16 @@ struct TBox {
         _mm_store_ps(f, v);
         return {f[0], f[1], f[2]};
     }
+    // Half the surface (x y + y z + z x), 0 for a box with a side below zero (an empty one).
     float Area() const
     {
-        const Vector3 d = Max() - Min();
-        if (!(d.x >= 0 && d.y >= 0 && d.z >= 0))
+        const __m128 d = _mm_sub_ps(max, min);
+        if ((_mm_movemask_ps(_mm_cmpge_ps(d, _mm_setzero_ps())) & 7) != 7)
             return 0;
-        return d.x * d.y + d.y * d.z + d.z * d.x;
+        const __m128 next = _mm_shuffle_ps(d, d, _MM_SHUFFLE(3, 0, 2, 1));  // y z x
+        const __m128 products = _mm_mul_ps(d, next);                       // xy yz zx
+        return _mm_cvtss_f32(products) + _mm_cvtss_f32(_mm_shuffle_ps(products, products, 1)) +
+               _mm_cvtss_f32(_mm_shuffle_ps(products, products, 2));
     }
 };
 
@@ -346,6 +350,8 @@ struct TBuilder {
                 TBox above;
                 int aboveCount = 0;
                 for (int b = Bins - 1; b > 0; --b) {
+                    if (binCount[size_t(a)][size_t(b)] == 0)
+                        continue;  // the same cut as at the next bin up
                     above.Grow(binBox[size_t(a)][size_t(b)]);
                     aboveCount += binCount[size_t(a)][size_t(b)];
                     const float cost = belowCost[size_t(b - 1)] + above.Area() * Packets(aboveCount);

@@ -216,7 +216,9 @@ void ProjectContainers(const TPrimitiveList &list, const TRenderCamera &camera)
     ForEachContainer(list, [&](CMyRectangle &c) { Project(c, camera, ProjectedArrays); });
 }
 
-void ForEachOnThreads(size_t count, const std::function<void(size_t)> &fn)
+namespace {
+// fn(k) for every k below count, on the machine's threads; each k touches only its own data.
+void ParallelFor(size_t count, const std::function<void(size_t)> &fn)
 {
     const size_t threads = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
     std::atomic<size_t> next{0};
@@ -232,7 +234,6 @@ void ForEachOnThreads(size_t count, const std::function<void(size_t)> &fn)
         t.join();
 }
 
-namespace {
 // The container children of c, each on its own (they share nothing), before c itself.
 void ForChildContainers(CMyRectangle &c, void (*fn)(CMyRectangle &))
 {
@@ -240,7 +241,7 @@ void ForChildContainers(CMyRectangle &c, void (*fn)(CMyRectangle &))
     for (const auto &child : c.children)
         if (child->kind == KindContainer)
             containers.push_back(static_cast<CMyRectangle *>(child.get()));
-    ForEachOnThreads(containers.size(), [&](size_t k) { fn(*containers[k]); });
+    ParallelFor(containers.size(), [&](size_t k) { fn(*containers[k]); });
 }
 
 void SubdivideAfterChildren(CMyRectangle &c, bool childrenDone)
@@ -286,53 +287,30 @@ void SubdivideContainers(const TPrimitiveList &list)
 }
 
 namespace {
-// The box of every mesh vertex below a container before an empty one's is made zero. While no
-// coordinate is NaN the boxes of the children put together give the same box as growing by
-// every vertex in turn, so each level reads its children's boxes instead of all vertices below.
-struct TRawBox {
-    Vector3 min{3.4028235e38f, 3.4028235e38f, 3.4028235e38f}, max{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
-    bool comparable = true;  // no NaN below
-    void Add(const TRawBox &o)
-    {
-        comparable = comparable && o.comparable;
-        min = {std::min(min.x, o.min.x), std::min(min.y, o.min.y), std::min(min.z, o.min.z)};
-        max = {std::max(max.x, o.max.x), std::max(max.y, o.max.y), std::max(max.z, o.max.z)};
-    }
-};
+void BoxAfterChildren(CMyRectangle &c, bool childrenDone);
+}
 
-bool Comparable(Vector3 v) { return v.x == v.x && v.y == v.y && v.z == v.z; }
+void ComputeContainerBox(CMyRectangle &c) { BoxAfterChildren(c, false); }
 
-// Boxes c and every container below (those in done already boxed, one for each child container).
-TRawBox BoxContainer(CMyRectangle &c, const std::vector<TRawBox> *done)
+void ComputeContainerBoxes(CMyRectangle &c)
 {
-    TRawBox raw;
-    size_t next = 0;
-    for (const auto &child : c.children) {
-        if (child->kind == KindContainer) {
-            raw.Add(done ? (*done)[next++] : BoxContainer(static_cast<CMyRectangle &>(*child), nullptr));
-        } else if (child->kind == KindPolyMesh) {
-            auto &mesh = static_cast<PolyMesh &>(*child);
-            mesh.Prepare();
-            if (mesh.indices.empty())
-                continue;
-            TRawBox own;
-            own.min = mesh.boxMin;
-            own.max = mesh.boxMax;
-            // The mesh's box alone may hide a NaN (a later vertex takes its place).
-            for (int32_t i : mesh.indices)
-                own.comparable = own.comparable && Comparable(mesh.vertices[i]);
-            raw.Add(own);
-        }
-    }
-    if (!raw.comparable) {
-        // A NaN vertex: grown vertex by vertex in the walk's order, as a NaN takes its place.
-        raw.min = {3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
-        raw.max = -1 * raw.min;
-        for (const auto &child : c.children)
-            GrowByMeshes(*child, raw.min, raw.max);
-    }
+    ForChildContainers(c, [](CMyRectangle &child) { BoxAfterChildren(child, false); });
+    BoxAfterChildren(c, true);
+}
+
+namespace {
+void BoxAfterChildren(CMyRectangle &c, bool childrenDone)
+{
     const float big = 3.4028235e38f;
-    Vector3 min = raw.min, max = raw.max;
+    Vector3 min{big, big, big}, max{-big, -big, -big};
+    for (const auto &child : c.children) {
+        GrowByMeshes(*child, min, max);
+        if (child->kind == KindContainer) {
+            if (!childrenDone)
+                BoxAfterChildren(static_cast<CMyRectangle &>(*child), false);
+        } else if (child->kind == KindPolyMesh)
+            static_cast<PolyMesh &>(*child).Prepare();
+    }
     if (min.x == big || min.y == big || min.z == big || max.x == -big || max.y == -big || max.z == -big)
         min = max = {0, 0, 0};
     c.bound.centre = 0.5f * (min + max);
@@ -340,21 +318,7 @@ TRawBox BoxContainer(CMyRectangle &c, const std::vector<TRawBox> *done)
     c.bound.radiusSquared = 0.25f * Dot(d, d);
     c.boxMin = min;
     c.boxMax = max;
-    return raw;
 }
-}
-
-void ComputeContainerBox(CMyRectangle &c) { BoxContainer(c, nullptr); }
-
-void ComputeContainerBoxes(CMyRectangle &c)
-{
-    std::vector<CMyRectangle *> containers;
-    for (const auto &child : c.children)
-        if (child->kind == KindContainer)
-            containers.push_back(static_cast<CMyRectangle *>(child.get()));
-    std::vector<TRawBox> boxes(containers.size());
-    ForEachOnThreads(containers.size(), [&](size_t k) { boxes[k] = BoxContainer(*containers[k], nullptr); });
-    BoxContainer(c, &boxes);
 }
 
 namespace {
@@ -375,7 +339,7 @@ void RectOf(CMyRectangle &c, bool sideBySide)
         if (child->kind == KindContainer)
             containers.push_back(static_cast<CMyRectangle *>(child.get()));
     if (sideBySide)
-        ForEachOnThreads(containers.size(), [&](size_t k) { RectOf(*containers[k], false); });
+        ParallelFor(containers.size(), [&](size_t k) { RectOf(*containers[k], false); });
     c.screenRect = ScreenRect{};
     for (const auto &child : c.children) {
         if (child->kind == KindContainer) {
@@ -414,7 +378,7 @@ void ReleaseTriangleCaches(CMyRectangle &c)
 void BuildTriangleCaches(CMyRectangle &c)
 {
     // Each child's meshes on their own (they share nothing).
-    ForEachOnThreads(c.children.size(), [&](size_t k) {
+    ParallelFor(c.children.size(), [&](size_t k) {
         Primitive &child = *c.children[k];
         if (child.kind == KindContainer)
             ForEachMesh(static_cast<CMyRectangle &>(child), [](PolyMesh &m) { m.BuildTriangleCache(); });

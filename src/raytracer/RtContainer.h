@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -122,9 +121,6 @@ public:
     } tree;
 };
 
-
-// fn(k) for every k below count, on the machine's threads; each k touches only its own data.
-void ForEachOnThreads(size_t count, const std::function<void(size_t)> &fn);
 
 // Every mesh below the list's containers projected for the camera, once per shared array.
 void ProjectContainers(const TPrimitiveList &list, const TRenderCamera &camera);

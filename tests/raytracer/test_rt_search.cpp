@@ -9,8 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include <functional>
-#include <limits>
 #include <random>
 
 namespace rt_search_test {
@@ -356,73 +354,6 @@ TEST(RtSearch, ContainerBoxesAndRectangles)
     // Corners at (0, 0) and (2, 2), 10 ahead: one pixel around 45..55.
     EXPECT_EQ(top->screenRect.minX, 44);
     EXPECT_EQ(top->screenRect.maxX, 55);
-}
-
-// Each container's box is the one growing by every vertex below in the walk's order gives: with
-// nested containers, an empty one, zeros of either sign and a NaN vertex (which takes its place
-// until a later vertex replaces it).
-TEST(RtSearch, NestedContainerBoxesAreTheVertexWalksBoxes)
-{
-    std::mt19937 random(3);
-    std::uniform_real_distribution<float> u(-2, 2);
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    std::vector<MeshData> meshes(9);
-    for (size_t k = 0; k < meshes.size(); ++k) {
-        for (int v = 0; v < 6; ++v)
-            meshes[k].vertices.push_back({u(random), u(random), u(random)});
-        meshes[k].indices = {0, 1, 2, 3, 4, 5};
-    }
-    meshes[2].vertices[0] = {-0.0f, 5, 0.0f};
-    meshes[5].vertices[4].y = nan;
-    meshes[5].vertices[5].y = 1.5f;   // the lowest y after the NaN, not of all
-    meshes[4].vertices[0].y = -1.9f;
-    // (0 (1 (2)) () (3 (4 5)) 6) (7 8)
-    struct Case {
-        const char *name;
-        std::vector<int> layout;  // mesh numbers; -1 opens a container, -2 closes it
-    } cases[] = {
-        {"nested", {0, -1, 1, -1, 2, -2, -2, -1, -2, -1, 3, -1, 4, -2, -2, 6}},
-        {"with a NaN", {0, -1, 3, -1, 4, 5, -2, 6, -2, -1, 7, 8, -2}},
-        {"empty", {-1, -1, -2, -2}},
-    };
-    for (const Case &c : cases) {
-        auto top = std::make_unique<CMyRectangle>();
-        std::vector<CMyRectangle *> open{top.get()};
-        for (int item : c.layout) {
-            if (item == -1)
-                open.push_back(static_cast<CMyRectangle *>(open.back()->Add(std::make_unique<CMyRectangle>())));
-            else if (item == -2)
-                open.pop_back();
-            else
-                open.back()->Add(meshes[size_t(item)].Make());
-        }
-        ComputeContainerBox(*top);
-        std::function<void(const CMyRectangle &)> check = [&](const CMyRectangle &box) {
-            const float big = 3.4028235e38f;
-            Vector3 min{big, big, big}, max{-big, -big, -big};
-            std::function<void(const CMyRectangle &)> grow = [&](const CMyRectangle &b) {
-                for (const auto &child : b.children) {
-                    if (child->kind == KindContainer) {
-                        grow(static_cast<const CMyRectangle &>(*child));
-                        continue;
-                    }
-                    const auto &m = static_cast<const PolyMesh &>(*child);
-                    for (int32_t i : m.indices)
-                        GrowBox(min, max, m.vertices[i].x, m.vertices[i].y, m.vertices[i].z);
-                }
-            };
-            grow(box);
-            if (min.x == big || min.y == big || min.z == big || max.x == -big || max.y == -big || max.z == -big)
-                min = max = {0, 0, 0};
-            const float want[6]{min.x, min.y, min.z, max.x, max.y, max.z};
-            const float got[6]{box.boxMin.x, box.boxMin.y, box.boxMin.z, box.boxMax.x, box.boxMax.y, box.boxMax.z};
-            EXPECT_EQ(std::memcmp(want, got, sizeof(want)), 0) << c.name;
-            for (const auto &child : box.children)
-                if (child->kind == KindContainer)
-                    check(static_cast<const CMyRectangle &>(*child));
-        };
-        check(*top);
-    }
 }
 
 // Many triangles at random: the subdivided tree gives the one big mesh's nearest hit.

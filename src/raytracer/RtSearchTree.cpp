@@ -113,6 +113,7 @@ struct TSource {
     const MeshTriangle *triangle;
     uint32_t mesh;
     bool twoSided;
+    int32_t corner[3];  // its vertices, read with its mesh's in order
 };
 
 // The triangle's box (its centre the middle of it) beside its index into the sources and its bin
@@ -240,7 +241,6 @@ private:
 
 struct TBuilder {
     const std::vector<TSource> &sources;
-    const std::vector<PolyMesh *> &meshes;
     TItem *items;  // partitioned in place: a leaf's triangles are its items' range
     std::array<uint8_t, 3> *bins;  // beside the items: their bins, per axis, at the split being chosen
     TTaskPool &pool;
@@ -441,9 +441,8 @@ struct TBuilder {
             p.axes[lane] = uint32_t(P[c]) | uint32_t(Q[c]) << 2 | (s.twoSided ? TTree::TwoSidedBit : 0u);
             p.mesh[lane] = s.mesh;
             p.face[lane] = t.faceNumber;
-            const PolyMesh &mesh = *meshes[s.mesh];
             for (int v = 0; v < 3; ++v)
-                p.corner[v][lane] = mesh.indices[size_t(t.firstIndex + v)];
+                p.corner[v][lane] = s.corner[v];
         }
     }
 
@@ -749,12 +748,12 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
             const __m128 index = _mm_set1_ps(float(at));
             const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
             items[at] = {Select(xyz, box.min, index), Select(xyz, box.max, index)};
-            sources[at] = {&t, uint32_t(m), twoSided};
+            sources[at] = {&t, uint32_t(m), twoSided, {mesh.indices[e], mesh.indices[e + 1], mesh.indices[e + 2]}};
             ++at;
         }
     });
     const std::unique_ptr<std::array<uint8_t, 3>[]> bins(new std::array<uint8_t, 3>[triangles]);
-    TBuilder builder{sources, walk, items.get(), bins.get(), pool};
+    TBuilder builder{sources, items.get(), bins.get(), pool};
     TPart root;
     root.root = builder.Node(root, TBuilder::Measure(items.get(), 0, int(triangles)), 0);
     if (root.depth >= MaxDepth)

@@ -289,14 +289,14 @@ struct TBuilder {
     static float Packets(int triangles) { return float((triangles + 3) / 4); }
 
     // Items first + from .. first + to into the bins (their bins noted beside them).
-    void Count(int first, int from, int to, __m128 origin, __m128 scale, TBins &out)
+    void Count(int first, int from, int to, __m128 origin, __m128 scale, int used, TBins &out)
     {
         for (int k = from; k < to; ++k) {
             const TItem &i = items[size_t(first + k)];
             const __m128 c = i.Centre();
             // A NaN centre goes to bin 0.
             const __m128 f = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(c, origin), scale), _mm_setzero_ps()),
-                                        _mm_set1_ps(float(Bins - 1)));
+                                        _mm_set1_ps(float(used - 1)));
             alignas(16) int32_t b[4];
             _mm_store_si128(reinterpret_cast<__m128i *>(b), _mm_cvttps_epi32(f));
             for (size_t a = 0; a < 3; ++a) {
@@ -313,7 +313,9 @@ struct TBuilder {
         if (r.count > LeafSize) {
             // The centres in bins on every axis at once (an axis without extent keeps them in bin 0).
             const Vector3 lo = r.centres.Min(), extent = r.centres.Max() - lo;
-            const auto perUnit = [](float span) { return span > 0 ? float(Bins) / span : 0.0f; };
+            // Fewer bins for a small range, whose cut matters less than the time to weigh it.
+            const int used = r.count < 256 ? Bins / 2 : Bins;
+            const auto perUnit = [used](float span) { return span > 0 ? float(used) / span : 0.0f; };
             const __m128 origin = _mm_setr_ps(lo.x, lo.y, lo.z, 0);
             const __m128 scale = _mm_setr_ps(perUnit(extent.x), perUnit(extent.y), perUnit(extent.z), 0);
             TBins counted;
@@ -324,13 +326,13 @@ struct TBuilder {
                 TTaskPool::TGroup group;
                 for (int k = 0; k < Pieces; ++k) {
                     const int from = r.count * k / Pieces, to = r.count * (k + 1) / Pieces;
-                    pool.Start(group, [&, k, from, to] { Count(r.first, from, to, origin, scale, pieces[size_t(k)]); });
+                    pool.Start(group, [&, k, from, to] { Count(r.first, from, to, origin, scale, used, pieces[size_t(k)]); });
                 }
                 pool.Wait(group);
                 for (const TBins &piece : pieces)
                     counted.Add(piece);
             } else {
-                Count(r.first, 0, r.count, origin, scale, counted);
+                Count(r.first, 0, r.count, origin, scale, used, counted);
             }
             const auto &binBox = counted.box, &binCentres = counted.centres;
             const auto &binCount = counted.count;
@@ -342,14 +344,14 @@ struct TBuilder {
                 std::array<float, Bins> belowCost{};
                 TBox below;
                 int belowCount = 0;
-                for (int b = 0; b < Bins - 1; ++b) {
+                for (int b = 0; b < used - 1; ++b) {
                     below.Grow(binBox[size_t(a)][size_t(b)]);
                     belowCount += binCount[size_t(a)][size_t(b)];
                     belowCost[size_t(b)] = below.Area() * Packets(belowCount);
                 }
                 TBox above;
                 int aboveCount = 0;
-                for (int b = Bins - 1; b > 0; --b) {
+                for (int b = used - 1; b > 0; --b) {
                     if (binCount[size_t(a)][size_t(b)] == 0)
                         continue;  // the same cut as at the next bin up
                     above.Grow(binBox[size_t(a)][size_t(b)]);
@@ -386,7 +388,7 @@ struct TBuilder {
                 left.count = below - r.first;
                 right.first = below;
                 right.count = r.first + r.count - below;
-                for (int b = 0; b < Bins; ++b) {
+                for (int b = 0; b < used; ++b) {
                     TRange &side = b < split ? left : right;
                     side.bounds.Grow(binBox[size_t(axis)][size_t(b)]);
                     side.centres.Grow(binCentres[size_t(axis)][size_t(b)]);

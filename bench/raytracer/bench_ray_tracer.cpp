@@ -113,7 +113,30 @@ void BM_BuildScene(benchmark::State &state)
     }
     state.counters["triangles"] = Triangles(TheRoom());
 }
-BENCHMARK(BM_BuildScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildScene)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The search tree alone, over the meshes the conversion made (Embree's build starts from its
+// triangle arrays as well).
+void BM_BuildSearchTree(benchmark::State &state)
+{
+    TRtScene scene;
+    TRtView view;
+    BuildScene(TheRoom(), scene, view);
+    scene.PrepareForTracing();
+    for (auto _ : state)
+        for (const auto &p : scene.PrimitiveList.Items())
+            if (p->kind == KindContainer)
+                BuildSearchTree(static_cast<CMyRectangle &>(*p));
+    size_t nodes = 0, packets = 0;
+    for (const auto &p : scene.PrimitiveList.Items())
+        if (p->kind == KindContainer) {
+            nodes += static_cast<CMyRectangle &>(*p).tree.nodes.size();
+            packets += static_cast<CMyRectangle &>(*p).tree.packets.size();
+        }
+    state.counters["nodes"] = double(nodes);
+    state.counters["packets"] = double(packets);
+}
+BENCHMARK(BM_BuildSearchTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr int kRays = 1280 * 720;
 
@@ -171,11 +194,13 @@ void BM_ClosestHit(benchmark::State &state)
     const int threads = ThreadCount(state.range(1));
     const std::vector<std::pair<Vector3, Vector3>> random = RandomRays(primary ? 0 : kRays);
     std::atomic<long> hits{0};
+    std::atomic<double> reach{0};
     for (auto _ : state) {
         std::atomic<int> next{0};
         auto work = [&] {
             TTraceState ts;
             long h = 0;
+            double r = 0;
             for (;;) {
                 const int begin = next.fetch_add(1280);
                 if (begin >= kRays)
@@ -192,14 +217,19 @@ void BM_ClosestHit(benchmark::State &state)
                         t = Nearest(scene, ts, random[size_t(i)].first, random[size_t(i)].second);
                     }
                     h += t >= 0;
+                    r += t >= 0 ? double(t) : 0.0;
                 }
             }
             hits += h;
+            reach.fetch_add(r);
         };
         OnThreads(threads, work);
     }
     state.counters["rays/s"] = benchmark::Counter(double(kRays), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["hit share"] = double(hits) / double(kRays) / double(state.iterations());
+    // The mean distance to the hit: opaque triangles are hit from the front only, so a ray that
+    // starts inside a cabinet goes on through its sides (Embree's stops at the first side).
+    state.counters["mean distance"] = reach.load() / double(std::max(1L, hits.load()));
 }
 BENCHMARK(BM_ClosestHit)->Args({1, 1})->Args({1, 0})->Args({0, 1})->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -293,7 +323,7 @@ void BM_EmbreeBuild(benchmark::State &state)
     for (auto _ : state)
         room.Build();
 }
-BENCHMARK(BM_EmbreeBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmbreeBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_EmbreeClosestHit(benchmark::State &state)
 {
@@ -306,9 +336,13 @@ void BM_EmbreeClosestHit(benchmark::State &state)
     const bool primary = state.range(0) == 1;
     const int threads = ThreadCount(state.range(1));
     const std::vector<std::pair<Vector3, Vector3>> random = RandomRays(primary ? 0 : kRays);
+    std::atomic<double> reach{0};
+    std::atomic<long> hits{0};
     for (auto _ : state) {
         std::atomic<int> next{0};
         auto work = [&] {
+            double r = 0;
+            long h = 0;
             RTCIntersectContext context;
             rtcInitIntersectContext(&context);
             for (;;) {
@@ -335,13 +369,19 @@ void BM_EmbreeClosestHit(benchmark::State &state)
                     rh.ray.mask = 0xffffffffu;
                     rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
                     rtcIntersect1(room.scene, &context, &rh);
-                    benchmark::DoNotOptimize(rh.hit.geomID);
+                    if (rh.hit.geomID != RTC_INVALID_GEOMETRY_ID) {
+                        ++h;
+                        r += double(rh.ray.tfar);
+                    }
                 }
             }
+            reach.fetch_add(r);
+            hits += h;
         };
         OnThreads(threads, work);
     }
     state.counters["rays/s"] = benchmark::Counter(double(kRays), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["mean distance"] = reach.load() / double(std::max(1L, hits.load()));
 }
 BENCHMARK(BM_EmbreeClosestHit)->Args({1, 1})->Args({1, 0})->Args({0, 1})->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif

@@ -389,28 +389,42 @@ void ComputeContainerBoxes(CMyRectangle &c)
     BoxAfterChildren(c, &boxes);
 }
 
-void ComputeContainerRect(CMyRectangle &c)
+namespace {
+void Include(ScreenRect &r, const ScreenRect &o)
 {
+    r.minX = std::min(r.minX, o.minX);
+    r.minY = std::min(r.minY, o.minY);
+    r.maxX = std::max(r.maxX, o.maxX);
+    r.maxY = std::max(r.maxY, o.maxY);
+}
+
+// The rectangles of c and everything below; sideBySide makes its child containers' on the
+// machine's threads (they share nothing).
+void RectOf(CMyRectangle &c, bool sideBySide)
+{
+    std::vector<CMyRectangle *> containers;
+    for (const auto &child : c.children)
+        if (child->kind == KindContainer)
+            containers.push_back(static_cast<CMyRectangle *>(child.get()));
+    if (sideBySide)
+        ParallelFor(containers.size(), [&](size_t k) { RectOf(*containers[k], false); });
     c.screenRect = ScreenRect{};
     for (const auto &child : c.children) {
-        const ScreenRect *r = nullptr;
         if (child->kind == KindContainer) {
             auto &sub = static_cast<CMyRectangle &>(*child);
-            ComputeContainerRect(sub);
-            r = &sub.screenRect;
+            if (!sideBySide)
+                RectOf(sub, false);
+            Include(c.screenRect, sub.screenRect);
         } else if (child->kind == KindPolyMesh) {
             auto &mesh = static_cast<PolyMesh &>(*child);
             mesh.UpdateScreenRect();
-            r = &mesh.screenRect;
+            Include(c.screenRect, mesh.screenRect);
         }
-        if (!r)
-            continue;
-        c.screenRect.minX = std::min(c.screenRect.minX, r->minX);
-        c.screenRect.minY = std::min(c.screenRect.minY, r->minY);
-        c.screenRect.maxX = std::max(c.screenRect.maxX, r->maxX);
-        c.screenRect.maxY = std::max(c.screenRect.maxY, r->maxY);
     }
 }
+}
+
+void ComputeContainerRect(CMyRectangle &c) { RectOf(c, true); }
 
 namespace {
 template <class F> void ForEachMesh(CMyRectangle &c, F f)
@@ -431,7 +445,14 @@ void ReleaseTriangleCaches(CMyRectangle &c)
 
 void BuildTriangleCaches(CMyRectangle &c)
 {
-    ForEachMesh(c, [](PolyMesh &m) { m.BuildTriangleCache(); });
+    // Each child's meshes on their own (they share nothing).
+    ParallelFor(c.children.size(), [&](size_t k) {
+        Primitive &child = *c.children[k];
+        if (child.kind == KindContainer)
+            ForEachMesh(static_cast<CMyRectangle &>(child), [](PolyMesh &m) { m.BuildTriangleCache(); });
+        else if (child.kind == KindPolyMesh)
+            static_cast<PolyMesh &>(child).BuildTriangleCache();
+    });
 }
 
 void BuildChildRuns(CMyRectangle &c, bool plainWalk)

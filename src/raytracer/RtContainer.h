@@ -4,8 +4,9 @@
 #include "RtMesh.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
-#include <new>
+#include <utility>
 #include <vector>
 
 class TPrimitiveList;
@@ -59,51 +60,63 @@ public:
     };
     std::vector<TChildEntry> entries;
 
-    // The triangles of the meshes below a top-level container in a flat bounding-volume tree,
-    // so that a ray visits the few boxes it meets instead of every child. The search gives the
-    // walk's nearest hit: every triangle a ray could hit nearer than the best so far is tried
-    // with its mesh's own arithmetic and refusals (the boxes are padded against rounding), and a
-    // hit at the best distance goes to the mesh the walk meets first, then its earlier triangle.
+    // The triangles of the meshes below a top-level container in an eight-wide bounding-volume
+    // tree, so that a ray visits the few boxes it meets instead of every child. The search gives
+    // the walk's nearest hit: every triangle a ray could hit nearer than the best so far is tried
+    // with its mesh's own arithmetic (four at once, operation for operation) and refusals (the
+    // boxes are padded against rounding), and a hit at the best distance goes to the mesh the walk
+    // meets first, then its earlier triangle.
     struct TSearchTree {
-        // Storage starting on a cache line, so that a pair of sibling nodes (at an even index)
-        // and each triangle take one line each.
-        template <class T> struct TLineAllocator {
+        // Storage of large arrays in 2 MB pages where the system grants them: a ray's walk
+        // touches nodes and triangles all over the arrays, and small pages miss the address cache.
+        template <class T> struct TLargePageAllocator {
             using value_type = T;
-            TLineAllocator() = default;
-            template <class U> TLineAllocator(const TLineAllocator<U> &) {}
-            T *allocate(size_t n) { return static_cast<T *>(::operator new(n * sizeof(T), std::align_val_t(64))); }
-            void deallocate(T *p, size_t) { ::operator delete(p, std::align_val_t(64)); }
-            bool operator==(const TLineAllocator &) const { return true; }
+            TLargePageAllocator() = default;
+            template <class U> TLargePageAllocator(const TLargePageAllocator<U> &) {}
+            T *allocate(size_t n) { return static_cast<T *>(AllocateLarge(n * sizeof(T))); }
+            void deallocate(T *p, size_t) { std::free(p); }
+            // Grown without zeroing: the builder writes every element.
+            template <class U> void construct(U *p) { ::new (static_cast<void *>(p)) U; }
+            template <class U, class... A> void construct(U *p, A &&...a) { ::new (static_cast<void *>(p)) U(std::forward<A>(a)...); }
+            bool operator==(const TLargePageAllocator &) const { return true; }
         };
-        struct TNode {
+        static void *AllocateLarge(size_t bytes);
+        // The boxes of a node's children side by side, so that a ray meets four at a time (SSE2).
+        static constexpr int Arity = 8;
+        struct alignas(64) TNode {
+            float minX[Arity], minY[Arity], minZ[Arity], maxX[Arity], maxY[Arity], maxZ[Arity];
+            // An inner node's index, or LeafBit | first packet << 3 | packets - 1; an empty slot
+            // has a box no ray meets.
+            uint32_t child[Arity];
+        };
+        static constexpr uint32_t LeafBit = 0x80000000u, EmptySlot = ~0u;
+        static constexpr uint32_t MaxLeafPackets = 8;
+        // Four triangles, one a lane, ready for the mesh's test: the plane (unit normal, base) and
+        // the edge solver's projection, with the axes it reads (P, Q) named per lane in axes.
+        // An unused lane has a zero normal, which no ray meets.
+        // Four cache lines: a packet the ray passes by is refused by the first two.
+        struct alignas(64) TPacket {
+            float nx[4], ny[4], nz[4];
+            float bx[4], by[4], bz[4];
+            float edge1P[4], edge1Q[4], edge2Q[4], det[4];
+            uint32_t axes[4];  // P (bits 0-1) and Q (bits 2-3) as 0 x, 1 y, 2 z; bit 4: both sides hit
+            uint32_t mesh[4];  // into meshes: its place in the walk
+            int32_t face[4];   // the triangle's number in its mesh
+            int32_t corner[3][4];  // its vertices, so that what a hit's record reads is fetched early
+        };
+        static constexpr uint32_t TwoSidedBit = 16;
+        std::vector<TNode, TLargePageAllocator<TNode>> nodes;  // the root first
+        std::vector<TPacket, TLargePageAllocator<TPacket>> packets;
+        std::vector<PolyMesh *> meshes;  // in walk order
+        // What the meshes refuse a ray by, beside one another: their boxes and pixel rectangles.
+        struct TMeshBounds {
             Vector3 boxMin, boxMax;
-            int32_t first = 0;  // inner node: its first child (the second follows); leaf: its first triangle
-            int32_t count = 0;  // triangles of a leaf, 0 for an inner node
+            ScreenRect screenRect;
+            const Vector3 *normals, *texCoords;  // the mesh's, which its hit record reads
+            const int32_t *indices;
         };
-        struct alignas(64) TTriangle {
-            Vector3 base, edge1, edge2, normal;
-            float det = 0;       // the mesh's edge solver: its determinant ...
-            int32_t face = 0;    // the triangle's number in its mesh
-            uint32_t packed = 0; // ... its projection (bits 29-31), two-sided (bit 28), the mesh (into meshes)
-            static constexpr uint32_t MaxMeshes = 1u << 28;
-            uint32_t Mesh() const { return packed & (MaxMeshes - 1); }
-            bool TwoSided() const { return (packed & MaxMeshes) != 0; }
-            EdgeSolver Solver() const
-            {
-                EdgeSolver s;
-                s.det = det;
-                s.projectionCase = uint8_t(packed >> 29);
-                return s;
-            }
-        };
-        struct TMesh {
-            PolyMesh *mesh = nullptr;
-            uint32_t order = 0;  // its place in the walk
-        };
-        std::vector<TNode, TLineAllocator<TNode>> nodes;  // the root, an unused slot, then sibling pairs
-        std::vector<ScreenRect> rects;   // per node: the union of its meshes' pixel rectangles
-        std::vector<TTriangle> triangles;
-        std::vector<TMesh> meshes;
+        std::vector<TMeshBounds> meshBounds;
+        Transform3x4 toObject;  // the meshes' own (each one's is the identity)
         bool Empty() const { return nodes.empty(); }
     } tree;
 };

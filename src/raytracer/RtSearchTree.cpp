@@ -1,5 +1,6 @@
-// The flat search tree of a top-level container: binned surface-area splits over its meshes'
-// boxes, searched nearest box first.
+// The eight-wide search tree of a top-level container: binned surface-area splits over its
+// triangles' boxes, subtrees built side by side, searched nearest box first, four boxes and four
+// triangles a step.
 #include "RtContainer.h"
 
 #include "RtMaterial.h"
@@ -7,11 +8,25 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <atomic>
+#include <cstring>
 #include <iterator>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 
+#if !defined(__SSE2__)
+#error "the search tree's box and triangle tests need SSE2 (every x86-64 has it)"
+#endif
+#include <emmintrin.h>
+#include <new>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace rt_search_tree {
+
+using TTree = CMyRectangle::TSearchTree;
 
 bool IsIdentity(const Transform3x4 &t)
 {
@@ -42,19 +57,38 @@ bool CollectMeshes(const CMyRectangle &c, std::vector<PolyMesh *> &out)
     return true;
 }
 
+inline __m128 Select(__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); }
+
+// Triangles beyond this many are walked mesh by mesh (an item's index is a float).
+constexpr size_t MaxTriangles = size_t(1) << 24;
+
+// Boxes in the builder as four-float rows (x, y, z and a spare lane).
 struct TBox {
-    Vector3 min{3.4028235e38f, 3.4028235e38f, 3.4028235e38f}, max{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
-    void Grow(Vector3 lo, Vector3 hi)
+    __m128 min = _mm_set1_ps(3.4028235e38f), max = _mm_set1_ps(-3.4028235e38f);
+    void Grow(__m128 lo, __m128 hi)
     {
-        min = {std::min(min.x, lo.x), std::min(min.y, lo.y), std::min(min.z, lo.z)};
-        max = {std::max(max.x, hi.x), std::max(max.y, hi.y), std::max(max.z, hi.z)};
+        min = _mm_min_ps(min, lo);
+        max = _mm_max_ps(max, hi);
     }
+    void Grow(const TBox &b) { Grow(b.min, b.max); }
+    Vector3 Min() const { return Lanes(min); }
+    Vector3 Max() const { return Lanes(max); }
+    static Vector3 Lanes(__m128 v)
+    {
+        alignas(16) float f[4];
+        _mm_store_ps(f, v);
+        return {f[0], f[1], f[2]};
+    }
+    // Half the surface (x y + y z + z x), 0 for a box with a side below zero (an empty one).
     float Area() const
     {
-        const Vector3 d = max - min;
-        if (!(d.x >= 0 && d.y >= 0 && d.z >= 0))
+        const __m128 d = _mm_sub_ps(max, min);
+        if ((_mm_movemask_ps(_mm_cmpge_ps(d, _mm_setzero_ps())) & 7) != 7)
             return 0;
-        return d.x * d.y + d.y * d.z + d.z * d.x;
+        const __m128 next = _mm_shuffle_ps(d, d, _MM_SHUFFLE(3, 0, 2, 1));  // y z x
+        const __m128 products = _mm_mul_ps(d, next);                       // xy yz zx
+        return _mm_cvtss_f32(products) + _mm_cvtss_f32(_mm_shuffle_ps(products, products, 1)) +
+               _mm_cvtss_f32(_mm_shuffle_ps(products, products, 2));
     }
 };
 
@@ -74,146 +108,555 @@ void Pad(Vector3 &min, Vector3 &max)
     pad(min.z, max.z);
 }
 
-struct TBuilder {
-    CMyRectangle::TSearchTree &tree;
-    // A triangle's box and centre beside its index into all, so that a node's pass reads its
-    // items in order.
-    struct TItem {
-        TBox box;
-        Vector3 centre;
-        uint32_t index;
-        uint8_t bin;  // at the split being chosen
+// One triangle of the meshes: its cached record, its mesh and whether both sides are hit.
+struct TSource {
+    const MeshTriangle *triangle;
+    uint32_t mesh;
+    bool twoSided;
+    int32_t corner[3];  // its vertices, read with its mesh's in order
+};
+
+// The triangle's box (its centre the middle of it) beside its index into the sources and its bin
+// at the split being chosen, so that a node's pass reads its items in order.
+struct TItem {
+    __m128 lo, hi;
+    // The index rides in the spare lane as a float (exact below 2^24).
+    uint32_t Index() const { return uint32_t(_mm_cvtss_f32(_mm_shuffle_ps(lo, lo, 3))); }
+    __m128 Centre() const { return _mm_mul_ps(_mm_add_ps(lo, hi), _mm_set1_ps(0.5f)); }
+};
+
+// A run of items with the box around them and around their centres.
+struct TRange {
+    int first = 0, count = 0;
+    TBox bounds, centres;
+    bool leaf = false;  // nothing divides it
+};
+
+// A piece of the tree built on one thread, its indices its own until the pieces are joined;
+// a child built on a thread of its own waits in subtrees with the slot it fills.
+struct TPart {
+    std::vector<TTree::TNode> nodes;
+    // The leaves' items, their packets filled once the tree's arrays are made.
+    struct TLeaf {
+        int first, count;
     };
-    std::vector<TItem> items;  // the triangles in walk order, partitioned in place
-    std::vector<CMyRectangle::TSearchTree::TTriangle> all;
+    std::vector<TLeaf> leaves;
+    uint32_t packets = 0;
+    struct TSubtree {
+        uint32_t node = 0;
+        int slot = 0;
+        std::unique_ptr<TPart> part;
+    };
+    std::vector<TSubtree> subtrees;
+    uint32_t root = 0;
+    int depth = 0;
+    // Offsets in the joined tree.
+    uint32_t nodeOffset = 0, packetOffset = 0;
+};
 
-    static constexpr int Bins = 12;
-    static constexpr int LeafSize = 4;
-    // Nodes are taken two at a time from the array sized for the most a tree of leaves can have.
-    std::atomic<int> nextNode{2};
-    // Sides at least this large are built on a thread of their own, down to this depth.
-    static constexpr int ThreadedSide = 16384;
-    static constexpr int ThreadedLevels = 4;
-
-    // Builds the node over items [first, first + count); answers the depth of its deepest leaf.
-    // A leaf's triangles are its items' range: the items are partitioned in place.
-    int Build(int node, int first, int count, int level)
+// The builder's threads for one build: tasks from a queue; a thread that waits for its tasks
+// runs queued ones meanwhile, so that tasks may start tasks and wait for them.
+class TTaskPool {
+public:
+    explicit TTaskPool(unsigned threads)
     {
-        TBox bounds, centreBounds;
+        for (unsigned k = 1; k < threads; ++k)
+            FThreads.emplace_back([this] {
+                std::unique_lock<std::mutex> lock(FMutex);
+                for (;;) {
+                    FReady.wait(lock, [this] { return FStop || !FTasks.empty(); });
+                    if (FTasks.empty())
+                        return;
+                    RunOne(lock);
+                }
+            });
+    }
+    ~TTaskPool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            FStop = true;
+        }
+        FReady.notify_all();
+        for (std::thread &t : FThreads)
+            t.join();
+    }
+    // A group of tasks that someone waits for.
+    struct TGroup {
+        int pending = 0;
+    };
+    void Start(TGroup &group, std::function<void()> task)
+    {
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            ++group.pending;
+            FTasks.push_back({std::move(task), &group});
+        }
+        FReady.notify_one();
+    }
+    // fn(k) for every k below count, in blocks of that many, on the pool; answers when all are done.
+    void ForEach(size_t count, size_t block, const std::function<void(size_t)> &fn)
+    {
+        TGroup group;
+        for (size_t first = 0; first < count; first += block)
+            Start(group, [&fn, first, last = std::min(count, first + block)] {
+                for (size_t k = first; k < last; ++k)
+                    fn(k);
+            });
+        Wait(group);
+    }
+    void Wait(TGroup &group)
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        while (group.pending > 0) {
+            if (!FTasks.empty())
+                RunOne(lock);
+            else
+                FDone.wait(lock);
+        }
+    }
+
+private:
+    struct TTask {
+        std::function<void()> run;
+        TGroup *group;
+    };
+    // The newest task (the smallest, where tasks start tasks), run outside the lock.
+    void RunOne(std::unique_lock<std::mutex> &lock)
+    {
+        TTask task = std::move(FTasks.back());
+        FTasks.pop_back();
+        lock.unlock();
+        task.run();
+        lock.lock();
+        if (--task.group->pending == 0)
+            FDone.notify_all();
+    }
+    std::mutex FMutex;
+    std::condition_variable FReady, FDone;
+    std::vector<TTask> FTasks;
+    std::vector<std::thread> FThreads;
+    bool FStop = false;
+};
+
+struct TBuilder {
+    const std::vector<TSource> &sources;
+    TItem *items;  // partitioned in place: a leaf's triangles are its items' range
+    std::array<uint8_t, 3> *bins;  // beside the items: their bins, per axis, at the split being chosen
+    TTaskPool &pool;
+
+    static constexpr int Bins = 16;
+    static constexpr int LeafSize = 4;
+    // Children at least this large are built on a thread of their own, down to this depth.
+    static constexpr int ThreadedSide = 2000;
+    static constexpr int ThreadedLevels = 6;
+
+    static TRange Measure(const TItem *items, int first, int count)
+    {
+        TRange r;
+        r.first = first;
+        r.count = count;
         for (int k = first; k < first + count; ++k) {
             const TItem &i = items[size_t(k)];
-            bounds.Grow(i.box.min, i.box.max);
-            centreBounds.Grow(i.centre, i.centre);
+            r.bounds.Grow(i.lo, i.hi);
+            const __m128 c = i.Centre();
+            r.centres.Grow(c, c);
         }
-        auto &n = tree.nodes[size_t(node)];
-        n.boxMin = bounds.min;
-        n.boxMax = bounds.max;
-        Pad(n.boxMin, n.boxMax);
-        int axis = 0;
-        const Vector3 extent = centreBounds.max - centreBounds.min;
-        if (extent.y > Axis(extent, axis))
-            axis = 1;
-        if (extent.z > Axis(extent, axis))
-            axis = 2;
-        const float lo = Axis(centreBounds.min, axis), span = Axis(extent, axis);
-        int split = -1;
-        if (count > LeafSize && span > 0) {
-            // The split between bins that costs least by the areas of the two sides.
-            std::array<TBox, Bins> binBox;
-            std::array<int, Bins> binCount{};
-            const float perUnit = float(Bins) / span;
-            for (int k = first; k < first + count; ++k) {
-                TItem &i = items[size_t(k)];
-                const float f = (Axis(i.centre, axis) - lo) * perUnit;
-                const int b = f >= 0 ? (f < float(Bins) ? int(f) : Bins - 1) : 0;  // a NaN centre in bin 0
-                i.bin = uint8_t(b);
-                binBox[size_t(b)].Grow(i.box.min, i.box.max);
-                ++binCount[size_t(b)];
+        return r;
+    }
+
+    // Cuts r in two between the bins that cost least by the areas of the two sides, in halves
+    // of the items' order when the centres are all alike; false when r stays a leaf.
+    // The items' boxes and centres in bins on each axis, and how many fell in each.
+    struct TBins {
+        std::array<std::array<TBox, Bins>, 3> box, centres;
+        std::array<std::array<int, Bins>, 3> count{};
+        void Add(const TBins &o)
+        {
+            for (size_t a = 0; a < 3; ++a)
+                for (size_t b = 0; b < size_t(Bins); ++b) {
+                    box[a][b].Grow(o.box[a][b]);
+                    centres[a][b].Grow(o.centres[a][b]);
+                    count[a][b] += o.count[a][b];
+                }
+        }
+    };
+    static constexpr int ThreadedBinning = 16384;
+    // The cost of a node's four boxes beside one packet's four triangles, and the largest leaf
+    // that cost may leave uncut.
+    static constexpr float NodeCost = 3;
+    static constexpr int LargestLeaf = 16;
+    static float Packets(int triangles) { return float((triangles + 3) / 4); }
+
+    // Items first + from .. first + to into the bins (their bins noted beside them).
+    void Count(int first, int from, int to, __m128 origin, __m128 scale, int used, TBins &out)
+    {
+        for (int k = from; k < to; ++k) {
+            const TItem &i = items[size_t(first + k)];
+            const __m128 c = i.Centre();
+            // A NaN centre goes to bin 0.
+            const __m128 f = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(c, origin), scale), _mm_setzero_ps()),
+                                        _mm_set1_ps(float(used - 1)));
+            alignas(16) int32_t b[4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(b), _mm_cvttps_epi32(f));
+            for (size_t a = 0; a < 3; ++a) {
+                out.box[a][size_t(b[a])].Grow(i.lo, i.hi);
+                out.centres[a][size_t(b[a])].Grow(c, c);
+                ++out.count[a][size_t(b[a])];
             }
-            std::array<float, Bins> leftCost{};
-            TBox left;
-            int leftCount = 0;
-            for (int b = 0; b < Bins - 1; ++b) {
-                left.Grow(binBox[size_t(b)].min, binBox[size_t(b)].max);
-                leftCount += binCount[size_t(b)];
-                leftCost[size_t(b)] = left.Area() * float(leftCount);
+            bins[size_t(first + k)] = {uint8_t(b[0]), uint8_t(b[1]), uint8_t(b[2])};
+        }
+    }
+
+    bool Split(const TRange &r, TRange &left, TRange &right)
+    {
+        if (r.count > LeafSize) {
+            // The centres in bins on every axis at once (an axis without extent keeps them in bin 0).
+            const Vector3 lo = r.centres.Min(), extent = r.centres.Max() - lo;
+            // Fewer bins for a small range, whose cut matters less than the time to weigh it.
+            const int used = r.count < 256 ? Bins / 2 : Bins;
+            const auto perUnit = [used](float span) { return span > 0 ? float(used) / span : 0.0f; };
+            const __m128 origin = _mm_setr_ps(lo.x, lo.y, lo.z, 0);
+            const __m128 scale = _mm_setr_ps(perUnit(extent.x), perUnit(extent.y), perUnit(extent.z), 0);
+            TBins counted;
+            if (r.count >= ThreadedBinning) {
+                // A large range in pieces side by side, their bins added up in order.
+                constexpr int Pieces = 8;
+                std::array<TBins, Pieces> pieces;
+                TTaskPool::TGroup group;
+                for (int k = 0; k < Pieces; ++k) {
+                    const int from = r.count * k / Pieces, to = r.count * (k + 1) / Pieces;
+                    pool.Start(group, [&, k, from, to] { Count(r.first, from, to, origin, scale, used, pieces[size_t(k)]); });
+                }
+                pool.Wait(group);
+                for (const TBins &piece : pieces)
+                    counted.Add(piece);
+            } else {
+                Count(r.first, 0, r.count, origin, scale, used, counted);
             }
-            TBox right;
-            int rightCount = 0;
+            const auto &binBox = counted.box, &binCentres = counted.centres;
+            const auto &binCount = counted.count;
+            // The cut between bins that costs least by the areas of the two sides; ties keep the
+            // lower axis and the lower cut.
+            int axis = -1, split = -1;
             float best = 3.4028235e38f;
-            for (int b = Bins - 1; b > 0; --b) {
-                right.Grow(binBox[size_t(b)].min, binBox[size_t(b)].max);
-                rightCount += binCount[size_t(b)];
-                const float cost = leftCost[size_t(b - 1)] + right.Area() * float(rightCount);
-                if (rightCount < count && rightCount > 0 && cost < best) {
-                    best = cost;
-                    split = b;
+            for (int a = 0; a < 3; ++a) {
+                std::array<float, Bins> belowCost{};
+                TBox below;
+                int belowCount = 0;
+                for (int b = 0; b < used - 1; ++b) {
+                    below.Grow(binBox[size_t(a)][size_t(b)]);
+                    belowCount += binCount[size_t(a)][size_t(b)];
+                    belowCost[size_t(b)] = below.Area() * Packets(belowCount);
+                }
+                TBox above;
+                int aboveCount = 0;
+                for (int b = used - 1; b > 0; --b) {
+                    if (binCount[size_t(a)][size_t(b)] == 0)
+                        continue;  // the same cut as at the next bin up
+                    above.Grow(binBox[size_t(a)][size_t(b)]);
+                    aboveCount += binCount[size_t(a)][size_t(b)];
+                    const float cost = belowCost[size_t(b - 1)] + above.Area() * Packets(aboveCount);
+                    if (aboveCount < r.count && aboveCount > 0 && cost <= best && (cost < best || a == axis)) {
+                        best = cost;
+                        axis = a;
+                        split = b;
+                    }
                 }
             }
-            if (split > 0) {
-                const auto middle = std::partition(items.begin() + first, items.begin() + first + count,
-                                                   [&](const TItem &i) { return i.bin < split; });
-                split = int(middle - items.begin());
-                if (split == first || split == first + count)
-                    split = -1;
+            // A small range stays a leaf when testing its packets costs no more than a node's
+            // boxes and the two sides' packets.
+            const float area = r.bounds.Area();
+            if (axis >= 0 && r.count <= LargestLeaf && area * Packets(r.count) <= area * NodeCost + best)
+                return false;
+            if (axis >= 0) {
+                // Those below the cut to the front, in place.
+                const auto binOf = [&](int k) { return int(bins[size_t(k)][size_t(axis)]); };
+                int below = r.first, above = r.first + r.count - 1;
+                for (;;) {
+                    while (below <= above && binOf(below) < split)
+                        ++below;
+                    while (below <= above && binOf(above) >= split)
+                        --above;
+                    if (below >= above)
+                        break;
+                    std::swap(items[size_t(below)], items[size_t(above)]);
+                    std::swap(bins[size_t(below)], bins[size_t(above)]);
+                }
+                left = right = TRange{};
+                left.first = r.first;
+                left.count = below - r.first;
+                right.first = below;
+                right.count = r.first + r.count - below;
+                for (int b = 0; b < used; ++b) {
+                    TRange &side = b < split ? left : right;
+                    side.bounds.Grow(binBox[size_t(axis)][size_t(b)]);
+                    side.centres.Grow(binCentres[size_t(axis)][size_t(b)]);
+                }
+                return true;
             }
         }
-        if (split < 0 && count > LeafSize * 4) {
+        if (r.count > int(TTree::MaxLeafPackets) * 4) {
             // Centres all alike: halves in walk order, so that no leaf grows large.
-            split = first + count / 2;
+            const int half = r.count / 2;
+            left = Measure(items, r.first, half);
+            right = Measure(items, r.first + half, r.count - half);
+            return true;
         }
-        if (split < 0) {
-            n.first = first;
-            n.count = count;
-            return level;
+        return false;
+    }
+
+    uint32_t Leaf(TPart &part, const TRange &r)
+    {
+        const uint32_t first = part.packets, packets = uint32_t(r.count + 3) / 4;
+        part.leaves.push_back({r.first, r.count});
+        part.packets += packets;
+        return TTree::LeafBit | first << 3 | (packets - 1);
+    }
+
+    // The packets of a leaf of the items from first on, at packet.
+    void Fill(TTree &tree, const TPart::TLeaf &leaf, size_t packet) const
+    {
+        const TPart::TLeaf r = leaf;
+        // Unused lanes keep a zero normal.
+        for (size_t k = packet; k < packet + size_t(r.count + 3) / 4; ++k) {
+            tree.packets[k] = {};
         }
-        const int child = nextNode.fetch_add(2);
-        n.first = child;
-        n.count = 0;
-        if (level < ThreadedLevels && std::min(split - first, first + count - split) >= ThreadedSide) {
-            int leftDepth = 0;
-            std::thread left([&] { leftDepth = Build(child, first, split - first, level + 1); });
-            const int rightDepth = Build(child + 1, split, first + count - split, level + 1);
-            left.join();
-            return std::max(leftDepth, rightDepth);
+        for (int k = 0; k < r.count; ++k) {
+            const TSource &s = sources[items[size_t(r.first + k)].Index()];
+            TTree::TPacket &p = tree.packets[packet + size_t(k / 4)];
+            const int lane = k % 4;
+            const MeshTriangle &t = *s.triangle;
+            p.nx[lane] = t.normal.x;
+            p.ny[lane] = t.normal.y;
+            p.nz[lane] = t.normal.z;
+            p.bx[lane] = t.base.x;
+            p.by[lane] = t.base.y;
+            p.bz[lane] = t.base.z;
+            // The edge solver's case as the two axes it reads: b from P and Q, a along Q.
+            static constexpr int P[6]{1, 2, 2, 0, 1, 0}, Q[6]{0, 1, 0, 1, 2, 2};
+            const int c = std::min<int>(t.solver.projectionCase, 5);
+            p.edge1P[lane] = Axis(t.edge1, P[c]);
+            p.edge1Q[lane] = Axis(t.edge1, Q[c]);
+            p.edge2Q[lane] = Axis(t.edge2, Q[c]);
+            p.det[lane] = t.solver.det;
+            p.axes[lane] = uint32_t(P[c]) | uint32_t(Q[c]) << 2 | (s.twoSided ? TTree::TwoSidedBit : 0u);
+            p.mesh[lane] = s.mesh;
+            p.face[lane] = t.faceNumber;
+            for (int v = 0; v < 3; ++v)
+                p.corner[v][lane] = s.corner[v];
         }
-        return std::max(Build(child, first, split - first, level + 1),
-                        Build(child + 1, split, first + count - split, level + 1));
+    }
+
+    static void EmptyNode(TTree::TNode &n)
+    {
+        for (int k = 0; k < TTree::Arity; ++k) {
+            n.minX[k] = n.minY[k] = n.minZ[k] = INFINITY;
+            n.maxX[k] = n.maxY[k] = n.maxZ[k] = -INFINITY;
+            n.child[k] = TTree::EmptySlot;
+        }
+    }
+
+    // The node over r with up to Arity children, the largest cut first; answers its index in the
+    // part. The part's depth grows to the deepest level below.
+    uint32_t Node(TPart &part, const TRange &r, int level)
+    {
+        part.depth = std::max(part.depth, level + 1);
+        std::array<TRange, TTree::Arity> ranges;
+        ranges[0] = r;
+        int n = 1;
+        while (n < TTree::Arity) {
+            int widest = -1;
+            for (int k = 0; k < n; ++k)
+                if (!ranges[size_t(k)].leaf && ranges[size_t(k)].count > LeafSize &&
+                    (widest < 0 || ranges[size_t(k)].bounds.Area() > ranges[size_t(widest)].bounds.Area()))
+                    widest = k;
+            if (widest < 0)
+                break;
+            TRange a, b;
+            if (!Split(ranges[size_t(widest)], a, b)) {
+                ranges[size_t(widest)].leaf = true;
+                continue;
+            }
+            for (int k = n; k > widest + 1; --k)
+                ranges[size_t(k)] = ranges[size_t(k - 1)];
+            ranges[size_t(widest)] = a;
+            ranges[size_t(widest + 1)] = b;
+            ++n;
+        }
+        const auto node = uint32_t(part.nodes.size());
+        part.nodes.emplace_back();
+        EmptyNode(part.nodes.back());
+        TTaskPool::TGroup group;
+        std::vector<const TPart *> started;
+        for (int k = 0; k < n; ++k) {
+            const TRange &c = ranges[size_t(k)];
+            Vector3 lo = c.bounds.Min(), hi = c.bounds.Max();
+            Pad(lo, hi);
+            TTree::TNode &slot = part.nodes[node];
+            slot.minX[k] = lo.x, slot.minY[k] = lo.y, slot.minZ[k] = lo.z;
+            slot.maxX[k] = hi.x, slot.maxY[k] = hi.y, slot.maxZ[k] = hi.z;
+            uint32_t child;
+            if (c.leaf || c.count <= LeafSize) {
+                child = Leaf(part, c);
+            } else if (level < ThreadedLevels && c.count >= ThreadedSide) {
+                auto &sub = part.subtrees.emplace_back();
+                sub.node = node;
+                sub.slot = k;
+                sub.part = std::make_unique<TPart>();
+                // Made here, so that the thread's arrays seldom grow (and go back) on its own heap.
+                sub.part->nodes.reserve(size_t(c.count) / 6);
+                sub.part->leaves.reserve(size_t(c.count) / 3);
+                started.push_back(sub.part.get());
+                pool.Start(group, [this, c, level, p = sub.part.get()] { p->root = Node(*p, c, level + 1); });
+                continue;
+            } else {
+                child = Node(part, c, level + 1);
+            }
+            part.nodes[node].child[k] = child;
+        }
+        pool.Wait(group);
+        for (const TPart *sub : started)
+            part.depth = std::max(part.depth, sub->depth);
+        return node;
     }
 };
 
-// The pixel rectangles of the nodes, from their meshes' up.
-ScreenRect Rects(CMyRectangle::TSearchTree &t, int node)
+// The parts in the order they are joined: each before the subtrees it waits for.
+void Order(TPart &part, std::vector<TPart *> &out)
 {
-    const auto &n = t.nodes[size_t(node)];
-    ScreenRect r;
-    const auto grow = [&r](const ScreenRect &o) {
-        r.minX = std::min(r.minX, o.minX);
-        r.minY = std::min(r.minY, o.minY);
-        r.maxX = std::max(r.maxX, o.maxX);
-        r.maxY = std::max(r.maxY, o.maxY);
-    };
-    if (n.count > 0) {
-        for (int k = n.first; k < n.first + n.count; ++k)
-            grow(t.meshes[t.triangles[size_t(k)].Mesh()].mesh->screenRect);
-    } else {
-        grow(Rects(t, n.first));
-        grow(Rects(t, n.first + 1));
-    }
-    t.rects[size_t(node)] = r;
-    return r;
+    out.push_back(&part);
+    for (auto &sub : part.subtrees)
+        Order(*sub.part, out);
 }
 
-// Entry distance of the ray into the box (0 from inside); false when it misses the box.
-inline bool Enter(const CMyRectangle::TSearchTree::TNode &n, Vector3 o, Vector3 inv, float &entry)
+// A child reference of the part moved to the joined tree.
+uint32_t Moved(const TPart &part, uint32_t child)
 {
-    const float x1 = (n.boxMin.x - o.x) * inv.x, x2 = (n.boxMax.x - o.x) * inv.x;
-    const float y1 = (n.boxMin.y - o.y) * inv.y, y2 = (n.boxMax.y - o.y) * inv.y;
-    const float z1 = (n.boxMin.z - o.z) * inv.z, z2 = (n.boxMax.z - o.z) * inv.z;
-    const float near = std::max(std::max(std::min(x1, x2), std::min(y1, y2)), std::max(std::min(z1, z2), 0.0f));
-    const float far = std::min(std::min(std::max(x1, x2), std::max(y1, y2)), std::max(z1, z2));
+    if (!(child & TTree::LeafBit))
+        return child + part.nodeOffset;
+    if (child == TTree::EmptySlot)
+        return child;
+    return child + (part.packetOffset << 3);
+}
+
+// The parts one after another, each part's references moved by its offsets (side by side).
+void Join(TPart &root, TBuilder &builder, TTree &tree)
+{
+    std::vector<TPart *> parts;
+    Order(root, parts);
+    size_t nodes = 0, packets = 0;
+    for (TPart *p : parts) {
+        p->nodeOffset = uint32_t(nodes);
+        p->packetOffset = uint32_t(packets);
+        nodes += p->nodes.size();
+        packets += p->packets;
+    }
+    tree.nodes.resize(nodes);
+    tree.packets.resize(packets);
+    const auto copy = [&](TPart &p) {
+        size_t packet = p.packetOffset;
+        for (const TPart::TLeaf &leaf : p.leaves) {
+            builder.Fill(tree, leaf, packet);
+            packet += size_t(leaf.count + 3) / 4;
+        }
+        for (size_t k = 0; k < p.nodes.size(); ++k) {
+            TTree::TNode &n = tree.nodes[p.nodeOffset + k];
+            n = p.nodes[k];
+            for (uint32_t &c : n.child)
+                c = Moved(p, c);
+        }
+        for (const auto &sub : p.subtrees)
+            tree.nodes[p.nodeOffset + sub.node].child[sub.slot] = Moved(*sub.part, sub.part->root);
+    };
+    TTaskPool::TGroup group;
+    for (size_t k = 1; k < parts.size(); ++k)
+        builder.pool.Start(group, [&copy, p = parts[k]] { copy(*p); });
+    copy(*parts[0]);
+    builder.pool.Wait(group);
+}
+
+// The ray's entries into the four boxes of a node (0 from inside), and which it meets no
+// farther than limit.
+struct TRay {
+    __m128 ox, oy, oz, ix, iy, iz;
+    // Per axis, the node's near and far sides for the ray's sign (as offsets into the node).
+    size_t nearX, nearY, nearZ, farX, farY, farZ;
+    __m128 dx, dy, dz;
+};
+
+inline int MeetBoxes(const TTree::TNode &n, int firstChild, const TRay &r, __m128 limit, __m128 &entry)
+{
+    const auto *base = reinterpret_cast<const char *>(&n) + sizeof(float) * size_t(firstChild);
+    const auto at = [base](size_t offset) { return _mm_load_ps(reinterpret_cast<const float *>(base + offset)); };
+    const __m128 nx = _mm_mul_ps(_mm_sub_ps(at(r.nearX), r.ox), r.ix);
+    const __m128 ny = _mm_mul_ps(_mm_sub_ps(at(r.nearY), r.oy), r.iy);
+    const __m128 nz = _mm_mul_ps(_mm_sub_ps(at(r.nearZ), r.oz), r.iz);
+    const __m128 fx = _mm_mul_ps(_mm_sub_ps(at(r.farX), r.ox), r.ix);
+    const __m128 fy = _mm_mul_ps(_mm_sub_ps(at(r.farY), r.oy), r.iy);
+    const __m128 fz = _mm_mul_ps(_mm_sub_ps(at(r.farZ), r.oz), r.iz);
+    const __m128 near = _mm_max_ps(_mm_max_ps(nx, ny), _mm_max_ps(nz, _mm_setzero_ps()));
+    const __m128 far = _mm_min_ps(_mm_min_ps(fx, fy), fz);
     entry = near;
-    return near <= far;
+    return _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(near, far), _mm_cmple_ps(near, limit)));
+}
+
+// The lanes whose field of axes equals value.
+inline __m128 Is(__m128i axes, int field, int value)
+{
+    return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(axes, _mm_set1_epi32(field)), _mm_set1_epi32(value)));
+}
+
+// The lanes whose triangle the ray hits (by the mesh's test) no farther than limit, with their
+// distances and edge weights; the hit points' coordinates in px, py, pz.
+inline int MeetTriangles(const TTree::TPacket &p, const TRay &r, __m128 limit, float (&dist)[4], float (&a)[4],
+                         float (&b)[4], float (&px)[4], float (&py)[4], float (&pz)[4])
+{
+    const __m128 nx = _mm_load_ps(p.nx), ny = _mm_load_ps(p.ny), nz = _mm_load_ps(p.nz);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128i axes = _mm_load_si128(reinterpret_cast<const __m128i *>(p.axes));
+    const __m128 dn = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, r.dx), _mm_mul_ps(ny, r.dy)), _mm_mul_ps(nz, r.dz));
+    __m128 ok = _mm_and_ps(_mm_cmpneq_ps(dn, zero), _mm_or_ps(_mm_cmplt_ps(dn, zero), Is(axes, TTree::TwoSidedBit, TTree::TwoSidedBit)));
+    const __m128 bx = _mm_load_ps(p.bx), by = _mm_load_ps(p.by), bz = _mm_load_ps(p.bz);
+    const __m128 toPlane = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(bx, r.ox), nx), _mm_mul_ps(_mm_sub_ps(by, r.oy), ny)),
+                                      _mm_mul_ps(_mm_sub_ps(bz, r.oz), nz));
+    const __m128 t = _mm_div_ps(toPlane, dn);
+    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpge_ps(t, _mm_set1_ps(0.0001f)), _mm_cmple_ps(t, limit)));
+    if (_mm_movemask_ps(ok) == 0)
+        return 0;
+    const __m128 hx = _mm_add_ps(r.ox, _mm_mul_ps(t, r.dx));
+    const __m128 hy = _mm_add_ps(r.oy, _mm_mul_ps(t, r.dy));
+    const __m128 hz = _mm_add_ps(r.oz, _mm_mul_ps(t, r.dz));
+    // w = hit point - base on the two axes the solver reads.
+    const __m128 pIsX = Is(axes, 3, 0), pIsY = Is(axes, 3, 1), qIsX = Is(axes, 12, 0), qIsY = Is(axes, 12, 4);
+    const __m128 wP = _mm_sub_ps(Select(pIsX, hx, Select(pIsY, hy, hz)), Select(pIsX, bx, Select(pIsY, by, bz)));
+    const __m128 wQ = _mm_sub_ps(Select(qIsX, hx, Select(qIsY, hy, hz)), Select(qIsX, bx, Select(qIsY, by, bz)));
+    const __m128 e1P = _mm_load_ps(p.edge1P), e1Q = _mm_load_ps(p.edge1Q);
+    const __m128 wb = _mm_div_ps(_mm_sub_ps(_mm_mul_ps(wP, e1Q), _mm_mul_ps(wQ, e1P)), _mm_load_ps(p.det));
+    const __m128 wa = _mm_div_ps(_mm_sub_ps(wQ, _mm_mul_ps(wb, _mm_load_ps(p.edge2Q))), e1Q);
+    const __m128 one = _mm_set1_ps(1);
+    ok = _mm_and_ps(ok, _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(wa, zero), _mm_cmple_ps(wa, one)),
+                                   _mm_and_ps(_mm_cmpge_ps(wb, zero), _mm_cmple_ps(wb, one))));
+    ok = _mm_and_ps(ok, _mm_cmple_ps(_mm_add_ps(wa, wb), one));
+    const int lanes = _mm_movemask_ps(ok);
+    if (lanes) {
+        _mm_storeu_ps(dist, t);
+        _mm_storeu_ps(a, wa);
+        _mm_storeu_ps(b, wb);
+        _mm_storeu_ps(px, hx);
+        _mm_storeu_ps(py, hy);
+        _mm_storeu_ps(pz, hz);
+    }
+    return lanes;
+}
+
+// A waiting child's node or first packet asked of memory while the walk goes on.
+inline void Fetch(const TTree &t, uint32_t child)
+{
+    const char *at = child & TTree::LeafBit ? reinterpret_cast<const char *>(&t.packets[(child & ~TTree::LeafBit) >> 3])
+                                            : reinterpret_cast<const char *>(&t.nodes[child]);
+    _mm_prefetch(at, _MM_HINT_T0);
+    _mm_prefetch(at + 64, _MM_HINT_T0);
 }
 
 inline float Inverse(float d)
@@ -224,10 +667,26 @@ inline float Inverse(float d)
     return std::clamp(inv, -3.0e38f, 3.0e38f);
 }
 
-// The search keeps the farther child of every level on its stack.
-constexpr int MaxDepth = 120;
+// Deeper trees are walked child by child; the search keeps at most three waiting children a level.
+constexpr int MaxDepth = 100;
 
 }  // namespace rt_search_tree
+
+void *CMyRectangle::TSearchTree::AllocateLarge(size_t bytes)
+{
+    constexpr size_t Page = size_t(2) << 20;
+    const bool large = bytes >= Page / 2;
+    // Whole pages for a large array (so that it may lie in large pages), cache lines for the rest.
+    const size_t align = large ? Page : 64;
+    void *p = std::aligned_alloc(align, (bytes + align - 1) / align * align);
+    if (!p)
+        throw std::bad_alloc();
+#ifdef __linux__
+    if (large)
+        madvise(p, (bytes + align - 1) / align * align, MADV_HUGEPAGE);  // a hint: refused, small pages serve
+#endif
+    return p;
+}
 
 void BuildSearchTree(CMyRectangle &c, bool plainWalk)
 {
@@ -235,71 +694,101 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
     c.tree = {};
     if (plainWalk)
         return;
+    TTaskPool pool(std::max(1u, std::thread::hardware_concurrency()));
+    // The children's meshes side by side (a scene's container holds one child a furniture object).
+    std::vector<std::vector<PolyMesh *>> below(c.children.size());
+    std::vector<char> collected(c.children.size(), 1);
+    pool.ForEach(c.children.size(), 8, [&](size_t k) {
+        const Primitive &child = *c.children[k];
+        if (child.kind == KindContainer)
+            collected[k] = CollectMeshes(static_cast<const CMyRectangle &>(child), below[k]);
+        else if (child.kind == KindPolyMesh && IsIdentity(static_cast<const PolyMesh &>(child).toObject) &&
+                 IsIdentity(static_cast<const PolyMesh &>(child).toWorld))
+            below[k] = {static_cast<PolyMesh *>(c.children[k].get())};
+        else
+            collected[k] = 0;
+    });
     std::vector<PolyMesh *> walk;
-    if (!CollectMeshes(c, walk) || walk.size() < 2)
+    for (size_t k = 0; k < below.size(); ++k) {
+        if (!collected[k])
+            return;
+        walk.insert(walk.end(), below[k].begin(), below[k].end());
+    }
+    if (walk.size() < 2)
         return;
-    if (walk.size() >= CMyRectangle::TSearchTree::TTriangle::MaxMeshes)
-        return;
-    TBuilder b{c.tree, {}, {}};
-    size_t triangles = 0;
-    for (const PolyMesh *mesh : walk)
-        triangles += mesh->indices.size() / 3;
-    b.all.reserve(triangles);
-    b.items.reserve(triangles);
+    // Where each mesh's triangles start among all.
+    std::vector<size_t> start(walk.size() + 1, 0);
     for (size_t m = 0; m < walk.size(); ++m) {
         PolyMesh &mesh = *walk[m];
-        c.tree.meshes.push_back({&mesh, uint32_t(m)});
         if (mesh.triangles.empty() && !mesh.indices.empty())
             mesh.BuildTriangleCache();
+        start[m + 1] = start[m] + mesh.triangles.size();
+    }
+    const size_t triangles = start.back();
+    if (triangles == 0 || triangles >= MaxTriangles)
+        return;
+    std::vector<TSource> sources(triangles);
+    // Filled on the threads, so left unset here.
+    const std::unique_ptr<TItem[]> items(new TItem[triangles]);
+    pool.ForEach(walk.size(), 64, [&](size_t m) {
+        const PolyMesh &mesh = *walk[m];
         const bool twoSided = mesh.material && mesh.material->transparence[0] > 0;
+        size_t at = start[m];
         for (const MeshTriangle &t : mesh.triangles) {
-            CMyRectangle::TSearchTree::TTriangle packed;
-            packed.base = t.base;
-            packed.edge1 = t.edge1;
-            packed.edge2 = t.edge2;
-            packed.normal = t.normal;
-            packed.det = t.solver.det;
-            packed.face = t.faceNumber;
-            packed.packed = uint32_t(m) | (twoSided ? CMyRectangle::TSearchTree::TTriangle::MaxMeshes : 0u) |
-                            (uint32_t(t.solver.projectionCase) << 29);
-            b.all.push_back(packed);
             TBox box;
-            box.Grow(t.base, t.base);
-            box.Grow(t.base + t.edge1, t.base + t.edge1);
-            box.Grow(t.base + t.edge2, t.base + t.edge2);
+            const auto grow = [&box](Vector3 v) {
+                const __m128 p = _mm_setr_ps(v.x, v.y, v.z, 0);
+                box.Grow(p, p);
+            };
             // The mesh's own vertices, not base plus edge, bound the triangle exactly.
             const size_t e = size_t(t.firstIndex);
             for (size_t k = e; k < e + 3; ++k)
-                box.Grow(mesh.vertices[mesh.indices[k]], mesh.vertices[mesh.indices[k]]);
-            b.items.push_back({box, 0.5f * (box.min + box.max), uint32_t(b.items.size()), 0});
+                grow(mesh.vertices[mesh.indices[k]]);
+            grow(t.base);
+            grow(t.base + t.edge1);
+            grow(t.base + t.edge2);
+            const __m128 index = _mm_set1_ps(float(at));
+            const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+            items[at] = {Select(xyz, box.min, index), Select(xyz, box.max, index)};
+            sources[at] = {&t, uint32_t(m), twoSided, {mesh.indices[e], mesh.indices[e + 1], mesh.indices[e + 2]}};
+            ++at;
         }
-    }
-    if (b.all.empty()) {
-        c.tree = {};
-        return;
-    }
-    c.tree.nodes.resize(2 * b.all.size() + 2);
-    const int depth = b.Build(0, 0, int(b.all.size()), 0);
-    c.tree.nodes.resize(size_t(b.nextNode.load()));
-    c.tree.triangles.resize(b.all.size());
-    for (size_t k = 0; k < b.items.size(); ++k)
-        c.tree.triangles[k] = b.all[b.items[k].index];
-    if (depth >= MaxDepth) {
-        c.tree = {};  // lopsided beyond the search's stack: walked child by child
-        return;
-    }
-    c.tree.rects.resize(c.tree.nodes.size());
-    Rects(c.tree, 0);
+    });
+    const std::unique_ptr<std::array<uint8_t, 3>[]> bins(new std::array<uint8_t, 3>[triangles]);
+    TBuilder builder{sources, items.get(), bins.get(), pool};
+    TPart root;
+    root.root = builder.Node(root, TBuilder::Measure(items.get(), 0, int(triangles)), 0);
+    if (root.depth >= MaxDepth)
+        return;  // lopsided beyond the search's stack: walked child by child
+    Join(root, builder, c.tree);
+    c.tree.meshBounds.resize(walk.size());
+    pool.ForEach(walk.size(), 256, [&](size_t m) {
+        const PolyMesh &mesh = *walk[m];
+        c.tree.meshBounds[m] = {mesh.boxMin, mesh.boxMax, mesh.screenRect, mesh.normals, mesh.texCoords, mesh.indices.data()};
+    });
+    c.tree.toObject = walk[0]->toObject;
+    c.tree.meshes = std::move(walk);
 }
 
 float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState &ts)
 {
     using namespace rt_search_tree;
-    const CMyRectangle::TSearchTree &t = c.tree;
+    const TTree &t = c.tree;
     // Every mesh below is untransformed: the ray in object space is the one each mesh makes.
-    const Transform3x4 &toObject = t.meshes[0].mesh->toObject;
+    const Transform3x4 &toObject = t.toObject;
     const Vector3 d = toObject.Direction(direction), o = toObject.Point(origin);
     const Vector3 inv{Inverse(d.x), Inverse(d.y), Inverse(d.z)};
+    TRay ray;
+    ray.ox = _mm_set1_ps(o.x), ray.oy = _mm_set1_ps(o.y), ray.oz = _mm_set1_ps(o.z);
+    ray.ix = _mm_set1_ps(inv.x), ray.iy = _mm_set1_ps(inv.y), ray.iz = _mm_set1_ps(inv.z);
+    ray.dx = _mm_set1_ps(d.x), ray.dy = _mm_set1_ps(d.y), ray.dz = _mm_set1_ps(d.z);
+    using N = TTree::TNode;
+    ray.nearX = inv.x >= 0 ? offsetof(N, minX) : offsetof(N, maxX);
+    ray.farX = inv.x >= 0 ? offsetof(N, maxX) : offsetof(N, minX);
+    ray.nearY = inv.y >= 0 ? offsetof(N, minY) : offsetof(N, maxY);
+    ray.farY = inv.y >= 0 ? offsetof(N, maxY) : offsetof(N, minY);
+    ray.nearZ = inv.z >= 0 ? offsetof(N, minZ) : offsetof(N, maxZ);
+    ray.farZ = inv.z >= 0 ? offsetof(N, maxZ) : offsetof(N, minZ);
     // Whether a mesh lets the ray reach its triangles (its rectangle or its box), asked once.
     uint32_t askedMesh[64];
     bool meshTakes[64];
@@ -307,92 +796,128 @@ float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState
     const auto takes = [&](uint32_t slot) {
         const size_t k = slot & 63u;
         if (askedMesh[k] != slot) {
-            const PolyMesh &m = *t.meshes[slot].mesh;
+            const TTree::TMeshBounds &m = t.meshBounds[slot];
             askedMesh[k] = slot;
             meshTakes[k] = ts.PrimaryRay ? !m.screenRect.Rejects(ts.CurrentColumn, ts.CurrentRow)
                                          : RayBoxDistance(o, d, m.boxMin, m.boxMax) >= 0;
         }
         return meshTakes[k];
     };
-    // The best so far: a best found before this search (a sibling earlier in the walk) keeps its ties.
+    // The best so far: a best found before this search (a sibling earlier in the walk) keeps its
+    // ties. Boxes and triangles farther than it are passed over; one at its distance is not.
     float best = ts.BestHitDistance;
-    uint32_t bestOrder = 0;
+    uint32_t bestMesh = 0;
     int32_t bestFace = 0;
-    int winner = -1;
-    const CMyRectangle::TSearchTree::TTriangle *winnerTriangle = nullptr;
+    const TTree::TPacket *winner = nullptr;
+    int winnerLane = 0;
     float bestA = 0, bestB = 0;
     Vector3 bestP;
+    __m128 limit = _mm_set1_ps(best >= 0 ? best : INFINITY);
     struct TWaiting {
-        int node;
+        uint32_t child;
         float entry;
-    } stack[MaxDepth + 8];
+    } stack[(TTree::Arity - 1) * MaxDepth + 8];
     int top = 0;
-    float rootEntry;
-    if (Enter(t.nodes[0], o, inv, rootEntry))
-        stack[top++] = {0, rootEntry};
-    while (top > 0) {
-        const TWaiting w = stack[--top];
-        if (best >= 0 && w.entry > best)
-            continue;
-        if (ts.PrimaryRay && t.rects[size_t(w.node)].Rejects(ts.CurrentColumn, ts.CurrentRow))
-            continue;
-        const auto &n = t.nodes[size_t(w.node)];
-        if (n.count == 0) {
-            // The nearer child is searched first; the farther one waits on the stack.
-            float e0 = 0, e1 = 0;
-            const bool h0 = Enter(t.nodes[size_t(n.first)], o, inv, e0);
-            const bool h1 = Enter(t.nodes[size_t(n.first + 1)], o, inv, e1);
-            if (h0 && h1) {
-                if (e0 <= e1) {
-                    stack[top++] = {n.first + 1, e1};
-                    stack[top++] = {n.first, e0};
-                } else {
-                    stack[top++] = {n.first, e0};
-                    stack[top++] = {n.first + 1, e1};
-                }
-            } else if (h0) {
-                stack[top++] = {n.first, e0};
-            } else if (h1) {
-                stack[top++] = {n.first + 1, e1};
+    uint32_t node = 0;  // the root
+    for (;;) {
+        if (!(node & TTree::LeafBit)) {
+            // The nearest child met next; the others wait on the stack, nearer ones on top.
+            alignas(16) float entry[TTree::Arity];
+            int met = 0;
+            for (int quarter = 0; quarter < TTree::Arity / 4; ++quarter) {
+                __m128 entries;
+                met |= MeetBoxes(t.nodes[node], 4 * quarter, ray, limit, entries) << (4 * quarter);
+                _mm_store_ps(entry + 4 * quarter, entries);
             }
-            continue;
+            if (met) {
+                const uint32_t *child = t.nodes[node].child;
+                const int k0 = __builtin_ctz(unsigned(met));
+                met &= met - 1;
+                if (!met) {
+                    node = child[k0];
+                    continue;
+                }
+                const int k1 = __builtin_ctz(unsigned(met));
+                met &= met - 1;
+                if (!met) {
+                    const bool firstNearer = entry[k0] <= entry[k1];
+                    const int near = firstNearer ? k0 : k1, far = firstNearer ? k1 : k0;
+                    stack[top++] = {child[far], entry[far]};
+                    Fetch(t, child[far]);
+                    node = child[near];
+                    continue;
+                }
+                const int first = top;
+                const auto push = [&](int k) {
+                    int at = top++;
+                    while (at > first && stack[at - 1].entry < entry[k]) {
+                        stack[at] = stack[at - 1];
+                        --at;
+                    }
+                    stack[at] = {child[k], entry[k]};
+                    Fetch(t, child[k]);
+                };
+                push(k0);
+                push(k1);
+                for (; met; met &= met - 1)
+                    push(__builtin_ctz(unsigned(met)));
+                node = stack[--top].child;
+                continue;
+            }
+        } else {
+            const TWaiting w{node, 0};
+        const uint32_t firstPacket = (w.child & ~TTree::LeafBit) >> 3, packets = (w.child & 7u) + 1;
+        for (uint32_t k = firstPacket; k < firstPacket + packets; ++k) {
+            const TTree::TPacket &p = t.packets[k];
+            float dist[4], a[4], b[4], px[4], py[4], pz[4];
+            for (int lanes = MeetTriangles(p, ray, limit, dist, a, b, px, py, pz); lanes; lanes &= lanes - 1) {
+                const int lane = __builtin_ctz(unsigned(lanes));
+                const uint32_t mesh = p.mesh[lane];
+                const int32_t face = p.face[lane];
+                if (best >= 0 && (dist[lane] > best ||
+                                  (dist[lane] == best && !(mesh < bestMesh || (mesh == bestMesh && face < bestFace)))))
+                    continue;
+                if (!takes(mesh))
+                    continue;
+                best = dist[lane];
+                limit = _mm_set1_ps(best);
+                bestMesh = mesh;
+                bestFace = face;
+                winner = &p;
+                winnerLane = lane;
+                // Most often the first hit is the nearest: what its record reads is fetched
+                // while the walk goes on.
+                const TTree::TMeshBounds &m = t.meshBounds[mesh];
+                const PolyMesh *owner = t.meshes[mesh];
+                for (size_t line = 0; line < sizeof(PolyMesh); line += 64)
+                    _mm_prefetch(reinterpret_cast<const char *>(owner) + line, _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char *>(m.indices + 3 * face), _MM_HINT_T0);
+                for (int v = 0; v < 3; ++v) {
+                    const int32_t corner = p.corner[v][lane];
+                    if (m.normals)
+                        _mm_prefetch(reinterpret_cast<const char *>(m.normals + corner), _MM_HINT_T0);
+                    if (m.texCoords)
+                        _mm_prefetch(reinterpret_cast<const char *>(m.texCoords + corner), _MM_HINT_T0);
+                }
+                bestA = a[lane];
+                bestB = b[lane];
+                bestP = {px[lane], py[lane], pz[lane]};
+            }
         }
-        for (int k = n.first; k < n.first + n.count; ++k) {
-            // The mesh's own test of its triangle, step by step.
-            const CMyRectangle::TSearchTree::TTriangle &tri = t.triangles[size_t(k)];
-            const float dn = Dot(tri.normal, d);
-            if (dn == 0 || !(dn < 0 || tri.TwoSided()))
-                continue;
-            const float dist = Dot(tri.base - o, tri.normal) / dn;
-            if (!(dist >= 0.0001f))
-                continue;
-            const uint32_t mesh = tri.Mesh();
-            const uint32_t order = t.meshes[mesh].order;
-            if (best >= 0 && (dist > best || (dist == best && !(order < bestOrder || (order == bestOrder && tri.face < bestFace)))))
-                continue;
-            const Vector3 p = o + dist * d;
-            float a, b;
-            tri.Solver().Solve(p - tri.base, tri.edge1, tri.edge2, a, b);
-            if (!(a >= 0 && a <= 1 && b >= 0 && b <= 1 && a + b <= 1))
-                continue;
-            if (!takes(mesh))
-                continue;
-            best = dist;
-            bestOrder = order;
-            bestFace = tri.face;
-            winner = int(mesh);
-            winnerTriangle = &tri;
-            bestA = a;
-            bestB = b;
-            bestP = p;
         }
+        // The nearest waiting child no farther than the best hit.
+        while (top > 0 && best >= 0 && stack[top - 1].entry > best)
+            --top;
+        if (top == 0)
+            break;
+        node = stack[--top].child;
     }
-    if (winner >= 0) {
-        // The winning mesh fills the hit record as its own search would.
-        // From the tree's copy of its triangle: the mesh's cache is not read again.
-        PolyMesh *mesh = t.meshes[size_t(winner)].mesh;
+    if (winner) {
+        // The winning mesh fills the hit record as its own search would, from the tree's copy of
+        // its triangle: the mesh's cache is not read again.
+        PolyMesh *mesh = t.meshes[bestMesh];
         MeshTriangle hit;
-        hit.normal = winnerTriangle->normal;
+        hit.normal = {winner->nx[winnerLane], winner->ny[winnerLane], winner->nz[winnerLane]};
         hit.faceNumber = bestFace;
         hit.firstIndex = 3 * bestFace;
         ts.BestHitDistance = mesh->FillHit(ts, hit, best, bestA, bestB, bestP);

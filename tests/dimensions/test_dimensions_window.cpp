@@ -168,14 +168,16 @@ TEST_F(DimensionsWindow, AnOverallDimensionIsDrawnSavedOpenedFollowsTheBoxAndIsD
     Send(QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
     const QPoint to = ScreenPoint(App(), {0.8f, 0.36f, 0});
     for (int i = 1; i <= 5; ++i) Send(QEvent::MouseMove, centre + (to - centre) * i / 5, Qt::NoButton, Qt::LeftButton);
-    // (While dragged the view is drawn from its saved picture.)
+    // (While dragged the view is drawn from its saved picture; a snap waits for the release, so
+    // the dimension follows the box where it is drawn now.)
     const float whileDragged = item->A.x;
+    const float boxWhileDragged = BottomCorners(0.7f).first.x;
     Send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     App().Render();
     const float moved = BottomCorners(0.7f).first.x;
     ASSERT_GT(moved, 0.2f);
     EXPECT_NEAR(item->A.x, moved, 1e-4);
-    EXPECT_NEAR(whileDragged, moved, 1e-4);
+    EXPECT_NEAR(whileDragged, boxWhileDragged, 1e-4);
     EXPECT_EQ(item->ValueText, QStringLiteral("600"));
     Command("mmaUndo")->trigger();
     App().Render();

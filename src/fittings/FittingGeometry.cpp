@@ -77,10 +77,21 @@ struct TKeptExtent {
     bool Hidden;
     D3DVECTOR Extent;
 };
+// A fitting's rectangle on its first figure that the scope keeps: every fitting of a joint
+// measures the same figure in the same axes.
+struct TKeptRect {
+    const TInfoFigure *Figure, *Fastening;
+    D3DMATRIX World, FasteningWorld;
+    D3DVECTOR Plane[4]; // the plane's point, normal and axes as they were asked
+    D3DVECTOR Axes[3];
+    bool Object, InWorld;
+    D3DVECTOR O, Size, XSpan, YSpan;
+};
 struct TKeptBoxes {
     int Depth = 0;
     std::vector<TKeptBox> Kept;
     std::vector<TKeptExtent> Extents;
+    std::vector<TKeptRect> Rects;
 };
 TKeptBoxes &KeptBoxes()
 {
@@ -299,34 +310,79 @@ void TMasterFurniture::GetFigureRect(D3DVECTOR &o, D3DVECTOR &size, const D3DVEC
     if (FFigures.empty()) return;
     TInfoFigure *f0 = FFigures[0];
     TInfoPlane *plane = f0->FInfoPlane;
-    const FittingGeometry::TKeepPlaneAxes keep(plane);
-    plane->SetAxisY(y);
-    Geometry2D::TPoint2D p1{0, 0}, p2{0, 0};
-    if (IsObjectPlacement(FPlacement)) {
-        D3DVECTOR min, max;
-        f0->Node()->GetBounds(min, max, {}, x, y, z, false, nullptr, true);
-        p1 = {min.x, min.y};
-        p2 = {max.x, max.y};
-        o = x * min.x + y * min.y + z * max.z;
-    } else {
-        if (!(IsFastening() && FFigures.size() >= 3 &&
-              TInfoFigure::GetEdgeMinMax2D(p1, p2, false, f0, FFigures[2])))
-            f0->GetRect2D(p1, p2);
-        const D3DVECTOR u = plane->FAxisX;
-        o = plane->FPoint + y * p1.y + u * (ParallelSense3(u, x) == 1 ? p1.x : p2.x);
+    // The measure itself: the plane's axes turned to the frame's and back.
+    const auto measure = [&](D3DVECTOR &origin, D3DVECTOR &extent, D3DVECTOR *spanX, D3DVECTOR *spanY) {
+        const FittingGeometry::TKeepPlaneAxes keep(plane);
+        plane->SetAxisY(y);
+        Geometry2D::TPoint2D p1{0, 0}, p2{0, 0};
+        if (IsObjectPlacement(FPlacement)) {
+            D3DVECTOR min, max;
+            f0->Node()->GetBounds(min, max, {}, x, y, z, false, nullptr, true);
+            p1 = {min.x, min.y};
+            p2 = {max.x, max.y};
+            origin = x * min.x + y * min.y + z * max.z;
+        } else {
+            if (!(IsFastening() && FFigures.size() >= 3 &&
+                  TInfoFigure::GetEdgeMinMax2D(p1, p2, false, f0, FFigures[2])))
+                f0->GetRect2D(p1, p2);
+            const D3DVECTOR u = plane->FAxisX;
+            origin = plane->FPoint + y * p1.y + u * (ParallelSense3(u, x) == 1 ? p1.x : p2.x);
+        }
+        extent = {static_cast<float>(p2.x - p1.x), static_cast<float>(p2.y - p1.y), 0};
+        D3DVECTOR sx = x * extent.x, sy = y * extent.y;
+        if (inWorld) {
+            const D3DMATRIX m = f0->Node()->WorldMatrix();
+            origin = Transform(origin, m);
+            sx = Rotate(sx, m);
+            sy = Rotate(sy, m);
+            extent = {static_cast<float>(Length(sx)), static_cast<float>(Length(sy)), 0};
+        }
+        if (spanX) *spanX = sx;
+        if (spanY) *spanY = sy;
+    };
+    TKeptBoxes &boxes = KeptBoxes();
+    if (boxes.Depth == 0) {
+        measure(o, size, xSpan, ySpan);
+        return;
     }
-    size = {static_cast<float>(p2.x - p1.x), static_cast<float>(p2.y - p1.y), 0};
-    D3DVECTOR sx = x * size.x, sy = y * size.y;
-    if (inWorld) {
-        const D3DMATRIX m = f0->Node()->WorldMatrix();
-        o = Transform(o, m);
-        sx = Rotate(sx, m);
-        sy = Rotate(sy, m);
-        size = {static_cast<float>(Length(sx)), static_cast<float>(Length(sy)), 0};
+    // The rectangle is a function of the figure (and the fastening's third one), the plane as it
+    // stands, the axes and the object's placement: the same question gets what was kept.
+    static const bool hooked = (TInfoFigure::AddDestroyHandler([](TInfoFigure *figure) {
+        std::erase_if(KeptBoxes().Rects, [figure](const TKeptRect &k) { return k.Figure == figure || k.Fastening == figure; });
+    }), true);
+    (void)hooked;
+    TKeptRect key{};
+    key.Figure = f0;
+    key.Fastening = IsFastening() && FFigures.size() >= 3 ? FFigures[2] : nullptr;
+    key.World = f0->Node()->WorldMatrix();
+    if (key.Fastening) key.FasteningWorld = key.Fastening->Node()->WorldMatrix();
+    key.Plane[0] = plane->FPoint;
+    key.Plane[1] = plane->FNormal;
+    key.Plane[2] = plane->FAxisX;
+    key.Plane[3] = plane->FAxisY;
+    key.Axes[0] = x;
+    key.Axes[1] = y;
+    key.Axes[2] = z;
+    key.Object = IsObjectPlacement(FPlacement);
+    key.InWorld = inWorld;
+    const auto same = [&](const TKeptRect &k) {
+        return k.Figure == key.Figure && k.Fastening == key.Fastening && k.Object == key.Object &&
+               k.InWorld == key.InWorld && std::memcmp(&k.World, &key.World, sizeof key.World) == 0 &&
+               std::memcmp(&k.FasteningWorld, &key.FasteningWorld, sizeof key.FasteningWorld) == 0 &&
+               std::memcmp(k.Plane, key.Plane, sizeof key.Plane) == 0 && std::memcmp(k.Axes, key.Axes, sizeof key.Axes) == 0;
+    };
+    auto kept = std::find_if(boxes.Rects.begin(), boxes.Rects.end(), same);
+    if (kept == boxes.Rects.end()) {
+        measure(key.O, key.Size, &key.XSpan, &key.YSpan);
+        boxes.Rects.push_back(key);
+        kept = boxes.Rects.end() - 1;
     }
-    if (xSpan) *xSpan = sx;
-    if (ySpan) *ySpan = sy;
+    o = kept->O;
+    size = kept->Size;
+    if (xSpan) *xSpan = kept->XSpan;
+    if (ySpan) *ySpan = kept->YSpan;
 }
+
 
 bool TMasterFurniture::GetTargetFrame(D3DVECTOR &x, D3DVECTOR &y, D3DVECTOR &z, D3DVECTOR &o)
 {
@@ -405,6 +461,7 @@ TMasterFurniture::TFrameScope::~TFrameScope()
     if (--KeptBoxes().Depth == 0) {
         KeptBoxes().Kept.clear();
         KeptBoxes().Extents.clear();
+        KeptBoxes().Rects.clear();
     }
 }
 

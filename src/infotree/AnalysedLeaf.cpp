@@ -6,8 +6,6 @@
 #include "scene/FurnitureBrush.h"
 #include "scene/HierarchyTree.h"
 
-#include <boost/container/small_vector.hpp>
-
 #include <algorithm>
 #include <type_traits>
 #include <utility>
@@ -59,9 +57,7 @@ void TInfoPolygon::CopyOf(const TInfoPolygon &from)
     FNumVerts = from.FNumVerts;
     // Each edge copied once, in chain order; the kind lists then name the same copies in their
     // own order. The straight segments share one block, as a build or a read makes them.
-    // On the stack for most outlines.
-    boost::container::small_vector<std::pair<const TInfoACurve *, TInfoACurve *>, 16> copies;
-    copies.reserve(from.FACurves.size());
+    // The copies stand at their originals' positions in the chain.
     FSegmentBlock.reserve(from.FSegments.size());
     FACurves.reserve(from.FACurves.size());
     for (const TInfoACurve *curve : from.FACurves) {
@@ -76,18 +72,24 @@ void TInfoPolygon::CopyOf(const TInfoPolygon &from)
         else copy = new TInfoACurve(*curve);
         copy->FInfoPolygon = this;
         FACurves.push_back(copy);
-        copies.emplace_back(curve, copy);
     }
-    std::sort(copies.begin(), copies.end());
-    const auto copyOf = [&](const TInfoACurve *curve) {
-        const auto at = std::lower_bound(copies.begin(), copies.end(), std::make_pair(curve, static_cast<TInfoACurve *>(nullptr)));
-        return at != copies.end() && at->first == curve ? at->second : nullptr;
-    };
+    // A kind list names its edges in chain order as a build makes it: each is looked for from
+    // just after the one before, and from the start only when the order differs.
     const auto mapList = [&](auto &to, const auto &list) {
         using T = std::remove_pointer_t<typename std::decay_t<decltype(list)>::value_type>;
+        const std::size_t count = from.FACurves.size();
         to.reserve(list.size());
-        for (const T *curve : list)
-            if (TInfoACurve *copy = copyOf(curve)) to.push_back(static_cast<T *>(copy));
+        std::size_t next = 0;
+        for (const T *curve : list) {
+            std::size_t at = count;
+            for (std::size_t step = 0; step < count && at == count; ++step) {
+                const std::size_t i = (next + step) % count;
+                if (from.FACurves[i] == curve) at = i;
+            }
+            if (at == count) continue;
+            to.push_back(static_cast<T *>(FACurves[at]));
+            next = at + 1;
+        }
     };
     mapList(FArcs, from.FArcs);
     mapList(FSegments, from.FSegments);

@@ -234,11 +234,12 @@ void BM_ClosestHit(benchmark::State &state)
 BENCHMARK(BM_ClosestHit)->Args({1, 1})->Args({1, 0})->Args({0, 1})->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // From the start (conversion included) to the end of the first pass of steps of at most 10
-// pixels, and to the whole picture, with shadows and depth 2 on two threads. The scene's end,
-// after the picture, is not timed.
+// pixels, and to the whole picture, with shadows and depth 2 on state.range(1) threads (0: every
+// core). The scene's end, after the picture, is not timed.
 void BM_ProgressiveRender(benchmark::State &state)
 {
     const bool whole = state.range(0) == 1;
+    const int threads = ThreadCount(state.range(1));
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         auto end = start;
@@ -247,7 +248,7 @@ void BM_ProgressiveRender(benchmark::State &state)
         BuildScene(TheRoom(), scene, view);
         TProgressiveRender render(scene, view, 1280, 720, 2);
         std::atomic<bool> stop{false};
-        render.Run(2, stop, 0, {}, [&](int sx, int sy) {
+        render.Run(threads, stop, 0, {}, [&](int sx, int sy) {
             if (!whole && sx <= 10 && sy <= 10) {
                 end = std::chrono::steady_clock::now();
                 stop = true;
@@ -259,7 +260,7 @@ void BM_ProgressiveRender(benchmark::State &state)
         benchmark::DoNotOptimize(render.traced.load());
     }
 }
-BENCHMARK(BM_ProgressiveRender)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ProgressiveRender)->Args({0, 2})->Args({1, 2})->Args({1, 0})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // The material editor's ball on its ground under its sky, 128 x 128 on one core (goal: 20 ms).
 void BM_MaterialPreview(benchmark::State &state)

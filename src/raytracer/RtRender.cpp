@@ -88,7 +88,6 @@ void TProgressiveRender::TracePixel(TTraceState &ts, int x, int y)
     }
     HitVectors[i] = ts.PixelHit.vector;
     HitIds[i] = ts.PixelHit.id;
-    traced.fetch_add(1, std::memory_order_relaxed);
 }
 
 void TProgressiveRender::Run(int threads, const std::atomic<bool> &stop, float seed,
@@ -104,9 +103,14 @@ void TProgressiveRender::Run(int threads, const std::atomic<bool> &stop, float s
     if (!background.picture.isNull())
         backgroundMask.assign(size_t(FWidth) * size_t(FHeight), 0);
     FFit = FitBackground(background, FWidth, FHeight);
-    std::vector<TTraceState> states(static_cast<size_t>(threads));
-    for (TTraceState &ts : states)
-        ts.RandomValue = seed;
+    // Each worker's state on cache lines of its own: a ray writes its state many times, and a
+    // line shared with a neighbour's state would pass between their cores on every write.
+    struct alignas(64) TWorkerState {
+        TTraceState ts;
+    };
+    std::vector<TWorkerState> states(static_cast<size_t>(threads));
+    for (TWorkerState &s : states)
+        s.ts.RandomValue = seed;
     int sx = FWidth / 2, sy = FHeight / 2;
     while ((sx != 0 || sy != 0) && !stop.load()) {
         sx = std::max(sx, 1);
@@ -121,20 +125,25 @@ void TProgressiveRender::Run(int threads, const std::atomic<bool> &stop, float s
                 if (r >= rows)
                     return;
                 const int y = r * sy;
+                int tracedHere = 0;
                 for (int x = 0; x < FWidth; x += sx)
-                    if (!ColourBuffers.Traced(x, y))
+                    if (!ColourBuffers.Traced(x, y)) {
                         TracePixel(ts, x, y);
+                        ++tracedHere;
+                    }
+                // Counted once a row: a count shared by every worker is one more line between cores.
+                traced.fetch_add(tracedHere, std::memory_order_relaxed);
                 if (rowDone)
                     rowDone(y);
             }
         };
         if (threads == 1) {
-            work(states[0]);
+            work(states[0].ts);
         } else {
             std::vector<std::thread> workers;
             for (int t = 1; t < threads; ++t)
-                workers.emplace_back(work, std::ref(states[size_t(t)]));
-            work(states[0]);
+                workers.emplace_back(work, std::ref(states[size_t(t)].ts));
+            work(states[0].ts);
             for (std::thread &w : workers)
                 w.join();
         }

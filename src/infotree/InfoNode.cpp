@@ -121,6 +121,7 @@ void TInfoFurnitureNode::Destroy(TInfoFurnitureNode *node, bool clearData, bool 
     if (!node) return;
     for (auto handler : std::vector(DestroyHandlers())) handler(node);
     OnDestroyed().Fire(node);
+    node->FGoing = true;
     if (node->FMaster) {
         node->FMaster->BeforeDestroy();
         node->FMaster.reset();
@@ -144,6 +145,7 @@ TInfoFurnitureNode::~TInfoFurnitureNode()
 {
     NodeList().erase(this);
     if (FTree) FTree->ForgetWork(this);
+    FGoing = true;
     InfoObjs.clear();
     if (FNode && FNode->GetInfoNode() == this) FNode->SetInfoNode(nullptr);
 }

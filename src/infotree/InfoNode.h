@@ -389,6 +389,9 @@ public:
     // next one to make over instead of freeing and allocating them again (before InfoObjs: a
     // record going with the node still hands its planes here).
     std::vector<std::unique_ptr<TInfoPlane>> SparePlanes;
+    // True once the node is being destroyed: nothing will read or analyse it again, so its
+    // records free their planes instead of handing them to SparePlanes.
+    bool KeepsSparePlanes() const { return !FGoing; }
     std::vector<std::unique_ptr<TInfoObj>> InfoObjs;
     std::vector<TInfoPlane *> Planes, PlanesPanel, PlanesEdge;  // not owned
     TPlateMaterials PlateMaterials;
@@ -438,6 +441,7 @@ private:
     bool FIsAnalysed = false;
     bool FIsGroup = false;
     bool FIsRepaired = false;
+    bool FGoing = false;
     int32_t FType = TypeUnassigned;
     int32_t FKind = -1;
     bool FSelected = false;

@@ -319,8 +319,8 @@ void TInfoObj::Clear()
         std::erase_if(FNode->PlanesEdge, mine);
     }
     // The planes are kept by the node, cleared, for the analysis or read that follows (in
-    // reverse, so that it takes them in their old order).
-    if (FNode)
+    // reverse, so that it takes them in their old order); a node that goes frees them.
+    if (FNode && FNode->KeepsSparePlanes())
         for (auto plane = Planes.rbegin(); plane != Planes.rend(); ++plane) {
             (*plane)->Clear();
             FNode->SparePlanes.push_back(std::move(*plane));

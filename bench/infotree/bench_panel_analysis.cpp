@@ -283,16 +283,24 @@ BENCHMARK(BM_InfoTreeCountAndWrite)->Unit(benchmark::kMillisecond)->Repetitions(
 // fresh: the freed memory is handed back to the system before each read, whose new objects then
 // land on pages never touched (page faults); otherwise they reuse the memory of the cleared tree,
 // as memcpy writes into a buffer it has touched before.
-void ReadInfoTree(benchmark::State &state, bool fresh)
+// withClear: the clearing is timed too. The allocator may leave part of the freeing's work to
+// the next allocations (glibc sorts the freed small blocks only when a larger one is asked for),
+// so a read can look faster only because that work moved into the clearing; this shows the sum.
+enum class TReadStart { Reused, Fresh, WithClear };
+void ReadInfoTree(benchmark::State &state, TReadStart start)
 {
     TInfoFurnitureTree *info = AnalysedInfo();
     const QByteArray image = InfoImage();
     const std::size_t nodes = info->GetNodes().size(), joints = info->Joints.size();
     for (auto _ : state) {
-        state.PauseTiming();
-        info->Clear();
-        if (fresh) malloc_trim(0);
-        state.ResumeTiming();
+        if (start == TReadStart::WithClear) {
+            info->Clear();
+        } else {
+            state.PauseTiming();
+            info->Clear();
+            if (start == TReadStart::Fresh) malloc_trim(0);
+            state.ResumeTiming();
+        }
         auto cursor = InfoFurniture::TMemoryCursor::ForRead(image);
         info->Memory(&cursor, InfoFurniture::MEMORY_READ, 0);
     }
@@ -302,10 +310,12 @@ void ReadInfoTree(benchmark::State &state, bool fresh)
     if (InfoImage() != image) state.SkipWithError("read values differ from the written ones");
     state.SetBytesProcessed(state.iterations() * image.size());
 }
-void BM_InfoTreeRead(benchmark::State &state) { ReadInfoTree(state, false); }
+void BM_InfoTreeRead(benchmark::State &state) { ReadInfoTree(state, TReadStart::Reused); }
 BENCHMARK(BM_InfoTreeRead)->Unit(benchmark::kMillisecond)->Repetitions(3);
-void BM_InfoTreeReadFresh(benchmark::State &state) { ReadInfoTree(state, true); }
+void BM_InfoTreeReadFresh(benchmark::State &state) { ReadInfoTree(state, TReadStart::Fresh); }
 BENCHMARK(BM_InfoTreeReadFresh)->Unit(benchmark::kMillisecond)->Repetitions(3);
+void BM_InfoTreeClearAndRead(benchmark::State &state) { ReadInfoTree(state, TReadStart::WithClear); }
+BENCHMARK(BM_InfoTreeClearAndRead)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BM_InfoTreeMemcpy(benchmark::State &state)
 {
@@ -327,13 +337,13 @@ int main(int argc, char **argv)
     // The information tree's write and read as fractions of memcpy's speed beside the goals of
     // block serialization: medians of the repetitions in CPU time (every side runs on one thread;
     // on a shared machine the wall clock also counts the other processes' turns). The read into
-    // fresh pages has no goal of its own.
+    // fresh pages and the clearing with the read have no goal of their own.
     TTimeKeeper reporter([](const TTimeKeeper &times) {
         const double memcpy = times.CpuTime("BM_InfoTreeMemcpy");
         if (memcpy == 0) return;
         std::printf("\ninformation tree, fraction of memcpy   measured   goal\n");
         const struct { const char *name; double goal; } rows[] = {
-            {"BM_InfoTreeWrite", 8}, {"BM_InfoTreeCountAndWrite", 0}, {"BM_InfoTreeRead", 20}, {"BM_InfoTreeReadFresh", 0}};
+            {"BM_InfoTreeWrite", 8}, {"BM_InfoTreeCountAndWrite", 0}, {"BM_InfoTreeRead", 20}, {"BM_InfoTreeReadFresh", 0}, {"BM_InfoTreeClearAndRead", 0}};
         for (const auto &row : rows) {
             if (times.CpuTime(row.name) == 0) continue;
             const double ratio = times.CpuTime(row.name) / memcpy;

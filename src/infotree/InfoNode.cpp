@@ -126,11 +126,11 @@ void TInfoFurnitureNode::Destroy(TInfoFurnitureNode *node, bool clearData, bool 
     for (auto handler : boost::container::small_vector<void (*)(TInfoFurnitureNode *), 8>(handlers.begin(), handlers.end()))
         handler(node);
     OnDestroyed().Fire(node);
+    node->FGoing = true;
     if (node->FMaster) {
         node->FMaster->BeforeDestroy();
         node->FMaster.reset();
     }
-    node->FGoing = true;
     if (clearData) node->ClearData(removeChildren);
     // The children move up one level; what can fail happens here, not in the destructor.
     for (TInfoFurnitureNode *child : node->FChildren)

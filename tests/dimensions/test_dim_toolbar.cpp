@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -18,11 +19,15 @@ using namespace Dimensions;
 namespace test_dim_toolbar {
 
 struct TToolbarFixture : ::testing::Test {
+    // The style file of its own: the program's folder holds whatever style an earlier
+    // toolbar's base saved when it went (the snap switches among it).
+    QTemporaryDir StyleDir;
     DimFixture::TTopView Views; // looking along −Y
     TSizeBaze Base{&Views};
     TFrameMechanic Frame;
     void SetUp() override
     {
+        Frame.StyleFileName = StyleDir.filePath(QStringLiteral("SizeBaze.dat"));
         Frame.Bind(nullptr, &Base);
         Base.SetViews(&Views);
     }

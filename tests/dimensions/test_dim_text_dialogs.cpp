@@ -127,6 +127,8 @@ struct TMenuFrame {
     TMenuFrame()
     {
         Frame.ProvTextFileName = Dir.filePath(QStringLiteral("bazetext.dat"));
+        // The snaps switched here go with the base's style into this folder, not the program's.
+        Frame.StyleFileName = Dir.filePath(QStringLiteral("SizeBaze.dat"));
         Frame.Bind(nullptr);
         TProvText &library = *Frame.ProvText();
         library.N7Click();

@@ -3,6 +3,7 @@
 #include "DimFixture.h"
 
 #include "dimensions/SizeGabarite.h"
+#include "dimensions/SizeStyle.h"
 #include "dimensions/ui/DimClipboard.h"
 #include "dimensions/ui/FrameMechanic.h"
 
@@ -10,6 +11,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -18,11 +20,15 @@ using namespace Dimensions;
 namespace test_dim_toolbar {
 
 struct TToolbarFixture : ::testing::Test {
+    // The style file of its own: the program's folder holds whatever style an earlier
+    // toolbar's base saved when it went (the snap switches among it).
+    QTemporaryDir StyleDir;
     DimFixture::TTopView Views; // looking along −Y
     TSizeBaze Base{&Views};
     TFrameMechanic Frame;
     void SetUp() override
     {
+        Frame.StyleFileName = StyleDir.filePath(QStringLiteral("SizeBaze.dat"));
         Frame.Bind(nullptr, &Base);
         Base.SetViews(&Views);
     }
@@ -71,6 +77,31 @@ TEST_F(TToolbarFixture, AltHeldTurnsTheSnapsOverUntilItIsLetGo)
     }
 }
 
+// Alt's turn is not the user's choice: a base the toolbar lets go of while Alt is still held
+// (its release never comes) keeps its own switch, in the base and in its style file.
+TEST_F(TToolbarFixture, ABaseLetGoOfWhileAltIsHeldKeepsItsOwnSnaps)
+{
+    TSizeBaze other{&Views};
+    Frame.KeyDown(18, 2);
+    ASSERT_TRUE(Base.IsSnap(1));
+    Frame.Bind(nullptr, &other);
+    EXPECT_FALSE(Base.IsSnap(1));
+    Frame.KeyUp(18, 0);
+    EXPECT_FALSE(other.IsSnap(1));
+    Frame.Bind(nullptr, &Base);
+    // The window closed with Alt+F4: its own base goes with the toolbar and saves its style.
+    const QString file = StyleDir.filePath(QStringLiteral("Own.dat"));
+    {
+        TFrameMechanic closed;
+        closed.StyleFileName = file;
+        closed.Bind(nullptr);
+        closed.KeyDown(18, 2);
+        ASSERT_TRUE(closed.Baze()->IsSnap(1));
+    }
+    TSizeBaze next{&Views};
+    LoadSettings(next, file);
+    EXPECT_FALSE(next.IsSnap(1));
+}
 
 // The run records of a text's payload, written by hand: byte 0, the text field, the default
 // format with the style set.

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -16,11 +17,13 @@ using namespace Dimensions;
 namespace test_dim_toolbar_handlers {
 
 struct THandlersFixture : ::testing::Test {
+    QTemporaryDir StyleDir; // the style the base saves when it goes stays here
     DimFixture::TTopView Views;
     TSizeBaze Base{&Views};
     TFrameMechanic Frame;
     void SetUp() override
     {
+        Frame.StyleFileName = StyleDir.filePath(QStringLiteral("SizeBaze.dat"));
         Frame.SetSizeBaze(nullptr, &Base);
         Base.SetViews(&Views);
     }

@@ -178,6 +178,7 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
 // The application may be gone already (the window frees it before its child widgets).
 TFrameMechanic::~TFrameMechanic()
 {
+    LetGoOfAlt();
     // A base of another owner outlives the views made here.
     if (FBaze && !FOwnBaze) FBaze->SetViews(nullptr);
     if (FBaze && FBaze->IsDraftBase()) TSizeBaze::SetDraftBase(nullptr);
@@ -230,6 +231,7 @@ QToolButton *TFrameMechanic::Button(const QString &name) const
 
 void TFrameMechanic::SetSizeBaze(CMyD3DApp *app, TSizeBaze *base)
 {
+    LetGoOfAlt();
     FApp = app;
     // A base of another owner left behind keeps none of the views made here, and an own base
     // goes while its views are still there.
@@ -393,11 +395,16 @@ void TFrameMechanic::KeyUp(int key, int shift)
 {
     if (!FBaze) return;
     FBaze->KeyUp(key, shift);
-    if (FAltHeld && key == 18) {
-        FBaze->ToggleSnap(1);
-        FAltHeld = false;
-    }
+    if (key == 18) LetGoOfAlt();
     Refresh();
+}
+
+// Alt's turn of the snaps lasts while it is held: a base let go meanwhile (the window closed
+// with Alt+F4, another base bound) gets its own switch back before it keeps its style.
+void TFrameMechanic::LetGoOfAlt()
+{
+    if (FAltHeld && FBaze) FBaze->ToggleSnap(1);
+    FAltHeld = false;
 }
 
 void TFrameMechanic::ResetMode()

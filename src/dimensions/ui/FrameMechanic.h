@@ -185,6 +185,7 @@ private:
     void TurnFitting();
     void SelectInstrumentClick(int mode, bool down);
     bool FittingEditKey(QObject *watched, QEvent *event);
+    void LetGoOfAlt();
 
     CMyD3DApp *FApp = nullptr;
     std::unique_ptr<TEngineViews> FViews;

@@ -470,9 +470,9 @@ void TDraftWindowDlg::KeepDrawingScales(bool whilePrinting)
                 const double now = FApp->GetScreenScale(nullptr) * MillimetreScale / SheetFactor();
                 if (now > 0) c.Zoom(float(s / now));
             });
-        // The pane's items are made again for its new size.
-        FSizeBaze.SwapSizeViews(v, v);
     }
+    // The panes' items are made again for their new sizes (an item reads no camera: one pass).
+    FSizeBaze.RefreshSizeViews(0, PaneCount - 1);
 }
 
 void TDraftWindowDlg::Render()

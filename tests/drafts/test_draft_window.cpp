@@ -401,4 +401,46 @@ TEST(DraftWindow, OverallDimensionsArePlacedOnceAndRadiiOnlyOnArcs)
     EXPECT_TRUE(w.isMaximized());
 }
 
+// Overall sizes placed on an object's drawing follow the object when it is changed in the scene
+// and the entry is chosen again: the drafted copy is a new scene each time, and the sizes' ends
+// must find the copied parts again.
+TEST(DraftWindow, OverallSizesFollowAnObjectChangedInTheSceneAtTheNextChoice)
+{
+    QTemporaryDir dir;
+    TTwoBoxes scene;
+    TDraftState state;
+    state.Baze().AutoSize = false;
+    TDraftWindowDlg w(state, dir.path());
+    w.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.FillObjectsTree(&scene.Tree));
+    const int wide = EntryOf(w, scene.Wide);
+    w.ChooseEntry(wide);
+    w.SetCurrentView(0);
+    w.SetViewKind(ViewTop);
+    w.findChild<QAction *>(QStringLiteral("AutoSize"))->trigger();
+    const auto values = [&] {
+        QStringList out;
+        for (const auto &item : state.Baze().Items())
+            if (auto *g = dynamic_cast<const Dimensions::TSizeGabarite *>(item.get())) out << g->ValueText;
+        out.sort();
+        return out;
+    };
+    ASSERT_EQ(values(), QStringList({QStringLiteral("1200"), QStringLiteral("500")}));
+    // Another entry, then the box made wider and deeper in the scene, then the box once more.
+    w.ChooseEntry(EntryOf(w, scene.Tall));
+    scene.Wide->GetAbout()->m_vScale = {1.8f, 0.6f, 0.6f};
+    scene.Wide->GetAbout()->UpdateMatrix();
+    scene.Tree.ApplyAllMatrices();
+    w.ChooseEntry(wide);
+    EXPECT_EQ(values(), QStringList({QStringLiteral("1800"), QStringLiteral("600")}));
+    // Moved in the scene, the box keeps its lengths.
+    scene.Wide->GetAbout()->m_vPosition = {0, 0, -3};
+    scene.Wide->GetAbout()->UpdateMatrix();
+    scene.Tree.ApplyAllMatrices();
+    w.ChooseEntry(0);
+    w.ChooseEntry(wide);
+    EXPECT_EQ(values(), QStringList({QStringLiteral("1800"), QStringLiteral("600")}));
+}
+
 }

@@ -566,7 +566,9 @@ void TDraftWindowDlg::CopyIntoDraft(CFurnitureNode *node)
     auto writer = InfoFurniture::TMemoryCursor::ForWrite(image);
     FSourceTree->WriteNodes(nodes, 1, writer, CopyOptions);
     auto reader = InfoFurniture::TMemoryCursor::ForRead(image.constData(), writer.Offset());
-    FDraftTree->ReadObjects(reader, CFurnitureTree::FreshKeys, 6);
+    // The copy keeps the source's keys: the sizes of a drawing are bound to the copied parts by
+    // key, and the copy is made anew at every choice.
+    FDraftTree->ReadObjects(reader, 0, 6);
 }
 
 void TDraftWindowDlg::StraightenSingleObject()

@@ -99,6 +99,9 @@ public:
     // (a negative view: all four).
     void MoveSizesToView(int from, int to);
     void SwapSizeViews(int a, int b);
+    // The items of views first to last worked out again and marked for painting, in one pass
+    // (what SwapSizeViews(v, v) does for each of them).
+    void RefreshSizeViews(int first, int last);
     void RefreshView(int view);
     void SetPrecision(int n);
     static void PutBytes(TMemoryCursor &c, const void *source, size_t n) { c.Put(source, n); }

@@ -84,6 +84,16 @@ void TSizeBaze::SwapSizeViews(int a, int b)
     NeedsRender = true;
 }
 
+void TSizeBaze::RefreshSizeViews(int first, int last)
+{
+    for (const auto &item : FItems) {
+        if (item->View < first || item->View > last) continue;
+        item->Update();
+        item->Dirty = true;
+    }
+    NeedsRender = true;
+}
+
 void TSizeBaze::RefreshView(int view)
 {
     for (const auto &item : FItems)

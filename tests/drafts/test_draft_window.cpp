@@ -332,18 +332,38 @@ TEST(DraftWindow, TheFittingHolesOfTheChosenObjectAreDrawnAndFillACallout)
 
 namespace test_draft_window {
 
+// The two boxes in a shown window whose overall sizes come from the button alone.
+struct TBoxesSizedByHand {
+    QTemporaryDir Dir;
+    TTwoBoxes Scene;
+    TDraftState State;
+    std::unique_ptr<TDraftWindowDlg> W;
+    TBoxesSizedByHand()
+    {
+        State.Baze().AutoSize = false;
+        W = std::make_unique<TDraftWindowDlg>(State, Dir.path());
+        W->show();
+        QApplication::processEvents();
+    }
+    // The overall sizes' values, sorted.
+    QStringList Values() const
+    {
+        QStringList out;
+        for (const auto &item : State.Baze().Items())
+            if (auto *g = dynamic_cast<const Dimensions::TSizeGabarite *>(item.get())) out << g->ValueText;
+        out.sort();
+        return out;
+    }
+};
+
 // "Габаритные размеры" on the cabinet seen from the top: its width and depth, once per layout;
 // "Авторадиус" without arcs adds nothing.
 TEST(DraftWindow, OverallDimensionsArePlacedOnceAndRadiiOnlyOnArcs)
 {
-    QTemporaryDir dir;
-    TTwoBoxes scene;
-    TDraftState state;
-    // The button alone places them here.
-    state.Baze().AutoSize = false;
-    TDraftWindowDlg w(state, dir.path());
-    w.show();
-    QApplication::processEvents();
+    TBoxesSizedByHand shown;
+    TTwoBoxes &scene = shown.Scene;
+    TDraftState &state = shown.State;
+    TDraftWindowDlg &w = *shown.W;
     ASSERT_TRUE(w.FillObjectsTree(&scene.Tree));
     w.ChooseEntry(EntryOf(w, scene.Wide));
     w.SetCurrentView(0);
@@ -351,13 +371,7 @@ TEST(DraftWindow, OverallDimensionsArePlacedOnceAndRadiiOnlyOnArcs)
     QAction *overall = w.findChild<QAction *>(QStringLiteral("AutoSize"));
     ASSERT_TRUE(overall);
     overall->trigger();
-    const auto values = [&] {
-        QStringList out;
-        for (const auto &item : state.Baze().Items())
-            if (auto *g = dynamic_cast<const Dimensions::TSizeGabarite *>(item.get())) out << g->ValueText;
-        out.sort();
-        return out;
-    };
+    const auto values = [&] { return shown.Values(); };
     EXPECT_EQ(values(), QStringList({QStringLiteral("1200"), QStringLiteral("500")}));
     for (const auto &item : state.Baze().Items()) EXPECT_TRUE(item->IsInView(0));
     overall->trigger();
@@ -399,6 +413,38 @@ TEST(DraftWindow, OverallDimensionsArePlacedOnceAndRadiiOnlyOnArcs)
                      w.findChild<QToolButton *>(QStringLiteral("SpeedButton7"))->isChecked();
     EXPECT_EQ(w.TemplatesButton->isChecked(), !any);
     EXPECT_TRUE(w.isMaximized());
+}
+
+// Overall sizes placed on an object's drawing follow the object when it is changed in the scene
+// and the entry is chosen again: the drafted copy is a new scene each time, and the sizes' ends
+// must find the copied parts again.
+TEST(DraftWindow, OverallSizesFollowAnObjectChangedInTheSceneAtTheNextChoice)
+{
+    TBoxesSizedByHand shown;
+    TTwoBoxes &scene = shown.Scene;
+    TDraftWindowDlg &w = *shown.W;
+    ASSERT_TRUE(w.FillObjectsTree(&scene.Tree));
+    const int wide = EntryOf(w, scene.Wide);
+    w.ChooseEntry(wide);
+    w.SetCurrentView(0);
+    w.SetViewKind(ViewTop);
+    w.findChild<QAction *>(QStringLiteral("AutoSize"))->trigger();
+    const auto values = [&] { return shown.Values(); };
+    ASSERT_EQ(values(), QStringList({QStringLiteral("1200"), QStringLiteral("500")}));
+    // Another entry, then the box made wider and deeper in the scene, then the box once more.
+    w.ChooseEntry(EntryOf(w, scene.Tall));
+    scene.Wide->GetAbout()->m_vScale = {1.8f, 0.6f, 0.6f};
+    scene.Wide->GetAbout()->UpdateMatrix();
+    scene.Tree.ApplyAllMatrices();
+    w.ChooseEntry(wide);
+    EXPECT_EQ(values(), QStringList({QStringLiteral("1800"), QStringLiteral("600")}));
+    // Moved in the scene, the box keeps its lengths.
+    scene.Wide->GetAbout()->m_vPosition = {0, 0, -3};
+    scene.Wide->GetAbout()->UpdateMatrix();
+    scene.Tree.ApplyAllMatrices();
+    w.ChooseEntry(0);
+    w.ChooseEntry(wide);
+    EXPECT_EQ(values(), QStringList({QStringLiteral("1800"), QStringLiteral("600")}));
 }
 
 }

@@ -470,9 +470,9 @@ void TDraftWindowDlg::KeepDrawingScales(bool whilePrinting)
                 const double now = FApp->GetScreenScale(nullptr) * MillimetreScale / SheetFactor();
                 if (now > 0) c.Zoom(float(s / now));
             });
-        // The pane's items are made again for its new size.
-        FSizeBaze.SwapSizeViews(v, v);
     }
+    // The panes' items are made again for their new sizes (an item reads no camera: one pass).
+    FSizeBaze.RefreshSizeViews(0, PaneCount - 1);
 }
 
 void TDraftWindowDlg::Render()
@@ -566,7 +566,9 @@ void TDraftWindowDlg::CopyIntoDraft(CFurnitureNode *node)
     auto writer = InfoFurniture::TMemoryCursor::ForWrite(image);
     FSourceTree->WriteNodes(nodes, 1, writer, CopyOptions);
     auto reader = InfoFurniture::TMemoryCursor::ForRead(image.constData(), writer.Offset());
-    FDraftTree->ReadObjects(reader, CFurnitureTree::FreshKeys, 6);
+    // The copy keeps the source's keys: the sizes of a drawing are bound to the copied parts by
+    // key, and the copy is made anew at every choice.
+    FDraftTree->ReadObjects(reader, 0, 6);
 }
 
 void TDraftWindowDlg::StraightenSingleObject()

@@ -105,7 +105,8 @@ void SetBindMode(CFurnitureTree *tree, uint32_t mode)
 }
 
 namespace EditSteps {
-void RebuildSnapMatrix(CFurnitureTree *tree, uint32_t leashLevel, const TDragPlane *binds)
+void RebuildSnapMatrix(CFurnitureTree *tree, uint32_t leashLevel, std::optional<TBindsMove> binds,
+                       const std::function<void(D3DVECTOR &)> &keepAxes)
 {
     auto &edit = tree->m_Edit;
     edit.SnapMatrix = binds ? BindsSnapMatrix(tree, *binds) : IdentityMatrix();
@@ -116,7 +117,8 @@ void RebuildSnapMatrix(CFurnitureTree *tree, uint32_t leashLevel, const TDragPla
     double sx = 0, sy = 0;
     leashes->Snap(sx, sy);
     if (sx == 0 && sy == 0) return;
-    const D3DVECTOR e = ScreenDeltaToWorld(0, 0, float(sx), float(sy));
+    D3DVECTOR e = ScreenDeltaToWorld(0, 0, float(sx), float(sy));
+    if (keepAxes) keepAxes(e);
     D3DMATRIX snap;
     MultiplyMatrix(snap, edit.SnapMatrix, TranslationMatrix(e));
     edit.SnapMatrix = snap;

@@ -107,7 +107,10 @@ void OnGizmoDrag(CFurnitureTree *tree, int, uint8_t shift, float dx, float dy, c
     }
     if ((mode == MOUSE_MODE_ROTATE || rotate[0] || rotate[1] || rotate[2]) && left) {
         const float a = -dy - dx;
+        // The navigation frame shows the turn since the selection was made, not a new start.
+        controller->m_bRebaseRotation = 0;
         RotateSelection(tree, a * 0.01f * float(rotate[0]), a * 0.01f * float(rotate[1]), a * 0.01f * float(rotate[2]));
+        controller->m_bRebaseRotation = 1;
     } else if (mode == MOUSE_MODE_SCALE && left) {
         ScaleSelection(tree, 1 + (-dy * float(scale[0])) * 0.01f, 1 + (-dy * float(scale[1])) * 0.01f,
                        1 + (-dy * float(scale[2])) * 0.01f);

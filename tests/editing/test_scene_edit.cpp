@@ -274,6 +274,23 @@ TEST_F(SceneEdit, GizmoDragsAlongItsAxesAndScales)
     EXPECT_NEAR(std::fabs(v.z), 3, 1e-5);
 }
 
+// Turned by the gizmo's ring, the selection shows in the navigation frame by the turn since it was
+// selected, step after step, not by a rotation started again at each step.
+TEST_F(SceneEdit, AGizmoTurnShowsInTheNavigationFrameAsTheTurnSinceTheSelection)
+{
+    TNavigationFrame frame;
+    NavigationFrame() = &frame;
+    CFurnitureNode *a = AddCube(0, 0);
+    SetMouseMode(5, 0);
+    Click(Screen(Centre(a)));
+    SetMouseMode(7, 0);
+    for (int i = 0; i < 2; ++i) OnGizmoPartDrag(tree.get(), 9, 0, SS_LEFT, 0, -10); // the y ring, 0.1 a step
+    EXPECT_NEAR(frame.Rotation[1], 0.2 * 180 / 3.14159265358979, 0.01);
+    EXPECT_NEAR(frame.Rotation[0], 0, 0.01);
+    EXPECT_EQ(controler.m_bRebaseRotation, 1); // a new selection starts from 0 again
+    NavigationFrame() = nullptr;
+}
+
 TEST_F(SceneEdit, GroupingKeepsWorldPlacesAndUndoes)
 {
     CFurnitureNode *a = AddCube(-1.5f, 0);

@@ -75,23 +75,23 @@ bool GripMovement(CFurnitureTree *tree, const CFurnitureAbout *common, const TDr
     return true;
 }
 
-D3DMATRIX BindsSnapMatrix(CFurnitureTree *tree, const TDragPlane &plane)
+D3DMATRIX BindsSnapMatrix(CFurnitureTree *tree, const TBindsMove &move)
 {
     ISceneBinds *binds = TreeBinds(tree, 0);
     CControler *controller = TreeControler(tree);
     CFurnitureAbout *common = controller ? controller->Common() : nullptr;
     if (!(tree->m_Edit.BindFlags & 2) || !binds || !common) return IdentityMatrix();
-    binds->RefreshMoving(plane.Mask, false);
+    binds->RefreshMoving(move.Mask, false);
     const D3DMATRIX unsnapped = common->m_mLocal;
     // A view looking along an axis may turn the selection to the wall it crosses; the shift is
     // asked of the turned selection, which then takes its own placement back.
     D3DMATRIX turn = IdentityMatrix();
-    const bool turned = !plane.Horizontal && binds->GetSnapMatrix(turn, 0, 0);
+    const bool turned = move.MayTurn && binds->GetSnapMatrix(turn, 0, 0);
     if (turned) {
         D3DMATRIX placed;
         MultiplyMatrix(placed, unsnapped, turn);
         SetSelectionMatrix(tree, placed);
-        binds->RefreshMoving(plane.Mask, false);
+        binds->RefreshMoving(move.Mask, false);
     } else {
         turn = IdentityMatrix();
     }

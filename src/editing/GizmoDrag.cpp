@@ -37,18 +37,27 @@ void ConstrainToGizmo(D3DVECTOR &v, const int on[3], const double angles[3])
 
 namespace {
 // The plane a gizmo move slides in: the view plane for all three axes, the plane of two, or for
-// one axis the plane through it that the view sees least edge-on.
-D3DVECTOR GizmoMovePlane(const int move[3], const D3DVECTOR &d)
+// one axis the plane through it that the view sees least edge-on. The binds snap along the
+// switched axes and turn the selection only in a free move off the floor.
+struct TGizmoPlane {
+    D3DVECTOR Normal;
+    TBindsMove Binds;
+};
+TGizmoPlane GizmoMovePlane(const int move[3], const D3DVECTOR &d)
 {
-    const int switches = (move[0] ? 1 : 0) | (move[1] ? 2 : 0) | (move[2] ? 4 : 0);
-    if (switches == 7) return DragPlaneOf(d).Normal;
-    if (switches == 3) return {0, 0, 1};
-    if (switches == 6) return {1, 0, 0};
-    if (switches == 5) return {0, 1, 0};
-    if (switches == 1) return std::fabs(d.z) > 0.9f ? D3DVECTOR{0, 0, 1} : D3DVECTOR{0, 1, 0};
-    if (switches == 2) return std::fabs(d.x) > 0.9f ? D3DVECTOR{1, 0, 0} : D3DVECTOR{0, 0, 1};
-    if (switches == 4) return std::fabs(d.y) > 0.9f ? D3DVECTOR{0, 1, 0} : D3DVECTOR{1, 0, 0};
-    return {0, 1, 0};
+    const uint32_t switches = (move[0] ? 1 : 0) | (move[1] ? 2 : 0) | (move[2] ? 4 : 0);
+    if (switches == 7) {
+        const TDragPlane view = DragPlaneOf(d);
+        return {view.Normal, view.Binds()};
+    }
+    const TBindsMove along{switches, false};
+    if (switches == 3) return {{0, 0, 1}, along};
+    if (switches == 6) return {{1, 0, 0}, along};
+    if (switches == 5) return {{0, 1, 0}, along};
+    if (switches == 1) return {std::fabs(d.z) > 0.9f ? D3DVECTOR{0, 0, 1} : D3DVECTOR{0, 1, 0}, along};
+    if (switches == 2) return {std::fabs(d.x) > 0.9f ? D3DVECTOR{1, 0, 0} : D3DVECTOR{0, 0, 1}, along};
+    if (switches == 4) return {std::fabs(d.y) > 0.9f ? D3DVECTOR{0, 1, 0} : D3DVECTOR{1, 0, 0}, along};
+    return {{0, 1, 0}, along};
 }
 
 // Moves the selection's grip along the gizmo's switched axes, snapped along them too.
@@ -67,23 +76,15 @@ void GizmoMove(CFurnitureTree *tree, CMyD3DApp *app, CControler *controller, flo
     CFurnitureAbout *s = controller->Common();
     if (!s) return;
     const D3DVECTOR p = Transformed(edit.GripSet ? edit.GripPoint : s->m_vPivot, s->m_mLocal);
-    const D3DVECTOR n = GizmoMovePlane(move, d);
+    const TGizmoPlane plane = GizmoMovePlane(move, d);
     D3DVECTOR h;
-    const bool found = CrossingLinePlane(h, d, o, n, p);
+    const bool found = CrossingLinePlane(h, d, o, plane.Normal, p);
     D3DVECTOR movement{};
     if (edit.GripSet && found) movement = h - Transformed(edit.GripPoint, s->m_mLocal);
     ConstrainToGizmo(movement, move, edit.GizmoAngles);
     MoveSelection(tree, movement.x, movement.y, movement.z);
-    if (!edit.GripSet && found) {
-        if (edit.BindFlags & 1) UpdateLeashes(tree, 3);
-        SetGrip(tree, s, h);
-    }
-    RebuildSnapMatrix(tree, 1);
-    if (edit.BindFlags & 1) {
-        D3DVECTOR v{edit.SnapMatrix._41, edit.SnapMatrix._42, edit.SnapMatrix._43};
-        ConstrainToGizmo(v, move, edit.GizmoAngles);
-        edit.SnapMatrix = TranslationMatrix(v);
-    }
+    if (!edit.GripSet && found) StartGrip(tree, s, plane.Binds.Mask, h);
+    RebuildSnapMatrix(tree, 1, plane.Binds, [&](D3DVECTOR &v) { ConstrainToGizmo(v, move, edit.GizmoAngles); });
     edit.DragRemainder = 0;
     if (!tree->Selection().empty()) app->Render();
     edit.LastX += dx;
@@ -106,7 +107,10 @@ void OnGizmoDrag(CFurnitureTree *tree, int, uint8_t shift, float dx, float dy, c
     }
     if ((mode == MOUSE_MODE_ROTATE || rotate[0] || rotate[1] || rotate[2]) && left) {
         const float a = -dy - dx;
+        // The navigation frame shows the turn since the selection was made, not a new start.
+        controller->m_bRebaseRotation = 0;
         RotateSelection(tree, a * 0.01f * float(rotate[0]), a * 0.01f * float(rotate[1]), a * 0.01f * float(rotate[2]));
+        controller->m_bRebaseRotation = 1;
     } else if (mode == MOUSE_MODE_SCALE && left) {
         ScaleSelection(tree, 1 + (-dy * float(scale[0])) * 0.01f, 1 + (-dy * float(scale[1])) * 0.01f,
                        1 + (-dy * float(scale[2])) * 0.01f);

@@ -36,6 +36,12 @@ void SetGrip(CFurnitureTree *tree, const CFurnitureAbout *common, const D3DVECTO
     tree->m_Edit.GripSet = true;
 }
 
+void StartGrip(CFurnitureTree *tree, const CFurnitureAbout *common, uint32_t axisMask, const D3DVECTOR &grip)
+{
+    BindsStartDrag(tree, axisMask);
+    if (tree->m_Edit.BindFlags & 1) UpdateLeashes(tree, 3);
+    SetGrip(tree, common, grip);
+}
 }
 
 bool RubberBand(CFurnitureTree *tree, int &x1, int &y1, int &x2, int &y2)
@@ -168,15 +174,6 @@ void DropUnderCursor(CFurnitureTree *tree, CMyD3DApp *app, CFurnitureAbout *comm
     MoveSelection(tree, p.x - c.x, 0, p.z - c.z);
 }
 
-// The first hit of a drag grips the selection there, with the binds' and the leashes'
-// candidates made for it.
-void StartGrip(CFurnitureTree *tree, const CFurnitureAbout *common, uint32_t axisMask, const D3DVECTOR &grip)
-{
-    BindsStartDrag(tree, axisMask);
-    if (tree->m_Edit.BindFlags & 1) UpdateLeashes(tree, 3);
-    SetGrip(tree, common, grip);
-}
-
 // The selection follows its grip, onto a wall face when the binds take it; false when nothing moved.
 bool FollowGrip(CFurnitureTree *tree, const CFurnitureAbout *common, const TDragHit &h)
 {
@@ -196,7 +193,7 @@ void MovePlacedObject(CFurnitureTree *tree, CMyD3DApp *app, CFurnitureAbout *com
         const TDragHit h = DragHit(tree, app, common, float(x), float(y));
         if (edit.GripSet && h.Found) FollowGrip(tree, common, h);
         if (!edit.GripSet && h.Found) StartGrip(tree, common, h.Plane.Mask, h.Hit);
-        RebuildSnapMatrix(tree, 3, &h.Plane);
+        RebuildSnapMatrix(tree, 3, h.Plane.Binds());
         LightShkaf::DragLamps(x, y, shift | SS_LEFT);
     }
     edit.DragRemainder = 0;
@@ -224,7 +221,7 @@ void DragSelection(CFurnitureTree *tree, CMyD3DApp *app, CFurnitureAbout *common
     }
     if (opened) CloseMotionGroup(tree);
     if (moved) {
-        RebuildSnapMatrix(tree, 1, &h.Plane);
+        RebuildSnapMatrix(tree, 1, h.Plane.Binds());
         NoteMousePosition(tree, x, y);
         app->Render();
     }

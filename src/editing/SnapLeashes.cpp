@@ -1,10 +1,11 @@
-// Snap leashes: guides from the objects that stay and the wall corners, and the moving
-// selection's box corners, in view pixels of an orthographic view.
+// Snap leashes: guides from the rulers, the objects that stay, the grid and the wall corners, and
+// the moving selection's box corners, in view pixels of an orthographic view.
 #include "editing/SceneEdit.h"
 
 #include "editing/EditSteps.h"
 #include "engine/Camera.h"
 #include "engine/Controler.h"
+#include "engine/Grid.h"
 #include "engine/Leashes.h"
 #include "engine/MyD3DApp.h"
 #include "engine/SceneDrawing.h"
@@ -13,6 +14,7 @@
 #include <QPointF>
 
 #include <array>
+#include <vector>
 
 using namespace EditSteps;
 
@@ -68,6 +70,8 @@ void UpdateLeashes(CFurnitureTree *tree, uint32_t flags)
     if (!(tree->m_Edit.BindFlags & 1) || !Orthographic()) return;
     tree->ApplyAllMatrices();
     if (flags & 2) {
+        if (const auto &rulers = tree->Services().RulerLeashes)
+            for (const auto &l : rulers(tree)) leashes.AddLeash(l[0], l[1], l[2], l[3]);
         static const int edges[12][2] = {{0, 4}, {0, 2}, {0, 1}, {7, 3}, {7, 5}, {7, 6},
                                          {4, 6}, {4, 5}, {2, 6}, {2, 3}, {1, 5}, {1, 3}};
         for (CFurnitureNode *node = tree->GetFirst(); node; node = node->GetNext()) {
@@ -78,13 +82,14 @@ void UpdateLeashes(CFurnitureTree *tree, uint32_t flags)
                 leashes.AddLeash(c[std::size_t(e[0])].x(), c[std::size_t(e[0])].y(), c[std::size_t(e[1])].x(),
                                  c[std::size_t(e[1])].y());
         }
+        std::vector<float> grid;
+        AddGridGuides(grid);
+        for (std::size_t i = 0; i + 3 < grid.size(); i += 4) leashes.AddLeash(grid[i], grid[i + 1], grid[i + 2], grid[i + 3]);
         if (const auto &corners = tree->Services().WallViewCorners)
             for (const auto &[x, y] : corners(tree)) {
                 leashes.AddLeash(x, y, x, y + 100);
                 leashes.AddLeash(x, y, x + 100, y);
             }
-        if (const auto &rulers = tree->Services().RulerLeashes)
-            for (const auto &l : rulers(tree)) leashes.AddLeash(l[0], l[1], l[2], l[3]);
     }
     CControler *controller = TreeControler(tree);
     if ((flags & 1) && controller && controller->Common()) {
@@ -105,7 +110,8 @@ void SetBindMode(CFurnitureTree *tree, uint32_t mode)
 }
 
 namespace EditSteps {
-void RebuildSnapMatrix(CFurnitureTree *tree, uint32_t leashLevel, const TDragPlane *binds)
+void RebuildSnapMatrix(CFurnitureTree *tree, uint32_t leashLevel, std::optional<TBindsMove> binds,
+                       const std::function<void(D3DVECTOR &)> &keepAxes)
 {
     auto &edit = tree->m_Edit;
     edit.SnapMatrix = binds ? BindsSnapMatrix(tree, *binds) : IdentityMatrix();
@@ -116,7 +122,8 @@ void RebuildSnapMatrix(CFurnitureTree *tree, uint32_t leashLevel, const TDragPla
     double sx = 0, sy = 0;
     leashes->Snap(sx, sy);
     if (sx == 0 && sy == 0) return;
-    const D3DVECTOR e = ScreenDeltaToWorld(0, 0, float(sx), float(sy));
+    D3DVECTOR e = ScreenDeltaToWorld(0, 0, float(sx), float(sy));
+    if (keepAxes) keepAxes(e);
     D3DMATRIX snap;
     MultiplyMatrix(snap, edit.SnapMatrix, TranslationMatrix(e));
     edit.SnapMatrix = snap;

@@ -6,6 +6,7 @@
 #include "files3ds/Writer3DS.h"
 #include "framework/Paths.h"
 #include "scene/NodeGeometry.h"
+#include "engine/Grid.h"
 #include "engine/Leashes.h"
 #include "editing/Worksheet.h"
 #include "infotree/InfoPayloads.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -272,6 +274,23 @@ TEST_F(SceneEdit, GizmoDragsAlongItsAxesAndScales)
     EXPECT_NEAR(std::fabs(v.z), 3, 1e-5);
 }
 
+// Turned by the gizmo's ring, the selection shows in the navigation frame by the turn since it was
+// selected, step after step, not by a rotation started again at each step.
+TEST_F(SceneEdit, AGizmoTurnShowsInTheNavigationFrameAsTheTurnSinceTheSelection)
+{
+    TNavigationFrame frame;
+    NavigationFrame() = &frame;
+    CFurnitureNode *a = AddCube(0, 0);
+    SetMouseMode(5, 0);
+    Click(Screen(Centre(a)));
+    SetMouseMode(7, 0);
+    for (int i = 0; i < 2; ++i) OnGizmoPartDrag(tree.get(), 9, 0, SS_LEFT, 0, -10); // the y ring, 0.1 a step
+    EXPECT_NEAR(frame.Rotation[1], 0.2 * 180 / 3.14159265358979, 0.01);
+    EXPECT_NEAR(frame.Rotation[0], 0, 0.01);
+    EXPECT_EQ(controler.m_bRebaseRotation, 1); // a new selection starts from 0 again
+    NavigationFrame() = nullptr;
+}
+
 TEST_F(SceneEdit, GroupingKeepsWorldPlacesAndUndoes)
 {
     CFurnitureNode *a = AddCube(-1.5f, 0);
@@ -406,6 +425,34 @@ TEST_F(SceneEdit, DragSnapsToTheEdgesOfOtherObjectsUnlessAltIsHeld)
     UpdateLeashes(tree.get(), 3);
     EXPECT_TRUE(TreeLeashes(tree.get())->Guides().empty());
     SetBindMode(tree.get(), 0);
+}
+
+// In an orthographic view with snapping to objects, the grid when shown offers its lines as
+// guides beside the edges of the objects that stay.
+TEST_F(SceneEdit, TheShownGridsLinesAreGuides)
+{
+    camera->SetViewAndProjection(1, {0, 10, -0.0001f}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100); // from the top
+    CreateGrids(app.get());
+    app->Render(); // the grid takes its extent from the view
+    AddCube(0.37f, 0.2f);
+    std::vector<float> lines;
+    AddGridGuides(lines);
+    ASSERT_GE(lines.size(), 8u);
+    SetBindMode(tree.get(), 1);
+    const std::vector<CLeashes::LEASH> shown = TreeLeashes(tree.get())->Guides();
+    for (std::size_t i = 0; i + 3 < lines.size(); i += 4) {
+        CLeashes line(20);
+        line.AddLeash(lines[i], lines[i + 1], lines[i + 2], lines[i + 3]);
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                                [&](const CLeashes::LEASH &g) { return CLeashes::IsSameLine(g, line.Guides()[0]); }))
+            << "grid line " << i / 4;
+    }
+    GridVisible = false;
+    UpdateLeashes(tree.get(), 3);
+    EXPECT_LT(TreeLeashes(tree.get())->Guides().size(), shown.size());
+    GridVisible = true;
+    SetBindMode(tree.get(), 0);
+    Grids().clear();
 }
 
 // The open-close animation steps on a timer: a tree closed mid-animation takes its animation

@@ -626,9 +626,11 @@ TEST_F(Views, TheScreenShowsEachViewsPictureWhenOnlyPartsOfThemChanged)
         while (t.elapsed() < ms)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
     };
-    // Each window shows what it was given, and nothing more comes.
+    // Each window shows what it was given, and nothing more comes. The screen is read back, so
+    // the host is raised over the windows of tests running beside this one on the same display.
     const auto shown = [&](const char *when) {
         SCOPED_TRACE(when);
+        host->raise();
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 2000 && std::any_of(views.begin(), views.end(), [&](C3DViewWidget *w) { return swaps[w] == 0; }))

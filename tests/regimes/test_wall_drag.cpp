@@ -123,3 +123,60 @@ TEST_F(SceneEdit, ABoxDraggedIntoAnotherStopsAtItWhenReleased)
     EXPECT_NEAR(maxX(), 0.5f, 1e-3f);
     NoBinds(tree.get());
 }
+
+// The gizmo's moves snap to the binds like a drag: a box moved by the x axis, the floor plane or
+// the centre 5 cm into one standing beside it follows the cursor, the stop waits in the snap
+// matrix along the moved axes, the release makes it touch and undo takes it back. The standing
+// box comes after the bind mode was chosen, so the drag's first step has to gather it.
+TEST_F(SceneEdit, AGizmoMovedBoxStopsAtTheOneItRunsInto)
+{
+    Regime::InstallSceneBinds();
+    const struct {
+        const char *name;
+        int part;
+    } parts[] = {{"x axis", 4}, {"floor plane", 2}, {"centre", 7}};
+    for (const auto &p : parts) {
+        SCOPED_TRACE(p.name);
+        CFurnitureNode *cube = AddCube(0, 0);
+        cube->GetAbout()->m_Product.name = QStringLiteral("Тумба");
+        SetMouseMode(5, 0);
+        SetBindMode(tree.get(), 2);
+        CFurnitureNode *standing = AddCube(1.55f, 0); // x 1.05 .. 2.05
+        standing->GetAbout()->m_Product.name = QStringLiteral("Тумба");
+        Click(Screen(Centre(cube)));
+        ASSERT_NE(controler.Common(), nullptr);
+        const CFurnitureAbout *common = controler.Common();
+        D3DVECTOR grip;
+        TransformPoint(grip, common->m_vPivot, common->m_mLocal);
+        const QPointF from = Screen(grip), to = Screen({grip.x + 0.6f, grip.y, grip.z});
+        tree->m_Edit.LastX = float(from.x());
+        tree->m_Edit.LastY = float(from.y());
+        OnGizmoPartDrag(tree.get(), p.part, 0, SS_LEFT, 0, 0); // grips
+        for (int i = 0; i < 4; ++i)
+            OnGizmoPartDrag(tree.get(), p.part, 0, SS_LEFT, float(to.x() - from.x()) / 4, float(to.y() - from.y()) / 4);
+        const auto bounds = [&] {
+            tree->ApplyAllMatrices();
+            D3DVECTOR hi, lo;
+            GetNodeBounds(cube, hi, lo);
+            return std::pair{hi, lo};
+        };
+        const float moved = bounds().first.x;
+        EXPECT_NEAR(moved, 1.1f, 0.02f); // under the cursor, in the standing box
+        const D3DMATRIX &snap = tree->m_Edit.SnapMatrix;
+        EXPECT_NEAR(snap._41, 1.05f - moved, 1e-3f);
+        EXPECT_NEAR(snap._42, 0, 1e-4f);
+        EXPECT_NEAR(snap._11, 1, 1e-5f); // no turn
+        OnMouseUp(tree.get(), 0, 0, int(to.x()), int(to.y()));
+        const auto [hi, lo] = bounds();
+        EXPECT_NEAR(hi.x, 1.05f, 1e-3f); // touching it
+        EXPECT_NEAR(lo.y, 0, 1e-4f);
+        EXPECT_NEAR((hi.z + lo.z) / 2, 0, 0.02f);
+        EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Смещение объекта"));
+        ASSERT_TRUE(UndoRedo::Undo());
+        EXPECT_NEAR(bounds().first.x, 0.5f, 1e-3f);
+        NoBinds(tree.get());
+        controler.Select(nullptr);
+        tree->DeleteAll();
+        UndoRedo::ClearUndo();
+    }
+}

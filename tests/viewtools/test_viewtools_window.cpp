@@ -181,7 +181,17 @@ TEST_F(ViewToolsWindow, NavigateDragGizmoAlignPlaceLampSaveAndReopen)
     const QPoint tip = Screen({pivot.x + 35 / (scale * 1000), pivot.y, pivot.z});
     const QPoint onShaft = p0 + (tip - p0) * 3 / 4;
     Screenshot("viewtools-gizmo.png");
+    // The drag's start and end reach the tree's motion listeners once each.
+    using TMotionEvent = Events::TPEvent<CFurnitureTree *>;
+    int begun = 0, ended = 0;
+    CFurnitureTree *scene = form->FurnitureTree();
+    scene->OnBeginMotion.Connect(new TMotionEvent::TPrEventFunctor(&begun, 1, [&](CFurnitureTree *) { return ++begun, false; }));
+    scene->OnEndMotion.Connect(new TMotionEvent::TPrEventFunctor(&ended, 1, [&](CFurnitureTree *) { return ++ended, false; }));
     Drag(0, onShaft, onShaft + (tip - p0));
+    EXPECT_EQ(begun, 1);
+    EXPECT_EQ(ended, 1);
+    scene->OnBeginMotion.Disconnect(TMotionEvent::TPrEventFunctor(&begun, 1, {}).Identity());
+    scene->OnEndMotion.Disconnect(TMotionEvent::TPrEventFunctor(&ended, 1, {}).Identity());
     const CFurnitureAbout &after = *Common();
     EXPECT_GT(std::fabs(after.m_vPosition.x - before.m_vPosition.x), 0.005f);
     EXPECT_NEAR(after.m_vPosition.y, before.m_vPosition.y, 1e-5);

@@ -86,11 +86,12 @@ void TSDIAppForm::WireViewTools()
         gizmo->OnDrag[size_t(element - 1)] = [tree, element](int button, int shift, int dx, int dy) {
             OnGizmoPartDrag(tree, element, button, uint8_t(shift | (button == 0 ? SS_LEFT : 0)), float(dx), float(dy));
         };
-    // One undo step for the whole drag.
+    // One undo step for the whole drag; its start and end reach the tree's motion listeners in
+    // pairs, as a drag of the selection does.
     gizmo->OnDragStart = [tree, gizmo](int, int, int, int x, int y) {
         auto &edit = tree->m_Edit;
         if (CControler *c = dynamic_cast<CControler *>(tree->Controller()); c && c->Common()) {
-            UndoRedo::BeginAdd(2, TranslateText(QStringLiteral("Смещение объекта")));
+            EditSteps::OpenMotionGroup(tree);
             AddControlerUndoRecord(2, c, 31);
             EditSteps::CloseMotionGroup(tree);
         }

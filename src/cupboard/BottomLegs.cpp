@@ -15,6 +15,7 @@
 #include "scene/FurnitureTree.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -26,6 +27,7 @@ bool HoldsLeg(const std::vector<TMasterFurniture *> &legs, const TMasterFurnitur
 // Destroys the first leg until `keep` are left; the bottom's own watch is off meanwhile.
 void DestroyLegsDownTo(TBottomPanel *bottom, std::vector<TMasterFurniture *> &legs, std::size_t keep)
 {
+    if (legs.size() <= keep) return;
     auto &destroyed = TMasterFurniture::OnDestroy();
     destroyed.SuspendHandler(bottom, &TBottomPanel::OnMasterDestroyed);
     while (legs.size() > keep) {
@@ -65,7 +67,7 @@ void PartHelpers::MarkGrooves(TInfoFurnitureNode *node, bool milled, double widt
 
 TBottomPanel::~TBottomPanel()
 {
-    TMasterFurniture::OnDestroy().Disconnect(this, &TBottomPanel::OnMasterDestroyed);
+    if (FWatchesDestruction) TMasterFurniture::OnDestroy().Disconnect(this, &TBottomPanel::OnMasterDestroyed);
     for (TMasterFurniture *leg : FFurnLegs) leg->OnBeforeChange.Disconnect(this, &TBottomPanel::OnLegChanging);
 }
 
@@ -83,6 +85,7 @@ void TBottomPanel::UpdateLegs()
         PartHelpers::RefreshAnalysis(FNode);
         for (TMasterFurniture *leg : FFurnLegs) leg->OnBeforeChange.SuspendHandler(this, &TBottomPanel::OnLegChanging);
         DestroyLegsDownTo(this, FFurnLegs, 4);
+        WatchDestruction();
         while (FFurnLegs.size() < 4) {
             auto *leg = new TMasterFurniture(FTree, row, FNode);
             FFurnLegs.push_back(leg);
@@ -149,6 +152,12 @@ bool TBottomPanel::OnLegChanging(TMasterFurniture *master, void *, bool &ask)
     return false;
 }
 
+void TBottomPanel::WatchDestruction()
+{
+    if (!std::exchange(FWatchesDestruction, true))
+        TMasterFurniture::OnDestroy().Connect(this, &TBottomPanel::OnMasterDestroyed);
+}
+
 void TBottomPanel::OnMasterDestroyed(TMasterFurniture *master)
 {
     if (HoldsLeg(FFurnLegs, master)) ReleaseLegs();
@@ -174,6 +183,7 @@ void TBottomPanel::BindNodeEvents()
             for (int32_t key : FLegKeys)
                 if (TMasterFurniture *m = TMasterFurniture::FindByNodeId(key)) FFurnLegs.push_back(m);
         }
+        if (!FFurnLegs.empty()) WatchDestruction();
         for (TMasterFurniture *leg : FFurnLegs) leg->OnBeforeChange.Connect(this, &TBottomPanel::OnLegChanging);
     }
     FLegKeys.clear();

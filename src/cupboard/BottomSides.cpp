@@ -44,7 +44,6 @@ TBottomPanel::TBottomPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurni
         d->OnBeforeChange = [this](TDimension *d) { OnRecessChanging(d); };
         d->OnAfterChange = [this](TDimension *d) { OnRecessChanged(d); };
     }
-    TMasterFurniture::OnDestroy().Connect(this, &TBottomPanel::OnMasterDestroyed);
     SetLegFitting(QString());
     FPanelKind = 3;
     MakeOutline(*this, {{0, 0, 0}, {2, 0, 0}, {2, 0, 1}, {0, 0, 1}}, 1, "WidthDim==SizeDim->y");

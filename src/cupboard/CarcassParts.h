@@ -135,6 +135,10 @@ public:
 
 private:
     void ReleaseLegs();
+    // Subscribes to the destruction of masters once the bottom holds a leg (most bottoms have
+    // none, and every subscription lengthens the class-wide list each connect scans).
+    void WatchDestruction();
+    bool FWatchesDestruction = false;
 };
 
 // The left and right sides: one design, told apart by the side.

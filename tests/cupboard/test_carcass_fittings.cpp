@@ -214,6 +214,9 @@ TEST_F(CarcassFittings, StoredLegKeysFindTheLegsAgain)
     reader->FLegKeys = {legs[0]->FNodeKey, 99999};
     reader->BindNodeEvents();
     EXPECT_EQ(reader->FFurnLegs, std::vector<TMasterFurniture *>{legs[0]});
+    // Legs found by their keys alone are let go when one of them is deleted elsewhere.
+    delete legs[0];
+    EXPECT_TRUE(reader->FFurnLegs.empty());
 }
 
 TEST_F(CarcassFittings, AnOldFileFindsItsLegsByName)

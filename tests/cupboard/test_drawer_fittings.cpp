@@ -177,8 +177,8 @@ TEST_F(DrawerFittings, AGoneDrawerNoLongerAnswersForItsMasters)
     --TDependPanel::DeletingCount;
     ASSERT_TRUE(Alive(handle));
     EXPECT_EQ(handle->OnBeforeChange.Count(), watchers - 1);
-    // The drawer's handler and its facade's (a front watches its own handle) go.
-    EXPECT_EQ(TMasterFurniture::OnDestroy().Count(), destroyWatchers - 2);
+    // The drawer's handler goes (its facade holds no handle of its own, so it never watched).
+    EXPECT_EQ(TMasterFurniture::OnDestroy().Count(), destroyWatchers - 1);
     bool ask = false;
     EXPECT_FALSE(handle->OnBeforeChange.Fire(handle, nullptr, ask));
     delete handle;
@@ -187,6 +187,23 @@ TEST_F(DrawerFittings, AGoneDrawerNoLongerAnswersForItsMasters)
 }
 
 namespace test_drawer_fittings {
+
+TEST_F(DrawerFittings, ADrawerThatFoundItsHandlesByKeyForgetsThemWhenOneGoes)
+{
+    TBoxPanel *made = Box(Build(1, 2), 0);
+    made->UpdateHands();
+    const std::vector<TMasterFurniture *> hands = made->FFurnHands;
+    ASSERT_EQ(hands.size(), 2u);
+    // A drawer that held no master before binding the keys it read.
+    TBoxPanel *read = Box(Build(1, 0), 0);
+    ASSERT_TRUE(read->FFurnHands.empty() && read->FFurnGuides.empty());
+    read->FHandKeys = {hands[0]->FNodeKey, hands[1]->FNodeKey};
+    read->BindNodeEvents();
+    ASSERT_EQ(read->FFurnHands, hands);
+    delete hands[1];
+    EXPECT_TRUE(read->FFurnHands.empty());
+    EXPECT_TRUE(made->FFurnHands.empty());
+}
 
 TEST_F(DrawerFittings, ARunnerThatFitsGivesItsLengthAndGaps)
 {

@@ -182,3 +182,37 @@ TEST(Events, ConnectDuringRaiseWaitsForNextRaise)
     ev.Fire(log);
     EXPECT_EQ(log, "f" "fL");
 }
+
+TEST(Events, ALoneSubscriberMayLeaveOrBeReplacedWhileRaised)
+{
+    // It leaves: listed until the raise ends, and a nested raise does not call it again.
+    TEvent ev;
+    int depth = 0;
+    ev.Connect(new TEvent::TPrEventFunctor(&ev, 1, [&](std::string &log) {
+        log += "x";
+        ev.Disconnect(Events::TIdentity{{1}, &ev});
+        EXPECT_EQ(ev.Count(), 1u);
+        if (depth++ == 0) ev.Fire(log);
+        return false;
+    }));
+    std::string log;
+    EXPECT_FALSE(ev.Fire(log));
+    EXPECT_EQ(log, "x");
+    EXPECT_EQ(ev.Count(), 0u);
+    EXPECT_FALSE(ev.IsRaising());
+
+    // It is replaced by a subscriber of its identity: it finishes its own call with what it
+    // holds, and the next raise calls the replacement.
+    TEvent other;
+    const std::string mark = "first";
+    other.Connect(new TEvent::TPrEventFunctor(&other, 1, [&other, mark](std::string &log) {
+        other.Connect(new TEvent::TPrEventFunctor(&other, 1, [](std::string &l) { return l += "+", false; }));
+        log += mark;
+        return true;
+    }));
+    log.clear();
+    EXPECT_TRUE(other.Fire(log));
+    EXPECT_FALSE(other.Fire(log));
+    EXPECT_EQ(log, "first+");
+    EXPECT_EQ(other.Count(), 1u);
+}

@@ -18,6 +18,7 @@
 #include "infotree/InfoTree.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -37,11 +38,16 @@ TRunnerData RunnerData(Catalogue::TDBRowFurniture *row)
 }
 }
 
-void TBoxPanel::Subscribe() { TMasterFurniture::OnDestroy().Connect(this, &TBoxPanel::FittingDestroyed); }
+void TBoxPanel::Subscribe()
+{
+    if (!std::exchange(FWatchesDestruction, true))
+        TMasterFurniture::OnDestroy().Connect(this, &TBoxPanel::FittingDestroyed);
+}
 
 void TBoxPanel::ReleaseMasters()
 {
-    TMasterFurniture::OnDestroy().Disconnect(this, &TBoxPanel::FittingDestroyed);
+    if (std::exchange(FWatchesDestruction, false))
+        TMasterFurniture::OnDestroy().Disconnect(this, &TBoxPanel::FittingDestroyed);
     for (auto *list : {&FFurnHands, &FFurnGuides})
         for (TMasterFurniture *m : *list) m->OnBeforeChange.Disconnect(this, &TBoxPanel::FittingBeforeChange);
     FFurnHands.clear();
@@ -63,6 +69,7 @@ void TBoxPanel::DestroyDownTo(std::vector<TMasterFurniture *> &list, std::size_t
 
 TMasterFurniture *TBoxPanel::Watch(TMasterFurniture *m)
 {
+    Subscribe();
     m->OnBeforeChange.Connect(this, &TBoxPanel::FittingBeforeChange);
     m->OnBeforeChange.SuspendHandler(this, &TBoxPanel::FittingBeforeChange);
     return m;
@@ -229,6 +236,7 @@ void TBoxPanel::BindNodeEvents()
             for (int32_t key : keys)
                 if (TMasterFurniture *m = TMasterFurniture::FindByNodeId(key)) list.push_back(m);
         }
+        if (!list.empty()) Subscribe();
         for (TMasterFurniture *m : list) m->OnBeforeChange.Connect(this, &TBoxPanel::FittingBeforeChange);
         keys.clear();
     };

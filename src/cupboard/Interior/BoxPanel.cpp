@@ -84,7 +84,6 @@ int32_t TBoxPanel::TSettings::Serialize(TMemoryCursor *cursor, int mode, uint32_
 TBoxPanel::TBoxPanel(TGDimension3D *sizes, TInfoFurnitureTree *tree, TSectionCupboard *section, TCupboard *cupboard)
     : TDependPanel(cupboard, sizes, tree), FSection(section)
 {
-    Subscribe();
     FName = TranslateText(QStringLiteral("Ящик ")) + QString::number(++Counter());
     std::unique_ptr<TAssignPanel> *walls[] = {&FLeftPanel, &FRightPanel, &FBackPanel, &FFrontPanel, &FBottomPanel};
     for (std::size_t i = 0; i < WallKinds.size(); ++i) {

@@ -15,6 +15,7 @@
 #include "infotree/InfoTree.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 Catalogue::TDBRowPatternFurniture *FindPatternRow(const QString &name)
@@ -69,6 +70,8 @@ void TFrontPanel::WatchHandle(TMasterFurniture *master)
     if (std::find(FWatched.begin(), FWatched.end(), master) != FWatched.end()) return;
     master->OnBeforeChange.Connect(this, &TFrontPanel::OnFittingVeto);
     FWatched.push_back(master);
+    if (!std::exchange(FWatchesDestruction, true))
+        TMasterFurniture::OnDestroy().Connect(this, &TFrontPanel::OnFittingDestroyed);
 }
 
 void TFrontPanel::UpdateFittings()

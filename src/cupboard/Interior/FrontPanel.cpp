@@ -46,13 +46,12 @@ TFrontPanel::TFrontPanel(TCupboard *cupboard, TGDimension3D *sizes, TFrontPanels
     FSourceContour = {{0, 0, 0}, {0, 1, 0}, {2, 1, 0}, {2, 0, 0}};
     NormalizeContour(true);
     FThickness->SetAbsValue(0.016); // until a plate brings its own
-    TMasterFurniture::OnDestroy().Connect(this, &TFrontPanel::OnFittingDestroyed);
 }
 
 TFrontPanel::~TFrontPanel()
 {
     // No handler may run for a front that is gone, whatever master outlives it.
-    TMasterFurniture::OnDestroy().Disconnect(this, &TFrontPanel::OnFittingDestroyed);
+    if (FWatchesDestruction) TMasterFurniture::OnDestroy().Disconnect(this, &TFrontPanel::OnFittingDestroyed);
     for (TMasterFurniture *m : FWatched) m->OnBeforeChange.Disconnect(this, &TFrontPanel::OnFittingVeto);
 }
 

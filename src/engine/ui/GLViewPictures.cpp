@@ -117,9 +117,10 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
 void GLRenderDevice::MarkBand(const uchar *bits, qsizetype stride, int width, int y0, int y1, std::vector<uint8_t> &marks)
 {
     // The band's rows are folded into one (a plain loop the compiler widens), then into its
-    // tiles. Two pixels to a word; the images' rows are padded to whole words.
-    const int words = (width + 1) / 2;
-    overlayBand_.assign(size_t(words) * 2, 0);
+    // tiles. Two pixels to a word; a row of an odd width ends in a pixel of its own (rows are
+    // padded to four bytes only, so a last word would read past the picture).
+    const int words = width / 2;
+    overlayBand_.assign(size_t(width) + 1, 0);
     auto *const band = reinterpret_cast<uint64_t *>(overlayBand_.data());
     for (int y = y0; y < y1; ++y) {
         const uchar *line = bits + y * stride;
@@ -127,6 +128,11 @@ void GLRenderDevice::MarkBand(const uchar *bits, qsizetype stride, int width, in
             uint64_t w;
             std::memcpy(&w, line + size_t(i) * 8, 8);
             band[i] |= w;
+        }
+        if (width % 2) {
+            uint32_t last;
+            std::memcpy(&last, line + size_t(words) * 8, 4);
+            overlayBand_[size_t(width) - 1] |= last;
         }
     }
     marks.assign(size_t((width + OverlayTile - 1) / OverlayTile), 0);

@@ -5,6 +5,7 @@
 #include "catalogue/Tables.h"
 #include "framework/Error.h"
 #include "framework/Translate.h"
+#include "infotree/InfoPayloads.h"
 #include "objects/ProductModel.h"
 #include "scene/FurnitureTree.h"
 
@@ -50,9 +51,9 @@ std::vector<Catalogue::TDBRowHoleFurniture *> FittingHoles(const Catalogue::TDBR
     return holes;
 }
 
-int32_t InsertModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree, int32_t wantedKey, QByteArray *analysisKey)
+int32_t InsertModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree, int32_t wantedKey, TModelKey *analysisKey)
 {
-    if (analysisKey) analysisKey->clear();
+    if (analysisKey) *analysisKey = {};
     if (!tree || !row.Find()) return -1;
     const int32_t size = row.FTable->FieldByName(QStringLiteral("SizeModel")).toInt();
     const QByteArray model = row.FTable->FieldByName(QStringLiteral("Model")).toByteArray();
@@ -67,7 +68,7 @@ int32_t InsertModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree, int32
     if (wantedKey >= 0 && wantedKey != added.front()->GetKey() && !CFurnitureNode::KeyInUse(wantedKey))
         added.front()->SetKey(wantedKey);
     if (analysisKey && added.size() == 1 && added.front()->IsChild())
-        *analysisKey = QByteArray::number(format) + ':' + model;
+        *analysisKey = {format, model};
     return added.front()->GetKey();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 class CFurnitureTree;
+struct TModelKey;  // infotree/InfoPayloads.h
 namespace Catalogue {
 struct TCatalogueTables;
 class TDBRowFurniture;
@@ -34,9 +35,9 @@ std::vector<Catalogue::TDBRowHoleFurniture *> FittingHoles(const Catalogue::TDBR
 // model. A model that does not read raises "Ошибка чтения модели" and adds nothing.
 // A wanted key that no node holds is given to the model's first node (a fitting brought back).
 // analysisKey (when given) receives what names the model for InfoFurniture::AnalyseModelNode:
-// its format and bytes when the model is one leaf, else nothing (such a model is analysed anew).
+// its format and bytes (shared, not copied) when the model is one leaf, else nothing (such a model is analysed anew).
 int32_t InsertModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree, int32_t wantedKey = -1,
-                    QByteArray *analysisKey = nullptr);
+                    TModelKey *analysisKey = nullptr);
 // Stores the tree's objects as the row's model (format version 6) and posts the record.
 void StoreModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree);
 

@@ -58,7 +58,7 @@ void TMasterFurniture::SetFurniture(Catalogue::TDBRowFurniture *row)
         CFurnitureTree *scene = FTree ? FTree->SceneTree() : nullptr;
         // Every object of one row's model is analysed alike: the tree analyses the first and
         // gives the next ones a copy of that analysis.
-        QByteArray model;
+        TModelKey model;
         FNodeKey = InsertModel(*row, scene, oldKey, &model);
         FNode = FNodeKey >= 0 ? FTree->FindNode(FNodeKey) : nullptr;
         if (!FNode && FNodeKey >= 0 && scene) {

@@ -123,7 +123,7 @@ bool TAnalysedLeaf::AnalysisIsPlain()
            TInfoFurnitureNode::NewNodeEdgeMaterial.isEmpty();
 }
 
-std::unique_ptr<TAnalysedLeaf> TAnalysedLeaf::Take(TInfoFurnitureNode &node, QByteArray key)
+std::unique_ptr<TAnalysedLeaf> TAnalysedLeaf::Take(TInfoFurnitureNode &node, TModelKey key)
 {
     const shkaf *mesh = MeshOf(node);
     if (!mesh || node.IsGroup() || !node.IsAnalysed() || node.InfoObjs.empty() || !AnalysisIsPlain()) return nullptr;

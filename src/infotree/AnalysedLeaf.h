@@ -19,15 +19,15 @@ class TInfoObj;
 
 class TAnalysedLeaf {
 public:
-    // The analysis of the node under the caller's key of its model (the stored model's bytes);
+    // The analysis of the node under the caller's key of its model (the stored model's format and bytes);
     // none unless the node is an analysed leaf with a mesh, analysed without a forced type or a
     // creator's materials (those make the analysis depend on more than the mesh).
-    static std::unique_ptr<TAnalysedLeaf> Take(TInfoFurnitureNode &node, QByteArray key);
+    static std::unique_ptr<TAnalysedLeaf> Take(TInfoFurnitureNode &node, TModelKey key);
     ~TAnalysedLeaf();
     TAnalysedLeaf(const TAnalysedLeaf &) = delete;
     TAnalysedLeaf &operator=(const TAnalysedLeaf &) = delete;
 
-    const QByteArray &Key() const { return FKey; }
+    const TModelKey &Key() const { return FKey; }
     // Whether a leaf analysed now would come out as the one taken did.
     static bool AnalysisIsPlain();
     // Gives the node (a leaf of the same model, listed, not analysed) the mesh and a copy of the
@@ -39,7 +39,7 @@ private:
     struct TPlaneAt {
         uint32_t Record, Plane;
     };
-    QByteArray FKey;
+    TModelKey FKey;
     shkaf FMesh;
     std::vector<std::unique_ptr<TInfoObj>> FRecords;
     std::vector<TPlaneAt> FPlanes, FPlanesPanel, FPlanesEdge;

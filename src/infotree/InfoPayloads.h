@@ -86,6 +86,15 @@ protected:
 
 class TInfoJoint;  // infotree/InfoJoint.h
 
+// Names a stored model for the analyses an information tree keeps: the format version its
+// bytes are read by, and the bytes themselves (shared with the caller's copy, not duplicated).
+struct TModelKey {
+    int32_t Format = 0;
+    QByteArray Bytes;
+    bool IsEmpty() const { return Bytes.isEmpty(); }
+    friend bool operator==(const TModelKey &a, const TModelKey &b) { return a.Format == b.Format && a.Bytes == b.Bytes; }
+};
+
 // One plate (board) material outside the catalogue: texts, sizes in metres, the fixed-size
 // flags, the texture placement (size U, size V, move U, move V in fractions, angle in
 // radians), cost and unit. A plain value record.

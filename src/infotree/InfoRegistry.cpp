@@ -212,10 +212,10 @@ void AnalyseInfoNode(CFurnitureTree *sceneTree, int32_t key)
     InfoProgressSilence -= silenced;
 }
 
-void AnalyseModelNode(CFurnitureTree *sceneTree, int32_t key, const QByteArray &model)
+void AnalyseModelNode(CFurnitureTree *sceneTree, int32_t key, const TModelKey &model)
 {
     TInfoFurnitureTree *tree = Active() ? FindInfoTree(sceneTree) : nullptr;
-    CFurnitureNode *engine = tree && !model.isEmpty() ? sceneTree->FindNodeByKey(key) : nullptr;
+    CFurnitureNode *engine = tree && !model.IsEmpty() ? sceneTree->FindNodeByKey(key) : nullptr;
     if (const TAnalysedLeaf *analysis = engine ? tree->FindAnalysedModel(model) : nullptr) {
         bool copied = false;
         {

@@ -42,9 +42,9 @@ void ClearInfoTree(CFurnitureTree *sceneTree);
 void RemoveInfoNode(CFurnitureTree *sceneTree, int32_t key, bool removeChildren);
 void AnalyseInfoNode(CFurnitureTree *sceneTree, int32_t key);
 // AnalyseInfoNode for a leaf just inserted from a stored model, `model` naming the model (its
-// bytes): the first leaf of a model is analysed and its analysis kept by the information tree,
+// format and bytes): the first leaf of a model is analysed and its analysis kept by the information tree,
 // every later one takes a copy of it (the same result, without analysing the same mesh again).
-void AnalyseModelNode(CFurnitureTree *sceneTree, int32_t key, const QByteArray &model);
+void AnalyseModelNode(CFurnitureTree *sceneTree, int32_t key, const TModelKey &model);
 CFurnitureTree *CurrentInfoSceneTree();
 
 // Triangles of a leaf's parts, or of every leaf below a group.

@@ -384,7 +384,7 @@ bool TInfoFurnitureTree::AddAnalysedCopy(CFurnitureNode *engineNode, const TAnal
     return true;
 }
 
-const TAnalysedLeaf *TInfoFurnitureTree::FindAnalysedModel(const QByteArray &key) const
+const TAnalysedLeaf *TInfoFurnitureTree::FindAnalysedModel(const TModelKey &key) const
 {
     for (const auto &analysis : FAnalysedModels)
         if (analysis->Key() == key) return analysis.get();

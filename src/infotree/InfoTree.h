@@ -78,7 +78,7 @@ public:
     // already, or an analysis now would depend on more than the mesh).
     bool AddAnalysedCopy(CFurnitureNode *engineNode, const TAnalysedLeaf &analysis);
     // The analyses kept of stored models, by the caller's key of the model (AnalysedLeaf.h).
-    const TAnalysedLeaf *FindAnalysedModel(const QByteArray &key) const;
+    const TAnalysedLeaf *FindAnalysedModel(const TModelKey &key) const;
     void KeepAnalysedModel(std::unique_ptr<TAnalysedLeaf> analysis);
     void ForgetAnalysedModels();
     bool RemoveNode(int32_t key, bool removeChildren);

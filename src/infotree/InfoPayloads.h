@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -111,18 +112,19 @@ struct PlateMaterial {
 
 // A node's plate records, used as a vector. A panel read from a file starts with one default
 // record per material group; those are made on first use (most panels are never asked), and
-// until then count in size() like made ones.
+// until then count in size() like made ones. A copy shares the records until either side
+// changes them (every fitting of one model takes the same records from its kept analysis).
 class TPlateMaterials {
 public:
     using value_type = PlateMaterial;
     using iterator = std::vector<PlateMaterial>::iterator;
     using const_iterator = std::vector<PlateMaterial>::const_iterator;
 
-    std::size_t size() const { return FRecords.size() + FDefaults; }
+    std::size_t size() const { return (FRecords ? FRecords->size() : 0) + FDefaults; }
     bool empty() const { return size() == 0; }
     void clear()
     {
-        FRecords.clear();
+        FRecords.reset();
         FDefaults = 0;
     }
     // n records: default ones added at the end are made on first use.
@@ -131,11 +133,10 @@ public:
         if (n >= size()) {
             FDefaults += n - size();
         } else {
-            Make();
-            FRecords.resize(n);
+            Records().resize(n);
         }
     }
-    void reserve(std::size_t n) { FRecords.reserve(n); }
+    void reserve(std::size_t n) { Records().reserve(n); }
     PlateMaterial &operator[](std::size_t i) { return Records()[i]; }
     const PlateMaterial &operator[](std::size_t i) const { return Records()[i]; }
     PlateMaterial &front() { return Records().front(); }
@@ -148,26 +149,31 @@ public:
     const_iterator end() const { return Records().end(); }
     void push_back(const PlateMaterial &record) { Records().push_back(record); }
     template <class... A> PlateMaterial &emplace_back(A &&...args) { return Records().emplace_back(std::forward<A>(args)...); }
-    // Every record made.
+    // Every record made, this node's own (a shared list is copied first).
     std::vector<PlateMaterial> &Records()
     {
         Make();
-        return FRecords;
+        if (!FRecords) FRecords = std::make_shared<std::vector<PlateMaterial>>();
+        else if (FRecords.use_count() > 1) FRecords = std::make_shared<std::vector<PlateMaterial>>(*FRecords);
+        return *FRecords;
     }
     const std::vector<PlateMaterial> &Records() const
     {
         Make();
-        return FRecords;
+        static const std::vector<PlateMaterial> none;
+        return FRecords ? *FRecords : none;
     }
 
 private:
     void Make() const
     {
         if (FDefaults == 0) return;
-        FRecords.resize(FRecords.size() + FDefaults);
+        if (!FRecords) FRecords = std::make_shared<std::vector<PlateMaterial>>();
+        else if (FRecords.use_count() > 1) FRecords = std::make_shared<std::vector<PlateMaterial>>(*FRecords);
+        FRecords->resize(FRecords->size() + FDefaults);
         FDefaults = 0;
     }
-    mutable std::vector<PlateMaterial> FRecords;
+    mutable std::shared_ptr<std::vector<PlateMaterial>> FRecords;
     mutable std::size_t FDefaults = 0;
 };
 

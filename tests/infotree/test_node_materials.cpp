@@ -6,7 +6,9 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoTree.h"
 
+#include <QStringList>
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <set>
 
@@ -446,6 +448,50 @@ TEST(PlateMaterials, DefaultsMadeOnFirstUseBehaveAsAVector)
         for (std::size_t i = 0; i < plain.size(); ++i) {
             EXPECT_EQ(lazy[i].Name, plain[i].Name) << i;
             EXPECT_EQ(lazy[i].SizeZ, plain[i].SizeZ) << i;
+        }
+    }
+}
+
+// A copy of a node's plate records (a fitting takes its model's) shares them until one side
+// changes them: whatever either side changes, the other keeps what it had.
+TEST(PlateMaterials, ACopyKeepsItsRecordsWhicheverSideChanges)
+{
+    const auto names = [](const TPlateMaterials &list) {
+        QStringList out;
+        for (std::size_t i = 0; i < list.size(); ++i) out << list[i].Name;
+        return out;
+    };
+    const std::vector<std::function<void(TPlateMaterials &)>> changes = {
+        [](TPlateMaterials &l) { l[0].Name = QStringLiteral("x"); },
+        [](TPlateMaterials &l) { l.front().SizeZ = 5; l.back().Name = QStringLiteral("y"); },
+        [](TPlateMaterials &l) { l.push_back(PlateMaterial{}); },
+        [](TPlateMaterials &l) { l.emplace_back().Name = QStringLiteral("z"); },
+        [](TPlateMaterials &l) { l.resize(1); },
+        [](TPlateMaterials &l) { l.resize(6); l.Records()[5].Name = QStringLiteral("w"); },
+        [](TPlateMaterials &l) { for (PlateMaterial &r : l) r.Name = QStringLiteral("v"); },
+        [](TPlateMaterials &l) { l.clear(); },
+    };
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        for (const int way : {0, 1, 2, 3}) {
+            const bool changeCopy = way % 2 == 0, defaultsMade = way >= 2;
+            SCOPED_TRACE(testing::Message() << k << (changeCopy ? " copy" : " original")
+                                            << (defaultsMade ? ", defaults made" : ""));
+            TPlateMaterials original;
+            PlateMaterial record;
+            record.Name = QStringLiteral("a");
+            original.push_back(record);
+            record.Name = QStringLiteral("b");
+            original.push_back(record);
+            original.resize(4);  // two defaults, made on first use
+            if (defaultsMade) original.Records();
+            TPlateMaterials copy = original;
+            const QStringList before = names(original);
+            const double thickness = static_cast<double>(original.front().SizeZ);
+            changes[k](changeCopy ? copy : original);
+            const TPlateMaterials &kept = changeCopy ? original : copy;
+            EXPECT_EQ(names(kept), before);
+            EXPECT_EQ(static_cast<double>(kept.front().SizeZ), thickness);
+            EXPECT_NE(names(changeCopy ? copy : original), before);
         }
     }
 }

@@ -153,9 +153,7 @@ public:
     std::vector<PlateMaterial> &Records()
     {
         Make();
-        if (!FRecords) FRecords = std::make_shared<std::vector<PlateMaterial>>();
-        else if (FRecords.use_count() > 1) FRecords = std::make_shared<std::vector<PlateMaterial>>(*FRecords);
-        return *FRecords;
+        return Own();
     }
     const std::vector<PlateMaterial> &Records() const
     {
@@ -168,10 +166,15 @@ private:
     void Make() const
     {
         if (FDefaults == 0) return;
+        Own().resize(FRecords->size() + FDefaults);
+        FDefaults = 0;
+    }
+    // The records this node alone holds: made, or copied out of a shared list, before a change.
+    std::vector<PlateMaterial> &Own() const
+    {
         if (!FRecords) FRecords = std::make_shared<std::vector<PlateMaterial>>();
         else if (FRecords.use_count() > 1) FRecords = std::make_shared<std::vector<PlateMaterial>>(*FRecords);
-        FRecords->resize(FRecords->size() + FDefaults);
-        FDefaults = 0;
+        return *FRecords;
     }
     mutable std::shared_ptr<std::vector<PlateMaterial>> FRecords;
     mutable std::size_t FDefaults = 0;

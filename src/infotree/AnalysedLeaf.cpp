@@ -109,6 +109,18 @@ void CopyMesh(shkaf &to, const shkaf &from)
 }
 
 namespace {
+template <class T> QByteArray ImageOf(const TRecordArray<T> &records)
+{
+    return QByteArray(reinterpret_cast<const char *>(records.data()), qsizetype(records.size() * sizeof(T)));
+}
+
+template <class T> void ViewImage(TRecordArray<T> &records, const QByteArray &image)
+{
+    const auto *at = reinterpret_cast<const unsigned char *>(image.constData());
+    const std::size_t n = std::size_t(image.size()) / sizeof(T);
+    if (n > 0 && !records.View(image, at, n)) records.assign(reinterpret_cast<const T *>(at), reinterpret_cast<const T *>(at) + n);
+}
+
 shkaf *MeshOf(const TInfoFurnitureNode &node)
 {
     CFurnitureNode *engine = node.GetEngineNode();
@@ -129,7 +141,14 @@ std::unique_ptr<TAnalysedLeaf> TAnalysedLeaf::Take(TInfoFurnitureNode &node, TMo
     if (!mesh || node.IsGroup() || !node.IsAnalysed() || node.InfoObjs.empty() || !AnalysisIsPlain()) return nullptr;
     std::unique_ptr<TAnalysedLeaf> leaf(new TAnalysedLeaf);
     leaf->FKey = std::move(key);
-    InfoAnalysis::CopyMesh(leaf->FMesh, *mesh);
+    InfoAnalysis::CopyMesh(leaf->FShell, *mesh);
+    for (Obj &part : leaf->FShell.parts) {
+        leaf->FRecordsOfParts.push_back({ImageOf(part.faces), ImageOf(part.vertices), part.smoothingGroups});
+        // A copy of the shell copies no records; the smoothing groups go with the faces.
+        part.faces.clear();
+        part.vertices.clear();
+        part.smoothingGroups.reset();
+    }
     // The records are kept without a node: nothing asks them about a mesh until they are copied.
     for (const auto &record : node.InfoObjs) {
         auto kept = std::make_unique<TInfoObj>(nullptr, record->Part(), TInfoObj::TForRead{});
@@ -161,7 +180,14 @@ void TAnalysedLeaf::GiveTo(TInfoFurnitureNode &node) const
 {
     shkaf *mesh = MeshOf(node);
     if (!mesh) return;
-    InfoAnalysis::CopyMesh(*mesh, FMesh);
+    InfoAnalysis::CopyMesh(*mesh, FShell);
+    for (std::size_t p = 0; p < mesh->parts.size() && p < FRecordsOfParts.size(); ++p) {
+        Obj &part = mesh->parts[p];
+        const TPartRecords &kept = FRecordsOfParts[p];
+        ViewImage(part.faces, kept.Faces);
+        ViewImage(part.vertices, kept.Vertices);
+        if (!part.faces.empty()) part.smoothingGroups = kept.SmoothingGroups;
+    }
     node.FIsGroup = false;
     node.InfoObjs.clear();
     for (const auto &kept : FRecords) {

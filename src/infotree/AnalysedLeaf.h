@@ -12,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TInfoFurnitureNode;
@@ -39,8 +40,16 @@ private:
     struct TPlaneAt {
         uint32_t Record, Plane;
     };
+    // The mesh as the analysis left it, but for the faces and vertices of its parts: those are
+    // kept as images that every copy's parts view until they change them (a fitting's object
+    // is rarely edited, so hundreds of fittings hold one set of records).
+    struct TPartRecords {
+        QByteArray Faces, Vertices;
+        std::optional<std::vector<int32_t>> SmoothingGroups;
+    };
     TModelKey FKey;
-    shkaf FMesh;
+    shkaf FShell;
+    std::vector<TPartRecords> FRecordsOfParts;
     std::vector<std::unique_ptr<TInfoObj>> FRecords;
     std::vector<TPlaneAt> FPlanes, FPlanesPanel, FPlanesEdge;
     int32_t FType = 0;

@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <unordered_map>
+#include <utility>
 
 using namespace InfoFurniture;
 using namespace InfoAnalysis;
@@ -55,6 +58,47 @@ void Forget(const TInfoFigure *figure)
 }
 bool SameMatrix(const D3DMATRIX &a, const D3DMATRIX &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool SameVector(const D3DVECTOR &a, const D3DVECTOR &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The meeting points of an edge and a face measured last, with the world triangles they were
+// crossed from (the corners as the crossing took them, the face's moved by the offset). The
+// points are a function of those corners alone: a pattern measuring its joint's contact (inside
+// an overlap scope) takes them when the corners are equal to the bit, instead of crossing the
+// triangles again, for the joint search measured every joint it made just before the first
+// pattern is placed on it. The figures only find the entry; the corners decide, so an entry of
+// a figure gone or changed is never taken for another.
+struct TMeasured {
+    boost::container::small_vector<D3DVECTOR, 12> Corners;  // the edge's triangles, then the face's
+    std::size_t EdgeCorners = 0;
+    std::vector<D3DVECTOR> Points;
+};
+struct TPairHash {
+    std::size_t operator()(const std::pair<const TInfoFigure *, const TInfoFigure *> &p) const
+    {
+        return std::hash<const void *>()(p.first) * 31 + std::hash<const void *>()(p.second);
+    }
+};
+using TMeasuredPairs = std::unordered_map<std::pair<const TInfoFigure *, const TInfoFigure *>, TMeasured, TPairHash>;
+TMeasuredPairs &Measured()
+{
+    static TMeasuredPairs measured;
+    return measured;
+}
+// Enough for the joints of a large project; beyond it everything kept goes at once.
+constexpr std::size_t MeasuredLimit = std::size_t(1) << 15;
+
+template <class Corners> bool SameCorners(const Corners &corners, const TMeasured &kept, std::size_t edgeCorners)
+{
+    return kept.EdgeCorners == edgeCorners && kept.Corners.size() == corners.size() &&
+           std::memcmp(kept.Corners.data(), corners.data(), corners.size() * sizeof(D3DVECTOR)) == 0;
+}
+
+// The entry for the pair, made empty when it is new.
+TMeasured &MeasuredEntry(const TInfoFigure *edge, const TInfoFigure *face)
+{
+    TMeasuredPairs &measured = Measured();
+    if (measured.size() >= MeasuredLimit && !measured.count({edge, face})) measured.clear();
+    return measured[{edge, face}];
+}
 }
 }
 
@@ -493,6 +537,32 @@ std::vector<TContactTriangle> ContactTriangles(const TInfoFigure &figure, const 
 }
 
 bool IsZero(const D3DVECTOR &v) { return v.x == 0 && v.y == 0 && v.z == 0; }
+
+// What edge.CollectOverlapPoints(points, face, {}, offset) lists, kept for the pair; with
+// `takeKept`, the pair's last measure when the corners are the same. Valid until the next
+// measure of any pair.
+const std::vector<D3DVECTOR> &MeasuredOverlapPoints(const TInfoFigure &edge, const TInfoFigure &face, const D3DVECTOR &offset,
+                                                    bool takeKept)
+{
+    using namespace InfoFigureOverlaps;
+    const auto a = WorldTriangles(edge, {}), b = WorldTriangles(face, offset);
+    boost::container::small_vector<D3DVECTOR, 12> corners;
+    for (const auto *list : {&a, &b})
+        for (const auto &t : *list) corners.insert(corners.end(), t.begin(), t.end());
+    TMeasured &kept = MeasuredEntry(&edge, &face);
+    if (takeKept && SameCorners(corners, kept, 3 * a.size())) return kept.Points;
+    std::vector<TContactTriangle> ea, fb;
+    ea.reserve(a.size());
+    fb.reserve(b.size());
+    for (const auto &t : a) ea.emplace_back(t.data());
+    for (const auto &t : b) fb.emplace_back(t.data());
+    kept.Points.clear();
+    for (const auto &s : ea)
+        for (const auto &t : fb) TriangleCrossingPoints(kept.Points, s, t);
+    kept.Corners = std::move(corners);
+    kept.EdgeCorners = 3 * a.size();
+    return kept.Points;
+}
 }
 
 double TInfoFigure::OverlapArea(const TInfoFigure &other, const D3DVECTOR &offset, const D3DVECTOR &otherOffset) const
@@ -562,17 +632,24 @@ bool TInfoFigure::GetEdgeMinMax(D3DVECTOR &min, D3DVECTOR &max, bool world, bool
     D3DVECTOR diff, s;
     SubtractVectors3(diff, WorldPoint(edge->FInfoPlane->FPoint, me), WorldPoint(face->FInfoPlane->FPoint, mf));
     ProjectVector3(s, diff, n2);
-    std::vector<D3DVECTOR> points;
-    // The points measured below: these, or those kept of the same pair (not copied).
-    const std::vector<D3DVECTOR> *measured = &points;
+    // The points measured below, where they are kept for the pair (not copied).
+    const std::vector<D3DVECTOR> *measured = nullptr;
     InfoFigureOverlaps::TKept *pair = nullptr;
     if (contact && contact->Reusable && contact->Mine == face && contact->Other == edge && IsZero(s)) {
-        // The contact test of the face against this edge built the same triangles.
+        // The contact test of the face against this edge built the same triangles. What they
+        // give is kept for the pair with their corners.
+        InfoFigureOverlaps::TMeasured &kept = InfoFigureOverlaps::MeasuredEntry(edge, face);
+        kept.Points.clear();
+        kept.Corners.clear();
         const std::size_t edges = contact->OtherTriangles.size();
         for (std::size_t e = 0; e < edges; ++e)
             for (std::size_t f = 0; f < contact->MineTriangles.size(); ++f)
-                TriangleCrossingPointsAfterOverlap(points, contact->OtherTriangles[e], contact->MineTriangles[f],
+                TriangleCrossingPointsAfterOverlap(kept.Points, contact->OtherTriangles[e], contact->MineTriangles[f],
                                                    contact->Tests[f * edges + e]);
+        for (const auto *list : {&contact->OtherTriangles, &contact->MineTriangles})
+            for (const TContactTriangle &t : *list) kept.Corners.insert(kept.Corners.end(), std::begin(t.P), std::end(t.P));
+        kept.EdgeCorners = 3 * edges;
+        measured = &kept.Points;
     } else if (InfoFigureOverlaps::Memo().Depth > 0) {
         auto &kept = InfoFigureOverlaps::Memo().Kept;
         const auto same = [&](const InfoFigureOverlaps::TKept &k) {
@@ -581,14 +658,13 @@ bool TInfoFigure::GetEdgeMinMax(D3DVECTOR &min, D3DVECTOR &max, bool world, bool
         };
         auto found = std::find_if(kept.begin(), kept.end(), same);
         if (found == kept.end()) {
-            edge->CollectOverlapPoints(points, *face, {}, s);
-            kept.push_back({edge, face, me, mf, std::move(points), {}});
+            kept.push_back({edge, face, me, mf, MeasuredOverlapPoints(*edge, *face, s, true), {}});
             found = kept.end() - 1;
         }
         pair = &*found;
         measured = &pair->Points;
     } else {
-        edge->CollectOverlapPoints(points, *face, {}, s);
+        measured = &MeasuredOverlapPoints(*edge, *face, s, false);
     }
     if (measured->empty()) return false;
     const TInfoPlane &plane = *edge->FInfoPlane;

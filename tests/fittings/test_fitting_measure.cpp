@@ -85,6 +85,55 @@ TEST_F(MeasureTest, AKeptContactAnswersAsAFreshOneAfterAMoveOrAClearedFigure)
     }
 }
 
+// A pattern placed on a joint takes the contact the joint search measured for its pair, but
+// only while the pair's world triangles are as they were: after the side's vertices moved in
+// place (same figures, same matrices) or the side was moved, the first measure inside a scope
+// answers as a fresh one does.
+struct TChangeAfterSearch {
+    const char *Change;
+    void (*Do)(CFurnitureTree &scene, TInfoFurnitureNode &side);
+    friend void PrintTo(const TChangeAfterSearch &c, std::ostream *os) { *os << c.Change; }
+};
+class ContactAfterSearch : public FittingsFixture, public ::testing::WithParamInterface<TChangeAfterSearch> {};
+
+TEST_P(ContactAfterSearch, APatternsFirstMeasureAnswersAsAFreshOne)
+{
+    BuildCabinet();
+    TInfoJoint *joint = BottomJoint();
+    ASSERT_NE(joint, nullptr);
+    TInfoFigure *edge = joint->GetEdge(), *face = joint->GetFace();
+    const Geometry2D::TPoint2D searched = TInfoFigure::GetContactSize(edge, face, true);
+    ASSERT_GT(searched.x * searched.y, 0.005);
+    GetParam().Do(*scene, *Info(Left));
+    Geometry2D::TPoint2D placed{};
+    {
+        const TInfoFigure::TOverlapScope scope;
+        placed = TInfoFigure::GetContactSize(edge, face, true);
+    }
+    const Geometry2D::TPoint2D fresh = TInfoFigure::GetContactSize(edge, face, true);
+    EXPECT_EQ(placed.x, fresh.x);
+    EXPECT_EQ(placed.y, fresh.y);
+    if (std::string(GetParam().Change) != "nothing") EXPECT_NE(fresh.x * fresh.y, searched.x * searched.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ContactAfterSearch,
+    ::testing::Values(TChangeAfterSearch{"nothing", [](CFurnitureTree &, TInfoFurnitureNode &) {}},
+                      TChangeAfterSearch{"the side's vertices moved back by half its depth, in place",
+                                         [](CFurnitureTree &, TInfoFurnitureNode &side) {
+                                             for (const auto &record : side.InfoObjs)
+                                                 for (ObjVertex &v : record->GetObj()->vertices) v.z += 0.3f;
+                                         }},
+                      TChangeAfterSearch{"the side moved back by half its depth",
+                                         [](CFurnitureTree &scene, TInfoFurnitureNode &side) {
+                                             side.MoveBy({0, 0, 0.3f});
+                                             scene.ApplyAllMatrices();
+                                         }}),
+    [](const ::testing::TestParamInfo<TChangeAfterSearch> &info) {
+        const std::string change = info.param.Change;
+        return change == "nothing" ? std::string("Nothing") : change.find("in place") != std::string::npos ? std::string("VerticesInPlace") : std::string("SideMoved");
+    });
+
 // Within one scope a figure changed drops only what was kept of it: the contact of another
 // joint's figures answers on, and the changed edge's contact is measured again.
 TEST_F(MeasureTest, AKeptContactIsForgottenForTheChangedFigureOnly)

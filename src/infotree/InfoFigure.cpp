@@ -461,15 +461,14 @@ void TInfoFigure::CollectCurveVector(std::vector<TInfoACurve *> &out, int kinds)
 }
 
 namespace {
-// The faces of a figure as world triangles, each point moved by the offset.
-// `negativeZero`, when given, is set if a world coordinate is -0 before the offset (adding a zero
-// offset of either sign leaves every other coordinate's bits as they are).
-std::vector<std::array<D3DVECTOR, 3>> WorldTriangles(const TInfoFigure &figure, const D3DVECTOR &offset,
-                                                     bool *negativeZero = nullptr)
+// The faces of a figure as world triangles, each point moved by the offset, handed one by one
+// to `each`. `negativeZero`, when given, is set if a world coordinate is -0 before the offset
+// (adding a zero offset of either sign leaves every other coordinate's bits as they are).
+template <class Each>
+void ForWorldTriangles(const TInfoFigure &figure, const D3DVECTOR &offset, bool *negativeZero, Each each)
 {
-    std::vector<std::array<D3DVECTOR, 3>> out;
     const Obj *mesh = figure.GetObj();
-    if (!mesh) return out;
+    if (!mesh) return;
     const D3DMATRIX m = figure.FInfoPlane->FInfoObj->WorldMatrix();
     const auto isNegativeZero = [](float v) { return v == 0 && std::signbit(v); };
     for (int32_t f : figure.FNumFaces) {
@@ -480,8 +479,15 @@ std::vector<std::array<D3DVECTOR, 3>> WorldTriangles(const TInfoFigure &figure, 
             for (const D3DVECTOR &p : t)
                 if (isNegativeZero(p.x) || isNegativeZero(p.y) || isNegativeZero(p.z)) *negativeZero = true;
         for (D3DVECTOR &p : t) AddVectors3(p, p, offset);
-        out.push_back(t);
+        each(t);
     }
+}
+
+std::vector<std::array<D3DVECTOR, 3>> WorldTriangles(const TInfoFigure &figure, const D3DVECTOR &offset,
+                                                     bool *negativeZero = nullptr)
+{
+    std::vector<std::array<D3DVECTOR, 3>> out;
+    ForWorldTriangles(figure, offset, negativeZero, [&](const std::array<D3DVECTOR, 3> &t) { out.push_back(t); });
     return out;
 }
 
@@ -545,22 +551,22 @@ const std::vector<D3DVECTOR> &MeasuredOverlapPoints(const TInfoFigure &edge, con
                                                     bool takeKept)
 {
     using namespace InfoFigureOverlaps;
-    const auto a = WorldTriangles(edge, {}), b = WorldTriangles(face, offset);
     boost::container::small_vector<D3DVECTOR, 12> corners;
-    for (const auto *list : {&a, &b})
-        for (const auto &t : *list) corners.insert(corners.end(), t.begin(), t.end());
+    const auto add = [&](const std::array<D3DVECTOR, 3> &t) { corners.insert(corners.end(), t.begin(), t.end()); };
+    ForWorldTriangles(edge, {}, nullptr, add);
+    const std::size_t edgeCorners = corners.size();
+    ForWorldTriangles(face, offset, nullptr, add);
     TMeasured &kept = MeasuredEntry(&edge, &face);
-    if (takeKept && SameCorners(corners, kept, 3 * a.size())) return kept.Points;
-    std::vector<TContactTriangle> ea, fb;
-    ea.reserve(a.size());
-    fb.reserve(b.size());
-    for (const auto &t : a) ea.emplace_back(t.data());
-    for (const auto &t : b) fb.emplace_back(t.data());
+    if (takeKept && SameCorners(corners, kept, edgeCorners)) return kept.Points;
+    std::vector<TContactTriangle> triangles;
+    triangles.reserve(corners.size() / 3);
+    for (std::size_t c = 0; c < corners.size(); c += 3) triangles.emplace_back(&corners[c]);
+    const std::size_t edges = edgeCorners / 3;
     kept.Points.clear();
-    for (const auto &s : ea)
-        for (const auto &t : fb) TriangleCrossingPoints(kept.Points, s, t);
+    for (std::size_t e = 0; e < edges; ++e)
+        for (std::size_t f = edges; f < triangles.size(); ++f) TriangleCrossingPoints(kept.Points, triangles[e], triangles[f]);
     kept.Corners = std::move(corners);
-    kept.EdgeCorners = 3 * a.size();
+    kept.EdgeCorners = edgeCorners;
     return kept.Points;
 }
 }

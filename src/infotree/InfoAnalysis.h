@@ -40,6 +40,10 @@ constexpr double PlaneTolerance = 0.0002;
 // The vertices of a contour edge: a straight segment's two stay inside the edge object, so that
 // the many segments of an outline cost no allocation each.
 using TEdgeVertices = boost::container::small_vector<int32_t, 2>;
+// The face and vertex numbers of a plane, a figure or an outline. Most planes of a board are its
+// edges or one or two quads (up to eight corners), so the lists live inside their records and a
+// read or an analysis allocates nothing for them.
+using TIndexList = boost::container::small_vector<int32_t, 8>;
 // Per outline position, whether its chord belongs to an edge already (on the stack for most
 // outlines).
 using TChordMarks = boost::container::small_vector<uint8_t, 64>;
@@ -265,9 +269,9 @@ public:
     // edges of the render mesh's group of the first face; the zero vector when none is found.
     // Sets the in-plane axes from the default direction.
     D3DVECTOR GetTextureDirection();
-    Geometry2D::TPoint2D GetSize(bool world, const std::vector<int32_t> *vertices = nullptr);
+    Geometry2D::TPoint2D GetSize(bool world, const InfoAnalysis::TIndexList *vertices = nullptr);
     void GetExtents(Geometry2D::TPoint2D &min, Geometry2D::TPoint2D &max,
-                    const std::vector<int32_t> *vertices = nullptr) const;
+                    const InfoAnalysis::TIndexList *vertices = nullptr) const;
     bool IsParallel(const TInfoPlane &other) const;
     bool IsPerpendicular(const TInfoPlane &other) const;
     static void SortPlanesByArea(std::vector<TInfoPlane *> &planes, int count = -1);
@@ -294,8 +298,8 @@ public:
     int32_t FPlaneKind = KindNone;
     TInfoObj *FInfoObj;
     std::vector<std::unique_ptr<TInfoFigure>> FFigures;
-    std::vector<int32_t> FNumFaces;
-    std::vector<int32_t> FNumVerts;
+    InfoAnalysis::TIndexList FNumFaces;
+    InfoAnalysis::TIndexList FNumVerts;
     D3DVECTOR FNormal{}, FAxisX{}, FAxisY{}, FPoint{};
 
 private:
@@ -390,8 +394,8 @@ public:
     void PaintCurves(TInfoCanvas &canvas) const;
 
     TInfoPlane *FInfoPlane;
-    std::vector<int32_t> FNumFaces;
-    std::vector<int32_t> FNumVerts;
+    InfoAnalysis::TIndexList FNumFaces;
+    InfoAnalysis::TIndexList FNumVerts;
     std::vector<std::unique_ptr<TInfoPolygon>> FPolygons;
     D3DVECTOR FNormal{};
     bool FGenerateJoint = false;
@@ -413,7 +417,7 @@ public:
     enum : uint8_t { BuildArcsFlag = 1, BuildFreeCurvesFlag = 2, BuildSegmentsFlag = 4, BuildWorldFlag = 8 };
     enum : int { CollectArcs = 1, CollectSegments = 2, CollectCurves = 4 };
     explicit TInfoPolygon(TInfoFigure *figure);
-    TInfoPolygon(TInfoFigure *figure, std::vector<int32_t> loop);
+    TInfoPolygon(TInfoFigure *figure, InfoAnalysis::TIndexList loop);
     ~TInfoPolygon();
     TInfoPolygon(const TInfoPolygon &) = delete;
     TInfoPolygon &operator=(const TInfoPolygon &) = delete;
@@ -434,7 +438,7 @@ public:
     void PaintPanelCurves(TInfoCanvas &canvas) const;
 
     TInfoFigure *FInfoFigure;
-    std::vector<int32_t> FNumVerts;
+    InfoAnalysis::TIndexList FNumVerts;
     std::vector<TInfoACurve *> FACurves;  // owned, chain order
     std::vector<TInfoArc *> FArcs;
     std::vector<TInfoSegment *> FSegments;

@@ -153,7 +153,7 @@ void TInfoFigure::Build(TBuild &build, int32_t startFace, std::vector<uint8_t> *
     if (FNumFaces == FInfoPlane->FNumFaces) {
         build.figureFaces = &build.planeFacesOf;
     } else {
-        build.figureFacesOf.Index(*mesh, FNumFaces);
+        build.figureFacesOf.Index(*mesh, {FNumFaces.data(), FNumFaces.size()});
         build.figureFaces = &build.figureFacesOf;
     }
     // Tracing adds outlines, never faces: the face list stays as it is.
@@ -195,7 +195,7 @@ void TInfoFigure::AddFace(TBuild &build, int32_t first)
         return true;
     };
     if (!take(first)) return;
-    const std::vector<int32_t> &planeFaces = FInfoPlane->FNumFaces;
+    const TIndexList &planeFaces = FInfoPlane->FNumFaces;
     std::vector<int32_t> &stacked = build.candidates;
     const auto startEdge = [&](Frame &frame) {
         const ObjFace &f = mesh->faces[static_cast<std::size_t>(frame.face)];

@@ -37,12 +37,7 @@ bool Coincide(const Obj &mesh, int32_t i, int32_t j)
     return i == j || WithinTolerance(Position(mesh, i), Position(mesh, j));
 }
 
-void AppendUnique(std::vector<int32_t> &list, int32_t value)
-{
-    if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
-}
-
-int32_t LargestFace(const Obj &mesh, const std::vector<int32_t> &faces, TFaceAreas *areas)
+int32_t LargestFace(const Obj &mesh, const TIndexList &faces, TFaceAreas *areas)
 {
     NK_CHECK_TEXT(faces[0] >= 0 && faces[0] < mesh.FaceCount(), "FNumFaces[0] < obj->NumFace");
     int32_t largest = -1;
@@ -60,7 +55,7 @@ int32_t LargestFace(const Obj &mesh, const std::vector<int32_t> &faces, TFaceAre
     return largest;
 }
 
-bool LargestFaceNormal(const Obj &mesh, const std::vector<int32_t> &faces, const D3DMATRIX &world, D3DVECTOR &normal,
+bool LargestFaceNormal(const Obj &mesh, const TIndexList &faces, const D3DMATRIX &world, D3DVECTOR &normal,
                        D3DVECTOR *point, TFaceAreas *areas)
 {
     if (faces.empty()) return false;
@@ -81,7 +76,7 @@ bool LargestFaceNormal(const Obj &mesh, const std::vector<int32_t> &faces, const
     return true;
 }
 
-bool MatchesFirstFace(const Obj &mesh, const std::vector<int32_t> &faces, const D3DVECTOR &normal, bool world,
+bool MatchesFirstFace(const Obj &mesh, const TIndexList &faces, const D3DVECTOR &normal, bool world,
                       const D3DMATRIX &matrix)
 {
     NK_CHECK_TEXT(!faces.empty(), "FNumFaces.size() != 0");
@@ -244,11 +239,8 @@ namespace {
 // vertex list with their corners in first-seen order. listed: marks per mesh vertex, all clear,
 // left clear (none: the vertex list is searched).
 template <class Each>
-void ListPlaneFaces(std::vector<int32_t> &faces, std::vector<int32_t> &vertices, const Obj &mesh, std::vector<uint8_t> *listed, Each &&each)
+void ListPlaneFaces(TIndexList &faces, TIndexList &vertices, const Obj &mesh, std::vector<uint8_t> *listed, Each &&each)
 {
-    // Room for a few faces at once: most planes of a board are one or two quads.
-    faces.reserve(8);
-    vertices.reserve(8);
     // With marks per mesh vertex (all clear), a vertex is looked up there instead of in the
     // list; the list comes out the same, in first-seen order. The faces held have valid corners.
     if (listed && listed->size() != mesh.vertices.size()) listed->assign(mesh.vertices.size(), 0);
@@ -496,10 +488,10 @@ double TInfoPlane::GetArea(bool world) const
     return area;
 }
 
-TPoint2D TInfoPlane::GetSize(bool world, const std::vector<int32_t> *vertices)
+TPoint2D TInfoPlane::GetSize(bool world, const TIndexList *vertices)
 {
     if (VectorLength3(FAxisX) == 0) SetAxes(DefaultAxisDirection());
-    const std::vector<int32_t> &list = vertices ? *vertices : FNumVerts;
+    const TIndexList &list = vertices ? *vertices : FNumVerts;
     const Obj *mesh = GetObj();
     if (list.empty() || !mesh) return {0, 0};
     D3DVECTOR ax = FAxisX, ay = FAxisY, origin = FPoint;
@@ -530,9 +522,9 @@ TPoint2D TInfoPlane::GetSize(bool world, const std::vector<int32_t> *vertices)
     return {maxX - minX, maxY - minY};
 }
 
-void TInfoPlane::GetExtents(TPoint2D &min, TPoint2D &max, const std::vector<int32_t> *vertices) const
+void TInfoPlane::GetExtents(TPoint2D &min, TPoint2D &max, const TIndexList *vertices) const
 {
-    const std::vector<int32_t> &list = vertices ? *vertices : FNumVerts;
+    const TIndexList &list = vertices ? *vertices : FNumVerts;
     const Obj *mesh = GetObj();
     if (list.empty() || !mesh) return;
     bool first = true;

@@ -66,7 +66,7 @@ TInfoPolygon::TInfoPolygon(TInfoFigure *figure) : FInfoFigure(figure)
     NK_CHECK_TEXT(figure != nullptr, "typeid( *FInfoFigure ) == typeid( TInfoFigure )");
 }
 
-TInfoPolygon::TInfoPolygon(TInfoFigure *figure, std::vector<int32_t> loop) : FInfoFigure(figure), FNumVerts(std::move(loop)) {}
+TInfoPolygon::TInfoPolygon(TInfoFigure *figure, TIndexList loop) : FInfoFigure(figure), FNumVerts(std::move(loop)) {}
 
 TInfoPolygon::~TInfoPolygon() { Clear(); }
 
@@ -99,7 +99,7 @@ D3DVECTOR TInfoPolygon::LoopPoint(int position, bool world) const
 void TInfoPolygon::BuildCurves(uint8_t flags, TCurveSpares *spares)
 {
     if (FNumVerts.size() < 2) return;
-    std::vector<int32_t> loop = std::move(FNumVerts);
+    TIndexList loop = std::move(FNumVerts);
     Clear();
     FNumVerts = std::move(loop);
     TChordMarks marks(FNumVerts.size(), 0);

@@ -44,6 +44,8 @@ using TEdgeVertices = boost::container::small_vector<int32_t, 2>;
 // edges or one or two quads (up to eight corners), so the lists live inside their records and a
 // read or an analysis allocates nothing for them.
 using TIndexList = boost::container::small_vector<int32_t, 8>;
+// An outline's lists of its edges: a board's edge plane has a quad, four straight segments.
+template <class T> using TCurveList = boost::container::small_vector<T *, 4>;
 // Per outline position, whether its chord belongs to an edge already (on the stack for most
 // outlines).
 using TChordMarks = boost::container::small_vector<uint8_t, 64>;
@@ -297,7 +299,9 @@ public:
 
     int32_t FPlaneKind = KindNone;
     TInfoObj *FInfoObj;
-    std::vector<std::unique_ptr<TInfoFigure>> FFigures;
+    // Most planes hold one figure, most figures one outline: the list holds it without an
+    // allocation of its own.
+    boost::container::small_vector<std::unique_ptr<TInfoFigure>, 1> FFigures;
     InfoAnalysis::TIndexList FNumFaces;
     InfoAnalysis::TIndexList FNumVerts;
     D3DVECTOR FNormal{}, FAxisX{}, FAxisY{}, FPoint{};
@@ -396,7 +400,7 @@ public:
     TInfoPlane *FInfoPlane;
     InfoAnalysis::TIndexList FNumFaces;
     InfoAnalysis::TIndexList FNumVerts;
-    std::vector<std::unique_ptr<TInfoPolygon>> FPolygons;
+    boost::container::small_vector<std::unique_ptr<TInfoPolygon>, 1> FPolygons;
     D3DVECTOR FNormal{};
     bool FGenerateJoint = false;
     D3DVECTOR FCenter{};
@@ -409,52 +413,6 @@ private:
     TInfoPolygon *TraceOutline(TBuild &build, int32_t start);
     int32_t NextOutlineVertex(TBuild &build, int32_t v, const std::vector<int32_t> &outline);
     void MarkCoinciding(TBuild &build, std::vector<uint8_t> &marks, int32_t vertex) const;
-};
-
-// One closed outline of a figure: the loop of vertices (last equals first) cut into edges.
-class TInfoPolygon {
-public:
-    enum : uint8_t { BuildArcsFlag = 1, BuildFreeCurvesFlag = 2, BuildSegmentsFlag = 4, BuildWorldFlag = 8 };
-    enum : int { CollectArcs = 1, CollectSegments = 2, CollectCurves = 4 };
-    explicit TInfoPolygon(TInfoFigure *figure);
-    TInfoPolygon(TInfoFigure *figure, InfoAnalysis::TIndexList loop);
-    ~TInfoPolygon();
-    TInfoPolygon(const TInfoPolygon &) = delete;
-    TInfoPolygon &operator=(const TInfoPolygon &) = delete;
-
-    uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
-    void Clear();
-    // The loop and edges of an outline of the same mesh, in the same chain and kind orders.
-    void CopyOf(const TInfoPolygon &from);
-    // spares: shared by the outlines of a pass (none: this build's own).
-    void BuildCurves(uint8_t flags, InfoAnalysis::TCurveSpares *spares = nullptr);
-    void ChainCurves();
-    void CollectCurveVector(std::vector<TInfoACurve *> &out, int kinds) const;
-    Geometry2D::TPoint2D GetSize();
-    TInfoFigure *Figure() const { return FInfoFigure; }
-    // The loop in world space, green.
-    void Paint(TInfoCanvas &canvas) const;
-    void PaintCurves(TInfoCanvas &canvas) const;
-    void PaintPanelCurves(TInfoCanvas &canvas) const;
-
-    TInfoFigure *FInfoFigure;
-    InfoAnalysis::TIndexList FNumVerts;
-    std::vector<TInfoACurve *> FACurves;  // owned, chain order
-    std::vector<TInfoArc *> FArcs;
-    std::vector<TInfoSegment *> FSegments;
-    std::vector<TInfoCurve *> FCurves;
-
-private:
-    // Whether the edge lives in FSegmentBlock (else it was allocated on its own).
-    bool InBlock(const TInfoACurve *curve) const;
-    // The segments of the last build or read, made in one allocation: FSegments and FACurves
-    // point into it.
-    std::vector<TInfoSegment> FSegmentBlock;
-    using TChordMarks = InfoAnalysis::TChordMarks;
-    void BuildArcs(bool world, TChordMarks &marks, InfoAnalysis::TCurveSpares &spares);
-    void BuildFreeCurves(TChordMarks &marks, InfoAnalysis::TCurveSpares &spares);
-    void BuildSegments(TChordMarks &marks);
-    D3DVECTOR LoopPoint(int position, bool world) const;
 };
 
 // A contour edge: a run of consecutive outline vertices.
@@ -513,6 +471,52 @@ public:
     using TInfoACurve::TInfoACurve;
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
     double GetLength(const TInfoFigure *figure, bool) const override { return FittedLength(figure); }
+};
+
+// One closed outline of a figure: the loop of vertices (last equals first) cut into edges.
+class TInfoPolygon {
+public:
+    enum : uint8_t { BuildArcsFlag = 1, BuildFreeCurvesFlag = 2, BuildSegmentsFlag = 4, BuildWorldFlag = 8 };
+    enum : int { CollectArcs = 1, CollectSegments = 2, CollectCurves = 4 };
+    explicit TInfoPolygon(TInfoFigure *figure);
+    TInfoPolygon(TInfoFigure *figure, InfoAnalysis::TIndexList loop);
+    ~TInfoPolygon();
+    TInfoPolygon(const TInfoPolygon &) = delete;
+    TInfoPolygon &operator=(const TInfoPolygon &) = delete;
+
+    uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    void Clear();
+    // The loop and edges of an outline of the same mesh, in the same chain and kind orders.
+    void CopyOf(const TInfoPolygon &from);
+    // spares: shared by the outlines of a pass (none: this build's own).
+    void BuildCurves(uint8_t flags, InfoAnalysis::TCurveSpares *spares = nullptr);
+    void ChainCurves();
+    void CollectCurveVector(std::vector<TInfoACurve *> &out, int kinds) const;
+    Geometry2D::TPoint2D GetSize();
+    TInfoFigure *Figure() const { return FInfoFigure; }
+    // The loop in world space, green.
+    void Paint(TInfoCanvas &canvas) const;
+    void PaintCurves(TInfoCanvas &canvas) const;
+    void PaintPanelCurves(TInfoCanvas &canvas) const;
+
+    TInfoFigure *FInfoFigure;
+    InfoAnalysis::TIndexList FNumVerts;
+    InfoAnalysis::TCurveList<TInfoACurve> FACurves;  // owned, chain order
+    std::vector<TInfoArc *> FArcs;
+    InfoAnalysis::TCurveList<TInfoSegment> FSegments;
+    std::vector<TInfoCurve *> FCurves;
+
+private:
+    // Whether the edge lives in FSegmentBlock (else it was allocated on its own).
+    bool InBlock(const TInfoACurve *curve) const;
+    // The segments of the last build or read, made together (inside the outline up to four):
+    // FSegments and FACurves point into it.
+    boost::container::small_vector<TInfoSegment, 4> FSegmentBlock;
+    using TChordMarks = InfoAnalysis::TChordMarks;
+    void BuildArcs(bool world, TChordMarks &marks, InfoAnalysis::TCurveSpares &spares);
+    void BuildFreeCurves(TChordMarks &marks, InfoAnalysis::TCurveSpares &spares);
+    void BuildSegments(TChordMarks &marks);
+    D3DVECTOR LoopPoint(int position, bool world) const;
 };
 
 namespace InfoAnalysis {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <new>
 #include <vector>
 
 class TInfoFurnitureNode;
@@ -232,6 +233,12 @@ public:
     ~TInfoPlane();
     TInfoPlane(const TInfoPlane &) = delete;
     TInfoPlane &operator=(const TInfoPlane &) = delete;
+    // A plane in one allocation with room for its first figure and that figure's first outline
+    // (a board's planes mostly hold one of each): a read or an analysis makes the three at once.
+    // Those two never leave their owners, so they go with the plane.
+    static std::unique_ptr<TInfoPlane> Make(TInfoObj *owner, const D3DVECTOR &point, const D3DVECTOR &normal);
+    static void *operator new(std::size_t size);
+    static void operator delete(TInfoPlane *plane, std::destroying_delete_t);
 
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
     // Empties the lists; the figures are kept aside, made over by the next build or read.
@@ -310,6 +317,12 @@ private:
     // Figures of earlier builds, cleared: re-analysis makes them over instead of freeing and
     // allocating a figure and its lists again. Never listed anywhere else.
     std::vector<std::unique_ptr<TInfoFigure>> FSpareFigures;
+    // The room Make gave for the first figure and outline, each handed out once (none for a
+    // plane made otherwise).
+    friend class TInfoFigure;
+    bool FHasRoom = false, FFigureRoomTaken = false, FPolygonRoomTaken = false;
+    void *TakeFigureRoom();
+    void *TakePolygonRoom();
 };
 
 class TInfoFigure {
@@ -327,6 +340,9 @@ public:
 
     explicit TInfoFigure(TInfoPlane *plane);
     ~TInfoFigure();
+    // A figure in its plane's room is only destroyed; its plane frees the memory.
+    static void *operator new(std::size_t size);
+    static void operator delete(TInfoFigure *figure, std::destroying_delete_t);
     TInfoFigure(const TInfoFigure &) = delete;
     // Called as any figure goes or is put aside for reuse, so that what points at it lets go.
     static void AddDestroyHandler(void (*handler)(TInfoFigure *));
@@ -409,6 +425,8 @@ public:
 private:
     // Outlines of earlier builds, cleared (as FSpareFigures of the plane).
     std::vector<std::unique_ptr<TInfoPolygon>> FSparePolygons;
+    friend class TInfoPlane;
+    bool FInPlaneRoom = false;
     void AddFace(TBuild &build, int32_t face);
     TInfoPolygon *TraceOutline(TBuild &build, int32_t start);
     int32_t NextOutlineVertex(TBuild &build, int32_t v, const std::vector<int32_t> &outline);
@@ -481,6 +499,9 @@ public:
     explicit TInfoPolygon(TInfoFigure *figure);
     TInfoPolygon(TInfoFigure *figure, InfoAnalysis::TIndexList loop);
     ~TInfoPolygon();
+    // An outline in its plane's room is only destroyed (as a figure there).
+    static void *operator new(std::size_t size);
+    static void operator delete(TInfoPolygon *polygon, std::destroying_delete_t);
     TInfoPolygon(const TInfoPolygon &) = delete;
     TInfoPolygon &operator=(const TInfoPolygon &) = delete;
 
@@ -507,6 +528,8 @@ public:
     std::vector<TInfoCurve *> FCurves;
 
 private:
+    friend class TInfoFigure;
+    bool FInPlaneRoom = false;
     // Whether the edge lives in FSegmentBlock (else it was allocated on its own).
     bool InBlock(const TInfoACurve *curve) const;
     // The segments of the last build or read, made together (inside the outline up to four):

@@ -93,6 +93,15 @@ TInfoFigure::~TInfoFigure()
     Retire();
 }
 
+void *TInfoFigure::operator new(std::size_t size) { return ::operator new(size); }
+
+void TInfoFigure::operator delete(TInfoFigure *figure, std::destroying_delete_t)
+{
+    const bool inRoom = figure->FInPlaneRoom;
+    figure->~TInfoFigure();
+    if (!inRoom) ::operator delete(static_cast<void *>(figure));
+}
+
 void TInfoFigure::Clear()
 {
     InfoFigureOverlaps::Forget(this);
@@ -116,7 +125,18 @@ void TInfoFigure::Reset()
 
 TInfoPolygon *TInfoFigure::AddPolygon()
 {
-    if (FSparePolygons.empty()) return FPolygons.emplace_back(std::make_unique<TInfoPolygon>(this)).get();
+    if (FSparePolygons.empty()) {
+        // Only the figure in its plane's room goes as late as the plane: its first outline may
+        // take the room beside it.
+        std::unique_ptr<TInfoPolygon> polygon;
+        if (void *room = FInPlaneRoom ? FInfoPlane->TakePolygonRoom() : nullptr) {
+            polygon.reset(::new (room) TInfoPolygon(this));
+            polygon->FInPlaneRoom = true;
+        } else {
+            polygon = std::make_unique<TInfoPolygon>(this);
+        }
+        return FPolygons.emplace_back(std::move(polygon)).get();
+    }
     FPolygons.push_back(std::move(FSparePolygons.back()));
     FSparePolygons.pop_back();
     return FPolygons.back().get();

@@ -332,7 +332,7 @@ void TInfoObj::Clear()
 
 TInfoPlane *TInfoObj::AddPlane(const D3DVECTOR &point, const D3DVECTOR &normal)
 {
-    if (!FNode || FNode->SparePlanes.empty()) return Planes.emplace_back(std::make_unique<TInfoPlane>(this, point, normal)).get();
+    if (!FNode || FNode->SparePlanes.empty()) return Planes.emplace_back(TInfoPlane::Make(this, point, normal)).get();
     std::unique_ptr<TInfoPlane> &spare = FNode->SparePlanes.back();
     spare->Reset(this, point, normal);
     Planes.push_back(std::move(spare));

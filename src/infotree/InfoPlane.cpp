@@ -12,6 +12,7 @@
 
 #include <QScopeGuard>
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <cmath>
 
@@ -173,6 +174,55 @@ TInfoPlane::TInfoPlane(TInfoObj *owner, const D3DVECTOR &point, const D3DVECTOR 
 
 TInfoPlane::~TInfoPlane() = default;
 
+namespace {
+// What TInfoPlane::Make allocates: the plane first, so that the plane's address is the block's.
+struct TPlaneBlock {
+    alignas(TInfoPlane) unsigned char Plane[sizeof(TInfoPlane)];
+    alignas(TInfoFigure) unsigned char Figure[sizeof(TInfoFigure)];
+    alignas(TInfoPolygon) unsigned char Polygon[sizeof(TInfoPolygon)];
+};
+static_assert(alignof(TPlaneBlock) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+static_assert(offsetof(TPlaneBlock, Plane) == 0);
+}
+
+std::unique_ptr<TInfoPlane> TInfoPlane::Make(TInfoObj *owner, const D3DVECTOR &point, const D3DVECTOR &normal)
+{
+    void *block = ::operator new(sizeof(TPlaneBlock));
+    TInfoPlane *plane;
+    try {
+        plane = ::new (block) TInfoPlane(owner, point, normal);
+    } catch (...) {
+        ::operator delete(block);
+        throw;
+    }
+    plane->FHasRoom = true;
+    return std::unique_ptr<TInfoPlane>(plane);
+}
+
+void *TInfoPlane::operator new(std::size_t size) { return ::operator new(size); }
+
+void TInfoPlane::operator delete(TInfoPlane *plane, std::destroying_delete_t)
+{
+    // Its figures and outlines go first, the ones in its room with them; the block (or the plane
+    // alone, made by a plain new) begins at the plane.
+    plane->~TInfoPlane();
+    ::operator delete(static_cast<void *>(plane));
+}
+
+void *TInfoPlane::TakeFigureRoom()
+{
+    if (!FHasRoom || FFigureRoomTaken) return nullptr;
+    FFigureRoomTaken = true;
+    return reinterpret_cast<unsigned char *>(this) + offsetof(TPlaneBlock, Figure);
+}
+
+void *TInfoPlane::TakePolygonRoom()
+{
+    if (!FHasRoom || FPolygonRoomTaken) return nullptr;
+    FPolygonRoomTaken = true;
+    return reinterpret_cast<unsigned char *>(this) + offsetof(TPlaneBlock, Polygon);
+}
+
 void TInfoPlane::Clear()
 {
     // Kept in reverse, so that the next build takes them in their old order: each figure then
@@ -202,7 +252,16 @@ void TInfoPlane::Reset(TInfoObj *owner, const D3DVECTOR &point, const D3DVECTOR 
 
 TInfoFigure *TInfoPlane::AddFigure()
 {
-    if (FSpareFigures.empty()) return FFigures.emplace_back(std::make_unique<TInfoFigure>(this)).get();
+    if (FSpareFigures.empty()) {
+        std::unique_ptr<TInfoFigure> figure;
+        if (void *room = TakeFigureRoom()) {
+            figure.reset(::new (room) TInfoFigure(this));
+            figure->FInPlaneRoom = true;
+        } else {
+            figure = std::make_unique<TInfoFigure>(this);
+        }
+        return FFigures.emplace_back(std::move(figure)).get();
+    }
     FFigures.push_back(std::move(FSpareFigures.back()));
     FSpareFigures.pop_back();
     return FFigures.back().get();

@@ -70,6 +70,15 @@ TInfoPolygon::TInfoPolygon(TInfoFigure *figure, TIndexList loop) : FInfoFigure(f
 
 TInfoPolygon::~TInfoPolygon() { Clear(); }
 
+void *TInfoPolygon::operator new(std::size_t size) { return ::operator new(size); }
+
+void TInfoPolygon::operator delete(TInfoPolygon *polygon, std::destroying_delete_t)
+{
+    const bool inRoom = polygon->FInPlaneRoom;
+    polygon->~TInfoPolygon();
+    if (!inRoom) ::operator delete(static_cast<void *>(polygon));
+}
+
 bool TInfoPolygon::InBlock(const TInfoACurve *curve) const
 {
     if (FSegmentBlock.empty()) return false;

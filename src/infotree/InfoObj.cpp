@@ -693,11 +693,17 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
                 throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число материалов.")));
             FaceMaterials.reserve(static_cast<std::size_t>(count));
             for (int32_t i = 0; i < count; ++i) {
-                fmat record;
-                MemoryName(m, record.name);
-                MemoryName(m, record.textureName);
-                MemoryIntVector(m, record.indices);
-                FaceMaterials.push_back(std::move(record));
+                // Read in place: a group is only copied, never moved, and a copy allocates its
+                // face list again. A group read part way does not stay.
+                fmat &record = FaceMaterials.emplace_back();
+                try {
+                    MemoryName(m, record.name);
+                    MemoryName(m, record.textureName);
+                    MemoryIntVector(m, record.indices);
+                } catch (...) {
+                    FaceMaterials.pop_back();
+                    throw;
+                }
             }
             int32_t planes = 0;
             m.Field(planes);

@@ -142,7 +142,7 @@ bool IsRectangleFigure(const TInfoFigure *figure)
 {
     if (!figure || figure->FPolygons.size() != 1 || !figure->FInfoPlane || !figure->FInfoPlane->FInfoObj) return false;
     const TInfoObj *obj = figure->FInfoPlane->FInfoObj;
-    const std::vector<int32_t> &loop = figure->FPolygons.front()->FNumVerts;
+    const auto &loop = figure->FPolygons.front()->FNumVerts;
     std::vector<TVec> points;
     for (int32_t v : loop) {
         const D3DVECTOR p = obj->VertexPosition(v, false);

@@ -26,7 +26,7 @@ void SizeAnalysisOfLeaf(CFurnitureNode *leaf, TSizeBaze &base)
         if (!plane) continue;
         for (const auto &figure : plane->FFigures) {
             if (!figure || figure->FPolygons.empty()) continue;
-            const std::vector<int32_t> &outline = figure->FPolygons.front()->FNumVerts;
+            const auto &outline = figure->FPolygons.front()->FNumVerts;
             if (outline.size() >= 4) {
                 pNodePlaneVertex face;
                 face.nodeKey = leaf->GetKey();

@@ -147,7 +147,7 @@ D3DVECTOR CrossWithAxis(const D3DVECTOR &hz, const D3DVECTOR &a, const D3DVECTOR
 bool GetRectangleFigureAxes(D3DVECTOR &a, const TInfoFigure *figure)
 {
     if (!figure || figure->FPolygons.size() != 1) return false;
-    const std::vector<int32_t> &loop = figure->FPolygons.front()->FNumVerts;
+    const auto &loop = figure->FPolygons.front()->FNumVerts;
     const Obj *mesh = figure->GetObj();
     if (!mesh || loop.size() != 5 || loop.front() != loop.back()) return false;
     D3DVECTOR side[4];

@@ -114,7 +114,7 @@ struct TFigureScratch {
             if (meshGrid) {
                 grid = meshGrid;
             } else {
-                std::vector<int32_t> vertices = forPlane.FNumVerts;
+                std::vector<int32_t> vertices(forPlane.FNumVerts.begin(), forPlane.FNumVerts.end());
                 for (int32_t f : forPlane.FNumFaces) {
                     const ObjFace &face = mesh.faces[static_cast<std::size_t>(f)];
                     vertices.insert(vertices.end(), {face.a, face.b, face.c});
@@ -125,7 +125,7 @@ struct TFigureScratch {
             planeVertex.assign(n, 0);
             for (int32_t v : forPlane.FNumVerts)
                 if (v >= 0 && static_cast<std::size_t>(v) < n) planeVertex[static_cast<std::size_t>(v)] = 1;
-            planeFacesOf.Index(mesh, forPlane.FNumFaces);
+            planeFacesOf.Index(mesh, {forPlane.FNumFaces.data(), forPlane.FNumFaces.size()});
             added.assign(n, 0);
             traced.assign(n, 0);
             figureVertex.assign(n, 0);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <new>
 #include <vector>
 
 class TInfoFurnitureNode;
@@ -40,6 +41,12 @@ constexpr double PlaneTolerance = 0.0002;
 // The vertices of a contour edge: a straight segment's two stay inside the edge object, so that
 // the many segments of an outline cost no allocation each.
 using TEdgeVertices = boost::container::small_vector<int32_t, 2>;
+// The face and vertex numbers of a plane, a figure or an outline. Most planes of a board are its
+// edges or one or two quads (up to eight corners), so the lists live inside their records and a
+// read or an analysis allocates nothing for them.
+using TIndexList = boost::container::small_vector<int32_t, 8>;
+// An outline's lists of its edges: a board's edge plane has a quad, four straight segments.
+template <class T> using TCurveList = boost::container::small_vector<T *, 4>;
 // Per outline position, whether its chord belongs to an edge already (on the stack for most
 // outlines).
 using TChordMarks = boost::container::small_vector<uint8_t, 64>;
@@ -226,6 +233,12 @@ public:
     ~TInfoPlane();
     TInfoPlane(const TInfoPlane &) = delete;
     TInfoPlane &operator=(const TInfoPlane &) = delete;
+    // A plane in one allocation with room for its first figure and that figure's first outline
+    // (a board's planes mostly hold one of each): a read or an analysis makes the three at once.
+    // Those two never leave their owners, so they go with the plane.
+    static std::unique_ptr<TInfoPlane> Make(TInfoObj *owner, const D3DVECTOR &point, const D3DVECTOR &normal);
+    static void *operator new(std::size_t size);
+    static void operator delete(TInfoPlane *plane, std::destroying_delete_t);
 
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
     // Empties the lists; the figures are kept aside, made over by the next build or read.
@@ -265,9 +278,9 @@ public:
     // edges of the render mesh's group of the first face; the zero vector when none is found.
     // Sets the in-plane axes from the default direction.
     D3DVECTOR GetTextureDirection();
-    Geometry2D::TPoint2D GetSize(bool world, const std::vector<int32_t> *vertices = nullptr);
+    Geometry2D::TPoint2D GetSize(bool world, const InfoAnalysis::TIndexList *vertices = nullptr);
     void GetExtents(Geometry2D::TPoint2D &min, Geometry2D::TPoint2D &max,
-                    const std::vector<int32_t> *vertices = nullptr) const;
+                    const InfoAnalysis::TIndexList *vertices = nullptr) const;
     bool IsParallel(const TInfoPlane &other) const;
     bool IsPerpendicular(const TInfoPlane &other) const;
     static void SortPlanesByArea(std::vector<TInfoPlane *> &planes, int count = -1);
@@ -293,15 +306,23 @@ public:
 
     int32_t FPlaneKind = KindNone;
     TInfoObj *FInfoObj;
-    std::vector<std::unique_ptr<TInfoFigure>> FFigures;
-    std::vector<int32_t> FNumFaces;
-    std::vector<int32_t> FNumVerts;
+    // Most planes hold one figure, most figures one outline: the list holds it without an
+    // allocation of its own.
+    boost::container::small_vector<std::unique_ptr<TInfoFigure>, 1> FFigures;
+    InfoAnalysis::TIndexList FNumFaces;
+    InfoAnalysis::TIndexList FNumVerts;
     D3DVECTOR FNormal{}, FAxisX{}, FAxisY{}, FPoint{};
 
 private:
     // Figures of earlier builds, cleared: re-analysis makes them over instead of freeing and
     // allocating a figure and its lists again. Never listed anywhere else.
     std::vector<std::unique_ptr<TInfoFigure>> FSpareFigures;
+    // The room Make gave for the first figure and outline, each handed out once (none for a
+    // plane made otherwise).
+    friend class TInfoFigure;
+    bool FHasRoom = false, FFigureRoomTaken = false, FPolygonRoomTaken = false;
+    void *TakeFigureRoom();
+    void *TakePolygonRoom();
 };
 
 class TInfoFigure {
@@ -319,6 +340,9 @@ public:
 
     explicit TInfoFigure(TInfoPlane *plane);
     ~TInfoFigure();
+    // A figure in its plane's room is only destroyed; its plane frees the memory.
+    static void *operator new(std::size_t size);
+    static void operator delete(TInfoFigure *figure, std::destroying_delete_t);
     TInfoFigure(const TInfoFigure &) = delete;
     // Called as any figure goes or is put aside for reuse, so that what points at it lets go.
     static void AddDestroyHandler(void (*handler)(TInfoFigure *));
@@ -390,9 +414,9 @@ public:
     void PaintCurves(TInfoCanvas &canvas) const;
 
     TInfoPlane *FInfoPlane;
-    std::vector<int32_t> FNumFaces;
-    std::vector<int32_t> FNumVerts;
-    std::vector<std::unique_ptr<TInfoPolygon>> FPolygons;
+    InfoAnalysis::TIndexList FNumFaces;
+    InfoAnalysis::TIndexList FNumVerts;
+    boost::container::small_vector<std::unique_ptr<TInfoPolygon>, 1> FPolygons;
     D3DVECTOR FNormal{};
     bool FGenerateJoint = false;
     D3DVECTOR FCenter{};
@@ -401,56 +425,12 @@ public:
 private:
     // Outlines of earlier builds, cleared (as FSpareFigures of the plane).
     std::vector<std::unique_ptr<TInfoPolygon>> FSparePolygons;
+    friend class TInfoPlane;
+    bool FInPlaneRoom = false;
     void AddFace(TBuild &build, int32_t face);
     TInfoPolygon *TraceOutline(TBuild &build, int32_t start);
     int32_t NextOutlineVertex(TBuild &build, int32_t v, const std::vector<int32_t> &outline);
     void MarkCoinciding(TBuild &build, std::vector<uint8_t> &marks, int32_t vertex) const;
-};
-
-// One closed outline of a figure: the loop of vertices (last equals first) cut into edges.
-class TInfoPolygon {
-public:
-    enum : uint8_t { BuildArcsFlag = 1, BuildFreeCurvesFlag = 2, BuildSegmentsFlag = 4, BuildWorldFlag = 8 };
-    enum : int { CollectArcs = 1, CollectSegments = 2, CollectCurves = 4 };
-    explicit TInfoPolygon(TInfoFigure *figure);
-    TInfoPolygon(TInfoFigure *figure, std::vector<int32_t> loop);
-    ~TInfoPolygon();
-    TInfoPolygon(const TInfoPolygon &) = delete;
-    TInfoPolygon &operator=(const TInfoPolygon &) = delete;
-
-    uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
-    void Clear();
-    // The loop and edges of an outline of the same mesh, in the same chain and kind orders.
-    void CopyOf(const TInfoPolygon &from);
-    // spares: shared by the outlines of a pass (none: this build's own).
-    void BuildCurves(uint8_t flags, InfoAnalysis::TCurveSpares *spares = nullptr);
-    void ChainCurves();
-    void CollectCurveVector(std::vector<TInfoACurve *> &out, int kinds) const;
-    Geometry2D::TPoint2D GetSize();
-    TInfoFigure *Figure() const { return FInfoFigure; }
-    // The loop in world space, green.
-    void Paint(TInfoCanvas &canvas) const;
-    void PaintCurves(TInfoCanvas &canvas) const;
-    void PaintPanelCurves(TInfoCanvas &canvas) const;
-
-    TInfoFigure *FInfoFigure;
-    std::vector<int32_t> FNumVerts;
-    std::vector<TInfoACurve *> FACurves;  // owned, chain order
-    std::vector<TInfoArc *> FArcs;
-    std::vector<TInfoSegment *> FSegments;
-    std::vector<TInfoCurve *> FCurves;
-
-private:
-    // Whether the edge lives in FSegmentBlock (else it was allocated on its own).
-    bool InBlock(const TInfoACurve *curve) const;
-    // The segments of the last build or read, made in one allocation: FSegments and FACurves
-    // point into it.
-    std::vector<TInfoSegment> FSegmentBlock;
-    using TChordMarks = InfoAnalysis::TChordMarks;
-    void BuildArcs(bool world, TChordMarks &marks, InfoAnalysis::TCurveSpares &spares);
-    void BuildFreeCurves(TChordMarks &marks, InfoAnalysis::TCurveSpares &spares);
-    void BuildSegments(TChordMarks &marks);
-    D3DVECTOR LoopPoint(int position, bool world) const;
 };
 
 // A contour edge: a run of consecutive outline vertices.
@@ -509,6 +489,57 @@ public:
     using TInfoACurve::TInfoACurve;
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
     double GetLength(const TInfoFigure *figure, bool) const override { return FittedLength(figure); }
+};
+
+// One closed outline of a figure: the loop of vertices (last equals first) cut into edges.
+class TInfoPolygon {
+public:
+    enum : uint8_t { BuildArcsFlag = 1, BuildFreeCurvesFlag = 2, BuildSegmentsFlag = 4, BuildWorldFlag = 8 };
+    enum : int { CollectArcs = 1, CollectSegments = 2, CollectCurves = 4 };
+    explicit TInfoPolygon(TInfoFigure *figure);
+    TInfoPolygon(TInfoFigure *figure, InfoAnalysis::TIndexList loop);
+    ~TInfoPolygon();
+    // An outline in its plane's room is only destroyed (as a figure there).
+    static void *operator new(std::size_t size);
+    static void operator delete(TInfoPolygon *polygon, std::destroying_delete_t);
+    TInfoPolygon(const TInfoPolygon &) = delete;
+    TInfoPolygon &operator=(const TInfoPolygon &) = delete;
+
+    uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    void Clear();
+    // The loop and edges of an outline of the same mesh, in the same chain and kind orders.
+    void CopyOf(const TInfoPolygon &from);
+    // spares: shared by the outlines of a pass (none: this build's own).
+    void BuildCurves(uint8_t flags, InfoAnalysis::TCurveSpares *spares = nullptr);
+    void ChainCurves();
+    void CollectCurveVector(std::vector<TInfoACurve *> &out, int kinds) const;
+    Geometry2D::TPoint2D GetSize();
+    TInfoFigure *Figure() const { return FInfoFigure; }
+    // The loop in world space, green.
+    void Paint(TInfoCanvas &canvas) const;
+    void PaintCurves(TInfoCanvas &canvas) const;
+    void PaintPanelCurves(TInfoCanvas &canvas) const;
+
+    TInfoFigure *FInfoFigure;
+    InfoAnalysis::TIndexList FNumVerts;
+    InfoAnalysis::TCurveList<TInfoACurve> FACurves;  // owned, chain order
+    std::vector<TInfoArc *> FArcs;
+    InfoAnalysis::TCurveList<TInfoSegment> FSegments;
+    std::vector<TInfoCurve *> FCurves;
+
+private:
+    friend class TInfoFigure;
+    bool FInPlaneRoom = false;
+    // Whether the edge lives in FSegmentBlock (else it was allocated on its own).
+    bool InBlock(const TInfoACurve *curve) const;
+    // The segments of the last build or read, made together (inside the outline up to four):
+    // FSegments and FACurves point into it.
+    boost::container::small_vector<TInfoSegment, 4> FSegmentBlock;
+    using TChordMarks = InfoAnalysis::TChordMarks;
+    void BuildArcs(bool world, TChordMarks &marks, InfoAnalysis::TCurveSpares &spares);
+    void BuildFreeCurves(TChordMarks &marks, InfoAnalysis::TCurveSpares &spares);
+    void BuildSegments(TChordMarks &marks);
+    D3DVECTOR LoopPoint(int position, bool world) const;
 };
 
 namespace InfoAnalysis {

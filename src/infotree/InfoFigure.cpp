@@ -137,6 +137,15 @@ TInfoFigure::~TInfoFigure()
     Retire();
 }
 
+void *TInfoFigure::operator new(std::size_t size) { return ::operator new(size); }
+
+void TInfoFigure::operator delete(TInfoFigure *figure, std::destroying_delete_t)
+{
+    const bool inRoom = figure->FInPlaneRoom;
+    figure->~TInfoFigure();
+    if (!inRoom) ::operator delete(static_cast<void *>(figure));
+}
+
 void TInfoFigure::Clear()
 {
     InfoFigureOverlaps::Forget(this);
@@ -160,7 +169,18 @@ void TInfoFigure::Reset()
 
 TInfoPolygon *TInfoFigure::AddPolygon()
 {
-    if (FSparePolygons.empty()) return FPolygons.emplace_back(std::make_unique<TInfoPolygon>(this)).get();
+    if (FSparePolygons.empty()) {
+        // Only the figure in its plane's room goes as late as the plane: its first outline may
+        // take the room beside it.
+        std::unique_ptr<TInfoPolygon> polygon;
+        if (void *room = FInPlaneRoom ? FInfoPlane->TakePolygonRoom() : nullptr) {
+            polygon.reset(::new (room) TInfoPolygon(this));
+            polygon->FInPlaneRoom = true;
+        } else {
+            polygon = std::make_unique<TInfoPolygon>(this);
+        }
+        return FPolygons.emplace_back(std::move(polygon)).get();
+    }
     FPolygons.push_back(std::move(FSparePolygons.back()));
     FSparePolygons.pop_back();
     return FPolygons.back().get();
@@ -197,7 +217,7 @@ void TInfoFigure::Build(TBuild &build, int32_t startFace, std::vector<uint8_t> *
     if (FNumFaces == FInfoPlane->FNumFaces) {
         build.figureFaces = &build.planeFacesOf;
     } else {
-        build.figureFacesOf.Index(*mesh, FNumFaces);
+        build.figureFacesOf.Index(*mesh, {FNumFaces.data(), FNumFaces.size()});
         build.figureFaces = &build.figureFacesOf;
     }
     // Tracing adds outlines, never faces: the face list stays as it is.
@@ -239,7 +259,7 @@ void TInfoFigure::AddFace(TBuild &build, int32_t first)
         return true;
     };
     if (!take(first)) return;
-    const std::vector<int32_t> &planeFaces = FInfoPlane->FNumFaces;
+    const TIndexList &planeFaces = FInfoPlane->FNumFaces;
     std::vector<int32_t> &stacked = build.candidates;
     const auto startEdge = [&](Frame &frame) {
         const ObjFace &f = mesh->faces[static_cast<std::size_t>(frame.face)];

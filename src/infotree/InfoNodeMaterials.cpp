@@ -86,7 +86,7 @@ void TInfoPlane::PlanesToMaterials(const std::vector<TInfoPlane *> &planes, TFac
 {
     for (TInfoPlane *plane : planes) {
         fmat &group = plane->FInfoObj->PendingMaterials.emplace_back();
-        group.indices = plane->FNumFaces;
+        group.indices.assign(plane->FNumFaces.begin(), plane->FNumFaces.end());
         CopyGroupNames(group, *plane, groups);
     }
 }

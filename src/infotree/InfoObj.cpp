@@ -332,7 +332,7 @@ void TInfoObj::Clear()
 
 TInfoPlane *TInfoObj::AddPlane(const D3DVECTOR &point, const D3DVECTOR &normal)
 {
-    if (!FNode || FNode->SparePlanes.empty()) return Planes.emplace_back(std::make_unique<TInfoPlane>(this, point, normal)).get();
+    if (!FNode || FNode->SparePlanes.empty()) return Planes.emplace_back(TInfoPlane::Make(this, point, normal)).get();
     std::unique_ptr<TInfoPlane> &spare = FNode->SparePlanes.back();
     spare->Reset(this, point, normal);
     Planes.push_back(std::move(spare));
@@ -581,7 +581,15 @@ void TInfoObj::SetEdgeMark(uint8_t value, int32_t i, int32_t j)
 namespace {
 constexpr int NameBytes = 55;
 
-template <class M> void MemoryName(M &m, QString &name)
+// The last name a read decoded and the bytes it came from: the next name of the same bytes shares
+// its text instead of decoding and allocating it again (a record's groups mostly repeat a name).
+struct TNameShare {
+    const char *Bytes = nullptr;
+    qsizetype Length = 0;
+    QString Text;
+};
+
+template <class M> void MemoryName(M &m, QString &name, TNameShare *share = nullptr)
 {
     if constexpr (std::is_same_v<M, TInfoMemoryOf<MEMORY_WRITE>> || std::is_same_v<M, TInfoMemoryOf<MEMORY_READ>>) {
         // Encoded straight into the image, or decoded straight from it.
@@ -590,7 +598,13 @@ template <class M> void MemoryName(M &m, QString &name)
         cursor->Need(NameBytes);
         char *p = reinterpret_cast<char *>(cursor->Pos());
         if constexpr (std::is_same_v<M, TInfoMemoryOf<MEMORY_READ>>) {
-            name = Cp1251::ToString(p, static_cast<qsizetype>(strnlen(p, NameBytes)));
+            const qsizetype length = static_cast<qsizetype>(strnlen(p, NameBytes));
+            if (share && share->Bytes && share->Length == length && std::memcmp(share->Bytes, p, std::size_t(length)) == 0) {
+                name = share->Text;
+            } else {
+                name = Cp1251::ToString(p, length);
+                if (share) *share = {p, length, name};
+            }
         } else if (name.size() <= NameBytes) {  // never more bytes than characters
             std::memset(p, 0, NameBytes);
             Cp1251::Encode(name, p);
@@ -692,12 +706,19 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
             if (count < 0 || static_cast<std::size_t>(count) > m.Cursor()->Remaining() / (2 * NameBytes + 4))
                 throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число материалов.")));
             FaceMaterials.reserve(static_cast<std::size_t>(count));
+            TNameShare names, textureNames;
             for (int32_t i = 0; i < count; ++i) {
-                fmat record;
-                MemoryName(m, record.name);
-                MemoryName(m, record.textureName);
-                MemoryIntVector(m, record.indices);
-                FaceMaterials.push_back(std::move(record));
+                // Read in place: a group is only copied, never moved, and a copy allocates its
+                // face list again. A group read part way does not stay.
+                fmat &record = FaceMaterials.emplace_back();
+                try {
+                    MemoryName(m, record.name, &names);
+                    MemoryName(m, record.textureName, &textureNames);
+                    MemoryIntVector(m, record.indices);
+                } catch (...) {
+                    FaceMaterials.pop_back();
+                    throw;
+                }
             }
             int32_t planes = 0;
             m.Field(planes);

@@ -12,6 +12,7 @@
 
 #include <QScopeGuard>
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <cmath>
 
@@ -37,12 +38,7 @@ bool Coincide(const Obj &mesh, int32_t i, int32_t j)
     return i == j || WithinTolerance(Position(mesh, i), Position(mesh, j));
 }
 
-void AppendUnique(std::vector<int32_t> &list, int32_t value)
-{
-    if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
-}
-
-int32_t LargestFace(const Obj &mesh, const std::vector<int32_t> &faces, TFaceAreas *areas)
+int32_t LargestFace(const Obj &mesh, const TIndexList &faces, TFaceAreas *areas)
 {
     NK_CHECK_TEXT(faces[0] >= 0 && faces[0] < mesh.FaceCount(), "FNumFaces[0] < obj->NumFace");
     int32_t largest = -1;
@@ -60,7 +56,7 @@ int32_t LargestFace(const Obj &mesh, const std::vector<int32_t> &faces, TFaceAre
     return largest;
 }
 
-bool LargestFaceNormal(const Obj &mesh, const std::vector<int32_t> &faces, const D3DMATRIX &world, D3DVECTOR &normal,
+bool LargestFaceNormal(const Obj &mesh, const TIndexList &faces, const D3DMATRIX &world, D3DVECTOR &normal,
                        D3DVECTOR *point, TFaceAreas *areas)
 {
     if (faces.empty()) return false;
@@ -81,7 +77,7 @@ bool LargestFaceNormal(const Obj &mesh, const std::vector<int32_t> &faces, const
     return true;
 }
 
-bool MatchesFirstFace(const Obj &mesh, const std::vector<int32_t> &faces, const D3DVECTOR &normal, bool world,
+bool MatchesFirstFace(const Obj &mesh, const TIndexList &faces, const D3DVECTOR &normal, bool world,
                       const D3DMATRIX &matrix)
 {
     NK_CHECK_TEXT(!faces.empty(), "FNumFaces.size() != 0");
@@ -178,6 +174,55 @@ TInfoPlane::TInfoPlane(TInfoObj *owner, const D3DVECTOR &point, const D3DVECTOR 
 
 TInfoPlane::~TInfoPlane() = default;
 
+namespace {
+// What TInfoPlane::Make allocates: the plane first, so that the plane's address is the block's.
+struct TPlaneBlock {
+    alignas(TInfoPlane) unsigned char Plane[sizeof(TInfoPlane)];
+    alignas(TInfoFigure) unsigned char Figure[sizeof(TInfoFigure)];
+    alignas(TInfoPolygon) unsigned char Polygon[sizeof(TInfoPolygon)];
+};
+static_assert(alignof(TPlaneBlock) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+static_assert(offsetof(TPlaneBlock, Plane) == 0);
+}
+
+std::unique_ptr<TInfoPlane> TInfoPlane::Make(TInfoObj *owner, const D3DVECTOR &point, const D3DVECTOR &normal)
+{
+    void *block = ::operator new(sizeof(TPlaneBlock));
+    TInfoPlane *plane;
+    try {
+        plane = ::new (block) TInfoPlane(owner, point, normal);
+    } catch (...) {
+        ::operator delete(block);
+        throw;
+    }
+    plane->FHasRoom = true;
+    return std::unique_ptr<TInfoPlane>(plane);
+}
+
+void *TInfoPlane::operator new(std::size_t size) { return ::operator new(size); }
+
+void TInfoPlane::operator delete(TInfoPlane *plane, std::destroying_delete_t)
+{
+    // Its figures and outlines go first, the ones in its room with them; the block (or the plane
+    // alone, made by a plain new) begins at the plane.
+    plane->~TInfoPlane();
+    ::operator delete(static_cast<void *>(plane));
+}
+
+void *TInfoPlane::TakeFigureRoom()
+{
+    if (!FHasRoom || FFigureRoomTaken) return nullptr;
+    FFigureRoomTaken = true;
+    return reinterpret_cast<unsigned char *>(this) + offsetof(TPlaneBlock, Figure);
+}
+
+void *TInfoPlane::TakePolygonRoom()
+{
+    if (!FHasRoom || FPolygonRoomTaken) return nullptr;
+    FPolygonRoomTaken = true;
+    return reinterpret_cast<unsigned char *>(this) + offsetof(TPlaneBlock, Polygon);
+}
+
 void TInfoPlane::Clear()
 {
     // Kept in reverse, so that the next build takes them in their old order: each figure then
@@ -207,7 +252,16 @@ void TInfoPlane::Reset(TInfoObj *owner, const D3DVECTOR &point, const D3DVECTOR 
 
 TInfoFigure *TInfoPlane::AddFigure()
 {
-    if (FSpareFigures.empty()) return FFigures.emplace_back(std::make_unique<TInfoFigure>(this)).get();
+    if (FSpareFigures.empty()) {
+        std::unique_ptr<TInfoFigure> figure;
+        if (void *room = TakeFigureRoom()) {
+            figure.reset(::new (room) TInfoFigure(this));
+            figure->FInPlaneRoom = true;
+        } else {
+            figure = std::make_unique<TInfoFigure>(this);
+        }
+        return FFigures.emplace_back(std::move(figure)).get();
+    }
     FFigures.push_back(std::move(FSpareFigures.back()));
     FSpareFigures.pop_back();
     return FFigures.back().get();
@@ -244,11 +298,8 @@ namespace {
 // vertex list with their corners in first-seen order. listed: marks per mesh vertex, all clear,
 // left clear (none: the vertex list is searched).
 template <class Each>
-void ListPlaneFaces(std::vector<int32_t> &faces, std::vector<int32_t> &vertices, const Obj &mesh, std::vector<uint8_t> *listed, Each &&each)
+void ListPlaneFaces(TIndexList &faces, TIndexList &vertices, const Obj &mesh, std::vector<uint8_t> *listed, Each &&each)
 {
-    // Room for a few faces at once: most planes of a board are one or two quads.
-    faces.reserve(8);
-    vertices.reserve(8);
     // With marks per mesh vertex (all clear), a vertex is looked up there instead of in the
     // list; the list comes out the same, in first-seen order. The faces held have valid corners.
     if (listed && listed->size() != mesh.vertices.size()) listed->assign(mesh.vertices.size(), 0);
@@ -496,10 +547,10 @@ double TInfoPlane::GetArea(bool world) const
     return area;
 }
 
-TPoint2D TInfoPlane::GetSize(bool world, const std::vector<int32_t> *vertices)
+TPoint2D TInfoPlane::GetSize(bool world, const TIndexList *vertices)
 {
     if (VectorLength3(FAxisX) == 0) SetAxes(DefaultAxisDirection());
-    const std::vector<int32_t> &list = vertices ? *vertices : FNumVerts;
+    const TIndexList &list = vertices ? *vertices : FNumVerts;
     const Obj *mesh = GetObj();
     if (list.empty() || !mesh) return {0, 0};
     D3DVECTOR ax = FAxisX, ay = FAxisY, origin = FPoint;
@@ -530,9 +581,9 @@ TPoint2D TInfoPlane::GetSize(bool world, const std::vector<int32_t> *vertices)
     return {maxX - minX, maxY - minY};
 }
 
-void TInfoPlane::GetExtents(TPoint2D &min, TPoint2D &max, const std::vector<int32_t> *vertices) const
+void TInfoPlane::GetExtents(TPoint2D &min, TPoint2D &max, const TIndexList *vertices) const
 {
-    const std::vector<int32_t> &list = vertices ? *vertices : FNumVerts;
+    const TIndexList &list = vertices ? *vertices : FNumVerts;
     const Obj *mesh = GetObj();
     if (list.empty() || !mesh) return;
     bool first = true;

@@ -27,7 +27,7 @@ struct TRecognition {
     std::vector<int> &Pending;
     TChordMarks &Marks;
     std::vector<T *> &Kind;
-    std::vector<TInfoACurve *> &All;
+    InfoAnalysis::TCurveList<TInfoACurve> &All;
     std::size_t Minimum;
     // A dropped candidate, kept to be made over by the next one.
     std::unique_ptr<T> &Spare;
@@ -66,9 +66,18 @@ TInfoPolygon::TInfoPolygon(TInfoFigure *figure) : FInfoFigure(figure)
     NK_CHECK_TEXT(figure != nullptr, "typeid( *FInfoFigure ) == typeid( TInfoFigure )");
 }
 
-TInfoPolygon::TInfoPolygon(TInfoFigure *figure, std::vector<int32_t> loop) : FInfoFigure(figure), FNumVerts(std::move(loop)) {}
+TInfoPolygon::TInfoPolygon(TInfoFigure *figure, TIndexList loop) : FInfoFigure(figure), FNumVerts(std::move(loop)) {}
 
 TInfoPolygon::~TInfoPolygon() { Clear(); }
+
+void *TInfoPolygon::operator new(std::size_t size) { return ::operator new(size); }
+
+void TInfoPolygon::operator delete(TInfoPolygon *polygon, std::destroying_delete_t)
+{
+    const bool inRoom = polygon->FInPlaneRoom;
+    polygon->~TInfoPolygon();
+    if (!inRoom) ::operator delete(static_cast<void *>(polygon));
+}
 
 bool TInfoPolygon::InBlock(const TInfoACurve *curve) const
 {
@@ -99,7 +108,7 @@ D3DVECTOR TInfoPolygon::LoopPoint(int position, bool world) const
 void TInfoPolygon::BuildCurves(uint8_t flags, TCurveSpares *spares)
 {
     if (FNumVerts.size() < 2) return;
-    std::vector<int32_t> loop = std::move(FNumVerts);
+    TIndexList loop = std::move(FNumVerts);
     Clear();
     FNumVerts = std::move(loop);
     TChordMarks marks(FNumVerts.size(), 0);
@@ -340,8 +349,8 @@ template <class T> uint32_t MemoryCurve(T &curve, TMemoryCursor *cursor, int mod
 }
 
 // block: where read edges are made (sized once, so that it never moves), else each on its own.
-template <class M, class T>
-uint32_t MemoryCurveList(M &m, std::vector<T *> &list, TInfoPolygon *owner, std::vector<T> *block = nullptr)
+template <class M, class L, class T = std::remove_pointer_t<typename L::value_type>, class B = std::vector<T>>
+uint32_t MemoryCurveList(M &m, L &list, TInfoPolygon *owner, B *block = nullptr)
 {
     int32_t count = static_cast<int32_t>(list.size());
     m.Field(count);
@@ -402,11 +411,10 @@ uint32_t TInfoPolygon::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
     } catch (...) {
         if (reading) {
             // Edges created but not yet listed in FACurves are in the kind lists only.
-            std::vector<TInfoACurve *> all;
-            for (TInfoACurve *c : FArcs) all.push_back(c);
-            for (TInfoACurve *c : FSegments) all.push_back(c);
-            for (TInfoACurve *c : FCurves) all.push_back(c);
-            FACurves = all;
+            FACurves.clear();
+            FACurves.insert(FACurves.end(), FArcs.begin(), FArcs.end());
+            FACurves.insert(FACurves.end(), FSegments.begin(), FSegments.end());
+            FACurves.insert(FACurves.end(), FCurves.begin(), FCurves.end());
             Clear();
         }
         throw;

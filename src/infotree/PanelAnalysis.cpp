@@ -93,6 +93,10 @@ void ClassifyPanel(TInfoFurnitureNode *node)
     node->Planes.clear();
     node->PlanesPanel.clear();
     node->PlanesEdge.clear();
+    // Sized once: a read classifies every node it makes, and a board has dozens of edge planes.
+    std::size_t planes = 0;
+    for (const auto &record : node->InfoObjs) planes += record->Planes.size();
+    node->Planes.reserve(planes);
     for (const auto &record : node->InfoObjs) record->CollectPlanes(node->Planes);
     if (node->Planes.empty()) return;
     for (TInfoPlane *plane : node->Planes) plane->FPlaneKind = TInfoPlane::KindNone;
@@ -108,6 +112,7 @@ void ClassifyPanel(TInfoFurnitureNode *node)
     if (!(b->IsParallel(*a) && thickness > 0.0002 && std::fabs(extent - thickness) < 0.0002)) return;
     b->FPlaneKind = a->FPlaneKind = TInfoPlane::KindFace;
     node->PlanesPanel = {b, a};
+    node->PlanesEdge.reserve(node->Planes.size() - 2);
     for (std::size_t i = 2; i < node->Planes.size(); ++i) {
         TInfoPlane *p = node->Planes[i];
         p->SetAxes(b->FNormal);

@@ -199,7 +199,7 @@ private:
 struct TFacesOf {
     std::vector<std::pair<int32_t, int32_t>> run;
     std::vector<int32_t> list, touched;
-    void Index(const Obj &mesh, const std::vector<int32_t> &faces)
+    void Index(const Obj &mesh, std::span<const int32_t> faces)
     {
         const std::size_t n = mesh.vertices.size();
         for (int32_t v : touched) run[static_cast<std::size_t>(v)] = {0, 0};

@@ -30,7 +30,7 @@ inline bool SharesEdge(const Obj &mesh, int32_t f, int32_t g)
     return false;
 }
 
-inline bool IsVisibleEdge(const Obj &mesh, const std::vector<int32_t> &faces, int32_t u, int32_t w)
+inline bool IsVisibleEdge(const Obj &mesh, const InfoAnalysis::TIndexList &faces, int32_t u, int32_t w)
 {
     for (int32_t f : faces) {
         const ObjFace &a = mesh.faces[static_cast<std::size_t>(f)];
@@ -44,7 +44,7 @@ inline bool IsVisibleEdge(const Obj &mesh, const std::vector<int32_t> &faces, in
 }
 
 // Signed area of a loop in the plane's axes.
-inline double LoopArea(TInfoPlane &plane, const std::vector<int32_t> &loop)
+inline double LoopArea(TInfoPlane &plane, const InfoAnalysis::TIndexList &loop)
 {
     const Obj &mesh = *plane.GetObj();
     double area = 0;
@@ -82,7 +82,7 @@ inline void CheckRecord(TInfoObj &record, bool generated)
         // Figures partition the plane, each connected, no two sharing an edge.
         std::vector<int32_t> all;
         for (const auto &figure : plane->FFigures) all.insert(all.end(), figure->FNumFaces.begin(), figure->FNumFaces.end());
-        std::vector<int32_t> sortedAll = all, planeFaces = plane->FNumFaces;
+        std::vector<int32_t> sortedAll = all, planeFaces(plane->FNumFaces.begin(), plane->FNumFaces.end());
         std::sort(sortedAll.begin(), sortedAll.end());
         std::sort(planeFaces.begin(), planeFaces.end());
         ASSERT_EQ(sortedAll, planeFaces);

@@ -451,7 +451,7 @@ TEST_F(BlockFixture, OutlineAndEdgeVersions)
         auto cursor = TMemoryCursor::ForRead(image.B);
         polygon.Memory(&cursor, MEMORY_READ, 0);
         EXPECT_TRUE(cursor.AtEnd());
-        EXPECT_EQ(polygon.FNumVerts, (std::vector<int32_t>{0, 1, 2, 3, 0}));
+        EXPECT_EQ(polygon.FNumVerts, (InfoAnalysis::TIndexList{0, 1, 2, 3, 0}));
         EXPECT_EQ(polygon.FArcs.size(), c.Arcs);
         EXPECT_EQ(polygon.FSegments.size(), c.Segments);
         EXPECT_EQ(polygon.FCurves.size(), c.Curves);

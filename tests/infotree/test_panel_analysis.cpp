@@ -146,7 +146,7 @@ TEST_F(PanelFixture, PlaneFacesCollectedWithVertexMarksAsWithout)
     std::vector<uint8_t> marks;
     for (const auto &plane : Record(leaf).Planes) {
         plane->CollectFaces(nullptr);
-        const std::vector<int32_t> faces = plane->FNumFaces, vertices = plane->FNumVerts;
+        const InfoAnalysis::TIndexList faces = plane->FNumFaces, vertices = plane->FNumVerts;
         ASSERT_FALSE(faces.empty());
         plane->CollectFaces(nullptr, &marks);
         EXPECT_EQ(plane->FNumFaces, faces);
@@ -179,7 +179,7 @@ TEST_F(PanelFixture, FigureRadiusIsTheFarthestVertexFromItsCentre)
 // halves of a rectangle) go to the face listed first.
 TEST_F(PanelFixture, PlaneAndFigureNormalsComeFromTheirFirstLargestFace)
 {
-    const auto check = [](const Obj &mesh, const std::vector<int32_t> &faces, const D3DMATRIX &world,
+    const auto check = [](const Obj &mesh, const InfoAnalysis::TIndexList &faces, const D3DMATRIX &world,
                           const D3DVECTOR &normal, const D3DVECTOR *point) {
         ASSERT_FALSE(faces.empty());
         const auto area = [&](int32_t f) { return FaceArea(mesh, mesh.faces[static_cast<std::size_t>(f)], nullptr); };

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -198,7 +199,24 @@ BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
 // Emptying a scene of n small objects: the tree's removal of all its meshes at once, beside
 // removing them one by one as before (each removal searched the whole scene: quadratic).
+// The goal's rows start from caches that hold none of the scene, as a clear meets it in the
+// program (it comes long after the open): read just before, 1,000 objects (about 4 MB) stay in
+// the last-level cache and 8,000 (about 35 MB) do not, so the growth of the warm rows measures
+// the cache's size as much as the clear. The warm rows are shown beside them.
 namespace {
+// Reads a buffer twice the size of the largest cache, so that what the set-up wrote is gone.
+void EvictCaches()
+{
+    static const std::vector<char> buffer = [] {
+        std::size_t largest = std::size_t(32) << 20;
+        for (const auto &cache : benchmark::CPUInfo::Get().caches) largest = std::max(largest, std::size_t(cache.size));
+        return std::vector<char>(2 * largest, 1);  // written, so that its pages are real
+    }();
+    long sum = 0;
+    for (std::size_t i = 0; i < buffer.size(); i += 64) sum += buffer[i];
+    benchmark::DoNotOptimize(sum);
+}
+
 TDocumentScene &ClearScene()
 {
     static TDocumentScene scene;
@@ -211,7 +229,8 @@ QByteArray SmallObjects(int n)
     return WriteImage([&] { return source.MemorySize(1); },
                       [&](InfoFurniture::TMemoryCursor &c) { source.WriteObjects(c, 1); });
 }
-void Clear(benchmark::State &state, bool oneByOne)
+enum class TCaches { Cold, Warm };
+void Clear(benchmark::State &state, bool oneByOne, TCaches caches = TCaches::Cold)
 {
     TDocumentScene &scene = ClearScene();
     const int n = int(state.range(0));
@@ -222,6 +241,7 @@ void Clear(benchmark::State &state, bool oneByOne)
         auto cursor = InfoFurniture::TMemoryCursor::ForRead(image);
         scene.Tree->ReadObjects(cursor, 0, 6);
         if (scene.App.SceneMeshes.size() != size_t(n)) state.SkipWithError("the scene was not filled");
+        if (caches == TCaches::Cold) EvictCaches();
         state.ResumeTiming();
         if (oneByOne)
             for (CFurnitureIterator it(scene.Tree->GetFirst()); !it.Done(); it.Next())
@@ -239,6 +259,10 @@ static void BM_ClearScene(benchmark::State &state) { Clear(state, false); }
 BENCHMARK(BM_ClearScene)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
 static void BM_ClearSceneOneByOne(benchmark::State &state) { Clear(state, true); }
 BENCHMARK(BM_ClearSceneOneByOne)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+static void BM_ClearSceneWarm(benchmark::State &state) { Clear(state, false, TCaches::Warm); }
+BENCHMARK(BM_ClearSceneWarm)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+static void BM_ClearSceneOneByOneWarm(benchmark::State &state) { Clear(state, true, TCaches::Warm); }
+BENCHMARK(BM_ClearSceneOneByOneWarm)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -273,13 +297,14 @@ int main(int argc, char **argv)
                 std::printf("%-34s %-10.1f %-10.1f -\n", name, ratio, wall);
         }
         // Linear: eight times the objects take at most about eight times as long (goal: growth
-        // per object at most 2).
-        for (const char *name : {"BM_ClearScene", "BM_ClearSceneOneByOne"}) {
+        // per object at most 2, judged from cold caches; the warm rows for reference).
+        for (const char *name : {"BM_ClearScene", "BM_ClearSceneOneByOne", "BM_ClearSceneWarm", "BM_ClearSceneOneByOneWarm"}) {
             const double small = times.Time(std::string(name) + "/1000"), large = times.Time(std::string(name) + "/8000");
             if (small == 0 || large == 0) continue;
             const double growth = large / small / 8;
-            std::printf("%-34s %-10.2f 2 %s (%.2f ms for 8000 objects)\n", (std::string(name) + " growth").c_str(),
-                        growth, growth <= 2 ? "met" : "MISSED", large);
+            const bool goal = !std::string(name).ends_with("Warm");
+            std::printf("%-34s %-10.2f %s %s (%.2f ms for 8000 objects, %.3f for 1000)\n", (std::string(name) + " growth").c_str(),
+                        growth, goal ? "2" : "-", goal ? (growth <= 2 ? "met" : "MISSED") : "", large, small);
         }
         if (times.Time("BM_SaveProject") > 0 && times.Time("BM_PlainWrite") > 0)
             std::printf("%-34s %.1f\n", "save / plain write", times.Time("BM_SaveProject") / times.Time("BM_PlainWrite"));

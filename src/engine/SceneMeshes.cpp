@@ -481,17 +481,14 @@ void CMyD3DApp::RemoveComplexMesh(ISceneMesh *mesh)
 
 void CMyD3DApp::RemoveComplexMeshes(const std::vector<ISceneMesh *> &meshes)
 {
-    // One pass over the scene's meshes, each looked up among the wanted by address (compared,
-    // never followed: a stale one is only not found), and each gone in constant time: emptying
-    // a large scene stays linear.
-    TIndexedList<const ISceneMesh *> wanted;
-    for (const ISceneMesh *mesh : meshes)
-        if (!wanted.Contains(mesh))
-            wanted.push_back(mesh);
+    // Each wanted mesh is looked up in the scene by address (compared, never followed: a stale
+    // one is only not found) and goes in constant time, so the work follows the list given, not
+    // the scene: a large scene emptied in runs stays linear.
     std::vector<_COMPLEXMESH *> gone;
     TIndexedList<const _COMPLEXMESH *> goneSet;
-    for (_COMPLEXMESH *entry : SceneMeshes)
-        if (wanted.Contains(static_cast<const ISceneMesh *>(entry))) {
+    for (ISceneMesh *mesh : meshes)
+        if (IsSceneMesh(mesh) && !goneSet.Contains(mesh)) {
+            auto *entry = static_cast<_COMPLEXMESH *>(mesh);
             gone.push_back(entry);
             goneSet.push_back(entry);
         }

@@ -239,13 +239,11 @@ void CFurnitureTree::DeleteAll()
     // writes the pending placement back into them.
     if (m_pControler) m_pControler->Select(nullptr);
     if (m_pFirst) {
-        std::vector<CFurnitureNode *> all;
-        for (CFurnitureNode *n = m_pFirst; n; n = n->GetNext()) all.push_back(n);
-        ReleaseMeshes(all);
         // Every node goes: the lists of read nodes are emptied once here, not searched per node.
         m_ReadList.clear();
         m_NoMeshNodes.clear();
-        Clear();
+        // A run's meshes go just before its nodes, in one call each run.
+        ClearInRuns([this](const std::vector<CFurnitureNode *> &run) { ReleaseMeshes(run); });
     }
     if (services.UpdateObjectList) services.UpdateObjectList(this);
 }

@@ -263,15 +263,25 @@ void CHierarchyTree::RemoveAt(int index)
     if (CFurnitureNode *node = GetNodeAt(index)) Remove(node, true);
 }
 
-int CHierarchyTree::Clear()
+int CHierarchyTree::Clear() { return ClearInRuns({}); }
+
+int CHierarchyTree::ClearInRuns(const TRunHook &beforeRun)
 {
+    // Small enough that a run of small objects stays in a core's own cache between the hook and
+    // the deletion; a large scene cleared in one sweep per step fetched every object from
+    // memory once for each.
+    constexpr int RunLeaves = 64;
     DeselectAll();
-    CFurnitureNode *node = m_pFirst;
-    m_pFirst = nullptr;
+    CFurnitureNode *node = std::exchange(m_pFirst, nullptr);
+    std::vector<CFurnitureNode *> run;
     while (node) {
-        CFurnitureNode *next = node->GetNext();
-        DeleteSubtree(node);
-        node = next;
+        run.clear();
+        for (int leaves = 0; node && leaves < RunLeaves; node = node->GetNext()) {
+            run.push_back(node);
+            leaves += beforeRun ? node->CountLeaves() : RunLeaves;
+        }
+        if (beforeRun) beforeRun(run);
+        for (CFurnitureNode *n : run) DeleteSubtree(n);
     }
     m_iCount = 0;
     ResetCache();

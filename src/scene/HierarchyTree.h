@@ -10,6 +10,7 @@
 #include "scene/FurnitureBrush.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -144,6 +145,11 @@ protected:
     // Deletes a node and everything below it, children first, telling NodeDeleted of each
     // before it goes (unless the tree itself is going).
     void DeleteSubtree(CFurnitureNode *node);
+    // Clear(), a run of top-level nodes at a time: `beforeRun` sees each run just before its
+    // nodes go, so what a run holds elsewhere is let go of while the run's memory is still in
+    // the cache. A run ends after a few dozen leaves.
+    using TRunHook = std::function<void(const std::vector<CFurnitureNode *> &run)>;
+    int ClearInRuns(const TRunHook &beforeRun);
     void BeginDestruction() { m_bDestroying = true; }
 
     CFurnitureNode *m_pFirst = nullptr;

@@ -533,3 +533,55 @@ TEST(ObjectsImage, WriteNodesWritesTheGivenNodesWhereTheyStandAndSkipsHiddenOnes
     EXPECT_EQ(b->GetAbout()->m_mWorld._41, bWorldX);
     EXPECT_EQ(Names(tree.GetFirst()).size(), 2u);
 }
+
+// Emptying a scene larger than the runs it is emptied in: every mesh goes once, each before its
+// leaf is heard of as deleted, and the nodes go in chain order, children before their group (a
+// group longer than a run among leaves on both sides).
+TEST(ObjectsImage, EmptyingALargeSceneLetsGoOfEachMeshBeforeItsNode)
+{
+    CFurnitureTree source;
+    for (int i = 0; i < 150; ++i) {
+        CDataNode *leaf = AddLeaf(source, float(i), float(i) + 0.5f);
+        if (i >= 40 && i < 140) source.Select(leaf);
+    }
+    source.Group();
+    for (int i = 0; i < 90; ++i) AddLeaf(source, float(i), float(i) + 0.5f);
+    FakeEngine engine;
+    CFurnitureTree tree(&engine);
+    Load(tree, Save(source, 1));
+    ASSERT_EQ(tree.Count(), 141);
+
+    std::vector<CFurnitureNode *> expected;
+    std::map<CFurnitureNode *, ISceneMesh *> meshes;
+    auto walk = [&](auto &self, CFurnitureNode *n) -> void {
+        if (n->IsChild()) meshes[n] = n->GetData()->m_pMesh;
+        else
+            for (CFurnitureNode *c = n->GetChild(); c; c = c->GetNext()) self(self, c);
+        expected.push_back(n);
+    };
+    for (CFurnitureNode *n : Chain(tree.GetFirst())) walk(walk, n);
+    ASSERT_EQ(meshes.size(), 240u);
+    for (const auto &[leaf, mesh] : meshes) ASSERT_NE(mesh, nullptr);
+
+    std::vector<CFurnitureNode *> seen;
+    int leavesWithMeshes = 0;
+    tree.OnNodeDeleted.Connect(new Events::TPEvent<CFurnitureTree *, CFurnitureNode *>::TPrEventFunctor(
+        nullptr, 1, [&](CFurnitureTree *, CFurnitureNode *n) {
+            seen.push_back(n);
+            if (n->IsChild() && (n->GetData()->m_pMesh ||
+                                 std::find(engine.Removed.begin(), engine.Removed.end(), meshes[n]) == engine.Removed.end()))
+                ++leavesWithMeshes;
+            return false;
+        }));
+    tree.DeleteAll();
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(leavesWithMeshes, 0);
+    std::vector<ISceneMesh *> all;
+    for (const auto &[leaf, mesh] : meshes) all.push_back(mesh);
+    std::vector<ISceneMesh *> removed = engine.Removed;
+    std::sort(all.begin(), all.end());
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, all);
+    EXPECT_EQ(tree.Count(), 0);
+    EXPECT_EQ(tree.GetFirst(), nullptr);
+}

@@ -239,10 +239,14 @@ private:
     bool FStop = false;
 };
 
+// The builder's working arrays, unset until written.
+template <class T> using TScratch = std::vector<T, TTree::TLargePageAllocator<T>>;
+
 struct TBuilder {
-    const std::vector<TSource> &sources;
+    const TSource *sources;
     TItem *items;  // partitioned in place: a leaf's triangles are its items' range
     std::array<uint8_t, 3> *bins;  // beside the items: their bins, per axis, at the split being chosen
+    TItem *spare;  // as many items, where large ranges are partitioned
     TTaskPool &pool;
 
     static constexpr int Bins = 16;
@@ -281,7 +285,9 @@ struct TBuilder {
                 }
         }
     };
-    static constexpr int ThreadedBinning = 16384;
+    static constexpr int ThreadedBinning = 65536, Pieces = 8;
+    // Where piece k of a range binned in pieces begins, from the range's first item.
+    static int PieceFrom(const TRange &r, int k) { return r.count * k / Pieces; }
     // The cost of a node's four boxes beside one packet's four triangles, and the largest leaf
     // that cost may leave uncut.
     static constexpr float NodeCost = 3;
@@ -308,6 +314,61 @@ struct TBuilder {
         }
     }
 
+    // The items of r below the cut to the front, in place; answers where the others begin.
+    int Partition(const TRange &r, int axis, int split)
+    {
+        const auto binOf = [&](int k) { return int(bins[size_t(k)][size_t(axis)]); };
+        int below = r.first, above = r.first + r.count - 1;
+        for (;;) {
+            while (below <= above && binOf(below) < split)
+                ++below;
+            while (below <= above && binOf(above) >= split)
+                --above;
+            if (below >= above)
+                break;
+            std::swap(items[size_t(below)], items[size_t(above)]);
+            std::swap(bins[size_t(below)], bins[size_t(above)]);
+        }
+        return below;
+    }
+
+    // The same for a range binned in pieces: each piece copies its items to their places in the
+    // spare array (those below the cut after the earlier pieces' below, the others likewise),
+    // then the range is copied back; the order within each side is the pieces' order.
+    int PartitionInPieces(const TRange &r, int axis, int split, const std::array<TBins, Pieces> &pieces)
+    {
+        std::array<int, Pieces + 1> belowAt{}, aboveAt{};
+        int belowAll = 0;
+        for (size_t k = 0; k < size_t(Pieces); ++k)
+            for (int b = 0; b < split; ++b)
+                belowAll += pieces[k].count[size_t(axis)][size_t(b)];
+        belowAt[0] = r.first;
+        aboveAt[0] = r.first + belowAll;
+        for (size_t k = 0; k < size_t(Pieces); ++k) {
+            int below = 0;
+            for (int b = 0; b < split; ++b)
+                below += pieces[k].count[size_t(axis)][size_t(b)];
+            const int count = PieceFrom(r, int(k) + 1) - PieceFrom(r, int(k));
+            belowAt[k + 1] = belowAt[k] + below;
+            aboveAt[k + 1] = aboveAt[k] + count - below;
+        }
+        TTaskPool::TGroup group;
+        for (int k = 0; k < Pieces; ++k)
+            pool.Start(group, [&, k] {
+                int toBelow = belowAt[size_t(k)], toAbove = aboveAt[size_t(k)];
+                for (int i = r.first + PieceFrom(r, k), end = r.first + PieceFrom(r, k + 1); i < end; ++i)
+                    spare[size_t(bins[size_t(i)][size_t(axis)] < split ? toBelow++ : toAbove++)] = items[size_t(i)];
+            });
+        pool.Wait(group);
+        for (int k = 0; k < Pieces; ++k)
+            pool.Start(group, [&, k] {
+                const size_t from = size_t(r.first + PieceFrom(r, k)), to = size_t(r.first + PieceFrom(r, k + 1));
+                std::copy(spare + from, spare + to, items + from);
+            });
+        pool.Wait(group);
+        return r.first + belowAll;
+    }
+
     bool Split(const TRange &r, TRange &left, TRange &right)
     {
         if (r.count > LeafSize) {
@@ -319,17 +380,16 @@ struct TBuilder {
             const __m128 origin = _mm_setr_ps(lo.x, lo.y, lo.z, 0);
             const __m128 scale = _mm_setr_ps(perUnit(extent.x), perUnit(extent.y), perUnit(extent.z), 0);
             TBins counted;
+            // A large range is binned and partitioned in pieces side by side, their bins added up
+            // in order.
+            std::unique_ptr<std::array<TBins, Pieces>> pieces;
             if (r.count >= ThreadedBinning) {
-                // A large range in pieces side by side, their bins added up in order.
-                constexpr int Pieces = 8;
-                std::array<TBins, Pieces> pieces;
+                pieces = std::make_unique<std::array<TBins, Pieces>>();
                 TTaskPool::TGroup group;
-                for (int k = 0; k < Pieces; ++k) {
-                    const int from = r.count * k / Pieces, to = r.count * (k + 1) / Pieces;
-                    pool.Start(group, [&, k, from, to] { Count(r.first, from, to, origin, scale, used, pieces[size_t(k)]); });
-                }
+                for (int k = 0; k < Pieces; ++k)
+                    pool.Start(group, [&, k] { Count(r.first, PieceFrom(r, k), PieceFrom(r, k + 1), origin, scale, used, (*pieces)[size_t(k)]); });
                 pool.Wait(group);
-                for (const TBins &piece : pieces)
+                for (const TBins &piece : *pieces)
                     counted.Add(piece);
             } else {
                 Count(r.first, 0, r.count, origin, scale, used, counted);
@@ -370,19 +430,8 @@ struct TBuilder {
             if (axis >= 0 && r.count <= LargestLeaf && area * Packets(r.count) <= area * NodeCost + best)
                 return false;
             if (axis >= 0) {
-                // Those below the cut to the front, in place.
-                const auto binOf = [&](int k) { return int(bins[size_t(k)][size_t(axis)]); };
-                int below = r.first, above = r.first + r.count - 1;
-                for (;;) {
-                    while (below <= above && binOf(below) < split)
-                        ++below;
-                    while (below <= above && binOf(above) >= split)
-                        --above;
-                    if (below >= above)
-                        break;
-                    std::swap(items[size_t(below)], items[size_t(above)]);
-                    std::swap(bins[size_t(below)], bins[size_t(above)]);
-                }
+                // Those below the cut to the front.
+                const int below = pieces ? PartitionInPieces(r, axis, split, *pieces) : Partition(r, axis, split);
                 left = right = TRange{};
                 left.first = r.first;
                 left.count = below - r.first;
@@ -727,9 +776,10 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
     const size_t triangles = start.back();
     if (triangles == 0 || triangles >= MaxTriangles)
         return;
-    std::vector<TSource> sources(triangles);
-    // Filled on the threads, so left unset here.
-    const std::unique_ptr<TItem[]> items(new TItem[triangles]);
+    // Filled on the threads, so left unset here; in large pages, so that the threads' first
+    // writes take a few page faults instead of thousands.
+    TScratch<TSource> sources(triangles);
+    TScratch<TItem> items(triangles);
     pool.ForEach(walk.size(), 64, [&](size_t m) {
         const PolyMesh &mesh = *walk[m];
         const bool twoSided = mesh.material && mesh.material->transparence[0] > 0;
@@ -754,10 +804,11 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
             ++at;
         }
     });
-    const std::unique_ptr<std::array<uint8_t, 3>[]> bins(new std::array<uint8_t, 3>[triangles]);
-    TBuilder builder{sources, items.get(), bins.get(), pool};
+    TScratch<std::array<uint8_t, 3>> bins(triangles);
+    TScratch<TItem> spare(triangles);
+    TBuilder builder{sources.data(), items.data(), bins.data(), spare.data(), pool};
     TPart root;
-    root.root = builder.Node(root, TBuilder::Measure(items.get(), 0, int(triangles)), 0);
+    root.root = builder.Node(root, TBuilder::Measure(items.data(), 0, int(triangles)), 0);
     if (root.depth >= MaxDepth)
         return;  // lopsided beyond the search's stack: walked child by child
     Join(root, builder, c.tree);

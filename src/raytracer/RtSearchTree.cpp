@@ -19,6 +19,7 @@
 #error "the search tree's box and triangle tests need SSE2 (every x86-64 has it)"
 #endif
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <new>
 #ifdef __linux__
 #include <sys/mman.h>
@@ -650,6 +651,53 @@ inline int MeetBoxes(const TTree::TNode &n, int firstChild, const TRay &r, __m12
     return _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(near, far), _mm_cmple_ps(near, limit)));
 }
 
+// A node's eight boxes met four at a time: the entries into all of them, and which the ray meets.
+struct TNarrowBoxes {
+    const TRay &ray;
+    explicit TNarrowBoxes(const TRay &r) : ray(r) {}
+    int Meet(const TTree::TNode &n, __m128 limit, float (&entry)[TTree::Arity]) const
+    {
+        int met = 0;
+        for (int quarter = 0; quarter < TTree::Arity / 4; ++quarter) {
+            __m128 entries;
+            met |= MeetBoxes(n, 4 * quarter, ray, limit, entries) << (4 * quarter);
+            _mm_storeu_ps(entry + 4 * quarter, entries);
+        }
+        return met;
+    }
+};
+
+// The same eight at once where the processor has AVX2: the same operations on each box, in the
+// same order, so that each entry and decision is the four-wide one.
+#define RT_WIDE __attribute__((target("avx2")))
+struct TWideBoxes {
+    static_assert(TTree::Arity == 8, "eight boxes a step");
+    __m256 ox, oy, oz, ix, iy, iz;
+    size_t nearX, nearY, nearZ, farX, farY, farZ;
+    RT_WIDE explicit TWideBoxes(const TRay &r)
+        : ox(_mm256_set_m128(r.ox, r.ox)), oy(_mm256_set_m128(r.oy, r.oy)), oz(_mm256_set_m128(r.oz, r.oz)),
+          ix(_mm256_set_m128(r.ix, r.ix)), iy(_mm256_set_m128(r.iy, r.iy)), iz(_mm256_set_m128(r.iz, r.iz)),
+          nearX(r.nearX), nearY(r.nearY), nearZ(r.nearZ), farX(r.farX), farY(r.farY), farZ(r.farZ)
+    {
+    }
+    RT_WIDE int Meet(const TTree::TNode &n, __m128 limit, float (&entry)[TTree::Arity]) const
+    {
+        const auto *base = reinterpret_cast<const char *>(&n);
+        const auto at = [base](size_t offset) RT_WIDE { return _mm256_load_ps(reinterpret_cast<const float *>(base + offset)); };
+        const __m256 nx = _mm256_mul_ps(_mm256_sub_ps(at(nearX), ox), ix);
+        const __m256 ny = _mm256_mul_ps(_mm256_sub_ps(at(nearY), oy), iy);
+        const __m256 nz = _mm256_mul_ps(_mm256_sub_ps(at(nearZ), oz), iz);
+        const __m256 fx = _mm256_mul_ps(_mm256_sub_ps(at(farX), ox), ix);
+        const __m256 fy = _mm256_mul_ps(_mm256_sub_ps(at(farY), oy), iy);
+        const __m256 fz = _mm256_mul_ps(_mm256_sub_ps(at(farZ), oz), iz);
+        const __m256 near = _mm256_max_ps(_mm256_max_ps(nx, ny), _mm256_max_ps(nz, _mm256_setzero_ps()));
+        const __m256 far = _mm256_min_ps(_mm256_min_ps(fx, fy), fz);
+        _mm256_storeu_ps(entry, near);
+        const __m256 wideLimit = _mm256_set_m128(limit, limit);
+        return _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(near, far, _CMP_LE_OS), _mm256_cmp_ps(near, wideLimit, _CMP_LE_OS)));
+    }
+};
+
 // The lanes whose field of axes equals value.
 inline __m128 Is(__m128i axes, int field, int value)
 {
@@ -819,11 +867,13 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
     });
     c.tree.toObject = walk[0]->toObject;
     c.tree.meshes = std::move(walk);
+    c.tree.wideBoxes = __builtin_cpu_supports("avx2");
 }
 
-float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState &ts)
+namespace rt_search_tree {
+
+template <class TBoxes> inline float Walk(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState &ts)
 {
-    using namespace rt_search_tree;
     const TTree &t = c.tree;
     // Every mesh below is untransformed: the ray in object space is the one each mesh makes.
     const Transform3x4 &toObject = t.toObject;
@@ -840,6 +890,7 @@ float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState
     ray.farY = inv.y >= 0 ? offsetof(N, maxY) : offsetof(N, minY);
     ray.nearZ = inv.z >= 0 ? offsetof(N, minZ) : offsetof(N, maxZ);
     ray.farZ = inv.z >= 0 ? offsetof(N, maxZ) : offsetof(N, minZ);
+    const TBoxes boxes(ray);
     // Whether a mesh lets the ray reach its triangles (its rectangle or its box), asked once.
     uint32_t askedMesh[64];
     bool meshTakes[64];
@@ -873,13 +924,8 @@ float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState
     for (;;) {
         if (!(node & TTree::LeafBit)) {
             // The nearest child met next; the others wait on the stack, nearer ones on top.
-            alignas(16) float entry[TTree::Arity];
-            int met = 0;
-            for (int quarter = 0; quarter < TTree::Arity / 4; ++quarter) {
-                __m128 entries;
-                met |= MeetBoxes(t.nodes[node], 4 * quarter, ray, limit, entries) << (4 * quarter);
-                _mm_store_ps(entry + 4 * quarter, entries);
-            }
+            alignas(32) float entry[TTree::Arity];
+            int met = boxes.Meet(t.nodes[node], limit, entry);
             if (met) {
                 const uint32_t *child = t.nodes[node].child;
                 const int k0 = __builtin_ctz(unsigned(met));
@@ -978,4 +1024,18 @@ float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState
     if (ts.BestHitPrimitive)
         ts.CurrentHit = ts.SavedHit;
     return ts.BestHitDistance;
+}
+
+// The walk compiled for AVX2, everything it calls in line.
+RT_WIDE __attribute__((flatten)) float WalkWide(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState &ts)
+{
+    return Walk<TWideBoxes>(c, direction, origin, ts);
+}
+
+}  // namespace rt_search_tree
+
+float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState &ts)
+{
+    using namespace rt_search_tree;
+    return c.tree.wideBoxes ? WalkWide(c, direction, origin, ts) : Walk<TNarrowBoxes>(c, direction, origin, ts);
 }

@@ -195,17 +195,30 @@ public:
         }
         FReady.notify_one();
     }
-    // fn(k) for every k below count, in blocks of that many, on the pool; answers when all are done.
-    void ForEach(size_t count, size_t block, const std::function<void(size_t)> &fn)
+    // fn(k) for every k below count on the pool, queued at once (one wake-up for all); answers
+    // when all are done.
+    void Each(size_t count, const std::function<void(size_t)> &fn)
     {
         TGroup group;
-        for (size_t first = 0; first < count; first += block)
-            Start(group, [&fn, first, last = std::min(count, first + block)] {
-                for (size_t k = first; k < last; ++k)
-                    fn(k);
-            });
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            group.pending = int(count);
+            for (size_t k = 0; k < count; ++k)
+                FTasks.push_back({[&fn, k] { fn(k); }, &group});
+        }
+        FReady.notify_all();
         Wait(group);
     }
+    // The same in blocks of at least that many, a few blocks a thread.
+    void ForEach(size_t count, size_t block, const std::function<void(size_t)> &fn)
+    {
+        block = std::max(block, (count + 4 * Threads() - 1) / (4 * Threads()));
+        Each((count + block - 1) / block, [&](size_t b) {
+            for (size_t k = b * block; k < std::min(count, (b + 1) * block); ++k)
+                fn(k);
+        });
+    }
+    size_t Threads() const { return FThreads.size() + 1; }
     void Wait(TGroup &group)
     {
         std::unique_lock<std::mutex> lock(FMutex);
@@ -353,20 +366,15 @@ struct TBuilder {
             belowAt[k + 1] = belowAt[k] + below;
             aboveAt[k + 1] = aboveAt[k] + count - below;
         }
-        TTaskPool::TGroup group;
-        for (int k = 0; k < Pieces; ++k)
-            pool.Start(group, [&, k] {
-                int toBelow = belowAt[size_t(k)], toAbove = aboveAt[size_t(k)];
-                for (int i = r.first + PieceFrom(r, k), end = r.first + PieceFrom(r, k + 1); i < end; ++i)
-                    spare[size_t(bins[size_t(i)][size_t(axis)] < split ? toBelow++ : toAbove++)] = items[size_t(i)];
-            });
-        pool.Wait(group);
-        for (int k = 0; k < Pieces; ++k)
-            pool.Start(group, [&, k] {
-                const size_t from = size_t(r.first + PieceFrom(r, k)), to = size_t(r.first + PieceFrom(r, k + 1));
-                std::copy(spare + from, spare + to, items + from);
-            });
-        pool.Wait(group);
+        pool.Each(Pieces, [&](size_t k) {
+            int toBelow = belowAt[k], toAbove = aboveAt[k];
+            for (int i = r.first + PieceFrom(r, int(k)), end = r.first + PieceFrom(r, int(k) + 1); i < end; ++i)
+                spare[size_t(bins[size_t(i)][size_t(axis)] < split ? toBelow++ : toAbove++)] = items[size_t(i)];
+        });
+        pool.Each(Pieces, [&](size_t k) {
+            const size_t from = size_t(r.first + PieceFrom(r, int(k))), to = size_t(r.first + PieceFrom(r, int(k) + 1));
+            std::copy(spare + from, spare + to, items + from);
+        });
         return r.first + belowAll;
     }
 
@@ -386,10 +394,9 @@ struct TBuilder {
             std::unique_ptr<std::array<TBins, Pieces>> pieces;
             if (r.count >= ThreadedBinning) {
                 pieces = std::make_unique<std::array<TBins, Pieces>>();
-                TTaskPool::TGroup group;
-                for (int k = 0; k < Pieces; ++k)
-                    pool.Start(group, [&, k] { Count(r.first, PieceFrom(r, k), PieceFrom(r, k + 1), origin, scale, used, (*pieces)[size_t(k)]); });
-                pool.Wait(group);
+                pool.Each(Pieces, [&](size_t k) {
+                    Count(r.first, PieceFrom(r, int(k)), PieceFrom(r, int(k) + 1), origin, scale, used, (*pieces)[k]);
+                });
                 for (const TBins &piece : *pieces)
                     counted.Add(piece);
             } else {
@@ -619,11 +626,7 @@ void Join(TPart &root, TBuilder &builder, TTree &tree)
         for (const auto &sub : p.subtrees)
             tree.nodes[p.nodeOffset + sub.node].child[sub.slot] = Moved(*sub.part, sub.part->root);
     };
-    TTaskPool::TGroup group;
-    for (size_t k = 1; k < parts.size(); ++k)
-        builder.pool.Start(group, [&copy, p = parts[k]] { copy(*p); });
-    copy(*parts[0]);
-    builder.pool.Wait(group);
+    builder.pool.Each(parts.size(), [&](size_t k) { copy(*parts[k]); });
 }
 
 // The ray's entries into the four boxes of a node (0 from inside), and which it meets no

@@ -654,10 +654,94 @@ inline int MeetBoxes(const TTree::TNode &n, int firstChild, const TRay &r, __m12
     return _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(near, far), _mm_cmple_ps(near, limit)));
 }
 
-// A node's eight boxes met four at a time: the entries into all of them, and which the ray meets.
+// Four lanes: one packet's triangles (SSE2).
+struct TFourLanes {
+    using F = __m128;
+    using I = __m128i;
+    static constexpr int Packets = 1;
+    static F Load(const TTree::TPacket *p, size_t field) { return _mm_load_ps(reinterpret_cast<const float *>(reinterpret_cast<const char *>(p) + field)); }
+    static I LoadInt(const TTree::TPacket *p, size_t field) { return _mm_load_si128(reinterpret_cast<const __m128i *>(reinterpret_cast<const char *>(p) + field)); }
+    static F Limit(__m128 limit) { return limit; }
+    static F Set(float v) { return _mm_set1_ps(v); }
+    static F Zero() { return _mm_setzero_ps(); }
+    static F Add(F x, F y) { return _mm_add_ps(x, y); }
+    static F Sub(F x, F y) { return _mm_sub_ps(x, y); }
+    static F Mul(F x, F y) { return _mm_mul_ps(x, y); }
+    static F Div(F x, F y) { return _mm_div_ps(x, y); }
+    static F And(F x, F y) { return _mm_and_ps(x, y); }
+    static F Or(F x, F y) { return _mm_or_ps(x, y); }
+    static F Select(F mask, F yes, F no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); }
+    static F Less(F x, F y) { return _mm_cmplt_ps(x, y); }
+    static F AtLeast(F x, F y) { return _mm_cmpge_ps(x, y); }
+    static F NotMore(F x, F y) { return _mm_cmple_ps(x, y); }
+    static F Unequal(F x, F y) { return _mm_cmpneq_ps(x, y); }
+    // The lanes whose field of axes equals value.
+    static F Is(I axes, int field, int value)
+    {
+        return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(axes, _mm_set1_epi32(field)), _mm_set1_epi32(value)));
+    }
+    static int Lanes(F mask) { return _mm_movemask_ps(mask); }
+    static void Store(float *to, F v) { _mm_storeu_ps(to, v); }
+    F ox, oy, oz, dx, dy, dz;
+    explicit TFourLanes(const TRay &r) : ox(r.ox), oy(r.oy), oz(r.oz), dx(r.dx), dy(r.dy), dz(r.dz) {}
+};
+
+// The lanes whose triangle the ray hits (by the mesh's test) no farther than limit, with their
+// distances and edge weights and the hit points' coordinates, over L's lanes: the packets from p
+// on side by side.
+// (Eight lanes are only met inside the walk compiled for AVX2, so no vector crosses a call.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <class L>
+inline int MeetTriangles(const L &r, const TTree::TPacket *p, __m128 limit4, float *dist, float *a, float *b, float *px,
+                         float *py, float *pz)
+{
+    using F = typename L::F;
+    using P = TTree::TPacket;
+    const F limit = L::Limit(limit4);
+    const F nx = L::Load(p, offsetof(P, nx)), ny = L::Load(p, offsetof(P, ny)), nz = L::Load(p, offsetof(P, nz));
+    const F zero = L::Zero();
+    const typename L::I axes = L::LoadInt(p, offsetof(P, axes));
+    const F dn = L::Add(L::Add(L::Mul(nx, r.dx), L::Mul(ny, r.dy)), L::Mul(nz, r.dz));
+    F ok = L::And(L::Unequal(dn, zero), L::Or(L::Less(dn, zero), L::Is(axes, TTree::TwoSidedBit, TTree::TwoSidedBit)));
+    const F bx = L::Load(p, offsetof(P, bx)), by = L::Load(p, offsetof(P, by)), bz = L::Load(p, offsetof(P, bz));
+    const F toPlane = L::Add(L::Add(L::Mul(L::Sub(bx, r.ox), nx), L::Mul(L::Sub(by, r.oy), ny)), L::Mul(L::Sub(bz, r.oz), nz));
+    const F t = L::Div(toPlane, dn);
+    ok = L::And(ok, L::And(L::AtLeast(t, L::Set(0.0001f)), L::NotMore(t, limit)));
+    if (L::Lanes(ok) == 0)
+        return 0;
+    const F hx = L::Add(r.ox, L::Mul(t, r.dx));
+    const F hy = L::Add(r.oy, L::Mul(t, r.dy));
+    const F hz = L::Add(r.oz, L::Mul(t, r.dz));
+    // w = hit point - base on the two axes the solver reads.
+    const F pIsX = L::Is(axes, 3, 0), pIsY = L::Is(axes, 3, 1), qIsX = L::Is(axes, 12, 0), qIsY = L::Is(axes, 12, 4);
+    const F wP = L::Sub(L::Select(pIsX, hx, L::Select(pIsY, hy, hz)), L::Select(pIsX, bx, L::Select(pIsY, by, bz)));
+    const F wQ = L::Sub(L::Select(qIsX, hx, L::Select(qIsY, hy, hz)), L::Select(qIsX, bx, L::Select(qIsY, by, bz)));
+    const F e1P = L::Load(p, offsetof(P, edge1P)), e1Q = L::Load(p, offsetof(P, edge1Q));
+    const F wb = L::Div(L::Sub(L::Mul(wP, e1Q), L::Mul(wQ, e1P)), L::Load(p, offsetof(P, det)));
+    const F wa = L::Div(L::Sub(wQ, L::Mul(wb, L::Load(p, offsetof(P, edge2Q)))), e1Q);
+    const F one = L::Set(1);
+    ok = L::And(ok, L::And(L::And(L::AtLeast(wa, zero), L::NotMore(wa, one)), L::And(L::AtLeast(wb, zero), L::NotMore(wb, one))));
+    ok = L::And(ok, L::NotMore(L::Add(wa, wb), one));
+    const int lanes = L::Lanes(ok);
+    if (lanes) {
+        L::Store(dist, t);
+        L::Store(a, wa);
+        L::Store(b, wb);
+        L::Store(px, hx);
+        L::Store(py, hy);
+        L::Store(pz, hz);
+    }
+    return lanes;
+}
+#pragma GCC diagnostic pop
+
+// A node's eight boxes met four at a time: the entries into all of them, and which the ray meets;
+// a leaf's packets one at a time.
 struct TNarrowBoxes {
     const TRay &ray;
-    explicit TNarrowBoxes(const TRay &r) : ray(r) {}
+    const TFourLanes four;
+    explicit TNarrowBoxes(const TRay &r) : ray(r), four(r) {}
     int Meet(const TTree::TNode &n, __m128 limit, float (&entry)[TTree::Arity]) const
     {
         int met = 0;
@@ -668,11 +752,60 @@ struct TNarrowBoxes {
         }
         return met;
     }
+    // The lanes of the packets from p on (at most left of them) that the ray hits, and in packets
+    // how many were tested.
+    int MeetPackets(const TTree::TPacket *p, uint32_t, __m128 limit, uint32_t &packets, float *dist, float *a, float *b,
+                    float *px, float *py, float *pz) const
+    {
+        packets = 1;
+        return MeetTriangles(four, p, limit, dist, a, b, px, py, pz);
+    }
 };
 
 // The same eight at once where the processor has AVX2: the same operations on each box, in the
 // same order, so that each entry and decision is the four-wide one.
 #define RT_WIDE __attribute__((target("avx2")))
+// Eight lanes: two packets side by side, each lane as its four-wide test does it.
+struct TEightLanes {
+    using F = __m256;
+    using I = __m256i;
+    RT_WIDE static F Load(const TTree::TPacket *p, size_t field)
+    {
+        return _mm256_set_m128(TFourLanes::Load(p + 1, field), TFourLanes::Load(p, field));
+    }
+    RT_WIDE static I LoadInt(const TTree::TPacket *p, size_t field)
+    {
+        return _mm256_set_m128i(TFourLanes::LoadInt(p + 1, field), TFourLanes::LoadInt(p, field));
+    }
+    RT_WIDE static F Limit(__m128 limit) { return _mm256_set_m128(limit, limit); }
+    RT_WIDE static F Set(float v) { return _mm256_set1_ps(v); }
+    RT_WIDE static F Zero() { return _mm256_setzero_ps(); }
+    RT_WIDE static F Add(F x, F y) { return _mm256_add_ps(x, y); }
+    RT_WIDE static F Sub(F x, F y) { return _mm256_sub_ps(x, y); }
+    RT_WIDE static F Mul(F x, F y) { return _mm256_mul_ps(x, y); }
+    RT_WIDE static F Div(F x, F y) { return _mm256_div_ps(x, y); }
+    RT_WIDE static F And(F x, F y) { return _mm256_and_ps(x, y); }
+    RT_WIDE static F Or(F x, F y) { return _mm256_or_ps(x, y); }
+    RT_WIDE static F Select(F mask, F yes, F no) { return _mm256_or_ps(_mm256_and_ps(mask, yes), _mm256_andnot_ps(mask, no)); }
+    // The four-wide comparisons' predicates: false for NaN but unequal, which is true.
+    RT_WIDE static F Less(F x, F y) { return _mm256_cmp_ps(x, y, _CMP_LT_OS); }
+    RT_WIDE static F AtLeast(F x, F y) { return _mm256_cmp_ps(x, y, _CMP_GE_OS); }
+    RT_WIDE static F NotMore(F x, F y) { return _mm256_cmp_ps(x, y, _CMP_LE_OS); }
+    RT_WIDE static F Unequal(F x, F y) { return _mm256_cmp_ps(x, y, _CMP_NEQ_UQ); }
+    RT_WIDE static F Is(I axes, int field, int value)
+    {
+        return _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(axes, _mm256_set1_epi32(field)), _mm256_set1_epi32(value)));
+    }
+    RT_WIDE static int Lanes(F mask) { return _mm256_movemask_ps(mask); }
+    RT_WIDE static void Store(float *to, F v) { _mm256_storeu_ps(to, v); }
+    F ox, oy, oz, dx, dy, dz;
+    RT_WIDE explicit TEightLanes(const TRay &r)
+        : ox(_mm256_set_m128(r.ox, r.ox)), oy(_mm256_set_m128(r.oy, r.oy)), oz(_mm256_set_m128(r.oz, r.oz)),
+          dx(_mm256_set_m128(r.dx, r.dx)), dy(_mm256_set_m128(r.dy, r.dy)), dz(_mm256_set_m128(r.dz, r.dz))
+    {
+    }
+};
+
 struct TWideBoxes {
     static_assert(TTree::Arity == 8, "eight boxes a step");
     __m256 ox, oy, oz, ix, iy, iz;
@@ -680,7 +813,7 @@ struct TWideBoxes {
     RT_WIDE explicit TWideBoxes(const TRay &r)
         : ox(_mm256_set_m128(r.ox, r.ox)), oy(_mm256_set_m128(r.oy, r.oy)), oz(_mm256_set_m128(r.oz, r.oz)),
           ix(_mm256_set_m128(r.ix, r.ix)), iy(_mm256_set_m128(r.iy, r.iy)), iz(_mm256_set_m128(r.iz, r.iz)),
-          nearX(r.nearX), nearY(r.nearY), nearZ(r.nearZ), farX(r.farX), farY(r.farY), farZ(r.farZ)
+          nearX(r.nearX), nearY(r.nearY), nearZ(r.nearZ), farX(r.farX), farY(r.farY), farZ(r.farZ), four(r), eight(r)
     {
     }
     RT_WIDE int Meet(const TTree::TNode &n, __m128 limit, float (&entry)[TTree::Arity]) const
@@ -699,56 +832,16 @@ struct TWideBoxes {
         const __m256 wideLimit = _mm256_set_m128(limit, limit);
         return _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(near, far, _CMP_LE_OS), _mm256_cmp_ps(near, wideLimit, _CMP_LE_OS)));
     }
-};
-
-// The lanes whose field of axes equals value.
-inline __m128 Is(__m128i axes, int field, int value)
-{
-    return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(axes, _mm_set1_epi32(field)), _mm_set1_epi32(value)));
-}
-
-// The lanes whose triangle the ray hits (by the mesh's test) no farther than limit, with their
-// distances and edge weights; the hit points' coordinates in px, py, pz.
-inline int MeetTriangles(const TTree::TPacket &p, const TRay &r, __m128 limit, float (&dist)[4], float (&a)[4],
-                         float (&b)[4], float (&px)[4], float (&py)[4], float (&pz)[4])
-{
-    const __m128 nx = _mm_load_ps(p.nx), ny = _mm_load_ps(p.ny), nz = _mm_load_ps(p.nz);
-    const __m128 zero = _mm_setzero_ps();
-    const __m128i axes = _mm_load_si128(reinterpret_cast<const __m128i *>(p.axes));
-    const __m128 dn = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, r.dx), _mm_mul_ps(ny, r.dy)), _mm_mul_ps(nz, r.dz));
-    __m128 ok = _mm_and_ps(_mm_cmpneq_ps(dn, zero), _mm_or_ps(_mm_cmplt_ps(dn, zero), Is(axes, TTree::TwoSidedBit, TTree::TwoSidedBit)));
-    const __m128 bx = _mm_load_ps(p.bx), by = _mm_load_ps(p.by), bz = _mm_load_ps(p.bz);
-    const __m128 toPlane = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(bx, r.ox), nx), _mm_mul_ps(_mm_sub_ps(by, r.oy), ny)),
-                                      _mm_mul_ps(_mm_sub_ps(bz, r.oz), nz));
-    const __m128 t = _mm_div_ps(toPlane, dn);
-    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpge_ps(t, _mm_set1_ps(0.0001f)), _mm_cmple_ps(t, limit)));
-    if (_mm_movemask_ps(ok) == 0)
-        return 0;
-    const __m128 hx = _mm_add_ps(r.ox, _mm_mul_ps(t, r.dx));
-    const __m128 hy = _mm_add_ps(r.oy, _mm_mul_ps(t, r.dy));
-    const __m128 hz = _mm_add_ps(r.oz, _mm_mul_ps(t, r.dz));
-    // w = hit point - base on the two axes the solver reads.
-    const __m128 pIsX = Is(axes, 3, 0), pIsY = Is(axes, 3, 1), qIsX = Is(axes, 12, 0), qIsY = Is(axes, 12, 4);
-    const __m128 wP = _mm_sub_ps(Select(pIsX, hx, Select(pIsY, hy, hz)), Select(pIsX, bx, Select(pIsY, by, bz)));
-    const __m128 wQ = _mm_sub_ps(Select(qIsX, hx, Select(qIsY, hy, hz)), Select(qIsX, bx, Select(qIsY, by, bz)));
-    const __m128 e1P = _mm_load_ps(p.edge1P), e1Q = _mm_load_ps(p.edge1Q);
-    const __m128 wb = _mm_div_ps(_mm_sub_ps(_mm_mul_ps(wP, e1Q), _mm_mul_ps(wQ, e1P)), _mm_load_ps(p.det));
-    const __m128 wa = _mm_div_ps(_mm_sub_ps(wQ, _mm_mul_ps(wb, _mm_load_ps(p.edge2Q))), e1Q);
-    const __m128 one = _mm_set1_ps(1);
-    ok = _mm_and_ps(ok, _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(wa, zero), _mm_cmple_ps(wa, one)),
-                                   _mm_and_ps(_mm_cmpge_ps(wb, zero), _mm_cmple_ps(wb, one))));
-    ok = _mm_and_ps(ok, _mm_cmple_ps(_mm_add_ps(wa, wb), one));
-    const int lanes = _mm_movemask_ps(ok);
-    if (lanes) {
-        _mm_storeu_ps(dist, t);
-        _mm_storeu_ps(a, wa);
-        _mm_storeu_ps(b, wb);
-        _mm_storeu_ps(px, hx);
-        _mm_storeu_ps(py, hy);
-        _mm_storeu_ps(pz, hz);
+    // Two packets side by side where there are two.
+    RT_WIDE int MeetPackets(const TTree::TPacket *p, uint32_t left, __m128 limit, uint32_t &packets, float *dist, float *a,
+                            float *b, float *px, float *py, float *pz) const
+    {
+        packets = left >= 2 ? 2 : 1;
+        return left >= 2 ? MeetTriangles(eight, p, limit, dist, a, b, px, py, pz) : MeetTriangles(four, p, limit, dist, a, b, px, py, pz);
     }
-    return lanes;
-}
+    const TFourLanes four;
+    const TEightLanes eight;
+};
 
 // A waiting child's node or first packet asked of memory while the walk goes on.
 inline void Fetch(const TTree &t, uint32_t child)
@@ -967,19 +1060,20 @@ template <class TBoxes> inline float Walk(CMyRectangle &c, Vector3 direction, Ve
         } else {
             const TWaiting w{node, 0};
         const uint32_t firstPacket = (w.child & ~TTree::LeafBit) >> 3, packets = (w.child & 7u) + 1;
-        for (uint32_t k = firstPacket; k < firstPacket + packets; ++k) {
-            const TTree::TPacket &p = t.packets[k];
-            float dist[4], a[4], b[4], px[4], py[4], pz[4];
-            for (int lanes = MeetTriangles(p, ray, limit, dist, a, b, px, py, pz); lanes; lanes &= lanes - 1) {
-                const int lane = __builtin_ctz(unsigned(lanes));
+        for (uint32_t k = firstPacket, tested = 0; k < firstPacket + packets; k += tested) {
+            float dist[8], a[8], b[8], px[8], py[8], pz[8];
+            int lanes = boxes.MeetPackets(&t.packets[k], firstPacket + packets - k, limit, tested, dist, a, b, px, py, pz);
+            for (; lanes; lanes &= lanes - 1) {
+                const int at = __builtin_ctz(unsigned(lanes)), lane = at % 4;
+                const TTree::TPacket &p = t.packets[k + uint32_t(at / 4)];
                 const uint32_t mesh = p.mesh[lane];
                 const int32_t face = p.face[lane];
-                if (best >= 0 && (dist[lane] > best ||
-                                  (dist[lane] == best && !(mesh < bestMesh || (mesh == bestMesh && face < bestFace)))))
+                if (best >= 0 && (dist[at] > best ||
+                                  (dist[at] == best && !(mesh < bestMesh || (mesh == bestMesh && face < bestFace)))))
                     continue;
                 if (!takes(mesh))
                     continue;
-                best = dist[lane];
+                best = dist[at];
                 limit = _mm_set1_ps(best);
                 bestMesh = mesh;
                 bestFace = face;
@@ -999,9 +1093,9 @@ template <class TBoxes> inline float Walk(CMyRectangle &c, Vector3 direction, Ve
                     if (m.texCoords)
                         _mm_prefetch(reinterpret_cast<const char *>(m.texCoords + corner), _MM_HINT_T0);
                 }
-                bestA = a[lane];
-                bestB = b[lane];
-                bestP = {px[lane], py[lane], pz[lane]};
+                bestA = a[at];
+                bestB = b[at];
+                bestP = {px[at], py[at], pz[at]};
             }
         }
         }

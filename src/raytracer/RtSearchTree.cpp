@@ -909,14 +909,16 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
     }
     if (walk.size() < 2)
         return;
-    // Where each mesh's triangles start among all.
+    // Where each mesh's triangles start among all: their counts side by side, then added up.
     std::vector<size_t> start(walk.size() + 1, 0);
-    for (size_t m = 0; m < walk.size(); ++m) {
+    pool.ForEach(walk.size(), 256, [&](size_t m) {
         PolyMesh &mesh = *walk[m];
         if (mesh.triangles.empty() && !mesh.indices.empty())
             mesh.BuildTriangleCache();
-        start[m + 1] = start[m] + mesh.triangles.size();
-    }
+        start[m + 1] = mesh.triangles.size();
+    });
+    for (size_t m = 0; m < walk.size(); ++m)
+        start[m + 1] += start[m];
     const size_t triangles = start.back();
     if (triangles == 0 || triangles >= MaxTriangles)
         return;

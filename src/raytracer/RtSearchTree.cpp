@@ -516,11 +516,31 @@ struct TBuilder {
 
     // The node over r with up to Arity children, the largest cut first; answers its index in the
     // part. The part's depth grows to the deepest level below.
-    uint32_t Node(TPart &part, const TRange &r, int level)
+    // A range's cut made on the pool ahead of being asked for: large ranges of a node are cut
+    // side by side while the node chooses which to cut next. Each cut is the one made in turn
+    // would be (ranges are disjoint), and a child's first cut is the one made for it here.
+    struct TCut {
+        TTaskPool::TGroup group;
+        bool divided = false;
+        TRange left, right;
+    };
+    static constexpr int CutAheadSide = 20000;
+    std::shared_ptr<TCut> CutAhead(const TRange &r)
+    {
+        if (r.leaf || r.count < CutAheadSide)
+            return nullptr;
+        auto cut = std::make_shared<TCut>();
+        pool.Start(cut->group, [this, r, cut] { cut->divided = Split(r, cut->left, cut->right); });
+        return cut;
+    }
+
+    uint32_t Node(TPart &part, const TRange &r, int level, std::shared_ptr<TCut> given = nullptr)
     {
         part.depth = std::max(part.depth, level + 1);
         std::array<TRange, TTree::Arity> ranges;
+        std::array<std::shared_ptr<TCut>, TTree::Arity> cuts;
         ranges[0] = r;
+        cuts[0] = std::move(given);
         int n = 1;
         while (n < TTree::Arity) {
             int widest = -1;
@@ -531,16 +551,33 @@ struct TBuilder {
             if (widest < 0)
                 break;
             TRange a, b;
-            if (!Split(ranges[size_t(widest)], a, b)) {
+            bool divided;
+            if (const std::shared_ptr<TCut> cut = std::move(cuts[size_t(widest)])) {
+                pool.Wait(cut->group);
+                divided = cut->divided;
+                a = cut->left;
+                b = cut->right;
+            } else {
+                divided = Split(ranges[size_t(widest)], a, b);
+            }
+            if (!divided) {
                 ranges[size_t(widest)].leaf = true;
                 continue;
             }
-            for (int k = n; k > widest + 1; --k)
+            for (int k = n; k > widest + 1; --k) {
                 ranges[size_t(k)] = ranges[size_t(k - 1)];
+                cuts[size_t(k)] = std::move(cuts[size_t(k - 1)]);
+            }
             ranges[size_t(widest)] = a;
             ranges[size_t(widest + 1)] = b;
+            cuts[size_t(widest)] = CutAhead(a);
+            cuts[size_t(widest + 1)] = CutAhead(b);
             ++n;
         }
+        // A cut made ahead for a child moves its items: it ends before the child is built.
+        for (int k = 0; k < n; ++k)
+            if (cuts[size_t(k)])
+                pool.Wait(cuts[size_t(k)]->group);
         const auto node = uint32_t(part.nodes.size());
         part.nodes.emplace_back();
         EmptyNode(part.nodes.back());
@@ -565,10 +602,10 @@ struct TBuilder {
                 sub.part->nodes.reserve(size_t(c.count) / 6);
                 sub.part->leaves.reserve(size_t(c.count) / 3);
                 started.push_back(sub.part.get());
-                pool.Start(group, [this, c, level, p = sub.part.get()] { p->root = Node(*p, c, level + 1); });
+                pool.Start(group, [this, c, level, p = sub.part.get(), cut = cuts[size_t(k)]] { p->root = Node(*p, c, level + 1, cut); });
                 continue;
             } else {
-                child = Node(part, c, level + 1);
+                child = Node(part, c, level + 1, cuts[size_t(k)]);
             }
             part.nodes[node].child[k] = child;
         }

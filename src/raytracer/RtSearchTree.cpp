@@ -302,10 +302,11 @@ struct TBuilder {
     static constexpr int ThreadedBinning = 65536, Pieces = 8;
     // Where piece k of a range binned in pieces begins, from the range's first item.
     static int PieceFrom(const TRange &r, int k) { return r.count * k / Pieces; }
-    // The cost of a node's four boxes beside one packet's four triangles, and the largest leaf
-    // that cost may leave uncut.
-    static constexpr float NodeCost = 3;
-    static constexpr int LargestLeaf = 16;
+    // The cost of a node's boxes beside one packet's four triangles, and the largest leaf that
+    // cost may leave uncut. A ray that leaves the cache waits about as long for a packet's lines
+    // as for a node's, so a node costs what a packet does and leaves stay small.
+    static constexpr float NodeCost = 1;
+    static constexpr int LargestLeaf = 8;
     static float Packets(int triangles) { return float((triangles + 3) / 4); }
 
     // Items first + from .. first + to into the bins (their bins noted beside them).

@@ -515,11 +515,9 @@ struct TBuilder {
         }
     }
 
-    // The node over r with up to Arity children, the largest cut first; answers its index in the
-    // part. The part's depth grows to the deepest level below.
     // A range's cut made on the pool ahead of being asked for: large ranges of a node are cut
-    // side by side while the node chooses which to cut next. Each cut is the one made in turn
-    // would be (ranges are disjoint), and a child's first cut is the one made for it here.
+    // side by side while the node chooses which to cut next. Each is the cut the node would make
+    // in turn (the ranges are disjoint), and a child's first cut is the one made for it here.
     struct TCut {
         TTaskPool::TGroup group;
         bool divided = false;
@@ -535,6 +533,9 @@ struct TBuilder {
         return cut;
     }
 
+    // The node over r with up to Arity children, the largest cut first (r's own cut given when
+    // it was made ahead); answers its index in the part. The part's depth grows to the deepest
+    // level below.
     uint32_t Node(TPart &part, const TRange &r, int level, std::shared_ptr<TCut> given = nullptr)
     {
         part.depth = std::max(part.depth, level + 1);
@@ -696,7 +697,6 @@ inline int MeetBoxes(const TTree::TNode &n, int firstChild, const TRay &r, __m12
 struct TFourLanes {
     using F = __m128;
     using I = __m128i;
-    static constexpr int Packets = 1;
     static F Load(const TTree::TPacket *p, size_t field) { return _mm_load_ps(reinterpret_cast<const float *>(reinterpret_cast<const char *>(p) + field)); }
     static I LoadInt(const TTree::TPacket *p, size_t field) { return _mm_load_si128(reinterpret_cast<const __m128i *>(reinterpret_cast<const char *>(p) + field)); }
     static F Limit(__m128 limit) { return limit; }

@@ -117,6 +117,7 @@ public:
         };
         std::vector<TMeshBounds> meshBounds;
         Transform3x4 toObject;  // the meshes' own (each one's is the identity)
+        bool wideBoxes = false;  // a node's eight boxes met in one step (the processor has AVX2)
         bool Empty() const { return nodes.empty(); }
     } tree;
 };

@@ -19,6 +19,7 @@
 #error "the search tree's box and triangle tests need SSE2 (every x86-64 has it)"
 #endif
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <new>
 #ifdef __linux__
 #include <sys/mman.h>
@@ -194,17 +195,30 @@ public:
         }
         FReady.notify_one();
     }
-    // fn(k) for every k below count, in blocks of that many, on the pool; answers when all are done.
-    void ForEach(size_t count, size_t block, const std::function<void(size_t)> &fn)
+    // fn(k) for every k below count on the pool, queued at once (one wake-up for all); answers
+    // when all are done.
+    void Each(size_t count, const std::function<void(size_t)> &fn)
     {
         TGroup group;
-        for (size_t first = 0; first < count; first += block)
-            Start(group, [&fn, first, last = std::min(count, first + block)] {
-                for (size_t k = first; k < last; ++k)
-                    fn(k);
-            });
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            group.pending = int(count);
+            for (size_t k = 0; k < count; ++k)
+                FTasks.push_back({[&fn, k] { fn(k); }, &group});
+        }
+        FReady.notify_all();
         Wait(group);
     }
+    // The same in blocks of at least that many, a few blocks a thread.
+    void ForEach(size_t count, size_t block, const std::function<void(size_t)> &fn)
+    {
+        block = std::max(block, (count + 4 * Threads() - 1) / (4 * Threads()));
+        Each((count + block - 1) / block, [&](size_t b) {
+            for (size_t k = b * block; k < std::min(count, (b + 1) * block); ++k)
+                fn(k);
+        });
+    }
+    size_t Threads() const { return FThreads.size() + 1; }
     void Wait(TGroup &group)
     {
         std::unique_lock<std::mutex> lock(FMutex);
@@ -239,10 +253,14 @@ private:
     bool FStop = false;
 };
 
+// The builder's working arrays, unset until written.
+template <class T> using TScratch = std::vector<T, TTree::TLargePageAllocator<T>>;
+
 struct TBuilder {
-    const std::vector<TSource> &sources;
+    const TSource *sources;
     TItem *items;  // partitioned in place: a leaf's triangles are its items' range
     std::array<uint8_t, 3> *bins;  // beside the items: their bins, per axis, at the split being chosen
+    TItem *spare;  // as many items, where large ranges are partitioned
     TTaskPool &pool;
 
     static constexpr int Bins = 16;
@@ -281,11 +299,14 @@ struct TBuilder {
                 }
         }
     };
-    static constexpr int ThreadedBinning = 16384;
-    // The cost of a node's four boxes beside one packet's four triangles, and the largest leaf
-    // that cost may leave uncut.
-    static constexpr float NodeCost = 3;
-    static constexpr int LargestLeaf = 16;
+    static constexpr int ThreadedBinning = 65536, Pieces = 8;
+    // Where piece k of a range binned in pieces begins, from the range's first item.
+    static int PieceFrom(const TRange &r, int k) { return r.count * k / Pieces; }
+    // The cost of a node's boxes beside one packet's four triangles, and the largest leaf that
+    // cost may leave uncut. A ray that leaves the cache waits about as long for a packet's lines
+    // as for a node's, so a node costs what a packet does and leaves stay small.
+    static constexpr float NodeCost = 1;
+    static constexpr int LargestLeaf = 8;
     static float Packets(int triangles) { return float((triangles + 3) / 4); }
 
     // Items first + from .. first + to into the bins (their bins noted beside them).
@@ -308,6 +329,56 @@ struct TBuilder {
         }
     }
 
+    // The items of r below the cut to the front, in place; answers where the others begin.
+    int Partition(const TRange &r, int axis, int split)
+    {
+        const auto binOf = [&](int k) { return int(bins[size_t(k)][size_t(axis)]); };
+        int below = r.first, above = r.first + r.count - 1;
+        for (;;) {
+            while (below <= above && binOf(below) < split)
+                ++below;
+            while (below <= above && binOf(above) >= split)
+                --above;
+            if (below >= above)
+                break;
+            std::swap(items[size_t(below)], items[size_t(above)]);
+            std::swap(bins[size_t(below)], bins[size_t(above)]);
+        }
+        return below;
+    }
+
+    // The same for a range binned in pieces: each piece copies its items to their places in the
+    // spare array (those below the cut after the earlier pieces' below, the others likewise),
+    // then the range is copied back; the order within each side is the pieces' order.
+    int PartitionInPieces(const TRange &r, int axis, int split, const std::array<TBins, Pieces> &pieces)
+    {
+        std::array<int, Pieces + 1> belowAt{}, aboveAt{};
+        int belowAll = 0;
+        for (size_t k = 0; k < size_t(Pieces); ++k)
+            for (int b = 0; b < split; ++b)
+                belowAll += pieces[k].count[size_t(axis)][size_t(b)];
+        belowAt[0] = r.first;
+        aboveAt[0] = r.first + belowAll;
+        for (size_t k = 0; k < size_t(Pieces); ++k) {
+            int below = 0;
+            for (int b = 0; b < split; ++b)
+                below += pieces[k].count[size_t(axis)][size_t(b)];
+            const int count = PieceFrom(r, int(k) + 1) - PieceFrom(r, int(k));
+            belowAt[k + 1] = belowAt[k] + below;
+            aboveAt[k + 1] = aboveAt[k] + count - below;
+        }
+        pool.Each(Pieces, [&](size_t k) {
+            int toBelow = belowAt[k], toAbove = aboveAt[k];
+            for (int i = r.first + PieceFrom(r, int(k)), end = r.first + PieceFrom(r, int(k) + 1); i < end; ++i)
+                spare[size_t(bins[size_t(i)][size_t(axis)] < split ? toBelow++ : toAbove++)] = items[size_t(i)];
+        });
+        pool.Each(Pieces, [&](size_t k) {
+            const size_t from = size_t(r.first + PieceFrom(r, int(k))), to = size_t(r.first + PieceFrom(r, int(k) + 1));
+            std::copy(spare + from, spare + to, items + from);
+        });
+        return r.first + belowAll;
+    }
+
     bool Split(const TRange &r, TRange &left, TRange &right)
     {
         if (r.count > LeafSize) {
@@ -319,17 +390,15 @@ struct TBuilder {
             const __m128 origin = _mm_setr_ps(lo.x, lo.y, lo.z, 0);
             const __m128 scale = _mm_setr_ps(perUnit(extent.x), perUnit(extent.y), perUnit(extent.z), 0);
             TBins counted;
+            // A large range is binned and partitioned in pieces side by side, their bins added up
+            // in order.
+            std::unique_ptr<std::array<TBins, Pieces>> pieces;
             if (r.count >= ThreadedBinning) {
-                // A large range in pieces side by side, their bins added up in order.
-                constexpr int Pieces = 8;
-                std::array<TBins, Pieces> pieces;
-                TTaskPool::TGroup group;
-                for (int k = 0; k < Pieces; ++k) {
-                    const int from = r.count * k / Pieces, to = r.count * (k + 1) / Pieces;
-                    pool.Start(group, [&, k, from, to] { Count(r.first, from, to, origin, scale, used, pieces[size_t(k)]); });
-                }
-                pool.Wait(group);
-                for (const TBins &piece : pieces)
+                pieces = std::make_unique<std::array<TBins, Pieces>>();
+                pool.Each(Pieces, [&](size_t k) {
+                    Count(r.first, PieceFrom(r, int(k)), PieceFrom(r, int(k) + 1), origin, scale, used, (*pieces)[k]);
+                });
+                for (const TBins &piece : *pieces)
                     counted.Add(piece);
             } else {
                 Count(r.first, 0, r.count, origin, scale, used, counted);
@@ -370,19 +439,8 @@ struct TBuilder {
             if (axis >= 0 && r.count <= LargestLeaf && area * Packets(r.count) <= area * NodeCost + best)
                 return false;
             if (axis >= 0) {
-                // Those below the cut to the front, in place.
-                const auto binOf = [&](int k) { return int(bins[size_t(k)][size_t(axis)]); };
-                int below = r.first, above = r.first + r.count - 1;
-                for (;;) {
-                    while (below <= above && binOf(below) < split)
-                        ++below;
-                    while (below <= above && binOf(above) >= split)
-                        --above;
-                    if (below >= above)
-                        break;
-                    std::swap(items[size_t(below)], items[size_t(above)]);
-                    std::swap(bins[size_t(below)], bins[size_t(above)]);
-                }
+                // Those below the cut to the front.
+                const int below = pieces ? PartitionInPieces(r, axis, split, *pieces) : Partition(r, axis, split);
                 left = right = TRange{};
                 left.first = r.first;
                 left.count = below - r.first;
@@ -457,13 +515,34 @@ struct TBuilder {
         }
     }
 
-    // The node over r with up to Arity children, the largest cut first; answers its index in the
-    // part. The part's depth grows to the deepest level below.
-    uint32_t Node(TPart &part, const TRange &r, int level)
+    // A range's cut made on the pool ahead of being asked for: large ranges of a node are cut
+    // side by side while the node chooses which to cut next. Each is the cut the node would make
+    // in turn (the ranges are disjoint), and a child's first cut is the one made for it here.
+    struct TCut {
+        TTaskPool::TGroup group;
+        bool divided = false;
+        TRange left, right;
+    };
+    static constexpr int CutAheadSide = 20000;
+    std::shared_ptr<TCut> CutAhead(const TRange &r)
+    {
+        if (r.leaf || r.count < CutAheadSide)
+            return nullptr;
+        auto cut = std::make_shared<TCut>();
+        pool.Start(cut->group, [this, r, cut] { cut->divided = Split(r, cut->left, cut->right); });
+        return cut;
+    }
+
+    // The node over r with up to Arity children, the largest cut first (r's own cut given when
+    // it was made ahead); answers its index in the part. The part's depth grows to the deepest
+    // level below.
+    uint32_t Node(TPart &part, const TRange &r, int level, std::shared_ptr<TCut> given = nullptr)
     {
         part.depth = std::max(part.depth, level + 1);
         std::array<TRange, TTree::Arity> ranges;
+        std::array<std::shared_ptr<TCut>, TTree::Arity> cuts;
         ranges[0] = r;
+        cuts[0] = std::move(given);
         int n = 1;
         while (n < TTree::Arity) {
             int widest = -1;
@@ -474,16 +553,33 @@ struct TBuilder {
             if (widest < 0)
                 break;
             TRange a, b;
-            if (!Split(ranges[size_t(widest)], a, b)) {
+            bool divided;
+            if (const std::shared_ptr<TCut> cut = std::move(cuts[size_t(widest)])) {
+                pool.Wait(cut->group);
+                divided = cut->divided;
+                a = cut->left;
+                b = cut->right;
+            } else {
+                divided = Split(ranges[size_t(widest)], a, b);
+            }
+            if (!divided) {
                 ranges[size_t(widest)].leaf = true;
                 continue;
             }
-            for (int k = n; k > widest + 1; --k)
+            for (int k = n; k > widest + 1; --k) {
                 ranges[size_t(k)] = ranges[size_t(k - 1)];
+                cuts[size_t(k)] = std::move(cuts[size_t(k - 1)]);
+            }
             ranges[size_t(widest)] = a;
             ranges[size_t(widest + 1)] = b;
+            cuts[size_t(widest)] = CutAhead(a);
+            cuts[size_t(widest + 1)] = CutAhead(b);
             ++n;
         }
+        // A cut made ahead for a child moves its items: it ends before the child is built.
+        for (int k = 0; k < n; ++k)
+            if (cuts[size_t(k)])
+                pool.Wait(cuts[size_t(k)]->group);
         const auto node = uint32_t(part.nodes.size());
         part.nodes.emplace_back();
         EmptyNode(part.nodes.back());
@@ -508,10 +604,10 @@ struct TBuilder {
                 sub.part->nodes.reserve(size_t(c.count) / 6);
                 sub.part->leaves.reserve(size_t(c.count) / 3);
                 started.push_back(sub.part.get());
-                pool.Start(group, [this, c, level, p = sub.part.get()] { p->root = Node(*p, c, level + 1); });
+                pool.Start(group, [this, c, level, p = sub.part.get(), cut = cuts[size_t(k)]] { p->root = Node(*p, c, level + 1, cut); });
                 continue;
             } else {
-                child = Node(part, c, level + 1);
+                child = Node(part, c, level + 1, cuts[size_t(k)]);
             }
             part.nodes[node].child[k] = child;
         }
@@ -569,11 +665,7 @@ void Join(TPart &root, TBuilder &builder, TTree &tree)
         for (const auto &sub : p.subtrees)
             tree.nodes[p.nodeOffset + sub.node].child[sub.slot] = Moved(*sub.part, sub.part->root);
     };
-    TTaskPool::TGroup group;
-    for (size_t k = 1; k < parts.size(); ++k)
-        builder.pool.Start(group, [&copy, p = parts[k]] { copy(*p); });
-    copy(*parts[0]);
-    builder.pool.Wait(group);
+    builder.pool.Each(parts.size(), [&](size_t k) { copy(*parts[k]); });
 }
 
 // The ray's entries into the four boxes of a node (0 from inside), and which it meets no
@@ -601,54 +693,193 @@ inline int MeetBoxes(const TTree::TNode &n, int firstChild, const TRay &r, __m12
     return _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(near, far), _mm_cmple_ps(near, limit)));
 }
 
-// The lanes whose field of axes equals value.
-inline __m128 Is(__m128i axes, int field, int value)
-{
-    return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(axes, _mm_set1_epi32(field)), _mm_set1_epi32(value)));
-}
+// Four lanes: one packet's triangles (SSE2).
+struct TFourLanes {
+    using F = __m128;
+    using I = __m128i;
+    static F Load(const TTree::TPacket *p, size_t field) { return _mm_load_ps(reinterpret_cast<const float *>(reinterpret_cast<const char *>(p) + field)); }
+    static I LoadInt(const TTree::TPacket *p, size_t field) { return _mm_load_si128(reinterpret_cast<const __m128i *>(reinterpret_cast<const char *>(p) + field)); }
+    static F Limit(__m128 limit) { return limit; }
+    static F Set(float v) { return _mm_set1_ps(v); }
+    static F Zero() { return _mm_setzero_ps(); }
+    static F Add(F x, F y) { return _mm_add_ps(x, y); }
+    static F Sub(F x, F y) { return _mm_sub_ps(x, y); }
+    static F Mul(F x, F y) { return _mm_mul_ps(x, y); }
+    static F Div(F x, F y) { return _mm_div_ps(x, y); }
+    static F And(F x, F y) { return _mm_and_ps(x, y); }
+    static F Or(F x, F y) { return _mm_or_ps(x, y); }
+    static F Select(F mask, F yes, F no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); }
+    static F Less(F x, F y) { return _mm_cmplt_ps(x, y); }
+    static F AtLeast(F x, F y) { return _mm_cmpge_ps(x, y); }
+    static F NotMore(F x, F y) { return _mm_cmple_ps(x, y); }
+    static F Unequal(F x, F y) { return _mm_cmpneq_ps(x, y); }
+    // The lanes whose field of axes equals value.
+    static F Is(I axes, int field, int value)
+    {
+        return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(axes, _mm_set1_epi32(field)), _mm_set1_epi32(value)));
+    }
+    static int Lanes(F mask) { return _mm_movemask_ps(mask); }
+    static void Store(float *to, F v) { _mm_storeu_ps(to, v); }
+    F ox, oy, oz, dx, dy, dz;
+    explicit TFourLanes(const TRay &r) : ox(r.ox), oy(r.oy), oz(r.oz), dx(r.dx), dy(r.dy), dz(r.dz) {}
+};
 
 // The lanes whose triangle the ray hits (by the mesh's test) no farther than limit, with their
-// distances and edge weights; the hit points' coordinates in px, py, pz.
-inline int MeetTriangles(const TTree::TPacket &p, const TRay &r, __m128 limit, float (&dist)[4], float (&a)[4],
-                         float (&b)[4], float (&px)[4], float (&py)[4], float (&pz)[4])
+// distances and edge weights and the hit points' coordinates, over L's lanes: the packets from p
+// on side by side.
+// (Eight lanes are only met inside the walk compiled for AVX2, so no vector crosses a call.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <class L>
+inline int MeetTriangles(const L &r, const TTree::TPacket *p, __m128 limit4, float *dist, float *a, float *b, float *px,
+                         float *py, float *pz)
 {
-    const __m128 nx = _mm_load_ps(p.nx), ny = _mm_load_ps(p.ny), nz = _mm_load_ps(p.nz);
-    const __m128 zero = _mm_setzero_ps();
-    const __m128i axes = _mm_load_si128(reinterpret_cast<const __m128i *>(p.axes));
-    const __m128 dn = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, r.dx), _mm_mul_ps(ny, r.dy)), _mm_mul_ps(nz, r.dz));
-    __m128 ok = _mm_and_ps(_mm_cmpneq_ps(dn, zero), _mm_or_ps(_mm_cmplt_ps(dn, zero), Is(axes, TTree::TwoSidedBit, TTree::TwoSidedBit)));
-    const __m128 bx = _mm_load_ps(p.bx), by = _mm_load_ps(p.by), bz = _mm_load_ps(p.bz);
-    const __m128 toPlane = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(bx, r.ox), nx), _mm_mul_ps(_mm_sub_ps(by, r.oy), ny)),
-                                      _mm_mul_ps(_mm_sub_ps(bz, r.oz), nz));
-    const __m128 t = _mm_div_ps(toPlane, dn);
-    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpge_ps(t, _mm_set1_ps(0.0001f)), _mm_cmple_ps(t, limit)));
-    if (_mm_movemask_ps(ok) == 0)
+    using F = typename L::F;
+    using P = TTree::TPacket;
+    const F limit = L::Limit(limit4);
+    const F nx = L::Load(p, offsetof(P, nx)), ny = L::Load(p, offsetof(P, ny)), nz = L::Load(p, offsetof(P, nz));
+    const F zero = L::Zero();
+    const typename L::I axes = L::LoadInt(p, offsetof(P, axes));
+    const F dn = L::Add(L::Add(L::Mul(nx, r.dx), L::Mul(ny, r.dy)), L::Mul(nz, r.dz));
+    F ok = L::And(L::Unequal(dn, zero), L::Or(L::Less(dn, zero), L::Is(axes, TTree::TwoSidedBit, TTree::TwoSidedBit)));
+    const F bx = L::Load(p, offsetof(P, bx)), by = L::Load(p, offsetof(P, by)), bz = L::Load(p, offsetof(P, bz));
+    const F toPlane = L::Add(L::Add(L::Mul(L::Sub(bx, r.ox), nx), L::Mul(L::Sub(by, r.oy), ny)), L::Mul(L::Sub(bz, r.oz), nz));
+    const F t = L::Div(toPlane, dn);
+    ok = L::And(ok, L::And(L::AtLeast(t, L::Set(0.0001f)), L::NotMore(t, limit)));
+    if (L::Lanes(ok) == 0)
         return 0;
-    const __m128 hx = _mm_add_ps(r.ox, _mm_mul_ps(t, r.dx));
-    const __m128 hy = _mm_add_ps(r.oy, _mm_mul_ps(t, r.dy));
-    const __m128 hz = _mm_add_ps(r.oz, _mm_mul_ps(t, r.dz));
+    const F hx = L::Add(r.ox, L::Mul(t, r.dx));
+    const F hy = L::Add(r.oy, L::Mul(t, r.dy));
+    const F hz = L::Add(r.oz, L::Mul(t, r.dz));
     // w = hit point - base on the two axes the solver reads.
-    const __m128 pIsX = Is(axes, 3, 0), pIsY = Is(axes, 3, 1), qIsX = Is(axes, 12, 0), qIsY = Is(axes, 12, 4);
-    const __m128 wP = _mm_sub_ps(Select(pIsX, hx, Select(pIsY, hy, hz)), Select(pIsX, bx, Select(pIsY, by, bz)));
-    const __m128 wQ = _mm_sub_ps(Select(qIsX, hx, Select(qIsY, hy, hz)), Select(qIsX, bx, Select(qIsY, by, bz)));
-    const __m128 e1P = _mm_load_ps(p.edge1P), e1Q = _mm_load_ps(p.edge1Q);
-    const __m128 wb = _mm_div_ps(_mm_sub_ps(_mm_mul_ps(wP, e1Q), _mm_mul_ps(wQ, e1P)), _mm_load_ps(p.det));
-    const __m128 wa = _mm_div_ps(_mm_sub_ps(wQ, _mm_mul_ps(wb, _mm_load_ps(p.edge2Q))), e1Q);
-    const __m128 one = _mm_set1_ps(1);
-    ok = _mm_and_ps(ok, _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(wa, zero), _mm_cmple_ps(wa, one)),
-                                   _mm_and_ps(_mm_cmpge_ps(wb, zero), _mm_cmple_ps(wb, one))));
-    ok = _mm_and_ps(ok, _mm_cmple_ps(_mm_add_ps(wa, wb), one));
-    const int lanes = _mm_movemask_ps(ok);
+    const F pIsX = L::Is(axes, 3, 0), pIsY = L::Is(axes, 3, 1), qIsX = L::Is(axes, 12, 0), qIsY = L::Is(axes, 12, 4);
+    const F wP = L::Sub(L::Select(pIsX, hx, L::Select(pIsY, hy, hz)), L::Select(pIsX, bx, L::Select(pIsY, by, bz)));
+    const F wQ = L::Sub(L::Select(qIsX, hx, L::Select(qIsY, hy, hz)), L::Select(qIsX, bx, L::Select(qIsY, by, bz)));
+    const F e1P = L::Load(p, offsetof(P, edge1P)), e1Q = L::Load(p, offsetof(P, edge1Q));
+    const F wb = L::Div(L::Sub(L::Mul(wP, e1Q), L::Mul(wQ, e1P)), L::Load(p, offsetof(P, det)));
+    const F wa = L::Div(L::Sub(wQ, L::Mul(wb, L::Load(p, offsetof(P, edge2Q)))), e1Q);
+    const F one = L::Set(1);
+    ok = L::And(ok, L::And(L::And(L::AtLeast(wa, zero), L::NotMore(wa, one)), L::And(L::AtLeast(wb, zero), L::NotMore(wb, one))));
+    ok = L::And(ok, L::NotMore(L::Add(wa, wb), one));
+    const int lanes = L::Lanes(ok);
     if (lanes) {
-        _mm_storeu_ps(dist, t);
-        _mm_storeu_ps(a, wa);
-        _mm_storeu_ps(b, wb);
-        _mm_storeu_ps(px, hx);
-        _mm_storeu_ps(py, hy);
-        _mm_storeu_ps(pz, hz);
+        L::Store(dist, t);
+        L::Store(a, wa);
+        L::Store(b, wb);
+        L::Store(px, hx);
+        L::Store(py, hy);
+        L::Store(pz, hz);
     }
     return lanes;
 }
+#pragma GCC diagnostic pop
+
+// A node's eight boxes met four at a time: the entries into all of them, and which the ray meets;
+// a leaf's packets one at a time.
+struct TNarrowBoxes {
+    const TRay &ray;
+    const TFourLanes four;
+    explicit TNarrowBoxes(const TRay &r) : ray(r), four(r) {}
+    int Meet(const TTree::TNode &n, __m128 limit, float (&entry)[TTree::Arity]) const
+    {
+        int met = 0;
+        for (int quarter = 0; quarter < TTree::Arity / 4; ++quarter) {
+            __m128 entries;
+            met |= MeetBoxes(n, 4 * quarter, ray, limit, entries) << (4 * quarter);
+            _mm_storeu_ps(entry + 4 * quarter, entries);
+        }
+        return met;
+    }
+    // The lanes of the packets from p on (at most left of them) that the ray hits, and in packets
+    // how many were tested.
+    int MeetPackets(const TTree::TPacket *p, uint32_t, __m128 limit, uint32_t &packets, float *dist, float *a, float *b,
+                    float *px, float *py, float *pz) const
+    {
+        packets = 1;
+        return MeetTriangles(four, p, limit, dist, a, b, px, py, pz);
+    }
+};
+
+// The same eight at once where the processor has AVX2: the same operations on each box, in the
+// same order, so that each entry and decision is the four-wide one.
+#define RT_WIDE __attribute__((target("avx2")))
+// Eight lanes: two packets side by side, each lane as its four-wide test does it.
+struct TEightLanes {
+    using F = __m256;
+    using I = __m256i;
+    RT_WIDE static F Load(const TTree::TPacket *p, size_t field)
+    {
+        return _mm256_set_m128(TFourLanes::Load(p + 1, field), TFourLanes::Load(p, field));
+    }
+    RT_WIDE static I LoadInt(const TTree::TPacket *p, size_t field)
+    {
+        return _mm256_set_m128i(TFourLanes::LoadInt(p + 1, field), TFourLanes::LoadInt(p, field));
+    }
+    RT_WIDE static F Limit(__m128 limit) { return _mm256_set_m128(limit, limit); }
+    RT_WIDE static F Set(float v) { return _mm256_set1_ps(v); }
+    RT_WIDE static F Zero() { return _mm256_setzero_ps(); }
+    RT_WIDE static F Add(F x, F y) { return _mm256_add_ps(x, y); }
+    RT_WIDE static F Sub(F x, F y) { return _mm256_sub_ps(x, y); }
+    RT_WIDE static F Mul(F x, F y) { return _mm256_mul_ps(x, y); }
+    RT_WIDE static F Div(F x, F y) { return _mm256_div_ps(x, y); }
+    RT_WIDE static F And(F x, F y) { return _mm256_and_ps(x, y); }
+    RT_WIDE static F Or(F x, F y) { return _mm256_or_ps(x, y); }
+    RT_WIDE static F Select(F mask, F yes, F no) { return _mm256_or_ps(_mm256_and_ps(mask, yes), _mm256_andnot_ps(mask, no)); }
+    // The four-wide comparisons' predicates: false for NaN but unequal, which is true.
+    RT_WIDE static F Less(F x, F y) { return _mm256_cmp_ps(x, y, _CMP_LT_OS); }
+    RT_WIDE static F AtLeast(F x, F y) { return _mm256_cmp_ps(x, y, _CMP_GE_OS); }
+    RT_WIDE static F NotMore(F x, F y) { return _mm256_cmp_ps(x, y, _CMP_LE_OS); }
+    RT_WIDE static F Unequal(F x, F y) { return _mm256_cmp_ps(x, y, _CMP_NEQ_UQ); }
+    RT_WIDE static F Is(I axes, int field, int value)
+    {
+        return _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(axes, _mm256_set1_epi32(field)), _mm256_set1_epi32(value)));
+    }
+    RT_WIDE static int Lanes(F mask) { return _mm256_movemask_ps(mask); }
+    RT_WIDE static void Store(float *to, F v) { _mm256_storeu_ps(to, v); }
+    F ox, oy, oz, dx, dy, dz;
+    RT_WIDE explicit TEightLanes(const TRay &r)
+        : ox(_mm256_set_m128(r.ox, r.ox)), oy(_mm256_set_m128(r.oy, r.oy)), oz(_mm256_set_m128(r.oz, r.oz)),
+          dx(_mm256_set_m128(r.dx, r.dx)), dy(_mm256_set_m128(r.dy, r.dy)), dz(_mm256_set_m128(r.dz, r.dz))
+    {
+    }
+};
+
+struct TWideBoxes {
+    static_assert(TTree::Arity == 8, "eight boxes a step");
+    __m256 ox, oy, oz, ix, iy, iz;
+    size_t nearX, nearY, nearZ, farX, farY, farZ;
+    RT_WIDE explicit TWideBoxes(const TRay &r)
+        : ox(_mm256_set_m128(r.ox, r.ox)), oy(_mm256_set_m128(r.oy, r.oy)), oz(_mm256_set_m128(r.oz, r.oz)),
+          ix(_mm256_set_m128(r.ix, r.ix)), iy(_mm256_set_m128(r.iy, r.iy)), iz(_mm256_set_m128(r.iz, r.iz)),
+          nearX(r.nearX), nearY(r.nearY), nearZ(r.nearZ), farX(r.farX), farY(r.farY), farZ(r.farZ), four(r), eight(r)
+    {
+    }
+    RT_WIDE int Meet(const TTree::TNode &n, __m128 limit, float (&entry)[TTree::Arity]) const
+    {
+        const auto *base = reinterpret_cast<const char *>(&n);
+        const auto at = [base](size_t offset) RT_WIDE { return _mm256_load_ps(reinterpret_cast<const float *>(base + offset)); };
+        const __m256 nx = _mm256_mul_ps(_mm256_sub_ps(at(nearX), ox), ix);
+        const __m256 ny = _mm256_mul_ps(_mm256_sub_ps(at(nearY), oy), iy);
+        const __m256 nz = _mm256_mul_ps(_mm256_sub_ps(at(nearZ), oz), iz);
+        const __m256 fx = _mm256_mul_ps(_mm256_sub_ps(at(farX), ox), ix);
+        const __m256 fy = _mm256_mul_ps(_mm256_sub_ps(at(farY), oy), iy);
+        const __m256 fz = _mm256_mul_ps(_mm256_sub_ps(at(farZ), oz), iz);
+        const __m256 near = _mm256_max_ps(_mm256_max_ps(nx, ny), _mm256_max_ps(nz, _mm256_setzero_ps()));
+        const __m256 far = _mm256_min_ps(_mm256_min_ps(fx, fy), fz);
+        _mm256_storeu_ps(entry, near);
+        const __m256 wideLimit = _mm256_set_m128(limit, limit);
+        return _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(near, far, _CMP_LE_OS), _mm256_cmp_ps(near, wideLimit, _CMP_LE_OS)));
+    }
+    // Two packets side by side where there are two.
+    RT_WIDE int MeetPackets(const TTree::TPacket *p, uint32_t left, __m128 limit, uint32_t &packets, float *dist, float *a,
+                            float *b, float *px, float *py, float *pz) const
+    {
+        packets = left >= 2 ? 2 : 1;
+        return left >= 2 ? MeetTriangles(eight, p, limit, dist, a, b, px, py, pz) : MeetTriangles(four, p, limit, dist, a, b, px, py, pz);
+    }
+    const TFourLanes four;
+    const TEightLanes eight;
+};
 
 // A waiting child's node or first packet asked of memory while the walk goes on.
 inline void Fetch(const TTree &t, uint32_t child)
@@ -716,20 +947,23 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
     }
     if (walk.size() < 2)
         return;
-    // Where each mesh's triangles start among all.
+    // Where each mesh's triangles start among all: their counts side by side, then added up.
     std::vector<size_t> start(walk.size() + 1, 0);
-    for (size_t m = 0; m < walk.size(); ++m) {
+    pool.ForEach(walk.size(), 256, [&](size_t m) {
         PolyMesh &mesh = *walk[m];
         if (mesh.triangles.empty() && !mesh.indices.empty())
             mesh.BuildTriangleCache();
-        start[m + 1] = start[m] + mesh.triangles.size();
-    }
+        start[m + 1] = mesh.triangles.size();
+    });
+    for (size_t m = 0; m < walk.size(); ++m)
+        start[m + 1] += start[m];
     const size_t triangles = start.back();
     if (triangles == 0 || triangles >= MaxTriangles)
         return;
-    std::vector<TSource> sources(triangles);
-    // Filled on the threads, so left unset here.
-    const std::unique_ptr<TItem[]> items(new TItem[triangles]);
+    // Filled on the threads, so left unset here; in large pages, so that the threads' first
+    // writes take a few page faults instead of thousands.
+    TScratch<TSource> sources(triangles);
+    TScratch<TItem> items(triangles);
     pool.ForEach(walk.size(), 64, [&](size_t m) {
         const PolyMesh &mesh = *walk[m];
         const bool twoSided = mesh.material && mesh.material->transparence[0] > 0;
@@ -754,10 +988,11 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
             ++at;
         }
     });
-    const std::unique_ptr<std::array<uint8_t, 3>[]> bins(new std::array<uint8_t, 3>[triangles]);
-    TBuilder builder{sources, items.get(), bins.get(), pool};
+    TScratch<std::array<uint8_t, 3>> bins(triangles);
+    TScratch<TItem> spare(triangles);
+    TBuilder builder{sources.data(), items.data(), bins.data(), spare.data(), pool};
     TPart root;
-    root.root = builder.Node(root, TBuilder::Measure(items.get(), 0, int(triangles)), 0);
+    root.root = builder.Node(root, TBuilder::Measure(items.data(), 0, int(triangles)), 0);
     if (root.depth >= MaxDepth)
         return;  // lopsided beyond the search's stack: walked child by child
     Join(root, builder, c.tree);
@@ -768,11 +1003,13 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
     });
     c.tree.toObject = walk[0]->toObject;
     c.tree.meshes = std::move(walk);
+    c.tree.wideBoxes = __builtin_cpu_supports("avx2");
 }
 
-float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState &ts)
+namespace rt_search_tree {
+
+template <class TBoxes> inline float Walk(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState &ts)
 {
-    using namespace rt_search_tree;
     const TTree &t = c.tree;
     // Every mesh below is untransformed: the ray in object space is the one each mesh makes.
     const Transform3x4 &toObject = t.toObject;
@@ -789,6 +1026,7 @@ float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState
     ray.farY = inv.y >= 0 ? offsetof(N, maxY) : offsetof(N, minY);
     ray.nearZ = inv.z >= 0 ? offsetof(N, minZ) : offsetof(N, maxZ);
     ray.farZ = inv.z >= 0 ? offsetof(N, maxZ) : offsetof(N, minZ);
+    const TBoxes boxes(ray);
     // Whether a mesh lets the ray reach its triangles (its rectangle or its box), asked once.
     uint32_t askedMesh[64];
     bool meshTakes[64];
@@ -822,13 +1060,8 @@ float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState
     for (;;) {
         if (!(node & TTree::LeafBit)) {
             // The nearest child met next; the others wait on the stack, nearer ones on top.
-            alignas(16) float entry[TTree::Arity];
-            int met = 0;
-            for (int quarter = 0; quarter < TTree::Arity / 4; ++quarter) {
-                __m128 entries;
-                met |= MeetBoxes(t.nodes[node], 4 * quarter, ray, limit, entries) << (4 * quarter);
-                _mm_store_ps(entry + 4 * quarter, entries);
-            }
+            alignas(32) float entry[TTree::Arity];
+            int met = boxes.Meet(t.nodes[node], limit, entry);
             if (met) {
                 const uint32_t *child = t.nodes[node].child;
                 const int k0 = __builtin_ctz(unsigned(met));
@@ -867,19 +1100,20 @@ float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState
         } else {
             const TWaiting w{node, 0};
         const uint32_t firstPacket = (w.child & ~TTree::LeafBit) >> 3, packets = (w.child & 7u) + 1;
-        for (uint32_t k = firstPacket; k < firstPacket + packets; ++k) {
-            const TTree::TPacket &p = t.packets[k];
-            float dist[4], a[4], b[4], px[4], py[4], pz[4];
-            for (int lanes = MeetTriangles(p, ray, limit, dist, a, b, px, py, pz); lanes; lanes &= lanes - 1) {
-                const int lane = __builtin_ctz(unsigned(lanes));
+        for (uint32_t k = firstPacket, tested = 0; k < firstPacket + packets; k += tested) {
+            float dist[8], a[8], b[8], px[8], py[8], pz[8];
+            int lanes = boxes.MeetPackets(&t.packets[k], firstPacket + packets - k, limit, tested, dist, a, b, px, py, pz);
+            for (; lanes; lanes &= lanes - 1) {
+                const int at = __builtin_ctz(unsigned(lanes)), lane = at % 4;
+                const TTree::TPacket &p = t.packets[k + uint32_t(at / 4)];
                 const uint32_t mesh = p.mesh[lane];
                 const int32_t face = p.face[lane];
-                if (best >= 0 && (dist[lane] > best ||
-                                  (dist[lane] == best && !(mesh < bestMesh || (mesh == bestMesh && face < bestFace)))))
+                if (best >= 0 && (dist[at] > best ||
+                                  (dist[at] == best && !(mesh < bestMesh || (mesh == bestMesh && face < bestFace)))))
                     continue;
                 if (!takes(mesh))
                     continue;
-                best = dist[lane];
+                best = dist[at];
                 limit = _mm_set1_ps(best);
                 bestMesh = mesh;
                 bestFace = face;
@@ -899,9 +1133,9 @@ float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState
                     if (m.texCoords)
                         _mm_prefetch(reinterpret_cast<const char *>(m.texCoords + corner), _MM_HINT_T0);
                 }
-                bestA = a[lane];
-                bestB = b[lane];
-                bestP = {px[lane], py[lane], pz[lane]};
+                bestA = a[at];
+                bestB = b[at];
+                bestP = {px[at], py[at], pz[at]};
             }
         }
         }
@@ -927,4 +1161,18 @@ float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState
     if (ts.BestHitPrimitive)
         ts.CurrentHit = ts.SavedHit;
     return ts.BestHitDistance;
+}
+
+// The walk compiled for AVX2, everything it calls in line.
+RT_WIDE __attribute__((flatten)) float WalkWide(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState &ts)
+{
+    return Walk<TWideBoxes>(c, direction, origin, ts);
+}
+
+}  // namespace rt_search_tree
+
+float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState &ts)
+{
+    using namespace rt_search_tree;
+    return c.tree.wideBoxes ? WalkWide(c, direction, origin, ts) : Walk<TNarrowBoxes>(c, direction, origin, ts);
 }

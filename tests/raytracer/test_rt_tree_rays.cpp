@@ -150,6 +150,17 @@ struct Expected {
     float distance;
 };
 
+// The trees' boxes met four at a time, or eight where the processor can (false where it cannot).
+bool MeetEightBoxes(TRtScene &scene, bool eight)
+{
+    if (eight && !__builtin_cpu_supports("avx2"))
+        return false;
+    for (const auto &p : scene.PrimitiveList.Items())
+        if (p->kind == KindContainer)
+            static_cast<CMyRectangle &>(*p).tree.wideBoxes = eight;
+    return true;
+}
+
 // The hits of Rays() before the tree was rebuilt.
 const Expected Before[] = {
     {12, 8, 0x1.bdb564p+1f}, {12, 9, 0x1.2d330cp+2f}, {126, 3, 0x1.00ce8p+2f},
@@ -195,20 +206,25 @@ TEST(RtTreeRays, TheTreeGivesTheHitsItGaveBeforeAndThePlainWalksRecord)
     const TProgressiveRender camera(searched, view, in.bufferWidth, in.bufferHeight, 0);
     const std::vector<Ray> rays = Rays(camera, view.eye);
     ASSERT_EQ(rays.size(), std::size(Before));
-    int hits = 0;
-    for (size_t k = 0; k < rays.size(); ++k) {
-        const Hit got = Nearest(searched, rays[k]), walk = Nearest(walked, rays[k]);
-        const Expected &want = Before[k];
-        EXPECT_EQ(got.leaf, want.leaf) << k;
-        if (want.leaf < 0)
+    for (const bool eight : {false, true}) {
+        if (!MeetEightBoxes(searched, eight))
             continue;
-        ++hits;
-        EXPECT_EQ(got.face, want.face) << k;
-        EXPECT_NEAR(got.distance, want.distance, 1e-6f * want.distance) << k;
-        EXPECT_EQ(walk.leaf, got.leaf) << k;
-        EXPECT_EQ(std::memcmp(&walk.record, &got.record, sizeof(HitRecord)), 0) << k;
+        SCOPED_TRACE(eight ? "eight boxes a step" : "four boxes a step");
+        int hits = 0;
+        for (size_t k = 0; k < rays.size(); ++k) {
+            const Hit got = Nearest(searched, rays[k]), walk = Nearest(walked, rays[k]);
+            const Expected &want = Before[k];
+            EXPECT_EQ(got.leaf, want.leaf) << k;
+            if (want.leaf < 0)
+                continue;
+            ++hits;
+            EXPECT_EQ(got.face, want.face) << k;
+            EXPECT_NEAR(got.distance, want.distance, 1e-6f * want.distance) << k;
+            EXPECT_EQ(walk.leaf, got.leaf) << k;
+            EXPECT_EQ(std::memcmp(&walk.record, &got.record, sizeof(HitRecord)), 0) << k;
+        }
+        EXPECT_GT(hits, 60);
     }
-    EXPECT_GT(hits, 60);
 }
 
 // A room large enough that its tree is built on several threads: every triangle lies in the
@@ -255,27 +271,32 @@ TEST(RtTreeRays, ATreeBuiltOnThreadsHoldsEveryTriangleOnceAndFindsTheWalksHits)
     EXPECT_EQ(std::memcmp(tree.packets.data(), other.packets.data(), tree.packets.size() * sizeof(tree.packets[0])), 0);
 
     const TProgressiveRender camera(searched, view, in.bufferWidth, in.bufferHeight, 0);
-    std::mt19937 random(23);
-    std::uniform_real_distribution<float> u(0, 1);
-    int hits = 0;
-    for (int k = 0; k < 3000; ++k) {
-        Ray ray;
-        if (k % 2) {
-            ray = {true, int(u(random) * 160), int(u(random) * 90), view.eye, {}};
-            ray.direction = camera.PixelDirection(ray.column, ray.row);
-        } else {
-            ray = {false, 0, 0, {u(random) * 5, u(random) * 2.8f, u(random) * 7 - 1.8f},
-                   Normalized({u(random) - 0.5f, u(random) - 0.5f, u(random) - 0.5f})};
-        }
-        const Hit got = Nearest(searched, ray), want = Nearest(walked, ray);
-        ASSERT_EQ(got.leaf, want.leaf) << k;
-        if (want.leaf < 0)
+    for (const bool eight : {false, true}) {
+        if (!MeetEightBoxes(searched, eight))
             continue;
-        ++hits;
-        EXPECT_EQ(got.distance, want.distance) << k;
-        EXPECT_EQ(std::memcmp(&got.record, &want.record, sizeof(HitRecord)), 0) << k;
+        SCOPED_TRACE(eight ? "eight boxes a step" : "four boxes a step");
+        std::mt19937 random(23);
+        std::uniform_real_distribution<float> u(0, 1);
+        int hits = 0;
+        for (int k = 0; k < 3000; ++k) {
+            Ray ray;
+            if (k % 2) {
+                ray = {true, int(u(random) * 160), int(u(random) * 90), view.eye, {}};
+                ray.direction = camera.PixelDirection(ray.column, ray.row);
+            } else {
+                ray = {false, 0, 0, {u(random) * 5, u(random) * 2.8f, u(random) * 7 - 1.8f},
+                       Normalized({u(random) - 0.5f, u(random) - 0.5f, u(random) - 0.5f})};
+            }
+            const Hit got = Nearest(searched, ray), want = Nearest(walked, ray);
+            ASSERT_EQ(got.leaf, want.leaf) << k;
+            if (want.leaf < 0)
+                continue;
+            ++hits;
+            EXPECT_EQ(got.distance, want.distance) << k;
+            EXPECT_EQ(std::memcmp(&got.record, &want.record, sizeof(HitRecord)), 0) << k;
+        }
+        EXPECT_GT(hits, 2500);
     }
-    EXPECT_GT(hits, 2500);
 }
 
 }  // namespace rt_tree_rays_test

@@ -101,6 +101,14 @@ void TSizeGabarite::Update()
     FormatValue();
 }
 
+void TSizeGabarite::UpdateAgain()
+{
+    // An update that settled is skipped by the next one, which would find everything as it
+    // left it; one that did not settle is worked out once more.
+    if (FLastUpdateFixed) FormatValue();
+    else Update();
+}
+
 void TSizeGabarite::FormatValue()
 {
     if (!Base || (LengthValue == FFormattedLength && Base->Precision == FFormattedPrecision)) return;

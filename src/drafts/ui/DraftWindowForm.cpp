@@ -457,7 +457,7 @@ void TDraftWindowDlg::DrawPanelResize(bool keepScales)
     Render();
 }
 
-void TDraftWindowDlg::KeepDrawingScales(bool whilePrinting)
+void TDraftWindowDlg::KeepDrawingScales(bool whilePrinting, bool itemsUpdated)
 {
     if (!FApp || (FPrinting && !whilePrinting)) return;
     if (!FPrinting) FSizeBaze.SymbolScale = SheetFactor();
@@ -473,7 +473,7 @@ void TDraftWindowDlg::KeepDrawingScales(bool whilePrinting)
             });
     }
     // The panes' items are made again for their new sizes (an item reads no camera: one pass).
-    FSizeBaze.RefreshSizeViews(0, PaneCount - 1);
+    FSizeBaze.RefreshSizeViews(0, PaneCount - 1, itemsUpdated);
 }
 
 void TDraftWindowDlg::Render()

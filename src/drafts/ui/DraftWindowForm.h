@@ -266,7 +266,8 @@ private:
     void EnableDimensionTools(bool on);
     // The panes zoomed back to the document's drawing scales; a resize for the printed sheet
     // leaves them, a document shown for its page keeps them.
-    void KeepDrawingScales(bool whilePrinting = false);
+    // `itemsUpdated`: every item was updated just before, nothing having changed since.
+    void KeepDrawingScales(bool whilePrinting = false, bool itemsUpdated = false);
     void PaintPanelNumbers(QPainter &painter);
     void DrawZoomFrame(QPainter &painter);
     int FFrameX = 0, FFrameY = 0;

@@ -100,8 +100,10 @@ public:
     void MoveSizesToView(int from, int to);
     void SwapSizeViews(int a, int b);
     // The items of views first to last worked out again and marked for painting, in one pass
-    // (what SwapSizeViews(v, v) does for each of them).
-    void RefreshSizeViews(int first, int last);
+    // (what SwapSizeViews(v, v) does for each of them). `again`: straight after every item was
+    // updated, nothing having changed since (a shown node's items placed for the panes' new
+    // scales), so each item repeats its last update (`UpdateAgain`).
+    void RefreshSizeViews(int first, int last, bool again = false);
     void RefreshView(int view);
     void SetPrecision(int n);
     static void PutBytes(TMemoryCursor &c, const void *source, size_t n) { c.Put(source, n); }

@@ -84,11 +84,11 @@ void TSizeBaze::SwapSizeViews(int a, int b)
     NeedsRender = true;
 }
 
-void TSizeBaze::RefreshSizeViews(int first, int last)
+void TSizeBaze::RefreshSizeViews(int first, int last, bool again)
 {
     for (const auto &item : FItems) {
         if (item->View < first || item->View > last) continue;
-        item->Update();
+        again ? item->UpdateAgain() : item->Update();
         item->Dirty = true;
     }
     NeedsRender = true;

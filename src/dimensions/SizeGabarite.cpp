@@ -52,7 +52,6 @@ namespace {
 bool SameBits(const D3DVECTOR &a, const D3DVECTOR &b) { return std::memcmp(&a, &b, sizeof(D3DVECTOR)) == 0; }
 // The value bytes of an extended double (not the padding after them), kept without loading it.
 void KeepBits(unsigned char (&to)[10], const long double &x) { std::memcpy(to, &x, 10); }
-bool SameBits(const unsigned char (&kept)[10], const long double &x) { return std::memcmp(kept, &x, 10) == 0; }
 }
 
 void TSizeGabarite::KeepUpdateState(TUpdateState &k) const
@@ -68,10 +67,12 @@ void TSizeGabarite::KeepUpdateState(TUpdateState &k) const
 
 bool TSizeGabarite::MatchesUpdateState(const TUpdateState &k) const
 {
-    return k.Orientation == Orientation && k.Visible == Visible && SameBits(k.A, A) && SameBits(k.B, B) &&
-           SameBits(k.Normal, PlaneNormal()) && SameBits(k.MeasureDir, MeasureDir) && SameBits(k.OffsetDir, OffsetDir) &&
-           SameBits(k.BA, BA) && SameBits(k.BAUnit, BAUnit) && SameBits(k.Measured, Measured) &&
-           SameBits(k.OffsetCos, OffsetCos) && SameBits(k.OffsetSin, OffsetSin) && SameBits(k.LengthValue, LengthValue);
+    // The state as it stands now, laid out as the kept one (no padding: every byte is a field's),
+    // compared in one run of bytes instead of field by field.
+    static_assert(sizeof(TUpdateState) == 8 * sizeof(D3DVECTOR) + 3 * 10 + 2);
+    TUpdateState now;
+    KeepUpdateState(now);
+    return std::memcmp(&now, &k, sizeof now) == 0;
 }
 
 void TSizeGabarite::Update()
@@ -98,6 +99,14 @@ void TSizeGabarite::Update()
     KeepUpdateState(FLastUpdate);
     FLastUpdateFixed = SameBits(offsetBefore, OffsetDir) && SameBits(measureBefore, MeasureDir);
     FormatValue();
+}
+
+void TSizeGabarite::UpdateAgain()
+{
+    // An update that settled is skipped by the next one, which would find everything as it
+    // left it; one that did not settle is worked out once more.
+    if (FLastUpdateFixed) FormatValue();
+    else Update();
 }
 
 void TSizeGabarite::FormatValue()

@@ -14,6 +14,7 @@ public:
 
     bool IsInView(int view) const override { return Shown && TSizeMinimum::IsInView(view); }
     void Update() override;
+    void UpdateAgain() override;
     bool StepBack() override;
     void CreateMouseUp(const TDimMouse &m) override;
     void CreateMouseMove(const TDimMouse &m) override;

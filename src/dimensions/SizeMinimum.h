@@ -32,6 +32,8 @@ public:
     virtual double HitDistance(int x, int y, int view);
     virtual bool IsInView(int view) const;
     virtual void Update() {}
+    // What a second Update straight after the last one does, nothing having changed since.
+    virtual void UpdateAgain() { Update(); }
     virtual void AttachToTree(CHierarchyTree *tree, int view);
     virtual bool StepBack() { return false; }
     virtual bool StandsForNode(int32_t) const { return false; }

@@ -92,6 +92,8 @@ std::unique_ptr<shkaf> MillingObject(const TMillingChannel &channel)
 {
     Obj part;
     part.name = MillingName();
+    part.vertices.reserve(channel.size());
+    part.faces.reserve(6);
     for (const D3DVECTOR &p : channel) {
         ObjVertex v{};
         v.x = p.x, v.y = p.y, v.z = p.z;

@@ -161,14 +161,6 @@ int PickMeshTriangle(CD3DMesh *mesh, const D3DVECTOR &o, const D3DVECTOR &d, flo
 
 const uint32_t *LastPickedFace() { return lastFace; }
 
-bool ProjectToView(const D3DVECTOR &p, const D3DMATRIX &m, float w, float h, D3DVECTOR &out)
-{
-    D3DVECTOR n;
-    if (!Succeeded(TransformPoint(n, p, m)))
-        return false;
-    out = {(n.x + 1) * w / 2, (1 - n.y) * h / 2, n.z};
-    return true;
-}
 
 namespace {
 // The depth at which segment s0-s1 (projected) passes within 5 pixels of (x, y), if it does.

@@ -41,7 +41,14 @@ void AddBoxEdges(std::vector<D3DVECTOR> &points, const D3DVECTOR &minimum, const
 
 // A world point through world x view x projection to view pixels (x, y) and depth z; false
 // when it cannot be projected.
-bool ProjectToView(const D3DVECTOR &p, const D3DMATRIX &worldViewProj, float w, float h, D3DVECTOR &out);
+inline bool ProjectToView(const D3DVECTOR &p, const D3DMATRIX &worldViewProj, float w, float h, D3DVECTOR &out)
+{
+    D3DVECTOR n;
+    if (!Succeeded(TransformPoint(n, p, worldViewProj)))
+        return false;
+    out = {(n.x + 1) * w / 2, (1 - n.y) * h / 2, n.z};
+    return true;
+}
 
 class shkaf;
 class Obj;

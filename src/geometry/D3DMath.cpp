@@ -69,19 +69,6 @@ HRESULT InvertMatrix(D3DMATRIX &q, const D3DMATRIX &a)
     return S_OK;
 }
 
-HRESULT TransformPoint(D3DVECTOR &v, const D3DVECTOR &point, const D3DMATRIX &m)
-{
-    // A copy: callers pass the same vector in and out, and y and z need the old x.
-    const D3DVECTOR p = point;
-    const float w = p.x * m._14 + p.y * m._24 + p.z * m._34 + m._44;
-    if (!(std::fabs(w) >= 0.00001f))
-        return E_INVALIDARG;
-    v.x = (p.x * m._11 + p.y * m._21 + p.z * m._31 + m._41) / w;
-    v.y = (p.x * m._12 + p.y * m._22 + p.z * m._32 + m._42) / w;
-    v.z = (p.x * m._13 + p.y * m._23 + p.z * m._33 + m._43) / w;
-    return S_OK;
-}
-
 HRESULT TransformPointAndDirection(D3DPOINTDIR &r, const D3DPOINTDIR &s, const D3DMATRIX &m)
 {
     HRESULT hr = TransformPoint(r.point, s.point, m);

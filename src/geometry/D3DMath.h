@@ -3,6 +3,7 @@
 // Matrices are stored row by row (_11 .. _44); points are row vectors multiplied from
 // the left (v·M), the translation is the fourth row, and a·b applies a first.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 struct D3DVECTOR {
@@ -58,7 +59,27 @@ void MultiplyMatrix(D3DMATRIX &q, const D3DMATRIX &a, const D3DMATRIX &b);
 HRESULT InvertMatrix(D3DMATRIX &q, const D3DMATRIX &a);
 
 // v = (p, 1)·M divided by w; E_INVALIDARG (v unchanged) when |w| < 0.00001 or w is not a number.
-HRESULT TransformPoint(D3DVECTOR &v, const D3DVECTOR &p, const D3DMATRIX &m);
+// Inline: the scene's walks call it for every vertex. An affine matrix gives w = 1 exactly,
+// and a division by 1 changes nothing, so it is left out then.
+inline HRESULT TransformPoint(D3DVECTOR &v, const D3DVECTOR &point, const D3DMATRIX &m)
+{
+    // A copy: callers pass the same vector in and out, and y and z need the old x.
+    const D3DVECTOR p = point;
+    const float w = p.x * m._14 + p.y * m._24 + p.z * m._34 + m._44;
+    if (!(std::fabs(w) >= 0.00001f))
+        return E_INVALIDARG;
+    const float x = p.x * m._11 + p.y * m._21 + p.z * m._31 + m._41;
+    const float y = p.x * m._12 + p.y * m._22 + p.z * m._32 + m._42;
+    const float z = p.x * m._13 + p.y * m._23 + p.z * m._33 + m._43;
+    if (w == 1.0f) {
+        v = {x, y, z};
+    } else {
+        v.x = x / w;
+        v.y = y / w;
+        v.z = z / w;
+    }
+    return S_OK;
+}
 
 // The point with translation, the direction without; the first failure is returned.
 HRESULT TransformPointAndDirection(D3DPOINTDIR &r, const D3DPOINTDIR &s, const D3DMATRIX &m);

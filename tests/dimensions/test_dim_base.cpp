@@ -21,7 +21,8 @@ namespace test_dim_base {
 
 // An overall size updated again and again ends where updating a twin made with the same ends,
 // plane and offset ends: an update after any edit works the edit out, and one that changed its own
-// measuring direction is followed by one that places the offset along the new direction.
+// measuring direction is followed by one that places the offset along the new direction. An
+// update repeated straight after the last one (`UpdateAgain`) ends where a second update does.
 TEST(DimBase, RepeatedUpdatesOfAnOverallSizeFollowEveryEdit)
 {
     TSizeBaze base(nullptr);
@@ -74,14 +75,28 @@ TEST(DimBase, RepeatedUpdatesOfAnOverallSizeFollowEveryEdit)
         for (int i = 0; i < 3; ++i) twin->Update();
         EXPECT_EQ(bytes(*kept), bytes(*twin));
         EXPECT_EQ(kept->ValueText, twin->ValueText);
+        // An update repeated straight after the edit's first one does what a second update does.
+        auto again = make(), twice = make();
+        for (TSizeGabarite *g : {again.get(), twice.get()}) {
+            for (int i = 0; i < 3; ++i) g->Update();
+            e.Apply(*g);
+            g->Update();
+        }
+        again->UpdateAgain();
+        twice->Update();
+        EXPECT_EQ(bytes(*again), bytes(*twice));
+        EXPECT_EQ(again->ValueText, twice->ValueText);
     }
     // The first update of a fresh size finds no measuring direction: the second one still
-    // works, and turns the offset off the default.
-    auto fresh = make();
+    // works, and turns the offset off the default; so does an update repeated after it.
+    auto fresh = make(), repeated = make();
     fresh->Update();
     const D3DVECTOR first = fresh->OffsetDir;
     fresh->Update();
     EXPECT_FALSE(first.x == fresh->OffsetDir.x && first.y == fresh->OffsetDir.y && first.z == fresh->OffsetDir.z);
+    repeated->Update();
+    repeated->UpdateAgain();
+    EXPECT_EQ(bytes(*repeated), bytes(*fresh));
 }
 
 TEST(DimBase, FormatSizeAndRounding)

@@ -128,8 +128,10 @@ void TDraftWindowDlg::ApplyViewState(TViewPanel &d)
     SetCurrentView(0);
     if (FDraftTree) FDraftTree->ApplyAllMatrices();
     // Every showing fits the panes with one common scale; a pane given a drawing scale keeps it.
+    // The items were updated when the document was chosen (`SelectCurrentDocument`, just
+    // before), and nothing here changes them: their update is repeated.
     FitPanesToOneScale();
-    KeepDrawingScales(true);
+    KeepDrawingScales(true, true);
     // A layout shown the first time gets its overall sizes, pane by pane, with the setting on.
     if (fresh && !FExplodedEntry && base.AutoSize)
         for (int k = 0; k < PaneCount; ++k) {

@@ -12,6 +12,7 @@
 #include "engine/MyD3DApp.h"
 #include "engine/SceneDrawing.h"
 #include "engine/ui/ViewHost.h"
+#include "framework/Serialization/MemoryImage.h"
 #include "framework/Translate.h"
 #include "infotree/InfoNode.h"
 #include "scene/FurnitureAbout.h"
@@ -456,7 +457,7 @@ void TDraftWindowDlg::DrawPanelResize(bool keepScales)
     Render();
 }
 
-void TDraftWindowDlg::KeepDrawingScales(bool whilePrinting)
+void TDraftWindowDlg::KeepDrawingScales(bool whilePrinting, bool itemsUpdated)
 {
     if (!FApp || (FPrinting && !whilePrinting)) return;
     if (!FPrinting) FSizeBaze.SymbolScale = SheetFactor();
@@ -472,7 +473,7 @@ void TDraftWindowDlg::KeepDrawingScales(bool whilePrinting)
             });
     }
     // The panes' items are made again for their new sizes (an item reads no camera: one pass).
-    FSizeBaze.RefreshSizeViews(0, PaneCount - 1);
+    FSizeBaze.RefreshSizeViews(0, PaneCount - 1, itemsUpdated);
 }
 
 void TDraftWindowDlg::Render()
@@ -562,25 +563,26 @@ void TDraftWindowDlg::CopyIntoDraft(CFurnitureNode *node)
 {
     if (!FSourceTree || !FDraftTree || !node) return;
     CFurnitureNode *nodes[1] = {node};
-    QByteArray image(FSourceTree->MemorySizeNodes(nodes, 1, CopyOptions), '\0');
-    auto writer = InfoFurniture::TMemoryCursor::ForWrite(image);
-    FSourceTree->WriteNodes(nodes, 1, writer, CopyOptions);
-    auto reader = InfoFurniture::TMemoryCursor::ForRead(image.constData(), writer.Offset());
+    // A growing image kept by the window: no counting pass and no fresh buffer per copy (the
+    // writer puts every byte it leaves behind, as a project's save relies on).
+    if (!FCopyImage) FCopyImage = std::make_unique<InfoFurniture::TMemoryImage>();
+    FSourceTree->WriteNodes(nodes, 1, FCopyImage->Start(), CopyOptions);
+    auto reader = InfoFurniture::TMemoryCursor::ForRead(FCopyImage->Data(), FCopyImage->Size());
     // The copy keeps the source's keys: the sizes of a drawing are bound to the copied parts by
     // key, and the copy is made anew at every choice.
     FDraftTree->ReadObjects(reader, 0, 6);
 }
 
-void TDraftWindowDlg::StraightenSingleObject()
+bool TDraftWindowDlg::StraightenSingleObject()
 {
-    if (!FDraftTree || FDraftTree->Count() != 1) return;
+    if (!FDraftTree || FDraftTree->Count() != 1) return false;
     CFurnitureAbout *about = FDraftTree->GetFirst()->GetAbout();
-    FDraftTree->ApplyAllMatrices();
-    // Turns by whole quarters stay, so a drawing looks along the object's faces.
+    // Turns by whole quarters stay, so a drawing looks along the object's faces. The matrices
+    // are applied once, after the turn (applying reads only the nodes' own placements).
     for (float *a : {&about->m_vAngles.x, &about->m_vAngles.y, &about->m_vAngles.z})
         if (!IsRightAngleTurn(*a)) *a = 0;
-    about->UpdateMatrix();
     FDraftTree->ApplyAllMatrices();
+    return true;
 }
 
 void TDraftWindowDlg::ChooseEntry(int entry, bool store)
@@ -599,11 +601,11 @@ void TDraftWindowDlg::ChooseEntry(int entry, bool store)
     if (!e.Root) {
         FExplodedEntry = e.Exploded ? 1 : 0;
         CopyIntoDraft(e.Node);
-        StraightenSingleObject();
+        const bool applied = StraightenSingleObject();
         // The holes in the source's world, then placed as the straightened copy stands.
         D3DMATRIX placement = IdentityMatrix(), back = IdentityMatrix();
         if (CFurnitureNode *copy = FDraftTree->GetFirst()) {
-            FDraftTree->ApplyAllMatrices();
+            if (!applied) FDraftTree->ApplyAllMatrices();
             if (InvertMatrix(back, e.Node->GetAbout()->m_mWorld) == S_OK)
                 MultiplyMatrix(placement, back, copy->GetAbout()->m_mWorld);
         }

@@ -36,6 +36,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 namespace Dimensions { class TFrameMechanic; }
+namespace InfoFurniture { class TMemoryImage; }
 
 namespace Drafts {
 
@@ -265,7 +266,8 @@ private:
     void EnableDimensionTools(bool on);
     // The panes zoomed back to the document's drawing scales; a resize for the printed sheet
     // leaves them, a document shown for its page keeps them.
-    void KeepDrawingScales(bool whilePrinting = false);
+    // `itemsUpdated`: every item was updated just before, nothing having changed since.
+    void KeepDrawingScales(bool whilePrinting = false, bool itemsUpdated = false);
     void PaintPanelNumbers(QPainter &painter);
     void DrawZoomFrame(QPainter &painter);
     int FFrameX = 0, FFrameY = 0;
@@ -293,7 +295,8 @@ private:
     void AddOverlappingParts(CFurnitureNode *node);
     // The grooves of the node's milled joints, placed as its copy stands.
     void DrawMillings(CFurnitureNode *node, const D3DMATRIX &placement);
-    void StraightenSingleObject();
+    // True when it applied the draft tree's matrices (the tree holds one object).
+    bool StraightenSingleObject();
     void UpdateDocumentButtons();
     void CellsToTexts();
     void TextsToCells();
@@ -317,6 +320,8 @@ private:
     std::vector<QTreeWidgetItem *> FItems;
     // The grooves of the entries shown, kept while their joints stay as they were.
     TMillingCache FMillings;
+    // The image a chosen entry is copied through, written over at every copy.
+    std::unique_ptr<InfoFurniture::TMemoryImage> FCopyImage;
     CFurnitureTree *FSourceTree = nullptr;
     std::unique_ptr<CMyD3DApp> FApp;
     std::array<std::unique_ptr<CCamera>, 4> FCameras;

@@ -32,7 +32,6 @@
 #include <QVBoxLayout>
 
 struct TRenderScene {
-    GLRenderDevice Device;
     CMyD3DApp App;
     std::unique_ptr<CCamera> Camera;
 };
@@ -209,8 +208,12 @@ bool TRenderDlg::CreateRenderApp()
     const int width = std::min(RenderBox->width(), int(std::min<uint32_t>(MaxSurfaceWidth, INT32_MAX)));
     const int height = std::min(RenderBox->height(), int(std::min<uint32_t>(MaxSurfaceHeight, INT32_MAX)));
     RenderBox->resize(std::max(width, 1), std::max(height, 1));
+    if (!FDevice) {
+        FDevice = std::make_unique<GLRenderDevice>();
+        FDevice->KeepContext = true;
+    }
     auto made = std::make_unique<TRenderScene>();
-    made->App.SetDevice(&made->Device);
+    made->App.SetDevice(FDevice.get());
     const RECT rect{0, 0, RenderBox->width(), RenderBox->height()};
     if (made->App.Create(&rect, 1) != S_OK) {
         FError = TranslateText(QStringLiteral("Не удалось создать изображение"));
@@ -393,7 +396,7 @@ bool TRenderDlg::RenderHighResolution()
     scene.App.EnableReflections(false);
     main->SelectView(uint32_t(main->ActiveView));
     if (cancelled) return false;
-    const QImage shot = scene.Device.ViewImage(0);
+    const QImage shot = FDevice->ViewImage(0);
     if (shot.isNull()) {
         FError = TranslateText(QStringLiteral("Не удалось прочитать изображение вида"));
         return false;

@@ -24,8 +24,9 @@ class QPainter;
 class QScrollArea;
 class QToolButton;
 
-// The render's own device, application and camera (RenderWindow.cpp).
+// The render's own application and camera (RenderWindow.cpp).
 struct TRenderScene;
+class GLRenderDevice;
 
 class TRenderDlg : public TNkForm {
     Q_OBJECT
@@ -119,6 +120,9 @@ private:
     QScrollArea *FScroll = nullptr;
     QImage FFull, FShown, FRay;
     QString FError;
+    // The render's device outlives each render's application: its context keeps the programs
+    // compiled for the drawing states of the renders before.
+    std::unique_ptr<GLRenderDevice> FDevice;
     std::unique_ptr<TRenderScene> FScene;
     InfoFurniture::IInfoProgress *FProgress = nullptr;
 };

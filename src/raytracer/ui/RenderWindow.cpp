@@ -358,8 +358,7 @@ bool TRenderDlg::RenderHighResolution()
     CMirrorManager::ReflectByMaterial = settings.DetailedMirrors;
     CMirrorManager::ReflectionThreshold = settings.ReflectionThreshold;
     scene.App.EnableReflections(true);
-    QElapsedTimer clock;
-    clock.start();
+    FStarted.start();
     const uint32_t meshes = uint32_t(scene.App.SceneMeshes.size());
     if (FServices.MainProgress) FServices.MainProgress(int(5 * meshes), 0, true);
 
@@ -391,7 +390,7 @@ bool TRenderDlg::RenderHighResolution()
     // Step 4: the picture.
     stage(4, meshes / 2);
     scene.App.RenderNow();
-    const double seconds = double(clock.elapsed()) / 1000.0;
+    const double seconds = double(FStarted.elapsed()) / 1000.0;
     scene.App.EnableOutputShadows(false);
     scene.App.EnableReflections(false);
     main->SelectView(uint32_t(main->ActiveView));

@@ -920,6 +920,15 @@ protected:
         }
         return {plain, shadowed};
     }
+    // Shadows on, of `count` lamps from `height` up beside the lamp, softened over radius r.
+    void ShadowLamps(int count, float height, int r)
+    {
+        app->Shadows.ClearLights();
+        for (int i = 0; i < count; ++i)
+            app->Shadows.AddLight({lamp.x, height + 0.3f * float(i), lamp.z - 0.4f * float(i)}, false);
+        app->Shadows.EdgeRadius = r;
+        app->EnableOutputShadows(true);
+    }
     QPoint Pixel(const D3DVECTOR &p)
     {
         float x = 0, y = 0;
@@ -969,11 +978,7 @@ TEST_F(ShadowViews, SofteningOnTheDeviceDrawsWhatTheReadBackDraws)
     app->Render();
     const QImage plain = host->Device().ViewImage(0);
     for (const Case &c : cases) {
-        app->Shadows.ClearLights();
-        for (int i = 0; i < c.lights; ++i)
-            app->Shadows.AddLight({lamp.x, lamp.y + 0.3f * float(i), lamp.z - 0.4f * float(i)}, false);
-        app->Shadows.EdgeRadius = c.r;
-        app->EnableOutputShadows(true);
+        ShadowLamps(c.lights, lamp.y, c.r);
         app->Shadows.SoftenOnDevice = false;
         app->Render();
         const QImage readBack = host->Device().ViewImage(0);
@@ -1010,11 +1015,7 @@ TEST_F(ShadowViews, SofteningApartFromTheEdgesDrawsWhatSofteningWhollyDraws)
     const QImage plain = host->Device().ViewImage(0);
     GLRenderDevice &device = host->Device();
     for (const Case &c : cases) {
-        app->Shadows.ClearLights();
-        for (int i = 0; i < c.lights; ++i)
-            app->Shadows.AddLight({lamp.x, c.lampHeight + 0.3f * float(i), lamp.z - 0.4f * float(i)}, false);
-        app->Shadows.EdgeRadius = c.r;
-        app->EnableOutputShadows(true);
+        ShadowLamps(c.lights, c.lampHeight, c.r);
         device.SoftenEdgesApart = false;
         app->Render();
         const QImage whole = device.ViewImage(0);

@@ -3,7 +3,11 @@
 #include "engine/D3DMesh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
 
 namespace {
@@ -234,23 +238,94 @@ void CShadowRenderer::ClearLights()
     nodes_.clear();
 }
 
+bool CShadowRenderer::Stale(const Node &node, const CD3DMesh &mesh) const
+{
+    return node.Volumes.size() != lights_.size() || node.Version != mesh.Version() ||
+           node.Vertices != mesh.Vertices.size() ||
+           !std::equal(&node.Matrix._11, &node.Matrix._11 + 16, &mesh.Matrix._11);
+}
+
+void CShadowRenderer::Rebuild(Node &node, const CD3DMesh &mesh) const
+{
+    node.Volumes.clear();
+    node.Volumes.resize(lights_.size());
+    const CShadowEdges edges(mesh);
+    for (size_t i = 0; i < lights_.size(); ++i)
+        node.Volumes[i].Build(mesh, edges, lights_[i].Vector, lights_[i].Directional);
+    node.Version = mesh.Version();
+    node.Vertices = mesh.Vertices.size();
+    node.Matrix = mesh.Matrix;
+}
+
 CShadowRenderer::Node &CShadowRenderer::NodeOf(const CD3DMesh &mesh)
 {
     Node &node = nodes_[mesh.Serial()];
-    const bool stale = node.Volumes.size() != lights_.size() || node.Version != mesh.Version() ||
-                       node.Vertices != mesh.Vertices.size() ||
-                       !std::equal(&node.Matrix._11, &node.Matrix._11 + 16, &mesh.Matrix._11);
-    if (stale) {
-        node.Volumes.clear();
-        node.Volumes.resize(lights_.size());
-        const CShadowEdges edges(mesh);
-        for (size_t i = 0; i < lights_.size(); ++i)
-            node.Volumes[i].Build(mesh, edges, lights_[i].Vector, lights_[i].Directional);
-        node.Version = mesh.Version();
-        node.Vertices = mesh.Vertices.size();
-        node.Matrix = mesh.Matrix;
-    }
+    if (Stale(node, mesh))
+        Rebuild(node, mesh);
     return node;
+}
+
+// The volumes of the casters that need new ones, built on worker threads while the caller goes
+// on (each mesh's volumes are its own: the nodes are made before, so the table stays as it is);
+// Finish waits for them and passes on a failure.
+class CShadowRenderer::TVolumeBuild {
+public:
+    TVolumeBuild(const CShadowRenderer &renderer, std::vector<std::pair<Node *, const CD3DMesh *>> work)
+        : renderer_(renderer), work_(std::move(work))
+    {
+        // A mesh's volumes take a fraction of a millisecond: a thread for eight of them at least.
+        const size_t threads = std::min<size_t>({work_.size() / 8, 4, std::max(1u, std::thread::hardware_concurrency())});
+        for (size_t t = 0; t < threads; ++t)
+            threads_.emplace_back([this] { Run(); });
+    }
+    ~TVolumeBuild()
+    {
+        for (std::thread &t : threads_)
+            t.join();
+    }
+    void Finish()
+    {
+        Run(); // the caller takes its share (all of it when no thread was started)
+        for (std::thread &t : threads_)
+            t.join();
+        threads_.clear();
+        if (error_)
+            std::rethrow_exception(error_);
+    }
+
+private:
+    void Run()
+    {
+        for (size_t i; (i = next_++) < work_.size();) {
+            try {
+                renderer_.Rebuild(*work_[i].first, *work_[i].second);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(errorLock_);
+                if (!error_)
+                    error_ = std::current_exception();
+            }
+        }
+    }
+    const CShadowRenderer &renderer_;
+    std::vector<std::pair<Node *, const CD3DMesh *>> work_;
+    std::atomic<size_t> next_{0};
+    std::vector<std::thread> threads_;
+    std::mutex errorLock_;
+    std::exception_ptr error_;
+};
+
+std::unique_ptr<CShadowRenderer::TVolumeBuild> CShadowRenderer::StartVolumes(const std::vector<Entry> &meshes)
+{
+    std::vector<std::pair<Node *, const CD3DMesh *>> work;
+    std::unordered_set<const Node *> listed; // a mesh listed twice is built once
+    for (const Entry &e : meshes) {
+        if (!e.Drawn || !e.CastsShadow || !e.Mesh)
+            continue;
+        Node &node = nodes_[e.Mesh->Serial()];
+        if (Stale(node, *e.Mesh) && listed.insert(&node).second)
+            work.emplace_back(&node, e.Mesh);
+    }
+    return std::make_unique<TVolumeBuild>(*this, std::move(work));
 }
 
 const CShadowVolume *CShadowRenderer::Volume(const CD3DMesh &mesh, size_t light)
@@ -287,6 +362,8 @@ HRESULT CShadowRenderer::Render(IRenderDevice &device, const std::vector<Entry> 
     std::erase_if(bounds_, [&](const auto &n) { return !present.count(n.first); });
 
     const uint8_t alpha = ShadowQuadAlpha(Brightness);
+    // The volumes are built while the identification picture is drawn.
+    const std::unique_ptr<TVolumeBuild> volumes = StartVolumes(meshes);
     if (!device.BeginIdPass())
         return E_FAIL;
     uint32_t k = 0;
@@ -325,6 +402,7 @@ HRESULT CShadowRenderer::Render(IRenderDevice &device, const std::vector<Entry> 
         }
     }
     device.SetShadowBounds(lo, hi);
+    volumes->Finish();
     if (SoftenOnDevice && device.EndIdPassOnDevice()) {
         // Four lights at a time, one per channel of the device's mask.
         for (size_t first = 0; first < lights_.size(); first += 4) {

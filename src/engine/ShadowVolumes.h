@@ -106,6 +106,10 @@ private:
         std::vector<CShadowVolume> Volumes;
     };
     Node &NodeOf(const CD3DMesh &mesh);
+    bool Stale(const Node &node, const CD3DMesh &mesh) const;
+    void Rebuild(Node &node, const CD3DMesh &mesh) const;
+    class TVolumeBuild;
+    std::unique_ptr<TVolumeBuild> StartVolumes(const std::vector<Entry> &meshes);
     // Volumes of light i into the cleared stencil.
     void CountVolumes(IRenderDevice &device, const std::vector<Entry> &meshes, size_t i);
     std::vector<LIGHTNODE> lights_;

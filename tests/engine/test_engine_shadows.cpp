@@ -3,9 +3,11 @@
 #include "EngineTestUtil.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ShadowVolumes.h"
+#include "RecordingDevice.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <new>
 #include <random>
 
@@ -131,6 +133,72 @@ TEST(ShadowRenderer, VolumesAreKeptUntilTheMeshChangesAndNeverGoToANewMesh)
     triangle->Matrix = TranslationMatrix({0, 10, 0});
     EXPECT_EQ(renderer.Volume(*triangle, 0)->VertexCount(), 0u);
     triangle->~CD3DMesh();
+}
+
+// A device that softens on itself and keeps the volumes it is asked to count, by light.
+class VolumeCountingDevice : public RecordingDevice {
+public:
+    std::vector<std::vector<std::vector<D3DVECTOR>>> Counted; // by light, in drawing order
+    bool BeginIdPass() override { return true; }
+    bool EndIdPassOnDevice() override { return true; }
+    void ClearStencil() override { Counted.emplace_back(); }
+    void DrawKeptStencilVolume(const std::vector<D3DVECTOR> &triangles, std::unique_ptr<TDeviceResource> &) override
+    {
+        Counted.back().push_back(triangles);
+    }
+    bool KeepShadowMark(int) override { return true; }
+    bool DrawSoftShadows(int, int, uint8_t) override { return true; }
+};
+
+// The volumes a frame builds on its worker threads are those each mesh's volume builds alone,
+// counted in the meshes' order; a mesh listed twice is counted twice, a hidden one and one that
+// casts no shadow not at all.
+TEST(ShadowRenderer, VolumesBuiltBesideTheIdentificationPictureAreEachMeshsOwn)
+{
+    std::vector<std::unique_ptr<CD3DMesh>> meshes;
+    for (int k = 0; k < 60; ++k) {
+        auto mesh = BoundedCube();
+        D3DMATRIX m = TranslationMatrix({float(k % 8) - 4, 0.3f * float(k % 3), float(k / 8) * 1.5f});
+        m._11 = 0.5f + 0.1f * float(k % 5);
+        m._22 = k % 7 == 3 ? -0.8f : 0.9f; // some mirrored
+        mesh->Matrix = m;
+        meshes.push_back(std::move(mesh));
+    }
+    const std::vector<std::pair<D3DVECTOR, bool>> lights = {{{-3, 4, -2}, false}, {{0.2f, -1, 0.4f}, true}, {{5, 2, 9}, false}};
+    CShadowRenderer renderer;
+    for (const auto &[vector, directional] : lights)
+        renderer.AddLight(vector, directional);
+    std::vector<CShadowRenderer::Entry> entries;
+    for (size_t k = 0; k < meshes.size(); ++k) {
+        CShadowRenderer::Entry e;
+        e.Mesh = meshes[k].get();
+        e.Drawn = k % 11 != 4;
+        e.CastsShadow = k % 13 != 6;
+        entries.push_back(e);
+    }
+    entries.push_back(entries[2]);
+    VolumeCountingDevice device;
+    ASSERT_EQ(renderer.Render(device, entries), S_OK);
+    ASSERT_EQ(device.Counted.size(), lights.size());
+    for (size_t i = 0; i < lights.size(); ++i) {
+        std::vector<std::vector<D3DVECTOR>> expected;
+        for (const CShadowRenderer::Entry &e : entries) {
+            if (!e.Drawn || !e.CastsShadow)
+                continue;
+            CShadowVolume alone;
+            alone.Build(*e.Mesh, lights[i].first, lights[i].second);
+            if (!alone.Vertices.empty())
+                expected.push_back(alone.Vertices);
+        }
+        ASSERT_EQ(device.Counted[i].size(), expected.size()) << "light " << i;
+        for (size_t v = 0; v < expected.size(); ++v)
+            EXPECT_TRUE(std::equal(expected[v].begin(), expected[v].end(), device.Counted[i][v].begin(),
+                                   device.Counted[i][v].end(),
+                                   [](const D3DVECTOR &a, const D3DVECTOR &b) {
+                                       return std::memcmp(&a, &b, sizeof a) == 0;
+                                   }))
+                << "light " << i << ", volume " << v;
+    }
 }
 
 TEST(ShadowQuad, AlphaFollowsTheShadowBrightness)

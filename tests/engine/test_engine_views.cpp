@@ -5,6 +5,7 @@
 #include "engine/Camera.h"
 #include "engine/HitTests.h"
 #include "engine/MouseModes.h"
+#include "engine/Mirrors.h"
 #include "engine/MyD3DApp.h"
 #include "engine/OverlayPainting.h"
 #include "engine/SceneDrawing.h"
@@ -712,6 +713,95 @@ TEST_F(Views, DeviceOpensAndReleasesAgainWithoutKeepingAnything)
     }
 }
 
+// A scene of its own application on a given device: boxes on a floor, a see-through one and a
+// mirrored one, lamps casting shadows, drawn with reflections.
+struct TDeviceScene {
+    std::unique_ptr<CMyD3DApp> App;
+    std::unique_ptr<CCamera> Camera;
+    QImage Draw(GLRenderDevice &device, float shift, int lamps = 2)
+    {
+        App = std::make_unique<CMyD3DApp>();
+        App->SetDevice(&device);
+        const RECT rect{0, 0, 240, 180};
+        if (App->Create(&rect, 1) != S_OK)
+            return {};
+        Camera = std::make_unique<CCamera>(App.get());
+        App->SetViewCamera(0, Camera.get());
+        App->SetViewRenderMode(0, 0);
+        App->SelectView(0);
+        Camera->SetViewAndProjection(0, {shift, 5, -5}, {0, 0.3f, 0}, {0, 1, 0}, 0.1f, 100);
+        struct Box {
+            D3DVECTOR at, size;
+            D3DCOLORVALUE colour;
+            float mirrored;
+        };
+        const Box boxes[] = {{{0, -0.05f, 0}, {8, 0.1f, 8}, {0.8f, 0.8f, 0.7f, 1}, 0},
+                             {{shift, 0.5f, 0}, {1, 1, 1}, {0.2f, 0.4f, 0.9f, 1}, 0},
+                             {{-1.5f, 0.4f, 1}, {0.8f, 0.8f, 0.8f}, {0.9f, 0.3f, 0.2f, 0.5f}, 0},
+                             {{1.6f, 0.6f, 1.2f}, {1, 1.2f, 0.2f}, {0.5f, 0.5f, 0.5f, 1}, 0.8f}};
+        for (const Box &b : boxes) {
+            auto mesh = Cube("box", 0.5f, b.colour);
+            mesh->Materials[0].Mirrored = b.mirrored;
+            D3DMATRIX place = IdentityMatrix();
+            place._11 = b.size.x, place._22 = b.size.y, place._33 = b.size.z;
+            place._41 = b.at.x, place._42 = b.at.y, place._43 = b.at.z;
+            mesh->Matrix = place;
+            auto entry = std::make_unique<_COMPLEXMESH>();
+            entry->SetMesh(std::move(mesh));
+            App->AddSceneMesh(std::move(entry));
+        }
+        for (int i = 0; i < lamps; ++i) {
+            D3DLIGHT7 light;
+            InitLight(light, D3DLIGHT_POINT, i ? 2.5f : -3.0f, 3 + float(i / 2), -2.0f + float(i));
+            light.dcvDiffuse = {0.6f, 0.55f, 0.5f, 1};
+            App->SetLight(uint32_t(i), light);
+            App->Shadows.AddLight(light.dvPosition, false);
+        }
+        App->Shadows.Brightness = 0.3f;
+        App->RenderNow();
+        App->SelectView(0);
+        if (App->UpdateMirrors() != S_OK)
+            return {};
+        App->EnableReflections(true);
+        App->EnableOutputShadows(true);
+        App->RenderNow();
+        return device.ViewImage(0);
+    }
+};
+
+// A device that keeps its context between openings starts each one as a new device: a scene
+// drawn after another application's draws what a new device draws, to the bit.
+TEST_F(Views, ADeviceOpenedAgainInItsContextDrawsWhatANewDeviceDraws)
+{
+    const auto saved = std::make_pair(CMirrorManager::MirrorSelectionMode, CMirrorManager::ReflectByMaterial);
+    CMirrorManager::MirrorSelectionMode = 0;
+    CMirrorManager::ReflectByMaterial = false;
+    GLRenderDevice fresh;
+    TDeviceScene alone;
+    const QImage expected = alone.Draw(fresh, 0.3f);
+    ASSERT_FALSE(expected.isNull());
+    GLRenderDevice kept;
+    kept.KeepContext = true;
+    {
+        TDeviceScene before;
+        const QImage other = before.Draw(kept, -0.8f, 3);
+        ASSERT_FALSE(other.isNull());
+        EXPECT_NE(other, expected);
+    }
+    for (int again = 0; again < 2; ++again) {
+        TDeviceScene after;
+        const QImage drawn = after.Draw(kept, 0.3f);
+        ASSERT_EQ(drawn.size(), expected.size());
+        int differing = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                differing += drawn.pixel(x, y) != expected.pixel(x, y);
+        EXPECT_EQ(differing, 0) << again;
+    }
+    CMirrorManager::MirrorSelectionMode = saved.first;
+    CMirrorManager::ReflectByMaterial = saved.second;
+}
+
 TEST_F(Views, OverlayMarksAndLinesAcrossTheView)
 {
     app->SelectView(0);
@@ -830,6 +920,15 @@ protected:
         }
         return {plain, shadowed};
     }
+    // Shadows on, of `count` lamps from `height` up beside the lamp, softened over radius r.
+    void ShadowLamps(int count, float height, int r)
+    {
+        app->Shadows.ClearLights();
+        for (int i = 0; i < count; ++i)
+            app->Shadows.AddLight({lamp.x, height + 0.3f * float(i), lamp.z - 0.4f * float(i)}, false);
+        app->Shadows.EdgeRadius = r;
+        app->EnableOutputShadows(true);
+    }
     QPoint Pixel(const D3DVECTOR &p)
     {
         float x = 0, y = 0;
@@ -879,11 +978,7 @@ TEST_F(ShadowViews, SofteningOnTheDeviceDrawsWhatTheReadBackDraws)
     app->Render();
     const QImage plain = host->Device().ViewImage(0);
     for (const Case &c : cases) {
-        app->Shadows.ClearLights();
-        for (int i = 0; i < c.lights; ++i)
-            app->Shadows.AddLight({lamp.x, lamp.y + 0.3f * float(i), lamp.z - 0.4f * float(i)}, false);
-        app->Shadows.EdgeRadius = c.r;
-        app->EnableOutputShadows(true);
+        ShadowLamps(c.lights, lamp.y, c.r);
         app->Shadows.SoftenOnDevice = false;
         app->Render();
         const QImage readBack = host->Device().ViewImage(0);
@@ -902,6 +997,41 @@ TEST_F(ShadowViews, SofteningOnTheDeviceDrawsWhatTheReadBackDraws)
         EXPECT_LE(worst, c.tolerance) << c.lights << " lights, r = " << c.r;
         EXPECT_GT(darkened, 100) << c.lights << " lights, r = " << c.r;
     }
+}
+
+// Softening only near the marks' edges (the rest darkened by each pixel's own marks) draws
+// the picture the softening over the whole view draws, to the bit: lamps in one and in two
+// groups of channels, windows from none to past the passes' own variants, and a shadow that
+// runs off the picture's edge.
+TEST_F(ShadowViews, SofteningApartFromTheEdgesDrawsWhatSofteningWhollyDraws)
+{
+    struct Case {
+        int lights, r;
+        float lampHeight;
+    };
+    const Case cases[] = {{1, 0, 2}, {1, 1, 2}, {2, 1, 2}, {3, 3, 2}, {5, 2, 2}, {1, 1, 1.1f}, {2, 10, 1.1f}, {1, 12, 2}};
+    app->EnableOutputShadows(false);
+    app->Render();
+    const QImage plain = host->Device().ViewImage(0);
+    GLRenderDevice &device = host->Device();
+    for (const Case &c : cases) {
+        ShadowLamps(c.lights, c.lampHeight, c.r);
+        device.SoftenEdgesApart = false;
+        app->Render();
+        const QImage whole = device.ViewImage(0);
+        device.SoftenEdgesApart = true;
+        app->Render();
+        const QImage apart = device.ViewImage(0);
+        int darkened = 0, differing = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x) {
+                darkened += plain.pixelColor(x, y).lightness() - apart.pixelColor(x, y).lightness() > 8;
+                differing += whole.pixel(x, y) != apart.pixel(x, y);
+            }
+        EXPECT_EQ(differing, 0) << c.lights << " lights, r = " << c.r << ", lamp at " << c.lampHeight;
+        EXPECT_GT(darkened, 100) << c.lights << " lights, r = " << c.r;
+    }
+    device.SoftenEdgesApart = true;
 }
 
 TEST_F(ShadowViews, AMovedBoxCastsItsShadowFromItsNewPlace)

@@ -52,6 +52,10 @@ GLRenderDevice::~GLRenderDevice() { Release(); }
 
 HRESULT GLRenderDevice::Open(const std::vector<RECT> &rects)
 {
+    if (context_ && KeepContext) {
+        StartOver();
+        return OpenViews(rects);
+    }
     Release();
     auto context = std::make_unique<QOpenGLContext>();
     context->setShareContext(QOpenGLContext::globalShareContext());
@@ -113,12 +117,87 @@ HRESULT GLRenderDevice::Open(const std::vector<RECT> &rects)
     gl_->glGenVertexArrays(1, &cubeVao_);
     gl_->glGenBuffers(1, &cubeVbo_);
     gl_->glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+    return OpenViews(rects);
+}
+
+HRESULT GLRenderDevice::OpenViews(const std::vector<RECT> &rects)
+{
     for (size_t i = 0; i < rects.size() && i < views_.size(); ++i)
         if (HRESULT hr = OpenView(int(i), rects[i]); !Succeeded(hr)) {
             Release();
             return hr;
         }
     return S_OK;
+}
+
+void GLRenderDevice::StartOver()
+{
+    context_->makeCurrent(surface_);
+    ReleaseViews();
+    drawnAreas_ = {};
+    unpresented_ = {};
+    partialUntracked_ = false;
+    partialArea_ = partialPaintChanged_ = QRect();
+    partialCalls_.clear();
+    partialPaintings_.clear();
+    selected_ = -1;
+    mirrorStage_ = TMirrorStage::Off;
+    clipPlane_ = {0, 0, 0, 1};
+    cubeFace_ = false;
+    shadowBox_.reset();
+    world_ = view_ = projection_ = IdentityMatrix();
+    eye_ = {};
+    viewDir_ = {0, 0, 1};
+    lights_ = {};
+    ++lightsGeneration_; // the programs' lights are stale
+    lighting_ = localViewer_ = depthTest_ = depthWrite_ = true;
+    blend_ = false;
+    // The context's state as a new context has it, where the device changes it.
+    QOpenGLFunctions_3_3_Core &gl = *gl_;
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    gl.glBindVertexArray(0);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gl.glUseProgram(0);
+    for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
+        gl.glActiveTexture(unit);
+        gl.glBindTexture(GL_TEXTURE_2D, 0);
+        gl.glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    }
+    for (GLenum cap : {GLenum(GL_BLEND), GLenum(GL_CULL_FACE), GLenum(GL_DEPTH_TEST), GLenum(GL_POLYGON_OFFSET_FILL),
+                       GLenum(GL_SCISSOR_TEST), GLenum(GL_STENCIL_TEST)})
+        gl.glDisable(cap);
+    for (int i = 0; i < 6; ++i)
+        gl.glDisable(GLenum(GL_CLIP_DISTANCE0 + i));
+    gl.glEnable(GL_DITHER);
+    gl.glBlendFunc(GL_ONE, GL_ZERO);
+    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.glDepthMask(GL_TRUE);
+    gl.glDepthFunc(GL_LESS);
+    gl.glStencilMask(~0u);
+    gl.glStencilFunc(GL_ALWAYS, 0, ~0u);
+    gl.glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    gl.glFrontFace(GL_CCW);
+    gl.glCullFace(GL_BACK);
+    gl.glPolygonOffset(0, 0);
+    gl.glClearColor(0, 0, 0, 0);
+    gl.glClearDepth(1);
+    gl.glClearStencil(0);
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
+void GLRenderDevice::ReleaseViews()
+{
+    for (auto &v : views_)
+        v.reset();
+    for (auto &v : snapshots_)
+        v.reset();
+    histories_ = {};
+    partial_ = TPartial::Off;
+    partialRetry_.reset();
+    partialWhole_ = false;
+    ReleaseOverlays();
 }
 
 HRESULT GLRenderDevice::OpenView(int view, const RECT &rect)
@@ -150,20 +229,14 @@ void GLRenderDevice::Release()
     if (!context_)
         return;
     context_->makeCurrent(surface_);
-    for (auto &v : views_)
-        v.reset();
-    for (auto &v : snapshots_)
-        v.reset();
-    histories_ = {};
-    partial_ = TPartial::Off;
-    partialRetry_.reset();
-    partialWhole_ = false;
+    ReleaseViews();
     meshPrograms_.clear();
     lineProgram_.reset();
     referenceProgram_.reset();
     overlayProgram_.reset();
     quadProgram_.reset();
     softShadowProgram_.reset();
+    softPassPrograms_.clear();
     volumeProgram_.reset();
     cubeProgram_.reset();
     gl_->glDeleteVertexArrays(1, &cubeVao_);
@@ -184,7 +257,6 @@ void GLRenderDevice::Release()
     gl_->glDeleteBuffers(1, &lineVbo_);
     gl_->glDeleteVertexArrays(1, &overlayVao_);
     gl_->glDeleteBuffers(1, &overlayVbo_);
-    ReleaseOverlays();
     lineVao_ = lineVbo_ = overlayVao_ = overlayVbo_ = 0;
     context_->doneCurrent();
     // Resources still held by engine records cannot free themselves any more; they die

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 class QOpenGLContext;
@@ -30,6 +31,14 @@ public:
     // Lit meshes drawn by the variant of their state's program (off: by the full program, which
     // must draw the same).
     bool MeshProgramVariants = true;
+    // Opening an open device again keeps its context with the programs and the buffers made in
+    // it, and starts over as a new device (off: a new context). The software rasteriser compiles
+    // each program for each drawing state at its first draw in a context: a standard render in
+    // a new context spent a third of its time there.
+    bool KeepContext = false;
+    // The shadows' softening goes only over the pixels near an edge of the marks, the others
+    // darkened by their own marks (off: softened wholly, which must draw the same).
+    bool SoftenEdgesApart = true;
 
     HRESULT Open(const std::vector<RECT> &rects) override;
     HRESULT OpenView(int view, const RECT &rect) override;
@@ -110,6 +119,11 @@ public:
 
 private:
     struct Shared;
+    HRESULT OpenViews(const std::vector<RECT> &rects);
+    // Back to a new device's views and states, in the same context (KeepContext).
+    void StartOver();
+    // The views' pictures, histories and paintings go.
+    void ReleaseViews();
     void ApplyState();
     void UseMeshProgram(const TDrawMaterial &material);
     void UploadLights(QOpenGLShaderProgram &program);
@@ -247,6 +261,8 @@ private:
     std::vector<uint32_t> overlayBand_;
     unsigned lineVao_ = 0, lineVbo_ = 0;
     std::unique_ptr<QOpenGLShaderProgram> quadProgram_, softShadowProgram_, volumeProgram_;
+    // The softening's two passes (SoftenEdgesApart) by the edges' pass or not, radius and channels.
+    std::map<std::tuple<bool, int, int>, std::unique_ptr<QOpenGLShaderProgram>> softPassPrograms_;
     std::optional<std::pair<D3DVECTOR, D3DVECTOR>> shadowBox_; // the volumes' clip box, if any
     unsigned shadowFbo_ = 0, idTexture_ = 0, maskTexture_ = 0, quadVao_ = 0;
     QSize shadowSize_;

@@ -1,6 +1,6 @@
 // Shadows softened on the device: the volumes stay in buffers of the device, the marks of up
-// to four lights share one mask picture (a channel each), and one screen pass softens them
-// against the identification image and darkens the view. Nothing is read back.
+// to four lights share one mask picture (a channel each), and screen passes soften them
+// against the identification image and darken the view. Nothing is read back.
 #include "engine/ui/GLRenderDevice.h"
 
 #include "engine/ui/GLDeviceParts.h"
@@ -39,6 +39,7 @@ void main()
 
 } // namespace
 
+using GLDeviceParts::Program;
 using GLDeviceParts::SetMatrix;
 
 void GLRenderDevice::SetShadowBounds(const D3DVECTOR &minimum, const D3DVECTOR &maximum)
@@ -157,27 +158,35 @@ bool GLRenderDevice::DrawSoftShadows(int channels, int r, uint8_t alpha)
     PartialUntracked();
     if (selected_ < 0 || !idTexture_ || !maskTexture_ || channels < 1 || channels > 4)
         return false;
-    if (!softShadowProgram_) {
-        softShadowProgram_ = std::make_unique<QOpenGLShaderProgram>();
-        if (!softShadowProgram_->addShaderFromSourceCode(QOpenGLShader::Vertex, Shaders::BlitVertex) ||
-            !softShadowProgram_->addShaderFromSourceCode(QOpenGLShader::Fragment, QByteArray::fromStdString(Shaders::SoftShadowFragment())) ||
-            !softShadowProgram_->link()) {
-            softShadowProgram_.reset();
-            return false;
-        }
-    }
+    auto made = [](std::unique_ptr<QOpenGLShaderProgram> &program, const std::string &fragment) {
+        if (!program)
+            program = Program(Shaders::BlitVertex, fragment.c_str());
+        return program != nullptr;
+    };
+    r = std::max(r, 0);
+    // Each pass for its radius and channels: loops of known length (wider windows, up to the
+    // settings' largest, would make long programs for nothing).
+    auto pass = [&](bool edges) -> QOpenGLShaderProgram * {
+        std::unique_ptr<QOpenGLShaderProgram> &p = softPassPrograms_[{edges, r, channels}];
+        return made(p, Shaders::SoftShadowPassFragment(edges, r, channels)) ? p.get() : nullptr;
+    };
+    QOpenGLShaderProgram *flat = nullptr, *edge = nullptr;
+    const bool twoPasses = SoftenEdgesApart && r <= 10 && (flat = pass(false)) && (edge = pass(true));
+    if (!twoPasses && !made(softShadowProgram_, Shaders::SoftShadowFragment()))
+        return false;
     SelectView(selected_);
     gl_->glActiveTexture(GL_TEXTURE1);
     gl_->glBindTexture(GL_TEXTURE_2D, maskTexture_);
     gl_->glActiveTexture(GL_TEXTURE0);
     gl_->glBindTexture(GL_TEXTURE_2D, idTexture_);
-    QOpenGLShaderProgram &p = *softShadowProgram_;
-    p.bind();
-    p.setUniformValue("uIds", 0);
-    p.setUniformValue("uMarks", 1);
-    p.setUniformValue("uRadius", std::max(r, 0));
-    p.setUniformValue("uChannels", channels);
-    p.setUniformValue("uAlpha", float(alpha) / 255);
+    auto bind = [&](QOpenGLShaderProgram &p) {
+        p.bind();
+        p.setUniformValue("uIds", 0);
+        p.setUniformValue("uMarks", 1);
+        p.setUniformValue("uRadius", r);
+        p.setUniformValue("uChannels", channels);
+        p.setUniformValue("uAlpha", float(alpha) / 255);
+    };
     gl_->glDisable(GL_DEPTH_TEST);
     gl_->glDisable(GL_STENCIL_TEST);
     gl_->glDisable(GL_CULL_FACE);
@@ -185,7 +194,25 @@ bool GLRenderDevice::DrawSoftShadows(int channels, int r, uint8_t alpha)
     gl_->glEnable(GL_BLEND);
     gl_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     gl_->glBindVertexArray(quadVao_);
-    gl_->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    if (twoPasses) {
+        // The volumes' counts are spent: the stencil tells the first pass's pixels.
+        gl_->glStencilMask(0xFF);
+        gl_->glClearStencil(0);
+        gl_->glClear(GL_STENCIL_BUFFER_BIT);
+        gl_->glEnable(GL_STENCIL_TEST);
+        gl_->glStencilFunc(GL_ALWAYS, 1, 0xFF);
+        gl_->glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        bind(*flat);
+        gl_->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        gl_->glStencilFunc(GL_EQUAL, 0, 0xFF);
+        gl_->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        bind(*edge);
+        gl_->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        gl_->glDisable(GL_STENCIL_TEST);
+    } else {
+        bind(*softShadowProgram_);
+        gl_->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
     gl_->glBindVertexArray(0);
     gl_->glDisable(GL_BLEND);
     gl_->glEnable(GL_DEPTH_TEST);

@@ -264,46 +264,55 @@ uniform int uRadius;
 uniform int uChannels;
 uniform float uAlpha;
 out vec4 fragColour;
+// A variant for one radius and one number of channels defines them (after the version line).
+#ifndef RADIUS
+#define RADIUS uRadius
+#endif
+#ifndef CHANNELS
+#define CHANNELS uChannels
+#endif
 
 ivec4 Marked(ivec2 p) { return ivec4(step(0.5, texelFetch(uMarks, p, 0))); }
 
-void Darken(ivec4 shadowed, int count)
+// What the view keeps of its colour: 1 where nothing darkens it.
+float Kept(ivec4 shadowed, int count)
 {
     ivec4 alpha = shadowed * 255 / count;
     float kept = 1.0;
-    for (int c = 0; c < uChannels; ++c)
+    for (int c = 0; c < CHANNELS; ++c)
         kept *= 1.0 - uAlpha * float(alpha[c]) / 255.0;
+    return kept;
+}
+
+void Darken(ivec4 shadowed, int count)
+{
+    float kept = Kept(shadowed, count);
     if (kept >= 1.0)
         discard;
     fragColour = vec4(0.0, 0.0, 0.0, 1.0 - kept);
 }
-)";
 
-inline const char *SoftShadowMain = R"(
-void main()
+// The marked pixels of the window of p within its object, and their count.
+ivec4 Window(ivec2 p, vec3 id, out int count)
 {
-    ivec2 p = ivec2(gl_FragCoord.xy);
     ivec2 size = textureSize(uIds, 0);
-    vec3 id = texelFetch(uIds, p, 0).rgb;
-    if (id == vec3(0.0))
-        discard; // the background takes no shadow
     ivec4 shadowed = Marked(p);
-    int count = 1;
+    count = 1;
     for (int dir = -1; dir <= 1; dir += 2) {
-        for (int k = 1; k <= uRadius; ++k) {
+        for (int k = 1; k <= RADIUS; ++k) {
             int y = p.y + dir * k;
             if (y < 0 || y >= size.y || texelFetch(uIds, ivec2(p.x, y), 0).rgb != id)
                 break;
             count += 1;
             shadowed += Marked(ivec2(p.x, y));
-            for (int j = 1; j <= uRadius; ++j) {
+            for (int j = 1; j <= RADIUS; ++j) {
                 int x = p.x - j;
                 if (x < 0 || texelFetch(uIds, ivec2(x, y), 0).rgb != id)
                     break;
                 count += 1;
                 shadowed += Marked(ivec2(x, y));
             }
-            for (int j = 1; j <= uRadius; ++j) {
+            for (int j = 1; j <= RADIUS; ++j) {
                 int x = p.x + j;
                 if (x >= size.x || texelFetch(uIds, ivec2(x, y), 0).rgb != id)
                     break;
@@ -312,10 +321,69 @@ void main()
             }
         }
     }
+    return shadowed;
+}
+)";
+
+inline const char *SoftShadowMain = R"(
+void main()
+{
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    vec3 id = texelFetch(uIds, p, 0).rgb;
+    if (id == vec3(0.0))
+        discard; // the background takes no shadow
+    int count;
+    ivec4 shadowed = Window(p, id, count);
     Darken(shadowed, count);
 }
 )";
 
+// The softening in two passes, for a view whose shadows' edges are a small part of it; the
+// variants define RADIUS and CHANNELS. The first goes over every pixel: one whose whole
+// square window holds its own mark in every channel is darkened by its own marks, which is
+// what the softening gives it, and marks its stencil; the background and an undarkened pixel
+// draw nothing, but mark their stencil too. The second pass softens the pixels left unmarked.
+// Neither discards, so the second's stencil test comes before its shading. Drawn with alpha 0,
+// a blend leaves the view's colour as it is.
+inline const char *SoftShadowFlatMain = R"(
+void main()
+{
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    vec3 id = texelFetch(uIds, p, 0).rgb;
+    vec4 mark = texelFetch(uMarks, p, 0);
+    ivec4 own = Marked(p);
+    // A window reaching beyond the picture's edge is left to the softening.
+    ivec2 size = textureSize(uMarks, 0);
+    bool inside = all(greaterThanEqual(p, ivec2(RADIUS))) && all(lessThan(p, size - RADIUS));
+    vec4 differ = vec4(0.0);
+    for (int j = -RADIUS; j <= RADIUS; ++j)
+        for (int i = -RADIUS; i <= RADIUS; ++i)
+            differ += abs(texelFetch(uMarks, p + ivec2(i, j), 0) - mark);
+    if ((differ != vec4(0.0) || !inside) && id != vec3(0.0))
+        discard;
+    fragColour = vec4(0.0, 0.0, 0.0, id == vec3(0.0) ? 0.0 : 1.0 - Kept(own, 1));
+}
+)";
+
+inline const char *SoftShadowEdgeMain = R"(
+void main()
+{
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    vec3 id = texelFetch(uIds, p, 0).rgb;
+    int count;
+    ivec4 shadowed = Window(p, id, count);
+    fragColour = vec4(0.0, 0.0, 0.0, 1.0 - Kept(shadowed, count));
+}
+)";
+
 inline std::string SoftShadowFragment() { return std::string(SoftShadowCommon) + SoftShadowMain; }
+// The two passes' fragment shaders for radius r and the number of channels.
+inline std::string SoftShadowPassFragment(bool edges, int r, int channels)
+{
+    std::string common = SoftShadowCommon;
+    const size_t line = common.find('\n') + 1;
+    common.insert(line, "#define RADIUS " + std::to_string(r) + "\n#define CHANNELS " + std::to_string(channels) + "\n");
+    return common + (edges ? SoftShadowEdgeMain : SoftShadowFlatMain);
+}
 
 }

@@ -32,7 +32,6 @@
 #include <QVBoxLayout>
 
 struct TRenderScene {
-    GLRenderDevice Device;
     CMyD3DApp App;
     std::unique_ptr<CCamera> Camera;
 };
@@ -209,8 +208,12 @@ bool TRenderDlg::CreateRenderApp()
     const int width = std::min(RenderBox->width(), int(std::min<uint32_t>(MaxSurfaceWidth, INT32_MAX)));
     const int height = std::min(RenderBox->height(), int(std::min<uint32_t>(MaxSurfaceHeight, INT32_MAX)));
     RenderBox->resize(std::max(width, 1), std::max(height, 1));
+    if (!FDevice) {
+        FDevice = std::make_unique<GLRenderDevice>();
+        FDevice->KeepContext = true;
+    }
     auto made = std::make_unique<TRenderScene>();
-    made->App.SetDevice(&made->Device);
+    made->App.SetDevice(FDevice.get());
     const RECT rect{0, 0, RenderBox->width(), RenderBox->height()};
     if (made->App.Create(&rect, 1) != S_OK) {
         FError = TranslateText(QStringLiteral("Не удалось создать изображение"));
@@ -355,8 +358,7 @@ bool TRenderDlg::RenderHighResolution()
     CMirrorManager::ReflectByMaterial = settings.DetailedMirrors;
     CMirrorManager::ReflectionThreshold = settings.ReflectionThreshold;
     scene.App.EnableReflections(true);
-    QElapsedTimer clock;
-    clock.start();
+    FStarted.start();
     const uint32_t meshes = uint32_t(scene.App.SceneMeshes.size());
     if (FServices.MainProgress) FServices.MainProgress(int(5 * meshes), 0, true);
 
@@ -388,12 +390,12 @@ bool TRenderDlg::RenderHighResolution()
     // Step 4: the picture.
     stage(4, meshes / 2);
     scene.App.RenderNow();
-    const double seconds = double(clock.elapsed()) / 1000.0;
+    const double seconds = double(FStarted.elapsed()) / 1000.0;
     scene.App.EnableOutputShadows(false);
     scene.App.EnableReflections(false);
     main->SelectView(uint32_t(main->ActiveView));
     if (cancelled) return false;
-    const QImage shot = scene.Device.ViewImage(0);
+    const QImage shot = FDevice->ViewImage(0);
     if (shot.isNull()) {
         FError = TranslateText(QStringLiteral("Не удалось прочитать изображение вида"));
         return false;

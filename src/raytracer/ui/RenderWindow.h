@@ -7,6 +7,7 @@
 #include "raytracer/ui/RenderServices.h"
 #include "startup/ui/NkForm.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <functional>
@@ -24,8 +25,9 @@ class QPainter;
 class QScrollArea;
 class QToolButton;
 
-// The render's own device, application and camera (RenderWindow.cpp).
+// The render's own application and camera (RenderWindow.cpp).
 struct TRenderScene;
+class GLRenderDevice;
 
 class TRenderDlg : public TNkForm {
     Q_OBJECT
@@ -73,6 +75,8 @@ public:
     const QString &Error() const { return FError; }
     // The picture as rendered (2W x 2H, or W x H without antialiasing) and as shown.
     const QImage &FullPicture() const { return FFull; }
+    // Started at the last standard render's start time, after its first plain frame (step 3).
+    const QElapsedTimer &StartTime() const { return FStarted; }
     const QImage &ShownPicture() const { return FShown; }
     static QString PrintPicturePath();
     // The traced picture as it grows, drawn by RenderBoxRay; after a traced render (render
@@ -119,6 +123,10 @@ private:
     QScrollArea *FScroll = nullptr;
     QImage FFull, FShown, FRay;
     QString FError;
+    QElapsedTimer FStarted;
+    // The render's device outlives each render's application: its context keeps the programs
+    // compiled for the drawing states of the renders before.
+    std::unique_ptr<GLRenderDevice> FDevice;
     std::unique_ptr<TRenderScene> FScene;
     InfoFurniture::IInfoProgress *FProgress = nullptr;
 };

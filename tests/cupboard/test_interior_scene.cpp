@@ -1,5 +1,6 @@
 #include "InteriorFixture.h"
 
+#include "cupboard/Interior/BoxPanel.h"
 #include "cupboard/Interior/Interior.h"
 #include "geometry/D3DMath.h"
 #include "infotree/InfoJoint.h"
@@ -93,25 +94,25 @@ protected:
 3 Полка board 16,1716,16..508,1732,584 ЛДСП 16
 2 Секция group
 3 Ящик group
-4 Левая стенка ящика board 534,43,16..550,655,584
-4 Правая стенка ящика board 958,43,16..974,655,584
-4 Задняя стенка ящика board 550,43,568..958,655,584
-4 Передняя стенка ящика board 550,43,16..958,655,32
-4 Дно ящика board 534,27,16..974,43,584
+4 Левая стенка ящика board 534,43,16..550,655,584 ЛДСП 16
+4 Правая стенка ящика board 958,43,16..974,655,584 ЛДСП 16
+4 Задняя стенка ящика board 550,43,568..958,655,584 ЛДСП 16
+4 Передняя стенка ящика board 550,43,16..958,655,32 ЛДСП 16
+4 Дно ящика board 534,27,16..974,43,584 ЛДСП 16
 4 Фасад ящика board 509,1,0..999,665,16 ЛДСП 16
 3 Ящик group
-4 Левая стенка ящика board 534,694,16..550,1322,584
-4 Правая стенка ящика board 958,694,16..974,1322,584
-4 Задняя стенка ящика board 550,694,568..958,1322,584
-4 Передняя стенка ящика board 550,694,16..958,1322,32
-4 Дно ящика board 534,678,16..974,694,584
+4 Левая стенка ящика board 534,694,16..550,1322,584 ЛДСП 16
+4 Правая стенка ящика board 958,694,16..974,1322,584 ЛДСП 16
+4 Задняя стенка ящика board 550,694,568..958,1322,584 ЛДСП 16
+4 Передняя стенка ящика board 550,694,16..958,1322,32 ЛДСП 16
+4 Дно ящика board 534,678,16..974,694,584 ЛДСП 16
 4 Фасад ящика board 509,668,0..999,1332,16 ЛДСП 16
 3 Ящик group
-4 Левая стенка ящика board 534,1361,16..550,1973,584
-4 Правая стенка ящика board 958,1361,16..974,1973,584
-4 Задняя стенка ящика board 550,1361,568..958,1973,584
-4 Передняя стенка ящика board 550,1361,16..958,1973,32
-4 Дно ящика board 534,1345,16..974,1361,584
+4 Левая стенка ящика board 534,1361,16..550,1973,584 ЛДСП 16
+4 Правая стенка ящика board 958,1361,16..974,1973,584 ЛДСП 16
+4 Задняя стенка ящика board 550,1361,568..958,1973,584 ЛДСП 16
+4 Передняя стенка ящика board 550,1361,16..958,1973,32 ЛДСП 16
+4 Дно ящика board 534,1345,16..974,1361,584 ЛДСП 16
 4 Фасад ящика board 509,1335,0..999,1999,16 ЛДСП 16)");
     }
     static QString ExpectedDissolvedJoints()
@@ -460,14 +461,7 @@ void InteriorScene::ExpectDissolvedCabinets(int count)
             continue;
         }
         scene->ApplyMatrix(scene->GetTopLevelNode(cabinet->GetEngineNode()), nullptr);
-        // Drawer walls take a plate only in a cabinet built after another one (a matter of the
-        // build): with several cabinets their plate is left out of the comparison.
-        const auto comparable = [count](QString lines) {
-            if (count > 1)
-                lines.replace(QRegularExpression(QStringLiteral("((?:стенка ящика|Дно ящика) board [^\\n]*) ЛДСП 16")), QStringLiteral("\\1"));
-            return lines.toStdString();
-        };
-        EXPECT_EQ(comparable(DissolvedLines(cabinet, i * spacing)), comparable(ExpectedDissolvedBoards())) << "cabinet " << i;
+        EXPECT_EQ(DissolvedLines(cabinet, i * spacing).toStdString(), ExpectedDissolvedBoards().toStdString()) << "cabinet " << i;
     }
     QStringList joints;
     for (TInfoJoint *j : read->Joints) {
@@ -485,6 +479,30 @@ void InteriorScene::ExpectDissolvedCabinets(int count)
 TEST_F(InteriorScene, ADissolvedCabinetLeavesTheSameBoardsAndJoints) { ExpectDissolvedCabinets(1); }
 
 TEST_F(InteriorScene, CabinetsReadTogetherEachLeaveTheSameBoardsAndJoints) { ExpectDissolvedCabinets(3); }
+
+// The parts' class settings are the defaults of the next part made; a drawer cabinet built first
+// in a fresh state must take the same plates as one built after another cabinet has used them.
+TEST_F(InteriorScene, ADrawerCabinetBuiltFirstTakesThePlatesOfOneBuiltAfterAnother)
+{
+    const auto plates = [](TCupboard *c) {
+        QStringList names;
+        for (TDependPanel *d : Root(c)->FBoxs)
+            for (TDependPanel *p : static_cast<TBoxPanel *>(d)->Parts()) {
+                QString name;
+                p->GetPlateMaterial(name);
+                names << p->FName + QStringLiteral(": ") + name;
+            }
+        return names.join(QLatin1Char('\n')).toStdString();
+    };
+    const auto drawers = [](TCupboard *c) {
+        for (int d = 0; d < 2; ++d) Root(c)->AddBox();
+    };
+    const std::string first = plates(Build(drawers));
+    Build();
+    const std::string after = plates(Build(drawers));
+    EXPECT_EQ(first, after);
+    EXPECT_NE(first.find("Дно ящика: ЛДСП 16"), std::string::npos) << first;
+}
 
 
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 using namespace InfoFurniture;
 
@@ -831,8 +832,20 @@ uint32_t TInfoFurnitureTree::Memory(TMemoryCursor *cursor, int mode, uint32_t op
         throw;
     }
     for (TInfoFurnitureNode *node : read) node->RebuildChildren();
-    AfterTreeMemory().Fire(this, read, MEMORY_READ);
-    for (auto it = read.rbegin(); it != read.rend(); ++it) OnNodeAdded.Fire(this, *it);
+    // The after-read listeners may destroy nodes just read (a cabinet dissolves into its boards):
+    // those are noted as they go, by address only, and not announced.
+    std::unordered_set<const TInfoFurnitureNode *> destroyed;
+    {
+        using TDestroyed = Events::TPEvent<TInfoFurnitureNode *>;
+        TInfoFurnitureNode::OnDestroyed().Connect(new TDestroyed::TPrEventFunctor(&read, 0, [&](TInfoFurnitureNode *node) {
+            destroyed.insert(node);
+            return false;
+        }));
+        const auto unwatch = qScopeGuard([&] { TInfoFurnitureNode::OnDestroyed().Disconnect(new TDestroyed::TPrEventFunctor(&read, 0, {})); });
+        AfterTreeMemory().Fire(this, read, MEMORY_READ);
+    }
+    for (auto it = read.rbegin(); it != read.rend(); ++it)
+        if (!destroyed.contains(*it)) OnNodeAdded.Fire(this, *it);
     if (!FReadProblems.isEmpty())
         if (const auto &show = InfoTreeServices().ShowMessage)
             show(TranslateText(QStringLiteral("Часть объектов информационного дерева не прочитана:")) + QLatin1Char('\n') +

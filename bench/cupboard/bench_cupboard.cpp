@@ -2,6 +2,7 @@
 // records into a shkaf (goal: within 3 times the loop and under 1 ms), and the builder's pass
 // over a whole cabinet: rules evaluated, boards placed, their nodes analysed and their joints
 // found (goal: under 16 ms).
+#include "TimeKeeper.h"
 #include "cupboard/CarcassParts.h"
 #include "cupboard/CupboardBuilder.h"
 #include "cupboard/Panels/DFPanel.h"
@@ -112,4 +113,15 @@ void BM_BuilderUpdate3D(benchmark::State &state)
 BENCHMARK(BM_BuilderUpdate3D)->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK_MAIN();
+namespace bench_cupboard_open {
+void PrintOpenGoals(const TTimeKeeper &k);
+}
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    TTimeKeeper reporter(bench_cupboard_open::PrintOpenGoals);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,7 +1,9 @@
 // Opening a project of 100 cabinets of about 30 boards each (a partition, shelves, drawers and
 // doors): the stream read with the cabinets' blocks read and dissolved into boards, beside the
-// same read with cabinet reading off (their blocks kept as bytes). Goal: at most 30 % more than
-// the read without cabinets, and under 0.5 s in all.
+// plain read of its bytes (the project file read into memory, as the open does before parsing)
+// and the same read with cabinet reading off (their blocks kept as bytes). Goal: at most 30 %
+// more than the read without cabinets, and under 0.5 s in all.
+#include "TimeKeeper.h"
 #include "cupboard/CupboardBuilder.h"
 #include "cupboard/CupboardServices.h"
 #include "cupboard/Interior/Fronts.h"
@@ -15,7 +17,10 @@
 #include "objects/ProductModel.h"
 #include "scene/FurnitureTree.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -77,9 +82,45 @@ void Open(benchmark::State &state, bool cabinets)
     state.counters["bytes"] = double(bytes.size());
 }
 
+// The project's bytes read from a file into memory, as the open reads the file it is given.
+void BM_ReadProjectBytes(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cabinets.3di"));
+    {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(Project()) != Project().size()) {
+            state.SkipWithError("the project file could not be written");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the project file could not be read");
+            return;
+        }
+        benchmark::DoNotOptimize(file.readAll());
+    }
+    state.counters["bytes"] = double(Project().size());
+}
+
 void BM_OpenCabinetProject(benchmark::State &state) { Open(state, true); }
 void BM_OpenCabinetProjectWithoutCabinets(benchmark::State &state) { Open(state, false); }
+BENCHMARK(BM_ReadProjectBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCabinetProject)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCabinetProjectWithoutCabinets)->Unit(benchmark::kMillisecond);
+
+void PrintOpenGoals(const TTimeKeeper &k)
+{
+    const double with = k.Time("BM_OpenCabinetProject"), without = k.Time("BM_OpenCabinetProjectWithoutCabinets"),
+                 plain = k.Time("BM_ReadProjectBytes");
+    if (with <= 0 || without <= 0) return;
+    std::printf("\nOpen of %d cabinets: %.1f ms (goal < 500 ms)\n", Cabinets, with);
+    std::printf("  with / without cabinet reading = %.2f (goal <= 1.3)\n", with / without);
+    if (plain > 0)
+        std::printf("  plain read of its bytes %.2f ms: with / plain = %.1f, without / plain = %.1f\n", plain,
+                    with / plain, without / plain);
+}
 
 }

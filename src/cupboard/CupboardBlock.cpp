@@ -111,8 +111,9 @@ uint32_t TCupboard::TBlockMemoryCupboard::Memory(TMemoryCursor *cursor, int mode
             m.Add(static_cast<uint32_t>(cupboard->Serialize(m.Cursor(), m.Mode(), m.Options())));
         });
     }
+    // The bytes are kept only when the block fails; the read leaves them as they are.
     unsigned char *start = cursor->Pos();
-    const QByteArray payload(reinterpret_cast<const char *>(start), static_cast<qsizetype>(cursor->Remaining()));
+    const std::size_t remaining = cursor->Remaining();
     std::unique_ptr<TCupboard> made;
     try {
         made = std::make_unique<TCupboard>(Tree);
@@ -131,10 +132,10 @@ uint32_t TCupboard::TBlockMemoryCupboard::Memory(TMemoryCursor *cursor, int mode
         --TDependPanel::KeepNodesCount;
         --TDependPanel::DeletingCount;
         if (!Node || !Tree) throw;
-        FKept[node] = payload;
+        FKept[node] = QByteArray(reinterpret_cast<const char *>(start), static_cast<qsizetype>(remaining));
         Tree->AddReadProblem(TranslateText(QStringLiteral("Шкаф узла с ключом %1 не прочитан: ")).arg(Node->GetKey()) + e.Message());
-        cursor->SetPos(start + payload.size());
-        return static_cast<uint32_t>(payload.size());
+        cursor->SetPos(start + remaining);
+        return static_cast<uint32_t>(remaining);
     }
 }
 

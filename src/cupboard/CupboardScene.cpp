@@ -111,8 +111,9 @@ void TCupboard::AfterInfoTreeRead(TInfoFurnitureTree *tree)
 {
     for (TCupboard *c : Cupboards())
         if (c->FTree == tree && c->FJustRead) c->BindNodes();
+    // Last read first: each cabinet's nodes then leave from near the end of the tree's list.
     const std::vector<TCupboard *> all = Cupboards();
-    for (TCupboard *c : all) DeleteCupboard(c, false);
+    for (auto it = all.rbegin(); it != all.rend(); ++it) DeleteCupboard(*it, false);
 }
 
 bool TCupboard::SelectByNode(CFurnitureNode *node)

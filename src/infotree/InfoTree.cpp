@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 using namespace InfoFurniture;
 
@@ -18,6 +19,19 @@ int TInfoFurnitureTree::RebuildingEngineGroups = 0;
 int TInfoFurnitureTree::ReleasingEngineGroups = 0;
 
 namespace {
+// A node is listed once. Its recorded place is where it was listed or last numbered; nodes taken
+// out since move it only towards the front, so the search starts there and goes back, then
+// forward (a node placed elsewhere may be anywhere).
+std::vector<TInfoFurnitureNode *>::iterator FindListed(std::vector<TInfoFurnitureNode *> &nodes,
+                                                      const TInfoFurnitureNode *node, std::size_t place)
+{
+    if (nodes.empty()) return nodes.end();
+    const std::size_t from = std::min(place, nodes.size() - 1);
+    for (std::size_t i = from + 1; i-- > 0;)
+        if (nodes[i] == node) return nodes.begin() + static_cast<std::ptrdiff_t>(i);
+    return std::find(nodes.begin() + static_cast<std::ptrdiff_t>(from + 1), nodes.end(), node);
+}
+
 uint64_t gTreeIdentity = 0;
 std::vector<TInfoFurnitureTree *> &TreeList()
 {
@@ -402,7 +416,7 @@ void TInfoFurnitureTree::ForgetAnalysedModels() { FAnalysedModels.clear(); }
 
 void TInfoFurnitureTree::TakeOut(TInfoFurnitureNode *node)
 {
-    if (const auto it = std::find(Nodes.begin(), Nodes.end(), node); it != Nodes.end()) {
+    if (const auto it = FindListed(Nodes, node, node->FListPos); it != Nodes.end()) {
         Nodes.erase(it);
         node->FListPos = static_cast<std::size_t>(-1);
         FListMoved = true;
@@ -818,8 +832,20 @@ uint32_t TInfoFurnitureTree::Memory(TMemoryCursor *cursor, int mode, uint32_t op
         throw;
     }
     for (TInfoFurnitureNode *node : read) node->RebuildChildren();
-    AfterTreeMemory().Fire(this, read, MEMORY_READ);
-    for (auto it = read.rbegin(); it != read.rend(); ++it) OnNodeAdded.Fire(this, *it);
+    // The after-read listeners may destroy nodes just read (a cabinet dissolves into its boards):
+    // those are noted as they go, by address only, and not announced.
+    std::unordered_set<const TInfoFurnitureNode *> destroyed;
+    {
+        using TDestroyed = Events::TPEvent<TInfoFurnitureNode *>;
+        TInfoFurnitureNode::OnDestroyed().Connect(new TDestroyed::TPrEventFunctor(&read, 0, [&](TInfoFurnitureNode *node) {
+            destroyed.insert(node);
+            return false;
+        }));
+        const auto unwatch = qScopeGuard([&] { TInfoFurnitureNode::OnDestroyed().Disconnect(new TDestroyed::TPrEventFunctor(&read, 0, {})); });
+        AfterTreeMemory().Fire(this, read, MEMORY_READ);
+    }
+    for (auto it = read.rbegin(); it != read.rend(); ++it)
+        if (!destroyed.contains(*it)) OnNodeAdded.Fire(this, *it);
     if (!FReadProblems.isEmpty())
         if (const auto &show = InfoTreeServices().ShowMessage)
             show(TranslateText(QStringLiteral("Часть объектов информационного дерева не прочитана:")) + QLatin1Char('\n') +

@@ -4,6 +4,7 @@
 #include "CupboardFixture.h"
 
 #include "cupboard/CupboardBuilder.h"
+#include "cupboard/Interior/BoxPanel.h"
 #include "cupboard/Interior/Fronts.h"
 #include "cupboard/Interior/Sections.h"
 #include "cupboard/Interior/Verticals.h"
@@ -107,6 +108,7 @@ protected:
         TSheetSection::ClassSettings() = TSheetSection::TSettings();
         TSectionCupboard::ClassSettings() = TSectionCupboard::TSettings();
         TFrontPanel::ClassSettings() = TFrontPanel::TSettingsFront();
+        TBoxPanel::ClassSettings() = TBoxPanel::TSettings();
         TVerticalPanels::ClassSettings().Presence = true;
         TCupboard::Interior().MakePart = [](TCupboard *c, int slot) -> TDependPanel * {
             if (slot == TCupboard::Section) return new TSectionCupboard(c, &c->FSizes, c->FTree, nullptr);
@@ -130,6 +132,11 @@ protected:
             TBorderSection::ClassSettings().PlateMaterial = QStringLiteral("ЛДСП 16");
             TSheetSection::ClassSettings().PlateMaterial = QStringLiteral("ЛДСП 16");
             TFrontPanel::ClassSettings().PlateMaterial = QStringLiteral("ЛДСП 16");
+            // The drawers' own defaults: without them a drawer's walls would take whatever plate
+            // the last assign panel of an earlier cabinet had, and none in the first cabinet.
+            TBoxPanel::TSettings &box = TBoxPanel::ClassSettings();
+            for (QString *plate : {&box.LeftPlate, &box.RightPlate, &box.BackPlate, &box.FrontPlate, &box.BottomPlate, &box.FacadePlate})
+                *plate = QStringLiteral("ЛДСП 16");
             for (int i = 0; i < TCupboard::dCountStaticPanel; ++i)
                 if (i != TCupboard::Section) c->FPanels[i]->SetPlateMaterial(QStringLiteral("ЛДСП 16"));
             if (more) more(c);

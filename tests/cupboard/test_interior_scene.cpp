@@ -1,6 +1,8 @@
 #include "InteriorFixture.h"
 
+#include "cupboard/Interior/BoxPanel.h"
 #include "cupboard/Interior/Interior.h"
+#include "geometry/D3DMath.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
@@ -45,6 +47,143 @@ protected:
         std::vector<QString> names;
         for (TInfoFurnitureNode *n : nodes) names.push_back(n->GetName());
         return names;
+    }
+    // A dissolved cabinet's nodes as lines (see ADissolvedCabinetLeavesTheSameBoardsAndJoints),
+    // its bounds along X taken back by `dx` millimetres.
+    static QString DissolvedLines(TInfoFurnitureNode *cabinet, int dx)
+    {
+        QStringList lines;
+        std::vector<TInfoFurnitureNode *> nodes;
+        cabinet->CollectNodes(nodes, 0, true, true);
+        const auto mm = [](float v, int minus = 0) { return QString::number(std::lround(double(v) * 1000.0) - minus); };
+        for (TInfoFurnitureNode *n : nodes) {
+            int depth = 0;
+            for (TInfoFurnitureNode *p = n->GetParent(); p && p != cabinet->GetParent(); p = p->GetParent()) ++depth;
+            // A group's number counts the groups made so far in the process ("Ящик 3"): left out.
+            QString name = n->GetName();
+            if (n->IsGroup()) name.remove(QRegularExpression(QStringLiteral("\\s*\\d+$")));
+            QString line = QString::number(depth) + QLatin1Char(' ') + name + (n->IsGroup() ? " group" : " board") +
+                           (n->IsVisible() ? "" : " hidden");
+            if (!n->IsGroup()) {
+                D3DVECTOR lo, hi;
+                n->GetBounds(lo, hi, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true, nullptr, true);
+                line += QStringLiteral(" %1,%2,%3..%4,%5,%6").arg(mm(lo.x, dx), mm(lo.y), mm(lo.z), mm(hi.x, dx), mm(hi.y), mm(hi.z));
+                if (n->GetMaterialCount() > 0 && !n->GetMaterialName(0).isEmpty()) line += QLatin1Char(' ') + n->GetMaterialName(0);
+            }
+            lines << line;
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
+    // Reads `count` such cabinets side by side and checks what each leaves.
+    void ExpectDissolvedCabinets(int count);
+    static QString ExpectedDissolvedBoards()
+    {
+        return QString::fromUtf8(R"(0 Изделие group
+1 Стенка Правая board 984,0,16..1000,1984,584 ЛДСП 16
+1 Стенка левая board 0,0,16..16,1984,584 ЛДСП 16
+1 Крышка board 0,1984,16..1000,2000,584 ЛДСП 16
+1 Дно board 16,0,16..984,16,584 ЛДСП 16
+1 Стенка задняя board 0,0,584..1000,2000,600 ЛДСП 16
+1 Фасады group
+2 Фасад board 0,0,0..524,2000,16 ЛДСП 16
+1 Секции group
+2 Вертикаль board 508,16,16..524,1984,584 ЛДСП 16
+2 Секция group
+3 Полка board 16,916,16..508,932,584 ЛДСП 16
+3 Полка board 16,1316,16..508,1332,584 ЛДСП 16
+3 Полка board 16,1716,16..508,1732,584 ЛДСП 16
+2 Секция group
+3 Ящик group
+4 Левая стенка ящика board 534,43,16..550,655,584 ЛДСП 16
+4 Правая стенка ящика board 958,43,16..974,655,584 ЛДСП 16
+4 Задняя стенка ящика board 550,43,568..958,655,584 ЛДСП 16
+4 Передняя стенка ящика board 550,43,16..958,655,32 ЛДСП 16
+4 Дно ящика board 534,27,16..974,43,584 ЛДСП 16
+4 Фасад ящика board 509,1,0..999,665,16 ЛДСП 16
+3 Ящик group
+4 Левая стенка ящика board 534,694,16..550,1322,584 ЛДСП 16
+4 Правая стенка ящика board 958,694,16..974,1322,584 ЛДСП 16
+4 Задняя стенка ящика board 550,694,568..958,1322,584 ЛДСП 16
+4 Передняя стенка ящика board 550,694,16..958,1322,32 ЛДСП 16
+4 Дно ящика board 534,678,16..974,694,584 ЛДСП 16
+4 Фасад ящика board 509,668,0..999,1332,16 ЛДСП 16
+3 Ящик group
+4 Левая стенка ящика board 534,1361,16..550,1973,584 ЛДСП 16
+4 Правая стенка ящика board 958,1361,16..974,1973,584 ЛДСП 16
+4 Задняя стенка ящика board 550,1361,568..958,1973,584 ЛДСП 16
+4 Передняя стенка ящика board 550,1361,16..958,1973,32 ЛДСП 16
+4 Дно ящика board 534,1345,16..974,1361,584 ЛДСП 16
+4 Фасад ящика board 509,1335,0..999,1999,16 ЛДСП 16)");
+    }
+    static QString ExpectedDissolvedJoints()
+    {
+        return QString::fromUtf8(R"(Вертикаль / Полка
+Вертикаль / Полка
+Вертикаль / Полка
+Дно / Вертикаль
+Дно ящика / Задняя стенка ящика
+Дно ящика / Задняя стенка ящика
+Дно ящика / Задняя стенка ящика
+Дно ящика / Левая стенка ящика
+Дно ящика / Левая стенка ящика
+Дно ящика / Левая стенка ящика
+Дно ящика / Передняя стенка ящика
+Дно ящика / Передняя стенка ящика
+Дно ящика / Передняя стенка ящика
+Дно ящика / Правая стенка ящика
+Дно ящика / Правая стенка ящика
+Дно ящика / Правая стенка ящика
+Крышка / Вертикаль
+Крышка / Стенка Правая
+Крышка / Стенка левая
+Левая стенка ящика / Задняя стенка ящика
+Левая стенка ящика / Задняя стенка ящика
+Левая стенка ящика / Задняя стенка ящика
+Левая стенка ящика / Передняя стенка ящика
+Левая стенка ящика / Передняя стенка ящика
+Левая стенка ящика / Передняя стенка ящика
+Правая стенка ящика / Задняя стенка ящика
+Правая стенка ящика / Задняя стенка ящика
+Правая стенка ящика / Задняя стенка ящика
+Правая стенка ящика / Передняя стенка ящика
+Правая стенка ящика / Передняя стенка ящика
+Правая стенка ящика / Передняя стенка ящика
+Стенка Правая / Дно
+Стенка задняя / Вертикаль
+Стенка задняя / Дно
+Стенка задняя / Дно ящика
+Стенка задняя / Дно ящика
+Стенка задняя / Дно ящика
+Стенка задняя / Крышка
+Стенка задняя / Левая стенка ящика
+Стенка задняя / Левая стенка ящика
+Стенка задняя / Левая стенка ящика
+Стенка задняя / Полка
+Стенка задняя / Полка
+Стенка задняя / Полка
+Стенка задняя / Правая стенка ящика
+Стенка задняя / Правая стенка ящика
+Стенка задняя / Правая стенка ящика
+Стенка задняя / Стенка Правая
+Стенка задняя / Стенка левая
+Стенка левая / Дно
+Стенка левая / Полка
+Стенка левая / Полка
+Стенка левая / Полка
+Фасад / Вертикаль
+Фасад / Полка
+Фасад / Полка
+Фасад / Полка
+Фасад / Стенка левая
+Фасад ящика / Дно ящика
+Фасад ящика / Дно ящика
+Фасад ящика / Дно ящика
+Фасад ящика / Левая стенка ящика
+Фасад ящика / Левая стенка ящика
+Фасад ящика / Левая стенка ящика
+Фасад ящика / Правая стенка ящика
+Фасад ящика / Правая стенка ящика
+Фасад ящика / Правая стенка ящика)");
     }
 };
 
@@ -289,49 +428,40 @@ namespace test_interior_scene {
 // A furnished cabinet read back and dissolved leaves these nodes and joints, as the cabinet code
 // has always left them: the dissolve may get faster, its result must not change. Each node in
 // the order of the cabinet's group (depth, name, group or board, shown, bounds in millimetres,
-// plate); each joint by its two boards' names, in sorted order.
-TEST_F(InteriorScene, ADissolvedCabinetLeavesTheSameBoardsAndJoints)
+// plate); each joint by its two boards' names, in sorted order. Several cabinets read together
+// each leave the same, apart from their places: none disturbs another's boards while it goes.
+void InteriorScene::ExpectDissolvedCabinets(int count)
 {
-    TCupboard *c = Build([](TCupboard *c) {
-        c->FSizes.X.SetValue(1.0);
-        c->FSizes.Y.SetValue(2.0);
-        c->FSizes.Z.SetValue(0.6);
-        TSectionCupboard *root = Interior::RootSection(c);
-        root->AddBorder(true, 0.492);
-        for (double y : {0.9, 1.3, 1.7}) root->FChilds[0]->AddSheet(y);
-        for (int d = 0; d < 3; ++d) root->FChilds[1]->AddBox();
-        static_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts])->AddFront(root->FChilds[0]);
-    });
-    const int32_t group = c->FGroupID;
+    constexpr int spacing = 1100;  // millimetres between the cabinets, so no two boards meet
+    std::vector<int32_t> groups;
+    for (int i = 0; i < count; ++i) {
+        TCupboard *c = Build([](TCupboard *c) {
+            c->FSizes.X.SetValue(1.0);
+            c->FSizes.Y.SetValue(2.0);
+            c->FSizes.Z.SetValue(0.6);
+            TSectionCupboard *root = Interior::RootSection(c);
+            root->AddBorder(true, 0.492);
+            for (double y : {0.9, 1.3, 1.7}) root->FChilds[0]->AddSheet(y);
+            for (int d = 0; d < 3; ++d) root->FChilds[1]->AddBox();
+            static_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts])->AddFront(root->FChilds[0]);
+        });
+        if (i > 0) c->GetNode()->SetMatrix(TranslationMatrix({float(i * spacing) / 1000.0f, 0, 0}));
+        groups.push_back(c->FGroupID);
+    }
     const QByteArray image = Image();
     TCupboard::DeleteCupboardsOfTree(scene.get());
     InfoFurniture::ClearInfoTree(scene.get());
     Read(image);
     for (const QString &p : tree->ReadProblems()) ADD_FAILURE() << p.toStdString();
     TInfoFurnitureTree *read = InfoFurniture::FindInfoTree(scene.get());
-    TInfoFurnitureNode *cabinet = read->FindNode(group);
-    ASSERT_NE(cabinet, nullptr);
-    scene->ApplyMatrix(scene->GetTopLevelNode(cabinet->GetEngineNode()), nullptr);
-
-    QStringList lines;
-    std::vector<TInfoFurnitureNode *> nodes;
-    cabinet->CollectNodes(nodes, 0, true, true);
-    const auto mm = [](float v) { return QString::number(std::lround(double(v) * 1000.0)); };
-    for (TInfoFurnitureNode *n : nodes) {
-        int depth = 0;
-        for (TInfoFurnitureNode *p = n->GetParent(); p && p != cabinet->GetParent(); p = p->GetParent()) ++depth;
-        // A group's number counts the groups made so far in the process ("Ящик 3"): left out.
-        QString name = n->GetName();
-        if (n->IsGroup()) name.remove(QRegularExpression(QStringLiteral("\\s*\\d+$")));
-        QString line = QString::number(depth) + QLatin1Char(' ') + name + (n->IsGroup() ? " group" : " board") +
-                       (n->IsVisible() ? "" : " hidden");
-        if (!n->IsGroup()) {
-            D3DVECTOR lo, hi;
-            n->GetBounds(lo, hi, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true, nullptr, true);
-            line += QStringLiteral(" %1,%2,%3..%4,%5,%6").arg(mm(lo.x), mm(lo.y), mm(lo.z), mm(hi.x), mm(hi.y), mm(hi.z));
-            if (n->GetMaterialCount() > 0 && !n->GetMaterialName(0).isEmpty()) line += QLatin1Char(' ') + n->GetMaterialName(0);
+    for (int i = 0; i < count; ++i) {
+        TInfoFurnitureNode *cabinet = read->FindNode(groups[std::size_t(i)]);
+        if (!cabinet) {
+            ADD_FAILURE() << "cabinet " << i << " not found";
+            continue;
         }
-        lines << line;
+        scene->ApplyMatrix(scene->GetTopLevelNode(cabinet->GetEngineNode()), nullptr);
+        EXPECT_EQ(DissolvedLines(cabinet, i * spacing).toStdString(), ExpectedDissolvedBoards().toStdString()) << "cabinet " << i;
     }
     QStringList joints;
     for (TInfoJoint *j : read->Joints) {
@@ -340,112 +470,39 @@ TEST_F(InteriorScene, ADissolvedCabinetLeavesTheSameBoardsAndJoints)
                       (edge ? edge->GetName() : QStringLiteral("?"));
     }
     joints.sort();
-    lines << QStringLiteral("joints:") << joints;
-    const QString expected = QString::fromUtf8(R"(0 Изделие group
-1 Стенка Правая board 984,0,16..1000,1984,584 ЛДСП 16
-1 Стенка левая board 0,0,16..16,1984,584 ЛДСП 16
-1 Крышка board 0,1984,16..1000,2000,584 ЛДСП 16
-1 Дно board 16,0,16..984,16,584 ЛДСП 16
-1 Стенка задняя board 0,0,584..1000,2000,600 ЛДСП 16
-1 Фасады group
-2 Фасад board 0,0,0..524,2000,16 ЛДСП 16
-1 Секции group
-2 Вертикаль board 508,16,16..524,1984,584 ЛДСП 16
-2 Секция group
-3 Полка board 16,916,16..508,932,584 ЛДСП 16
-3 Полка board 16,1316,16..508,1332,584 ЛДСП 16
-3 Полка board 16,1716,16..508,1732,584 ЛДСП 16
-2 Секция group
-3 Ящик group
-4 Левая стенка ящика board 534,43,16..550,655,584
-4 Правая стенка ящика board 958,43,16..974,655,584
-4 Задняя стенка ящика board 550,43,568..958,655,584
-4 Передняя стенка ящика board 550,43,16..958,655,32
-4 Дно ящика board 534,27,16..974,43,584
-4 Фасад ящика board 509,1,0..999,665,16 ЛДСП 16
-3 Ящик group
-4 Левая стенка ящика board 534,694,16..550,1322,584
-4 Правая стенка ящика board 958,694,16..974,1322,584
-4 Задняя стенка ящика board 550,694,568..958,1322,584
-4 Передняя стенка ящика board 550,694,16..958,1322,32
-4 Дно ящика board 534,678,16..974,694,584
-4 Фасад ящика board 509,668,0..999,1332,16 ЛДСП 16
-3 Ящик group
-4 Левая стенка ящика board 534,1361,16..550,1973,584
-4 Правая стенка ящика board 958,1361,16..974,1973,584
-4 Задняя стенка ящика board 550,1361,568..958,1973,584
-4 Передняя стенка ящика board 550,1361,16..958,1973,32
-4 Дно ящика board 534,1345,16..974,1361,584
-4 Фасад ящика board 509,1335,0..999,1999,16 ЛДСП 16
-joints:
-Вертикаль / Полка
-Вертикаль / Полка
-Вертикаль / Полка
-Дно / Вертикаль
-Дно ящика / Задняя стенка ящика
-Дно ящика / Задняя стенка ящика
-Дно ящика / Задняя стенка ящика
-Дно ящика / Левая стенка ящика
-Дно ящика / Левая стенка ящика
-Дно ящика / Левая стенка ящика
-Дно ящика / Передняя стенка ящика
-Дно ящика / Передняя стенка ящика
-Дно ящика / Передняя стенка ящика
-Дно ящика / Правая стенка ящика
-Дно ящика / Правая стенка ящика
-Дно ящика / Правая стенка ящика
-Крышка / Вертикаль
-Крышка / Стенка Правая
-Крышка / Стенка левая
-Левая стенка ящика / Задняя стенка ящика
-Левая стенка ящика / Задняя стенка ящика
-Левая стенка ящика / Задняя стенка ящика
-Левая стенка ящика / Передняя стенка ящика
-Левая стенка ящика / Передняя стенка ящика
-Левая стенка ящика / Передняя стенка ящика
-Правая стенка ящика / Задняя стенка ящика
-Правая стенка ящика / Задняя стенка ящика
-Правая стенка ящика / Задняя стенка ящика
-Правая стенка ящика / Передняя стенка ящика
-Правая стенка ящика / Передняя стенка ящика
-Правая стенка ящика / Передняя стенка ящика
-Стенка Правая / Дно
-Стенка задняя / Вертикаль
-Стенка задняя / Дно
-Стенка задняя / Дно ящика
-Стенка задняя / Дно ящика
-Стенка задняя / Дно ящика
-Стенка задняя / Крышка
-Стенка задняя / Левая стенка ящика
-Стенка задняя / Левая стенка ящика
-Стенка задняя / Левая стенка ящика
-Стенка задняя / Полка
-Стенка задняя / Полка
-Стенка задняя / Полка
-Стенка задняя / Правая стенка ящика
-Стенка задняя / Правая стенка ящика
-Стенка задняя / Правая стенка ящика
-Стенка задняя / Стенка Правая
-Стенка задняя / Стенка левая
-Стенка левая / Дно
-Стенка левая / Полка
-Стенка левая / Полка
-Стенка левая / Полка
-Фасад / Вертикаль
-Фасад / Полка
-Фасад / Полка
-Фасад / Полка
-Фасад / Стенка левая
-Фасад ящика / Дно ящика
-Фасад ящика / Дно ящика
-Фасад ящика / Дно ящика
-Фасад ящика / Левая стенка ящика
-Фасад ящика / Левая стенка ящика
-Фасад ящика / Левая стенка ящика
-Фасад ящика / Правая стенка ящика
-Фасад ящика / Правая стенка ящика
-Фасад ящика / Правая стенка ящика)");
-    EXPECT_EQ(lines.join(QLatin1Char('\n')).toStdString(), expected.toStdString());
+    QStringList expected;
+    for (const QString &joint : ExpectedDissolvedJoints().split(QLatin1Char('\n')))
+        for (int i = 0; i < count; ++i) expected << joint;
+    EXPECT_EQ(joints.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
 }
+
+TEST_F(InteriorScene, ADissolvedCabinetLeavesTheSameBoardsAndJoints) { ExpectDissolvedCabinets(1); }
+
+TEST_F(InteriorScene, CabinetsReadTogetherEachLeaveTheSameBoardsAndJoints) { ExpectDissolvedCabinets(3); }
+
+// The parts' class settings are the defaults of the next part made; a drawer cabinet built first
+// in a fresh state must take the same plates as one built after another cabinet has used them.
+TEST_F(InteriorScene, ADrawerCabinetBuiltFirstTakesThePlatesOfOneBuiltAfterAnother)
+{
+    const auto plates = [](TCupboard *c) {
+        QStringList names;
+        for (TDependPanel *d : Root(c)->FBoxs)
+            for (TDependPanel *p : static_cast<TBoxPanel *>(d)->Parts()) {
+                QString name;
+                p->GetPlateMaterial(name);
+                names << p->FName + QStringLiteral(": ") + name;
+            }
+        return names.join(QLatin1Char('\n')).toStdString();
+    };
+    const auto drawers = [](TCupboard *c) {
+        for (int d = 0; d < 2; ++d) Root(c)->AddBox();
+    };
+    const std::string first = plates(Build(drawers));
+    Build();
+    const std::string after = plates(Build(drawers));
+    EXPECT_EQ(first, after);
+    EXPECT_NE(first.find("Дно ящика: ЛДСП 16"), std::string::npos) << first;
+}
+
 
 }

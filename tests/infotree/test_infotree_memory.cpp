@@ -3,6 +3,7 @@
 #include "InfoTreeTestUtil.h"
 
 #include <cstring>
+#include <set>
 #include <sys/resource.h>
 
 using namespace InfoFurniture;
@@ -79,6 +80,29 @@ QByteArray ShapeMasterImage()
     image.truncate(n);
     return image;
 }
+
+// A second scene read the document's way: the OBJECTS image of the first scene, then its tree.
+struct SecondScene {
+    explicit SecondScene(CFurnitureTree *first)
+        : Objects(WriteImage([&] { return first->MemorySize(CFurnitureTree::WithContent); },
+                             [&](TMemoryCursor &cur) { first->WriteObjects(cur, CFurnitureTree::WithContent); }))
+    {
+    }
+    ~SecondScene() { DeleteInfoTree(&Scene); }
+    void Read(const QByteArray &treeImage)
+    {
+        SuspendInfoTrees();
+        auto objectCursor = TMemoryCursor::ForRead(Objects);
+        Scene.ReadObjects(objectCursor, 0, 6);
+        ResumeInfoTrees();
+        auto cursor = TMemoryCursor::ForRead(treeImage);
+        InfoTreeRead(&Scene, cursor, 0);
+    }
+    const QByteArray Objects;
+    InfoEngine Engine;
+    CFurnitureTree Scene{&Engine};
+    TInfoFurnitureTree *const Tree = CreateInfoTree(&Scene);
+};
 }
 
 TEST_F(InfoTreeFixture, EmptyTreeImageIs41BytesAndNoTreeIsFiveZeroBytes)
@@ -148,14 +172,9 @@ TEST_F(InfoTreeFixture, ReadRaisesEventsInReverseAndRebuildsGroupsAcrossSceneIma
     Info(b)->FAxisZ = {0, 0, -1};
     const std::vector<QString> order = {Info(group)->Children()[0]->GetName(), Info(group)->Children()[1]->GetName()};
 
-    // The document's way: OBJECTS, then INFTREE, into a second scene.
-    const uint32_t objectOptions = CFurnitureTree::WithContent;
-    const QByteArray objects = WriteImage([&] { return scene->MemorySize(objectOptions); },
-                                          [&](TMemoryCursor &cur) { scene->WriteObjects(cur, objectOptions); });
+    SecondScene second(scene.get());
     const QByteArray image = Image();
-    InfoEngine engine2;
-    CFurnitureTree scene2(&engine2);
-    TInfoFurnitureTree *tree2 = CreateInfoTree(&scene2);
+    TInfoFurnitureTree *tree2 = second.Tree;
     ASSERT_NE(tree2, nullptr);
     QStringList added;
     tree2->OnNodeAdded.Connect(new Events::TPEvent<TInfoFurnitureTree *, TInfoFurnitureNode *>::TPrEventFunctor(
@@ -167,12 +186,7 @@ TEST_F(InfoTreeFixture, ReadRaisesEventsInReverseAndRebuildsGroupsAcrossSceneIma
                 afterMemory.push_back(nodes.size() * 10 + mode);
                 return false;
             }));
-    SuspendInfoTrees();
-    auto objectCursor = TMemoryCursor::ForRead(objects);
-    scene2.ReadObjects(objectCursor, 0, 6);
-    ResumeInfoTrees();
-    auto cursor = TMemoryCursor::ForRead(image);
-    InfoTreeRead(&scene2, cursor, 0);
+    second.Read(image);
     TInfoFurnitureTree::AfterTreeMemory().Disconnect(new Events::TPEvent<TInfoFurnitureTree *, std::vector<TInfoFurnitureNode *> &, uint32_t>::TPrEventFunctor(this, 2, {}));
     EXPECT_EQ(afterMemory, std::vector<std::size_t>{42});
     ASSERT_EQ(tree2->GetNodes().size(), 4u);
@@ -195,7 +209,6 @@ TEST_F(InfoTreeFixture, ReadRaisesEventsInReverseAndRebuildsGroupsAcrossSceneIma
     EXPECT_EQ(b2->Settings.Flags, 0x1F3);
     EXPECT_FLOAT_EQ(b2->FAxisZ.z, -1.0f);
     EXPECT_EQ(b2->GetParent(), group2);
-    DeleteInfoTree(&scene2);
 }
 
 TEST_F(InfoTreeFixture, RoundTripsKeepForeignPayloadsByteForByte)
@@ -371,6 +384,43 @@ TEST_F(InfoTreeFixture, DamagedNodeCountIsRefusedWithoutMemoryForIt)
     getrusage(RUSAGE_SELF, &after);
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes more at the peak";
     EXPECT_TRUE(tree->GetNodes().empty());
+}
+
+// A listener of the finished read may delete nodes just read (a cabinet dissolves into its
+// boards): the node-added notices that follow hand listeners only the nodes still there.
+TEST_F(InfoTreeFixture, NodesDeletedByTheAfterReadListenerAreNotAnnouncedAsAdded)
+{
+    Leaf("a");
+    Leaf("b");
+    Leaf("c");
+    SecondScene second(scene.get());
+    const QByteArray image = Image();
+    TInfoFurnitureTree *tree2 = second.Tree;
+    ASSERT_NE(tree2, nullptr);
+    std::set<const TInfoFurnitureNode *> deleted;  // compared, never read
+    QStringList added;
+    tree2->OnNodeAdded.Connect(new Events::TPEvent<TInfoFurnitureTree *, TInfoFurnitureNode *>::TPrEventFunctor(
+        this, 1, [&](TInfoFurnitureTree *, TInfoFurnitureNode *n) {
+            if (deleted.count(n)) added << QStringLiteral("(deleted)");
+            else added << n->GetName();
+            return false;
+        }));
+    QStringList read;
+    TInfoFurnitureTree::AfterTreeMemory().Connect(
+        new Events::TPEvent<TInfoFurnitureTree *, std::vector<TInfoFurnitureNode *> &, uint32_t>::TPrEventFunctor(
+            this, 4, [&](TInfoFurnitureTree *t, std::vector<TInfoFurnitureNode *> &nodes, uint32_t mode) {
+                if (t != tree2 || mode != MEMORY_READ || nodes.size() != 3) return false;
+                for (TInfoFurnitureNode *n : nodes) read << n->GetName();
+                deleted.insert(nodes[1]);
+                second.Scene.DeleteNode(nodes[1]->GetEngineNode());
+                return false;
+            }));
+    second.Read(image);
+    TInfoFurnitureTree::AfterTreeMemory().Disconnect(
+        new Events::TPEvent<TInfoFurnitureTree *, std::vector<TInfoFurnitureNode *> &, uint32_t>::TPrEventFunctor(this, 4, {}));
+    ASSERT_EQ(read.size(), 3);
+    EXPECT_EQ(tree2->GetNodes().size(), 2u);
+    EXPECT_EQ(added, (QStringList{read[2], read[0]}));
 }
 
 TEST_F(InfoTreeFixture, CountingHasNoSideEffectsAndSizeMatchesTheWrite)

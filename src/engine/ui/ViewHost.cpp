@@ -49,6 +49,11 @@ void PrepareViewContexts()
 {
     SetViewSurfaceFormat();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The views' windows are native, and so are the widgets that hold them; their siblings (the
+    // bars between the views, the panes and docks beside them) stay plain widgets unless they
+    // ask for a window. Every native window a layout moves costs a configure, an expose and a
+    // walk up the window tree by Qt when a dock is shown or hidden.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
 }
 
 // The native window of one view. Its pictures are textures of the device's context when

@@ -554,6 +554,7 @@ C3DViewHost::C3DViewHost(QWidget *parent) : QWidget(parent)
 {
     device_.OnPresent = [this](int view, const QRect &changed) { Show(view, changed); };
     device_.OnBeginScene = [this](int view) {
+        HideLeftViews();
         if (view >= 0 && view < int(widgets_.size()) && widgets_[size_t(view)])
             widgets_[size_t(view)]->surface_->PresentWaiting();
     };
@@ -587,13 +588,18 @@ void C3DViewHost::LayoutViews()
 {
     if (!app_)
         return;
+    const bool held = app_->UpdateDepth > 0;
+    bool leftOut = false;
     for (uint32_t i = 0; i < CD3DApplication::MaxViews; ++i) {
         C3DViewWidget *&w = widgets_[i];
         if (i >= app_->ViewCount) {
-            if (w)
+            leftOut_[i] = w && held;
+            leftOut = leftOut || leftOut_[i];
+            if (w && !held)
                 w->hide();
             continue;
         }
+        leftOut_[i] = false;
         if (!w) {
             w = new C3DViewWidget(this, int(i));
             w->show();
@@ -602,6 +608,15 @@ void C3DViewHost::LayoutViews()
         w->setGeometry(r.left, r.top, r.Width(), r.Height());
         w->show();
     }
+    if (leftOut)
+        QMetaObject::invokeMethod(this, &C3DViewHost::HideLeftViews, Qt::QueuedConnection);
+}
+
+void C3DViewHost::HideLeftViews()
+{
+    for (size_t i = 0; i < widgets_.size(); ++i)
+        if (std::exchange(leftOut_[i], false) && widgets_[i])
+            widgets_[i]->hide();
 }
 
 void C3DViewHost::PresentPending()

@@ -209,6 +209,45 @@ TEST_F(Views, HighlightedEdgesAreRedInFrontOfEverything)
     EXPECT_GT(CountPixels(host->Device().ViewImage(0), IsRed), 40);
 }
 
+// The device keeps a mesh's edges between draws: a drawing whose mesh or segments changed
+// shows them as changed, as a drawing drawn for the first time shows them.
+TEST_F(Views, KeptEdgesFollowTheirMeshAndTheirSegments)
+{
+    struct Change {
+        const char *what;
+        std::function<void(_COMPLEXMESH &)> make;
+    };
+    const std::vector<Change> changes = {
+        {"the mesh's vertices moved",
+         [](_COMPLEXMESH &m) {
+             for (D3DVERTEX &v : m.GetMesh()->Vertices)
+                 v.x = v.x * 1.5f + 0.2f;
+             m.GetMesh()->MarkChanged();
+         }},
+        {"half the segments dropped in place", [](_COMPLEXMESH &m) { m.Edges->Indices.resize(m.Edges->Indices.size() / 2); }},
+        {"a segment's end renumbered in place", [](_COMPLEXMESH &m) { m.Edges->Indices[1] = m.Edges->Indices[0] ^ 7u; }},
+        {"an index past the mesh's vertices", [](_COMPLEXMESH &m) { m.Edges->Indices[1] = 1000; }},
+    };
+    for (auto &c : cameras)
+        c->SetViewAndProjection(0, {-2, 1.5f, -3}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
+    for (const Change &change : changes) {
+        _COMPLEXMESH *cube = Add(Cube("cube", 0.5f, {0, 0, 1, 1}));
+        cube->Highlight = true;
+        app->Render();
+        const QImage before = host->Device().ViewImage(0);
+        ASSERT_GT(CountPixels(before, IsRed), 40) << change.what;
+        change.make(*cube);
+        app->Render();
+        const QImage kept = host->Device().ViewImage(0);
+        cube->Edges->Device.reset();
+        app->Render();
+        const QImage fresh = host->Device().ViewImage(0);
+        EXPECT_FALSE(kept == before) << change.what;
+        EXPECT_TRUE(kept == fresh) << change.what;
+        app->RemoveSceneMesh(cube);
+    }
+}
+
 TEST_F(Views, OnlyTheActiveViewIsRedrawn)
 {
     _COMPLEXMESH *cube = Add(Cube("cube", 0.5f, {1, 0, 0, 1}));

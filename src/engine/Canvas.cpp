@@ -255,8 +255,11 @@ HRESULT CDirect3DCanvas::DrawMeshEdges(_SIMPLEMESH *drawing, const uint32_t *col
     IRenderDevice &device = *app_->Device();
     const bool depth = device.DepthTest();
     device.SetDepthTest(depth && !drawing->NoDepth);
-    drawing->Segments(scratch_);
-    device.DrawLines(scratch_, colour ? *colour : drawing->Colour);
+    const uint32_t drawn = colour ? *colour : drawing->Colour;
+    if (!drawing->Mesh || !device.DrawMeshEdges(*drawing, drawn)) {
+        drawing->Segments(scratch_);
+        device.DrawLines(scratch_, drawn);
+    }
     device.SetDepthTest(depth);
     return S_OK;
 }

@@ -4,6 +4,7 @@
 // (indices 2k and 2k + 1 form segment k) in one colour, drawn unlit.
 #include "engine/EngineMath.h"
 #include "engine/IndexedList.h"
+#include "engine/RenderDevice.h"
 
 #include <memory>
 #include <optional>
@@ -32,6 +33,7 @@ struct _SIMPLEMESH {
     std::vector<D3DVECTOR> Points;   // vertices of a free drawing
     std::vector<uint32_t> Indices;   // two per segment
     CD3DMesh *Mesh = nullptr;        // an edge drawing's mesh (its vertices), not owned
+    std::unique_ptr<TDeviceResource> Device; // an edge drawing's segments kept on the device
 
     size_t EdgeCount() const { return Indices.size() / 2; }
     // The position of index i: a point of the drawing or a vertex of its mesh.

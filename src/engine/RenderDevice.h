@@ -14,6 +14,7 @@
 
 class QPainter;
 class CD3DMesh;
+struct _SIMPLEMESH;
 class TextureContainer;
 
 // What the device can do, as the engine needs to know it.
@@ -94,6 +95,10 @@ public:
     virtual void DrawTriangles(CD3DMesh &mesh, uint32_t first, uint32_t count, const TDrawMaterial &material) = 0;
     // Line segments (pairs of points) in one colour 0xAARRGGBB, unlit.
     virtual void DrawLines(const std::vector<D3DVECTOR> &points, uint32_t colour) = 0;
+    // The segments of a mesh's edge drawing (_SIMPLEMESH::Segments) in one colour, kept in the
+    // drawing's Device while its mesh and indices stay as they were; false when the device
+    // keeps none and the caller draws them with DrawLines.
+    virtual bool DrawMeshEdges(_SIMPLEMESH &, uint32_t) { return false; }
 
     // A copy of the view's back buffer kept aside, put back over the back buffer, dropped.
     virtual bool SnapshotView(int view) = 0;

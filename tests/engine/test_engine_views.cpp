@@ -131,6 +131,33 @@ protected:
         return leaves;
     }
 
+    // The pixels in which a view's window on the screen differs from the view's picture (-1 when
+    // their sizes differ). The screen is read back, so the host is raised over the windows of
+    // tests running beside this one on the same display.
+    int DifferingOnScreen(C3DViewWidget *w, const QString &when)
+    {
+        host->raise();
+        QWindow *window = w->Surface();
+        const QImage screen = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage picture = host->Device().ViewImage(w->View()).convertToFormat(QImage::Format_RGB32);
+        int differing = screen.size() == picture.size() ? 0 : -1;
+        for (int y = 0; differing >= 0 && y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x)
+                differing += (screen.pixel(x, y) & 0xFFFFFF) != (picture.pixel(x, y) & 0xFFFFFF);
+        if (qEnvironmentVariableIsSet("NK3D_DUMP")) {
+            screen.save(QStringLiteral("/tmp/screen-%1-%2.png").arg(w->View()).arg(when));
+            picture.save(QStringLiteral("/tmp/picture-%1-%2.png").arg(w->View()).arg(when));
+        }
+        return differing;
+    }
+    static void Settle(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
     std::unique_ptr<C3DViewHost> host;
     std::unique_ptr<CMyD3DApp> app;
     std::vector<std::unique_ptr<CCamera>> cameras;
@@ -181,6 +208,45 @@ TEST_F(Views, HighlightedEdgesAreRedInFrontOfEverything)
     app->Render();
     // The hidden cube's outline shows over the front cube.
     EXPECT_GT(CountPixels(host->Device().ViewImage(0), IsRed), 40);
+}
+
+// The device keeps a mesh's edges between draws: a drawing whose mesh or segments changed
+// shows them as changed, as a drawing drawn for the first time shows them.
+TEST_F(Views, KeptEdgesFollowTheirMeshAndTheirSegments)
+{
+    struct Change {
+        const char *what;
+        std::function<void(_COMPLEXMESH &)> make;
+    };
+    const std::vector<Change> changes = {
+        {"the mesh's vertices moved",
+         [](_COMPLEXMESH &m) {
+             for (D3DVERTEX &v : m.GetMesh()->Vertices)
+                 v.x = v.x * 1.5f + 0.2f;
+             m.GetMesh()->MarkChanged();
+         }},
+        {"half the segments dropped in place", [](_COMPLEXMESH &m) { m.Edges->Indices.resize(m.Edges->Indices.size() / 2); }},
+        {"a segment's end renumbered in place", [](_COMPLEXMESH &m) { m.Edges->Indices[1] = m.Edges->Indices[0] ^ 7u; }},
+        {"an index past the mesh's vertices", [](_COMPLEXMESH &m) { m.Edges->Indices[1] = 1000; }},
+    };
+    for (auto &c : cameras)
+        c->SetViewAndProjection(0, {-2, 1.5f, -3}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
+    for (const Change &change : changes) {
+        _COMPLEXMESH *cube = Add(Cube("cube", 0.5f, {0, 0, 1, 1}));
+        cube->Highlight = true;
+        app->Render();
+        const QImage before = host->Device().ViewImage(0);
+        ASSERT_GT(CountPixels(before, IsRed), 40) << change.what;
+        change.make(*cube);
+        app->Render();
+        const QImage kept = host->Device().ViewImage(0);
+        cube->Edges->Device.reset();
+        app->Render();
+        const QImage fresh = host->Device().ViewImage(0);
+        EXPECT_FALSE(kept == before) << change.what;
+        EXPECT_TRUE(kept == fresh) << change.what;
+        app->RemoveSceneMesh(cube);
+    }
 }
 
 TEST_F(Views, OnlyTheActiveViewIsRedrawn)
@@ -621,14 +687,8 @@ TEST_F(Views, TheScreenShowsEachViewsPictureWhenOnlyPartsOfThemChanged)
     std::map<C3DViewWidget *, int> swaps;
     for (C3DViewWidget *w : views)
         QObject::connect(w, &C3DViewWidget::frameSwapped, [&swaps, w] { ++swaps[w]; });
-    const auto settle = [](int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-    };
-    // Each window shows what it was given, and nothing more comes. The screen is read back, so
-    // the host is raised over the windows of tests running beside this one on the same display.
+    const auto settle = Settle;
+    // Each window shows what it was given, and nothing more comes.
     const auto shown = [&](const char *when) {
         SCOPED_TRACE(when);
         host->raise();
@@ -638,20 +698,8 @@ TEST_F(Views, TheScreenShowsEachViewsPictureWhenOnlyPartsOfThemChanged)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         settle(50);
         swaps.clear();
-        for (C3DViewWidget *w : views) {
-            QWindow *window = w->Surface();
-            const QImage screen = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-            const QImage picture = host->Device().ViewImage(w->View()).convertToFormat(QImage::Format_RGB32);
-            int differing = screen.size() == picture.size() ? 0 : -1;
-            for (int y = 0; differing >= 0 && y < screen.height(); ++y)
-                for (int x = 0; x < screen.width(); ++x)
-                    differing += (screen.pixel(x, y) & 0xFFFFFF) != (picture.pixel(x, y) & 0xFFFFFF);
-            EXPECT_EQ(differing, 0) << "view " << w->View();
-            if (qEnvironmentVariableIsSet("NK3D_DUMP")) {
-                screen.save(QStringLiteral("/tmp/screen-%1-%2.png").arg(w->View()).arg(when));
-                picture.save(QStringLiteral("/tmp/picture-%1-%2.png").arg(w->View()).arg(when));
-            }
-        }
+        for (C3DViewWidget *w : views)
+            EXPECT_EQ(DifferingOnScreen(w, QString::fromLatin1(when)), 0) << "view " << w->View();
     };
     const auto place = [&](float x) {
         leaves[0]->GetAbout()->m_vPosition = {x, 0, 0.05f};
@@ -694,6 +742,48 @@ TEST_F(Views, TheScreenShowsEachViewsPictureWhenOnlyPartsOfThemChanged)
     host->SelectionBand = nullptr;
     app->ReleaseViewSnapshots();
     SetMouseMode(0, 0);
+    app->SetFurnitureTree(nullptr);
+}
+
+// Views resized and drawn at their new size in one change (a dock shown below them, then hidden)
+// put the new picture on the screen once each: the exposes the resize brings, read only after the
+// pictures were shown, show nothing again. The screen holds each view's picture.
+TEST_F(Views, AResizedViewShowsItsNewPictureOnce)
+{
+    CFurnitureTree tree(app.get());
+    ASSERT_EQ(DragScene(tree).size(), 2u);
+    const QList<C3DViewWidget *> views = host->findChildren<C3DViewWidget *>();
+    ASSERT_EQ(views.size(), 4);
+    std::map<C3DViewWidget *, int> swaps;
+    for (C3DViewWidget *w : views)
+        QObject::connect(w, &C3DViewWidget::frameSwapped, [&swaps, w] { ++swaps[w]; });
+    app->Render();
+    Settle(500); // mapped, shown and settled
+    struct Layout {
+        const char *name;
+        std::array<RECT, 4> rects;
+    };
+    const Layout layouts[] = {
+        {"smaller", {{{0, 0, 200, 100}, {200, 0, 400, 100}, {0, 100, 200, 200}, {200, 100, 400, 200}}}},
+        {"larger again", {{{0, 0, 200, 150}, {200, 0, 400, 150}, {0, 150, 200, 300}, {200, 150, 400, 300}}}},
+    };
+    for (const Layout &layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        swaps.clear();
+        app->BeginUpdate();
+        for (uint32_t v = 0; v < 4; ++v)
+            app->SetViewRect(v, &layout.rects[v]);
+        host->LayoutViews();
+        app->Render();
+        app->EndUpdate();
+        // Less than the time after which a resized window shows its picture once more.
+        Settle(200);
+        for (C3DViewWidget *w : views) {
+            EXPECT_EQ(swaps[w], 1) << "view " << w->View();
+            EXPECT_EQ(DifferingOnScreen(w, QString::fromLatin1(layout.name)), 0) << "view " << w->View();
+        }
+        Settle(400);
+    }
     app->SetFurnitureTree(nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include "catalogue/CatalogueSetup.h"
 #include "controls/ui/MessageBox.h"
 #include "engine/MyD3DApp.h"
+#include "engine/ui/ViewHost.h"
 #include "framework/Paths.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "mainwindow/ui/SDIAppForm.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -146,6 +148,42 @@ TEST_F(RendersPerChange, EveryRoadRendersOnce)
     EXPECT_TRUE(opened);
     EXPECT_EQ(drive.TopCount(), 1);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// Opening lays the views out maximised and back within its change: no view's window leaves the
+// screen (to be exposed and drawn again once the open is over). A maximise of its own still
+// takes the other views away before its click returns, and the restore brings them back.
+TEST_F(RendersPerChange, AnOpenKeepsTheViewsWindowsAndAMaximiseHidesTheOthersWithinTheClick)
+{
+    const QList<C3DViewWidget *> views = form->DrawPanel()->findChildren<C3DViewWidget *>();
+    ASSERT_EQ(views.size(), 4);
+    struct THides : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            count += e->type() == QEvent::Hide;
+            return false;
+        }
+    } hides;
+    for (C3DViewWidget *w : views) w->Surface()->installEventFilter(&hides);
+    const QString file = root.filePath(QStringLiteral("room.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(file));
+    form->ClearProject();
+    Settle();
+    hides.count = 0;
+    EXPECT_EQ(RendersOf([&] { EXPECT_TRUE(form->OpenProject(file)); }), 1) << "open";
+    EXPECT_EQ(hides.count, 0);
+    for (C3DViewWidget *w : views) EXPECT_TRUE(w->isVisible()) << "view " << w->View();
+
+    QAction *zoom = drive.Command("BtnZoomWindow");
+    ASSERT_TRUE(zoom);
+    zoom->trigger();
+    EXPECT_EQ(hides.count, 3);
+    for (C3DViewWidget *w : views) EXPECT_EQ(w->isVisible(), w->View() == 0) << "maximised, view " << w->View();
+    Settle();
+    zoom->trigger();
+    for (C3DViewWidget *w : views) EXPECT_TRUE(w->isVisible()) << "restored, view " << w->View();
+    for (C3DViewWidget *w : views) w->Surface()->removeEventFilter(&hides);
 }
 
 }

@@ -28,6 +28,11 @@ struct GLMeshBuffers : TDeviceResource {
     std::weak_ptr<void> owner;
     std::function<void()> free;
     unsigned vao = 0, vbo = 0, ibo = 0;
+    // Of an edge drawing's buffers: the indices sent, their largest, and a number of that
+    // upload no other upload of the device has (the partial scenes' key).
+    std::vector<uint32_t> indices;
+    uint32_t largestIndex = 0;
+    uint64_t upload = 0;
     ~GLMeshBuffers() override
     {
         if (free)

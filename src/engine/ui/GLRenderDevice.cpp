@@ -1,5 +1,6 @@
 #include "engine/ui/GLRenderDevice.h"
 
+#include "engine/Canvas.h"
 #include "engine/D3DMesh.h"
 #include "engine/TextureManager.h"
 #include "engine/ui/GLDeviceParts.h"
@@ -11,6 +12,7 @@
 #include <QOpenGLShaderProgram>
 #include <QOpenGLVersionFunctionsFactory>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -661,10 +663,7 @@ void GLRenderDevice::DrawLines(const std::vector<D3DVECTOR> &points, uint32_t co
     } else {
         ForgetHistory();
     }
-    ApplyState();
-    gl_->glDisable(GL_CULL_FACE);
-    UseLineProgram(QVector4D(float((colour >> 16) & 0xFF) / 255, float((colour >> 8) & 0xFF) / 255,
-                             float(colour & 0xFF) / 255, float(colour >> 24) / 255));
+    BeginLines(colour);
     gl_->glBindVertexArray(lineVao_);
     gl_->glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
     gl_->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(points.size() * sizeof(D3DVECTOR)), points.data(), GL_STREAM_DRAW);
@@ -672,6 +671,68 @@ void GLRenderDevice::DrawLines(const std::vector<D3DVECTOR> &points, uint32_t co
     gl_->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(D3DVECTOR), nullptr);
     gl_->glDrawArrays(GL_LINES, 0, GLsizei(points.size()));
     gl_->glBindVertexArray(0);
+}
+
+bool GLRenderDevice::DrawMeshEdges(_SIMPLEMESH &edges, uint32_t colour)
+{
+    if (selected_ < 0)
+        return true;
+    CD3DMesh &mesh = *edges.Mesh;
+    std::array<unsigned, 3> names;
+    const bool made = BuffersIn(edges.Device, names);
+    auto &kept = static_cast<GLMeshBuffers &>(*edges.Device);
+    // The segments' indices go to the device when the drawing changed, not on every draw; the
+    // vertices are the mesh's own buffer, sent when the mesh changes.
+    if (made || kept.indices != edges.Indices) {
+        kept.indices = edges.Indices;
+        kept.indices.resize(kept.indices.size() & ~size_t(1));
+        kept.largestIndex = kept.indices.empty() ? 0 : *std::max_element(kept.indices.begin(), kept.indices.end());
+        kept.upload = ++edgeUploads_;
+        gl_->glBindVertexArray(names[0]);
+        gl_->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, names[2]);
+        gl_->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(kept.indices.size() * sizeof(uint32_t)),
+                          kept.indices.data(), GL_STATIC_DRAW);
+        gl_->glBindVertexArray(0);
+    }
+    if (kept.indices.empty())
+        return true;
+    // An index past the mesh's vertices is drawn at the origin: the points are made here.
+    if (kept.largestIndex >= mesh.Vertices.size())
+        return false;
+    if (partial_ != TPartial::Off) {
+        DrawHash h{StateKey()};
+        h.Add(&mesh);
+        h.Add(mesh.Version());
+        h.Add(kept.upload);
+        h.Add(colour);
+        const auto area = [&] {
+            edges.Segments(edgePoints_);
+            return ProjectedArea(edgePoints_);
+        };
+        if (!PartialDraw(h.value, area))
+            return true;
+    } else {
+        ForgetHistory();
+    }
+    Upload(mesh);
+    std::array<unsigned, 3> vertices;
+    BuffersIn(mesh.Device, vertices);
+    BeginLines(colour);
+    gl_->glBindVertexArray(names[0]);
+    gl_->glBindBuffer(GL_ARRAY_BUFFER, vertices[1]);
+    gl_->glEnableVertexAttribArray(0);
+    gl_->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(D3DVERTEX), nullptr);
+    gl_->glDrawElements(GL_LINES, GLsizei(kept.indices.size()), GL_UNSIGNED_INT, nullptr);
+    gl_->glBindVertexArray(0);
+    return true;
+}
+
+void GLRenderDevice::BeginLines(uint32_t colour)
+{
+    ApplyState();
+    gl_->glDisable(GL_CULL_FACE);
+    UseLineProgram(QVector4D(float((colour >> 16) & 0xFF) / 255, float((colour >> 8) & 0xFF) / 255,
+                             float(colour & 0xFF) / 255, float(colour >> 24) / 255));
 }
 
 void GLRenderDevice::UseLineProgram(const QVector4D &colour)

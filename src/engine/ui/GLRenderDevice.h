@@ -60,6 +60,7 @@ public:
     void SetBlend(bool on) override { blend_ = on; }
     void DrawTriangles(CD3DMesh &mesh, uint32_t first, uint32_t count, const TDrawMaterial &material) override;
     void DrawLines(const std::vector<D3DVECTOR> &points, uint32_t colour) override;
+    bool DrawMeshEdges(_SIMPLEMESH &edges, uint32_t colour) override;
     std::unique_ptr<TDeviceResource> MakeTexture(const TextureContainer &texture) override;
     bool SnapshotView(int view) override;
     bool RestoreSnapshot(int view) override;
@@ -260,6 +261,10 @@ private:
     std::vector<uint8_t> overlayMarks_;
     std::vector<uint32_t> overlayBand_;
     unsigned lineVao_ = 0, lineVbo_ = 0;
+    uint64_t edgeUploads_ = 0;
+    std::vector<D3DVECTOR> edgePoints_;
+    // The state and program of the segments drawn next.
+    void BeginLines(uint32_t colour);
     std::unique_ptr<QOpenGLShaderProgram> quadProgram_, softShadowProgram_, volumeProgram_;
     // The softening's two passes (SoftenEdgesApart) by the edges' pass or not, radius and channels.
     std::map<std::tuple<bool, int, int>, std::unique_ptr<QOpenGLShaderProgram>> softPassPrograms_;

@@ -25,6 +25,11 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <QtGui/qopenglcontext_platform.h>
 
+#if NK3D_VIEWS_XCB
+#include <QAbstractNativeEventFilter>
+#include <xcb/xcb.h>
+#endif
+
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -44,6 +49,11 @@ void PrepareViewContexts()
 {
     SetViewSurfaceFormat();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The views' windows are native, and so are the widgets that hold them; their siblings (the
+    // bars between the views, the panes and docks beside them) stay plain widgets unless they
+    // ask for a window. Every native window a layout moves costs a configure, an expose and a
+    // walk up the window tree by Qt when a dock is shown or hidden.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
 }
 
 // The native window of one view. Its pictures are textures of the device's context when
@@ -55,6 +65,76 @@ void PrepareViewContexts()
 struct C3DViewContext {
     QOpenGLContext context_;
 };
+
+#if NK3D_VIEWS_XCB
+// Tells apart the exposes of one X11 window that the server made before a picture drawn over the
+// whole window reached it. A resized window is exposed wholly (by the server when it grew, by Qt
+// when it shrank), but its new picture is usually swapped before the event is read, and showing
+// it again cost a swap per window. The server stamps every event with the number of the last
+// request it had done, so an expose stamped before a request sent ahead of the picture is
+// covered by that picture.
+class TStaleExposes : public QAbstractNativeEventFilter {
+public:
+    // Filters the events of `window` on `connection`, the connection the pictures go through.
+    void Watch(xcb_connection_t *connection, xcb_window_t window)
+    {
+        connection_ = connection;
+        window_ = window;
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    // Just before a picture covering the whole window is sent.
+    void WholePictureComing()
+    {
+        if (connection_) covered_ = xcb_no_operation(connection_).sequence;
+    }
+    // Qt's own expose of a window that shrank, when the server had resized the window before the
+    // last whole picture came: true once.
+    bool TakeStaleResize() { return std::exchange(staleResize_, false); }
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (!covered_ || type != "xcb_generic_event_t") return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        switch (event->response_type & 0x7F) {
+        case XCB_EXPOSE:
+            if (reinterpret_cast<const xcb_expose_event_t *>(event)->window != window_) return false;
+            if (Stale(event)) return true;
+            staleResize_ = false;
+            return false;
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto *configure = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+            if (configure->window == window_ && configure->event == window_) staleResize_ = Stale(event);
+            return false;
+        }
+        case XCB_MAP_NOTIFY:
+        case XCB_UNMAP_NOTIFY:
+            if (reinterpret_cast<const xcb_map_notify_event_t *>(event)->window == window_) staleResize_ = false;
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool Stale(const xcb_generic_event_t *event) const
+    {
+        // The event holds the low 16 bits of its request's number; that request was sent
+        // before the one sent now, and less than 65,536 requests before it.
+        const uint32_t last = xcb_no_operation(connection_).sequence - 1;
+        const uint32_t made = last - uint16_t(uint16_t(last) - event->sequence);
+        return int32_t(made - *covered_) < 0;
+    }
+    xcb_connection_t *connection_ = nullptr;
+    xcb_window_t window_ = 0;
+    std::optional<uint32_t> covered_;
+    bool staleResize_ = false;
+};
+#else
+class TStaleExposes {
+public:
+    void WholePictureComing() {}
+    bool TakeStaleResize() { return false; }
+};
+#endif
 
 class C3DViewSurface : public QWindow, private C3DViewContext, protected QOpenGLFunctions_3_3_Core {
 public:
@@ -105,6 +185,8 @@ public:
 protected:
     void exposeEvent(QExposeEvent *) override
     {
+        // The picture on the screen is already this size's.
+        if (staleExposes_.TakeStaleResize() && isExposed() && size() * devicePixelRatio() == shownSize_) return;
         Settle();
         backShown_ = false;
         changed_ = QRect(QPoint(0, 0), size() * devicePixelRatio());
@@ -169,6 +251,7 @@ private:
     using TCopySubBuffer = void (*)(Display *, unsigned long, int, int, int, int);
     TCopySubBuffer copySubBuffer_ = nullptr;
     Display *display_ = nullptr;
+    TStaleExposes staleExposes_;
 };
 
 bool C3DViewSurface::CopyToWindow(const QRect &area)
@@ -233,6 +316,7 @@ void C3DViewSurface::Show()
 {
     if (shown_ != TShow::Nothing && context_.makeCurrent(this)) {
         backShown_ = shown_ == TShow::Copy;
+        if (shown_ == TShow::Swap || shownArea_ == QRect(QPoint(0, 0), shownSize_)) staleExposes_.WholePictureComing();
         if (shown_ == TShow::Copy) CopyToWindow(shownArea_);
         else context_.swapBuffers(this);
     }
@@ -261,6 +345,10 @@ void C3DViewSurface::InitializeGL()
     // display's first screen, which holds the program's windows).
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !context_.nativeInterface<QNativeInterface::QGLXContext>()) return;
+#if NK3D_VIEWS_XCB
+    // GLX draws through the display's own connection.
+    staleExposes_.Watch(x11->connection(), xcb_window_t(winId()));
+#endif
     using TQueryExtensions = const char *(*)(Display *, int);
     auto query = reinterpret_cast<TQueryExtensions>(context_.getProcAddress("glXQueryExtensionsString"));
     const char *extensions = query ? query(x11->display(), 0) : nullptr;
@@ -466,6 +554,7 @@ C3DViewHost::C3DViewHost(QWidget *parent) : QWidget(parent)
 {
     device_.OnPresent = [this](int view, const QRect &changed) { Show(view, changed); };
     device_.OnBeginScene = [this](int view) {
+        HideLeftViews();
         if (view >= 0 && view < int(widgets_.size()) && widgets_[size_t(view)])
             widgets_[size_t(view)]->surface_->PresentWaiting();
     };
@@ -499,13 +588,18 @@ void C3DViewHost::LayoutViews()
 {
     if (!app_)
         return;
+    const bool held = app_->UpdateDepth > 0;
+    bool leftOut = false;
     for (uint32_t i = 0; i < CD3DApplication::MaxViews; ++i) {
         C3DViewWidget *&w = widgets_[i];
         if (i >= app_->ViewCount) {
-            if (w)
+            leftOut_[i] = w && held;
+            leftOut = leftOut || leftOut_[i];
+            if (w && !held)
                 w->hide();
             continue;
         }
+        leftOut_[i] = false;
         if (!w) {
             w = new C3DViewWidget(this, int(i));
             w->show();
@@ -514,6 +608,15 @@ void C3DViewHost::LayoutViews()
         w->setGeometry(r.left, r.top, r.Width(), r.Height());
         w->show();
     }
+    if (leftOut)
+        QMetaObject::invokeMethod(this, &C3DViewHost::HideLeftViews, Qt::QueuedConnection);
+}
+
+void C3DViewHost::HideLeftViews()
+{
+    for (size_t i = 0; i < widgets_.size(); ++i)
+        if (std::exchange(leftOut_[i], false) && widgets_[i])
+            widgets_[i]->hide();
 }
 
 void C3DViewHost::PresentPending()

@@ -73,7 +73,6 @@ void TMasterFurniture::Construct(int32_t placement)
 {
     AllMasters().push_back(this);
     FPlacement = placement;
-    RecordCreate(UndoCreate, &TCreator::Instance(), this, MaskAll);
     static bool handlerAdded = false;
     if (!handlerAdded) {
         TInfoFurnitureNode::AddDestroyHandler(&TMasterFurniture::OnInfoNodeDestroyed);
@@ -95,6 +94,8 @@ template <class Bind> void TMasterFurniture::Make(int32_t placement, bool setVis
     try {
         Construct(placement);
         bind();
+        // Recorded once bound: a master that could not be placed leaves no step to undo.
+        RecordCreate(UndoCreate, &TCreator::Instance(), this, MaskAll);
         Finish(setVisible);
     } catch (...) {
         // The caller's delete frees the block without the destructor: nothing may keep it.

@@ -346,23 +346,33 @@ TEST_F(FailedInsertTest, AModelThatCannotBeInsertedLeavesNoMasterAndNoObject)
         {"panel", [&](Catalogue::TDBRowFurniture *row) { return new TMasterFurniture(tree, row, Info(Left)); }},
         {"joint", [&](Catalogue::TDBRowFurniture *row) { return new TMasterFurniture(tree, row, joint); }},
     };
+    // A step the user made before: the failed placements leave it the one to undo.
+    UndoRedo::BeginAdd(TMasterFurniture::UndoCreate, QStringLiteral("before"));
+    auto *before = new TMasterFurniture(tree, good, figure);
+    UndoRedo::EndAdd(nullptr);
+    const uint64_t beforeId = before->ID();
     const int objects = TopObjects();
+    const auto placedOnly = [&] { return TMasterFurniture::Masters() == std::vector<TMasterFurniture *>{before}; };
     for (const auto &m : models)
         for (const auto &p : places) {
             SCOPED_TRACE(std::string(m.name) + " on a " + p.name);
             auto *row = AddFitting(QStringLiteral("Петля ") + QString::fromLatin1(m.name) + QString::fromLatin1(p.name), 0, 0);
             SetModel(row, m.model);
             QString message;
+            UndoRedo::BeginAdd(TMasterFurniture::UndoCreate, QStringLiteral("failed"));
             try {
                 p.make(row);
                 ADD_FAILURE() << "placed";
             } catch (const NkError &e) {
                 message = e.Message();
             }
+            UndoRedo::EndAdd(nullptr);
             EXPECT_TRUE(message.startsWith(m.message)) << message.toStdString();
             // A walk of the registries, as closing the document does, meets no freed master.
-            for (TMasterFurniture *left : TMasterFurniture::Masters()) ADD_FAILURE() << left->FName.toStdString();
-            EXPECT_TRUE(TMasterFurniture::AttachedMasters().empty());
+            for (TMasterFurniture *left : TMasterFurniture::Masters())
+                if (left != before) ADD_FAILURE() << left->FName.toStdString();
+            EXPECT_TRUE(placedOnly());
+            EXPECT_EQ(TMasterFurniture::AttachedMasters(), std::vector<TMasterFurniture *>{before});
             EXPECT_EQ(TopObjects(), objects);
         }
     {
@@ -374,15 +384,23 @@ TEST_F(FailedInsertTest, AModelThatCannotBeInsertedLeavesNoMasterAndNoObject)
         EXPECT_THROW(new TMasterFurniture(tree, good, figure), NkError);
         using TEvent = std::remove_reference_t<decltype(TMasterFurniture::OnCreate())>;
         TMasterFurniture::OnCreate().Disconnect(new TEvent::TPrEvent(+refuse));
-        EXPECT_TRUE(TMasterFurniture::Masters().empty());
-        EXPECT_TRUE(TMasterFurniture::AttachedMasters().empty());
+        EXPECT_TRUE(placedOnly());
+        EXPECT_EQ(TMasterFurniture::AttachedMasters(), std::vector<TMasterFurniture *>{before});
         EXPECT_EQ(TopObjects(), objects);
     }
     EXPECT_NE(scene->FindNodeByKey(Left->GetKey()), nullptr);
     EXPECT_EQ(BottomJoint(), joint);
 
+    // Undo takes back the step before the failures, and redo brings it again.
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("before"));
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_TRUE(TMasterFurniture::Masters().empty());
+    EXPECT_EQ(TopObjects(), objects - 1);
+    ASSERT_TRUE(UndoRedo::Redo());
+    EXPECT_NE(TMasterFurniture::FindFittingById(beforeId), nullptr);
+
     TMasterFurniture *placed = new TMasterFurniture(tree, good, figure);
-    EXPECT_EQ(TMasterFurniture::Masters(), std::vector<TMasterFurniture *>{placed});
+    EXPECT_EQ(TMasterFurniture::Masters().size(), 2u);
     ASSERT_NE(placed->FNode, nullptr);
     EXPECT_EQ(TopObjects(), objects + 1);
 }

@@ -73,7 +73,6 @@ void TMasterFurniture::Construct(int32_t placement)
 {
     AllMasters().push_back(this);
     FPlacement = placement;
-    RecordCreate(UndoCreate, &TCreator::Instance(), this, MaskAll);
     static bool handlerAdded = false;
     if (!handlerAdded) {
         TInfoFurnitureNode::AddDestroyHandler(&TMasterFurniture::OnInfoNodeDestroyed);
@@ -90,47 +89,74 @@ void TMasterFurniture::Finish(bool setVisible)
     OnCreate().Fire(this);
 }
 
+template <class Bind> void TMasterFurniture::Make(int32_t placement, bool setVisible, Bind &&bind)
+{
+    try {
+        Construct(placement);
+        bind();
+        // Recorded once bound: a master that could not be placed leaves no step to undo.
+        RecordCreate(UndoCreate, &TCreator::Instance(), this, MaskAll);
+        Finish(setVisible);
+    } catch (...) {
+        // The caller's delete frees the block without the destructor: nothing may keep it.
+        Abandon();
+        throw;
+    }
+}
+
+void TMasterFurniture::Abandon() noexcept
+{
+    Erase(AllMasters(), this);
+    try {
+        Detach(this);
+        // An object inserted before a later step failed has no master to belong to.
+        DeleteObject();
+    } catch (...) {
+        // The failure being raised is the one the user is told about.
+    }
+}
+
 TMasterFurniture::TMasterFurniture(TInfoFurnitureTree *tree, Catalogue::TDBRowFurniture *row, TInfoJoint *joint)
 {
-    Construct(PlaceJoint);
-    FTree = tree;
-    // Only the undo creator makes a master without a tree (and then without row and joint).
-    NK_CHECK_TEXT(FTree || (!row && !joint), "FTree");
-    if (row && joint) InitOnJoint(row, joint);
-    Finish(false);
+    Make(PlaceJoint, false, [&] {
+        FTree = tree;
+        // Only the undo creator makes a master without a tree (and then without row and joint).
+        NK_CHECK_TEXT(FTree || (!row && !joint), "FTree");
+        if (row && joint) InitOnJoint(row, joint);
+    });
 }
 
 TMasterFurniture::TMasterFurniture(TInfoFurnitureTree *tree, Catalogue::TDBRowFurniture *row, TInfoJoint *joint,
                                    TPlacedByCaller)
 {
-    Construct(PlaceJoint);
-    FTree = tree;
-    NK_CHECK_TEXT(FTree, "FTree");
-    if (row && joint) {
-        SetFurniture(row);
-        SetJoint(joint);
-        if ((FKind & 0x11) == 0x11) Update();
-    }
-    Finish(false);
+    Make(PlaceJoint, false, [&] {
+        FTree = tree;
+        NK_CHECK_TEXT(FTree, "FTree");
+        if (row && joint) {
+            SetFurniture(row);
+            SetJoint(joint);
+            if ((FKind & 0x11) == 0x11) Update();
+        }
+    });
 }
 
 TMasterFurniture::TMasterFurniture(TInfoFurnitureTree *tree, Catalogue::TDBRowFurniture *row, TInfoFurnitureNode *panel)
 {
-    Construct(PlaceSegment);
-    FTree = tree;
-    NK_CHECK_TEXT(FTree, "FTree");
-    if (row) InitOnPanel(row, panel);
-    Finish(true);
+    Make(PlaceSegment, true, [&] {
+        FTree = tree;
+        NK_CHECK_TEXT(FTree, "FTree");
+        if (row) InitOnPanel(row, panel);
+    });
 }
 
 TMasterFurniture::TMasterFurniture(TInfoFurnitureTree *tree, Catalogue::TDBRowFurniture *row, TInfoFigure *figure)
 {
-    Construct(PlaceSegment);
-    NK_CHECK_TEXT(figure, "_Figure");
-    FTree = tree;
-    NK_CHECK_TEXT(FTree, "FTree");
-    if (row) InitOnFigure(row, figure);
-    Finish(true);
+    Make(PlaceSegment, true, [&] {
+        NK_CHECK_TEXT(figure, "_Figure");
+        FTree = tree;
+        NK_CHECK_TEXT(FTree, "FTree");
+        if (row) InitOnFigure(row, figure);
+    });
 }
 
 TMasterFurniture::~TMasterFurniture()

@@ -239,6 +239,10 @@ private:
 
     void Construct(int32_t placement);
     void Finish(bool setVisible);
+    // Registers the master, binds it and finishes it; a master that fails to be made leaves
+    // neither the registries nor its own object behind.
+    template <class Bind> void Make(int32_t placement, bool setVisible, Bind &&bind);
+    void Abandon() noexcept;
     void DeleteObject();
     void RebuildFigureRefs(bool byIdentity);
     void ResolveFigureRefs();

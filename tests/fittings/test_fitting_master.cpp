@@ -6,6 +6,7 @@
 #include "framework/Serialization/InfoMemory.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace InfoFurniture;
 
@@ -282,6 +283,126 @@ TEST_F(FacialTest, TreeImageBringsTheFittingBackEvenOnAHiddenPanel)
         for (TMasterFurniture *x : std::vector(TMasterFurniture::Masters())) delete x;
         scene->DeleteAll();
     }
+}
+
+}
+
+namespace test_fitting_master {
+
+// A fitting whose model cannot be inserted is refused with the program's message, and the
+// half-made master leaves nothing behind: the registries keep no freed block, the scene keeps
+// every object it had and gets none, and the panel still takes a sound fitting.
+class FailedInsertTest : public FittingsFixture {
+protected:
+    static void SetModel(Catalogue::TDBRowFurniture *row, const QByteArray &model)
+    {
+        ASSERT_TRUE(row->Find());
+        row->FTable->Edit();
+        row->FTable->SetFieldByName(QStringLiteral("Model"), model);
+        row->FTable->SetFieldByName(QStringLiteral("SizeModel"), static_cast<int32_t>(model.size()));
+        row->FTable->Post();
+    }
+    static QByteArray Model(Catalogue::TDBRowFurniture *row)
+    {
+        EXPECT_TRUE(row->Find());
+        return row->FTable->FieldByName(QStringLiteral("Model")).toByteArray();
+    }
+    int TopObjects() const
+    {
+        int n = 0;
+        for (CFurnitureNode *o = scene->GetFirst(); o; o = o->GetNext()) ++n;
+        return n;
+    }
+};
+
+TEST_F(FailedInsertTest, AModelThatCannotBeInsertedLeavesNoMasterAndNoObject)
+{
+    BuildCabinet();
+    TInfoJoint *joint = BottomJoint();
+    ASSERT_NE(joint, nullptr);
+    std::vector<TInfoPlane *> faces;
+    Info(Left)->CollectPlanes(faces, 0x1, true);
+    TInfoFigure *figure = faces.at(0)->FFigures.at(0).get();
+    auto *good = AddFitting(QStringLiteral("Ручка"), 1, 0);
+    const QByteArray sound = Model(good);
+    ASSERT_FALSE(sound.isEmpty());
+
+    QByteArray garbage = sound;
+    for (qsizetype i = 5; i < garbage.size(); i += 7) garbage[i] = char(0xA5);
+    const struct {
+        const char *name;
+        QByteArray model;
+        QString message;  // the start of the message the user is shown
+    } models[] = {
+        {"cut short", sound.left(sound.size() / 2), QStringLiteral("Ошибка чтения модели")},
+        {"overwritten", garbage, QStringLiteral("Ошибка чтения модели")},
+        {"no model", QByteArray(), QStringLiteral("Ошибка. \n   Условие : FNode")},
+    };
+    const struct {
+        const char *name;
+        std::function<TMasterFurniture *(Catalogue::TDBRowFurniture *)> make;
+    } places[] = {
+        {"figure", [&](Catalogue::TDBRowFurniture *row) { return new TMasterFurniture(tree, row, figure); }},
+        {"panel", [&](Catalogue::TDBRowFurniture *row) { return new TMasterFurniture(tree, row, Info(Left)); }},
+        {"joint", [&](Catalogue::TDBRowFurniture *row) { return new TMasterFurniture(tree, row, joint); }},
+    };
+    // A step the user made before: the failed placements leave it the one to undo.
+    UndoRedo::BeginAdd(TMasterFurniture::UndoCreate, QStringLiteral("before"));
+    auto *before = new TMasterFurniture(tree, good, figure);
+    UndoRedo::EndAdd(nullptr);
+    const uint64_t beforeId = before->ID();
+    const int objects = TopObjects();
+    const auto placedOnly = [&] { return TMasterFurniture::Masters() == std::vector<TMasterFurniture *>{before}; };
+    for (const auto &m : models)
+        for (const auto &p : places) {
+            SCOPED_TRACE(std::string(m.name) + " on a " + p.name);
+            auto *row = AddFitting(QStringLiteral("Петля ") + QString::fromLatin1(m.name) + QString::fromLatin1(p.name), 0, 0);
+            SetModel(row, m.model);
+            QString message;
+            UndoRedo::BeginAdd(TMasterFurniture::UndoCreate, QStringLiteral("failed"));
+            try {
+                p.make(row);
+                ADD_FAILURE() << "placed";
+            } catch (const NkError &e) {
+                message = e.Message();
+            }
+            UndoRedo::EndAdd(nullptr);
+            EXPECT_TRUE(message.startsWith(m.message)) << message.toStdString();
+            // A walk of the registries, as closing the document does, meets no freed master.
+            for (TMasterFurniture *left : TMasterFurniture::Masters())
+                if (left != before) ADD_FAILURE() << left->FName.toStdString();
+            EXPECT_TRUE(placedOnly());
+            EXPECT_EQ(TMasterFurniture::AttachedMasters(), std::vector<TMasterFurniture *>{before});
+            EXPECT_EQ(TopObjects(), objects);
+        }
+    {
+        // The last step fails (a listener of new fittings refuses): the fitting's object was
+        // inserted and the master attached by then.
+        SCOPED_TRACE("a listener refuses");
+        const auto refuse = [](TMasterFurniture *) { throw NkError(QStringLiteral("refused")); };
+        TMasterFurniture::OnCreate().Connect(+refuse);
+        EXPECT_THROW(new TMasterFurniture(tree, good, figure), NkError);
+        using TEvent = std::remove_reference_t<decltype(TMasterFurniture::OnCreate())>;
+        TMasterFurniture::OnCreate().Disconnect(new TEvent::TPrEvent(+refuse));
+        EXPECT_TRUE(placedOnly());
+        EXPECT_EQ(TMasterFurniture::AttachedMasters(), std::vector<TMasterFurniture *>{before});
+        EXPECT_EQ(TopObjects(), objects);
+    }
+    EXPECT_NE(scene->FindNodeByKey(Left->GetKey()), nullptr);
+    EXPECT_EQ(BottomJoint(), joint);
+
+    // Undo takes back the step before the failures, and redo brings it again.
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("before"));
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_TRUE(TMasterFurniture::Masters().empty());
+    EXPECT_EQ(TopObjects(), objects - 1);
+    ASSERT_TRUE(UndoRedo::Redo());
+    EXPECT_NE(TMasterFurniture::FindFittingById(beforeId), nullptr);
+
+    TMasterFurniture *placed = new TMasterFurniture(tree, good, figure);
+    EXPECT_EQ(TMasterFurniture::Masters().size(), 2u);
+    ASSERT_NE(placed->FNode, nullptr);
+    EXPECT_EQ(TopObjects(), objects + 1);
 }
 
 }

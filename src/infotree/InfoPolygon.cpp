@@ -267,9 +267,12 @@ void TInfoPolygon::BuildSegments(TChordMarks &marks)
 void TInfoPolygon::ChainCurves()
 {
     FACurves.clear();
-    FACurves.insert(FACurves.end(), FArcs.begin(), FArcs.end());
-    FACurves.insert(FACurves.end(), FSegments.begin(), FSegments.end());
-    FACurves.insert(FACurves.end(), FCurves.begin(), FCurves.end());
+    // Sized once and appended one by one: the list's range insertion takes its general path
+    // three times for the four or five edges of an outline.
+    FACurves.reserve(FArcs.size() + FSegments.size() + FCurves.size());
+    for (TInfoACurve *curve : FArcs) FACurves.push_back(curve);
+    for (TInfoACurve *curve : FSegments) FACurves.push_back(curve);
+    for (TInfoACurve *curve : FCurves) FACurves.push_back(curve);
     if (FACurves.empty()) return;
     std::size_t s = 0;
     for (;;) {

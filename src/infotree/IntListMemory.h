@@ -52,8 +52,14 @@ template <class M, class V> uint32_t MemoryIntList(M &m, V &values)
             // Made from the bytes at once (resizing first would clear every value before the copy).
             m.Cursor()->GetRecords(values, static_cast<std::size_t>(count));
         } else {
-            values.resize(static_cast<std::size_t>(count));
-            if (count > 0) m.Cursor()->Get(values.data(), static_cast<std::size_t>(count) * 4u);
+            // Assigned from the bytes as well: a resize would zero the values first, through the
+            // container's general insertion path, on every one of the tree's short lists.
+            InfoFurniture::TMemoryCursor *cursor = m.Cursor();
+            const std::size_t bytes = static_cast<std::size_t>(count) * 4u;
+            const unsigned char *from = cursor->Pos();
+            cursor->Skip(bytes); // checks the bytes are there before any is read
+            values.assign(InfoFurniture::TRecordIterator<int32_t>(from),
+                          InfoFurniture::TRecordIterator<int32_t>(from + bytes));
         }
         m.Add(static_cast<uint32_t>(count) * 4u);
         return m.Count() - before;

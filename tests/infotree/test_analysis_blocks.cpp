@@ -483,6 +483,14 @@ TEST_F(BlockFixture, OutlineWritesEveryKindOfEdgeInItsCurrentBlock)
     auto in = TMemoryCursor::ForRead(stored.B);
     polygon.Memory(&in, MEMORY_READ, 0);
     ASSERT_EQ(polygon.FACurves.size(), 4u);
+    // Chained from the arc on: the segment that starts where it ends, then the next; the curve
+    // joins neither and stays last.
+    ASSERT_EQ(polygon.FSegments.size(), 2u);
+    ASSERT_EQ(polygon.FCurves.size(), 1u);
+    EXPECT_EQ(polygon.FACurves[0], polygon.FArcs.at(0));
+    EXPECT_EQ(polygon.FACurves[1], polygon.FSegments[0]);
+    EXPECT_EQ(polygon.FACurves[2], polygon.FSegments[1]);
+    EXPECT_EQ(polygon.FACurves[3], polygon.FCurves[0]);
     QByteArray written(polygon.Memory(nullptr, MEMORY_COUNT, 0), 0);
     auto out = TMemoryCursor::ForWrite(written);
     EXPECT_EQ(polygon.Memory(&out, MEMORY_WRITE, 0), uint32_t(written.size()));

@@ -1,6 +1,7 @@
 // The tree block, the node blocks and the INFTREE image: layouts, round trips, old versions,
 // skipped nodes, kept foreign payloads and damaged images.
 #include "InfoTreeTestUtil.h"
+#include "infotree/IntListMemory.h"
 
 #include <cstring>
 #include <set>
@@ -492,4 +493,66 @@ TEST_F(InfoTreeFixture, WriteOptionsChooseTheNodes)
     // A service object mirrored before it got its name is left out with option 0x4.
     c->GetAbout()->m_Product.name = QStringLiteral("\nc");
     EXPECT_EQ(count(TInfoFurnitureTree::SkipServiceObjects), 3u);
+}
+
+// The analysis records' int lists read into every list type they use, over lists already holding
+// other values (the spare records a read makes over), shorter and longer than the inline room,
+// from bytes at an odd offset: each comes out as stored, as a resize and a copy of the bytes made
+// it, and the cursor ends after the block.
+TEST(IntListMemory, ReadsEveryListTypeOverOldValuesAsTheBytesHoldThem)
+{
+    const std::vector<int32_t> lists[] = {{}, {7}, {3, -1}, {0, 1, 2}, {9, 8, 7, 6, 5, 4, 3, 2},
+                                          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, INT32_MIN, INT32_MAX}};
+    const std::vector<int32_t> before[] = {{}, {42}, {5, 5, 5}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
+    for (const auto &stored : lists) {
+        ByteWriter w;
+        const qsizetype start = w.Begin("TIntList", 0);
+        for (int i = 0; i < 3; ++i) {
+            w.Put<int32_t>(static_cast<int32_t>(stored.size()));
+            for (int32_t v : stored) w.Put(v);
+        }
+        w.End(start);
+        const qsizetype firstList = w.Bytes.size() - 3 * qsizetype(4 + 4 * stored.size());
+        ASSERT_EQ(firstList % 2, 1); // the values sit at odd addresses
+        // The way the values were taken before: resized, then the bytes copied over them.
+        std::vector<int32_t> copied(stored.size());
+        if (!stored.empty()) std::memcpy(copied.data(), w.Bytes.constData() + firstList + 4, 4 * stored.size());
+        ASSERT_EQ(copied, stored);
+        for (const auto &old : before) {
+            boost::container::small_vector<int32_t, 2> edge(old.begin(), old.end());
+            InfoAnalysis::TIndexList index(old.begin(), old.end());
+            std::vector<int32_t> plain(old);
+            auto cursor = TMemoryCursor::ForRead(w.Bytes);
+            MemoryBlock(&cursor, MEMORY_READ, 0, "TIntList", 0, [&](auto &m) {
+                InfoAnalysis::MemoryIntList(m, edge);
+                InfoAnalysis::MemoryIntList(m, index);
+                InfoAnalysis::MemoryIntList(m, plain);
+            });
+            EXPECT_EQ(std::vector<int32_t>(edge.begin(), edge.end()), copied) << stored.size() << " over " << old.size();
+            EXPECT_EQ(std::vector<int32_t>(index.begin(), index.end()), copied) << stored.size() << " over " << old.size();
+            EXPECT_EQ(plain, copied);
+            EXPECT_EQ(cursor.Remaining(), 0u);
+        }
+    }
+}
+
+// A count beyond the bytes left is refused before any value is taken, in every list type.
+TEST(IntListMemory, CountBeyondTheBlockIsRefused)
+{
+    for (const int32_t count : {3, -1, 1 << 29}) {
+        ByteWriter w;
+        const qsizetype start = w.Begin("TIntList", 0);
+        w.Put<int32_t>(count).Put<int32_t>(1).Put<int32_t>(2);
+        w.End(start);
+        const auto read = [&](auto &list) {
+            auto cursor = TMemoryCursor::ForRead(w.Bytes);
+            MemoryBlock(&cursor, MEMORY_READ, 0, "TIntList", 0, [&](auto &m) { InfoAnalysis::MemoryIntList(m, list); });
+        };
+        boost::container::small_vector<int32_t, 2> edge{4};
+        InfoAnalysis::TIndexList index{4};
+        std::vector<int32_t> plain{4};
+        EXPECT_THROW(read(edge), NkDamagedData) << count;
+        EXPECT_THROW(read(index), NkDamagedData) << count;
+        EXPECT_THROW(read(plain), NkDamagedData) << count;
+    }
 }

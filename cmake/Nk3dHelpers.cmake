@@ -77,7 +77,8 @@ function(nk3d_unity_sources target out has_qt)
   set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
-# nk3d_add_test(<name> SOURCES ... [DEPS ...] [DISPLAY] [RESOURCE_LOCK <name> [LOCKED_TESTS <filter>]])
+# nk3d_add_test(<name> SOURCES ... [DEPS ...] [DISPLAY] [RESOURCE_LOCK <name> [LOCKED_TESTS <filter>]]
+#               [SERIAL_TESTS <filter>])
 #   One GoogleTest executable; each test case becomes a CTest test. Its sources are compiled in
 #   units (nk3d_unity_sources). Fixtures and helper programs are found through TestPaths.h,
 #   never through a path compiled in (that would make the objects differ between checkouts).
@@ -86,8 +87,13 @@ endfunction()
 #   RESOURCE_LOCK <name> gives the program's tests a CTest resource lock: tests holding the same
 #   lock never run at once (the display tests share one X server, and so its clipboard).
 #   LOCKED_TESTS <gtest filter> gives the lock only to the tests it matches.
+#   SERIAL_TESTS <gtest filter>: tests that read their windows back from the X screen run alone,
+#   since any other test's window may lie over theirs on the one shared server.
 function(nk3d_add_test name)
-  cmake_parse_arguments(A "DISPLAY" "RESOURCE_LOCK;LOCKED_TESTS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "DISPLAY" "RESOURCE_LOCK;LOCKED_TESTS;SERIAL_TESTS" "SOURCES;DEPS" ${ARGN})
+  if(A_SERIAL_TESTS AND A_LOCKED_TESTS)
+    message(FATAL_ERROR "${name}: SERIAL_TESTS and LOCKED_TESTS cannot be given together")
+  endif()
   nk3d_unity_sources(${name} sources has_qt ${A_SOURCES})
   add_executable(${name} ${sources})
   if(NOT has_qt)
@@ -117,12 +123,15 @@ function(nk3d_add_test name)
     set(properties LABELS model ENVIRONMENT QT_QPA_PLATFORM=offscreen)
   endif()
   list(APPEND properties TIMEOUT 300)
-  # One discovery per group of tests: the locked ones and the others.
+  # One discovery per group of tests: the locked (or serial) ones and the others.
   set(groups "*")
   set(locks "${A_RESOURCE_LOCK}")
   if(A_RESOURCE_LOCK AND A_LOCKED_TESTS)
     set(groups "${A_LOCKED_TESTS}" "-${A_LOCKED_TESTS}")
     set(locks "${A_RESOURCE_LOCK}" "")
+  elseif(A_SERIAL_TESTS)
+    set(groups "${A_SERIAL_TESTS}" "-${A_SERIAL_TESTS}")
+    set(locks "serial" "${A_RESOURCE_LOCK}")
   endif()
   foreach(filter lock IN ZIP_LISTS groups locks)
     set(filter_option "")
@@ -130,7 +139,9 @@ function(nk3d_add_test name)
       set(filter_option TEST_FILTER "${filter}")
     endif()
     set(lock_property "")
-    if(lock)
+    if(lock STREQUAL "serial")
+      set(lock_property RUN_SERIAL TRUE)
+    elseif(lock)
       set(lock_property RESOURCE_LOCK "${lock}")
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${filter_option}

@@ -727,11 +727,13 @@ struct TFourLanes {
 // The lanes whose triangle the ray hits (by the mesh's test) no farther than limit, with their
 // distances and edge weights and the hit points' coordinates, over L's lanes: the packets from p
 // on side by side.
-// (Eight lanes are only met inside the walk compiled for AVX2, so no vector crosses a call.)
+// (Eight lanes are only met inside the walk compiled for AVX2, so no vector crosses a call: the
+// test is always inlined into its caller, so that an unoptimised build too calls the eight-lane
+// operations from AVX2 code, which returns their vectors in registers.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 template <class L>
-inline int MeetTriangles(const L &r, const TTree::TPacket *p, __m128 limit4, float *dist, float *a, float *b, float *px,
+__attribute__((always_inline)) inline int MeetTriangles(const L &r, const TTree::TPacket *p, __m128 limit4, float *dist, float *a, float *b, float *px,
                          float *py, float *pz)
 {
     using F = typename L::F;

@@ -102,18 +102,27 @@ public:
             uint32_t axes[4];  // P (bits 0-1) and Q (bits 2-3) as 0 x, 1 y, 2 z; bit 4: both sides hit
             uint32_t mesh[4];  // into meshes: its place in the walk
             int32_t face[4];   // the triangle's number in its mesh
-            int32_t corner[3][4];  // its vertices, so that what a hit's record reads is fetched early
         };
         static constexpr uint32_t TwoSidedBit = 16;
         std::vector<TNode, TLargePageAllocator<TNode>> nodes;  // the root first
         std::vector<TPacket, TLargePageAllocator<TPacket>> packets;
+        // What a hit's record blends, one cache line a triangle in the packets' order (packet * 4
+        // + lane): its corners' normals and texture coordinates, so that the record reads neither
+        // its mesh nor the mesh's indices and attributes.
+        struct alignas(64) TCorners {
+            float normal[3][3];
+            float tex[3][2];
+        };
+        std::vector<TCorners, TLargePageAllocator<TCorners>> corners;
         std::vector<PolyMesh *> meshes;  // in walk order
         // What the meshes refuse a ray by, beside one another: their boxes and pixel rectangles.
         struct TMeshBounds {
             Vector3 boxMin, boxMax;
             ScreenRect screenRect;
-            const Vector3 *normals, *texCoords;  // the mesh's, which its hit record reads
-            const int32_t *indices;
+            // Whether a hit's record comes from the corners above (the mesh has corner normals,
+            // no layers and a world transform that is exactly the identity) and reads their
+            // texture coordinates; otherwise the mesh fills it.
+            bool recordFromCorners, texCoords;
         };
         std::vector<TMeshBounds> meshBounds;
         Transform3x4 toObject;  // the meshes' own (each one's is the identity)

@@ -114,7 +114,6 @@ struct TSource {
     const MeshTriangle *triangle;
     uint32_t mesh;
     bool twoSided;
-    int32_t corner[3];  // its vertices, read with its mesh's in order
 };
 
 // The triangle's box (its centre the middle of it) beside its index into the sources and its bin
@@ -501,8 +500,6 @@ struct TBuilder {
             p.axes[lane] = uint32_t(P[c]) | uint32_t(Q[c]) << 2 | (s.twoSided ? TTree::TwoSidedBit : 0u);
             p.mesh[lane] = s.mesh;
             p.face[lane] = t.faceNumber;
-            for (int v = 0; v < 3; ++v)
-                p.corner[v][lane] = s.corner[v];
         }
     }
 
@@ -901,6 +898,37 @@ inline float Inverse(float d)
 // Deeper trees are walked child by child; the search keeps at most three waiting children a level.
 constexpr int MaxDepth = 100;
 
+// The corners a hit's record blends, beside each lane of every packet, from its mesh's normals
+// and texture coordinates (zero where the mesh has none, and in unused lanes).
+void FillCorners(const std::vector<PolyMesh *> &walk, TTree &tree, TTaskPool &pool)
+{
+    tree.corners.resize(tree.packets.size() * 4);
+    pool.ForEach(tree.packets.size(), 1024, [&](size_t k) {
+        const TTree::TPacket &p = tree.packets[k];
+        for (int lane = 0; lane < 4; ++lane) {
+            TTree::TCorners &c = tree.corners[k * 4 + size_t(lane)];
+            c = {};
+            const PolyMesh &mesh = *walk[p.mesh[lane]];
+            const int e = 3 * p.face[lane];
+            if (p.face[lane] < 0 || size_t(e) + 2 >= mesh.indices.size())
+                continue;
+            for (int v = 0; v < 3; ++v) {
+                if (mesh.normals) {
+                    const Vector3 n = mesh.normals[mesh.NormalIndex(e + v)];
+                    c.normal[v][0] = n.x;
+                    c.normal[v][1] = n.y;
+                    c.normal[v][2] = n.z;
+                }
+                if (mesh.texCoords) {
+                    const Vector3 t = mesh.texCoords[mesh.TexIndex(e + v)];
+                    c.tex[v][0] = t.x;
+                    c.tex[v][1] = t.y;
+                }
+            }
+        }
+    });
+}
+
 }  // namespace rt_search_tree
 
 void *CMyRectangle::TSearchTree::AllocateLarge(size_t bytes)
@@ -984,7 +1012,7 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
             const __m128 index = _mm_set1_ps(float(at));
             const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
             items[at] = {Select(xyz, box.min, index), Select(xyz, box.max, index)};
-            sources[at] = {&t, uint32_t(m), twoSided, {mesh.indices[e], mesh.indices[e + 1], mesh.indices[e + 2]}};
+            sources[at] = {&t, uint32_t(m), twoSided};
             ++at;
         }
     });
@@ -999,8 +1027,12 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
     c.tree.meshBounds.resize(walk.size());
     pool.ForEach(walk.size(), 256, [&](size_t m) {
         const PolyMesh &mesh = *walk[m];
-        c.tree.meshBounds[m] = {mesh.boxMin, mesh.boxMax, mesh.screenRect, mesh.normals, mesh.texCoords, mesh.indices.data()};
+        const Transform3x4 identity;
+        const bool fromCorners = mesh.normals && mesh.layers.empty() &&
+                                 std::memcmp(&mesh.toWorld, &identity, sizeof identity) == 0;
+        c.tree.meshBounds[m] = {mesh.boxMin, mesh.boxMax, mesh.screenRect, fromCorners, mesh.texCoords != nullptr};
     });
+    FillCorners(walk, c.tree, pool);
     c.tree.toObject = walk[0]->toObject;
     c.tree.meshes = std::move(walk);
     c.tree.wideBoxes = __builtin_cpu_supports("avx2");
@@ -1048,6 +1080,7 @@ template <class TBoxes> inline float Walk(CMyRectangle &c, Vector3 direction, Ve
     int32_t bestFace = 0;
     const TTree::TPacket *winner = nullptr;
     int winnerLane = 0;
+    uint32_t winnerSlot = 0;
     float bestA = 0, bestB = 0;
     Vector3 bestP;
     __m128 limit = _mm_set1_ps(best >= 0 ? best : INFINITY);
@@ -1121,17 +1154,13 @@ template <class TBoxes> inline float Walk(CMyRectangle &c, Vector3 direction, Ve
                 winnerLane = lane;
                 // Most often the first hit is the nearest: what its record reads is fetched
                 // while the walk goes on.
-                const TTree::TMeshBounds &m = t.meshBounds[mesh];
-                const PolyMesh *owner = t.meshes[mesh];
-                for (size_t line = 0; line < sizeof(PolyMesh); line += 64)
-                    _mm_prefetch(reinterpret_cast<const char *>(owner) + line, _MM_HINT_T0);
-                _mm_prefetch(reinterpret_cast<const char *>(m.indices + 3 * face), _MM_HINT_T0);
-                for (int v = 0; v < 3; ++v) {
-                    const int32_t corner = p.corner[v][lane];
-                    if (m.normals)
-                        _mm_prefetch(reinterpret_cast<const char *>(m.normals + corner), _MM_HINT_T0);
-                    if (m.texCoords)
-                        _mm_prefetch(reinterpret_cast<const char *>(m.texCoords + corner), _MM_HINT_T0);
+                winnerSlot = (k + uint32_t(at / 4)) * 4 + uint32_t(lane);
+                if (t.meshBounds[mesh].recordFromCorners) {
+                    _mm_prefetch(reinterpret_cast<const char *>(&t.corners[winnerSlot]), _MM_HINT_T0);
+                } else {
+                    const PolyMesh *owner = t.meshes[mesh];
+                    for (size_t line = 0; line < sizeof(PolyMesh); line += 64)
+                        _mm_prefetch(reinterpret_cast<const char *>(owner) + line, _MM_HINT_T0);
                 }
                 bestA = a[at];
                 bestB = b[at];
@@ -1150,11 +1179,25 @@ template <class TBoxes> inline float Walk(CMyRectangle &c, Vector3 direction, Ve
         // The winning mesh fills the hit record as its own search would, from the tree's copy of
         // its triangle: the mesh's cache is not read again.
         PolyMesh *mesh = t.meshes[bestMesh];
-        MeshTriangle hit;
-        hit.normal = {winner->nx[winnerLane], winner->ny[winnerLane], winner->nz[winnerLane]};
-        hit.faceNumber = bestFace;
-        hit.firstIndex = 3 * bestFace;
-        ts.BestHitDistance = mesh->FillHit(ts, hit, best, bestA, bestB, bestP);
+        const Vector3 faceNormal{winner->nx[winnerLane], winner->ny[winnerLane], winner->nz[winnerLane]};
+        const TTree::TMeshBounds &m = t.meshBounds[bestMesh];
+        if (m.recordFromCorners) {
+            const TTree::TCorners &k = t.corners[winnerSlot];
+            const Vector3 normals[3]{{k.normal[0][0], k.normal[0][1], k.normal[0][2]},
+                                     {k.normal[1][0], k.normal[1][1], k.normal[1][2]},
+                                     {k.normal[2][0], k.normal[2][1], k.normal[2][2]}};
+            const Vector3 tex[3]{{k.tex[0][0], k.tex[0][1], 0}, {k.tex[1][0], k.tex[1][1], 0}, {k.tex[2][0], k.tex[2][1], 0}};
+            static const Transform3x4 identity;
+            PolyMesh::FillHitCorners(ts.CurrentHit, identity, identity, faceNormal, bestFace, best, bestA, bestB, bestP,
+                                     normals, m.texCoords ? tex : nullptr);
+            ts.BestHitDistance = best;
+        } else {
+            MeshTriangle hit;
+            hit.normal = faceNormal;
+            hit.faceNumber = bestFace;
+            hit.firstIndex = 3 * bestFace;
+            ts.BestHitDistance = mesh->FillHit(ts, hit, best, bestA, bestB, bestP);
+        }
         ts.BestHitPrimitive = mesh;
         ts.SavedHit = ts.CurrentHit;
     }

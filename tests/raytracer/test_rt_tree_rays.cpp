@@ -232,6 +232,21 @@ TEST(RtTreeRays, TheTreeGivesTheHitsItGaveBeforeAndThePlainWalksRecord)
 TEST(RtTreeRays, ATreeBuiltOnThreadsHoldsEveryTriangleOnceAndFindsTheWalksHits)
 {
     TConvertInput in = Room(40, 12, 24);
+    // Every corner with a normal and texture coordinates of its own, and a layer on some
+    // cabinets, so that the records the tree fills from its copy of the corners and those
+    // its meshes fill are both compared with the walk's.
+    in.vertexNormals = true;
+    for (size_t m = 0; m < in.meshes.size(); ++m) {
+        std::vector<TConvertVertex> &vertices = in.meshes[m].vertices;
+        for (size_t k = 0; k < vertices.size(); ++k) {
+            TConvertVertex &v = vertices[k];
+            v.normal = {v.position.y + 0.3f, float(k % 7) - 3.1f, v.position.x - 0.1f * float(m)};
+            v.tu = v.position.x * 0.7f + float(k % 5);
+            v.tv = v.position.z * 1.3f - v.position.y;
+        }
+        if (m % 5 == 2)
+            in.meshes[m].layers.push_back({QString(), std::vector<std::pair<float, float>>(vertices.size(), {0.5f, 0.5f})});
+    }
     TRtScene searched, again, walked;
     TRtView view;
     BuildScene(in, searched, view);

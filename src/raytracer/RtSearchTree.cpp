@@ -478,6 +478,8 @@ struct TBuilder {
         // Unused lanes keep a zero normal.
         for (size_t k = packet; k < packet + size_t(r.count + 3) / 4; ++k) {
             tree.packets[k] = {};
+            for (size_t lane = 0; lane < 4; ++lane)
+                tree.corners[k * 4 + lane].face = 0;
         }
         for (int k = 0; k < r.count; ++k) {
             const TSource &s = sources[items[size_t(r.first + k)].Index()];
@@ -499,7 +501,7 @@ struct TBuilder {
             p.det[lane] = t.solver.det;
             p.axes[lane] = uint32_t(P[c]) | uint32_t(Q[c]) << 2 | (s.twoSided ? TTree::TwoSidedBit : 0u);
             p.mesh[lane] = s.mesh;
-            p.face[lane] = t.faceNumber;
+            tree.corners[(packet + size_t(k / 4)) * 4 + size_t(lane)].face = t.faceNumber;
         }
     }
 
@@ -647,6 +649,7 @@ void Join(TPart &root, TBuilder &builder, TTree &tree)
     }
     tree.nodes.resize(nodes);
     tree.packets.resize(packets);
+    tree.corners.resize(packets * 4);
     const auto copy = [&](TPart &p) {
         size_t packet = p.packetOffset;
         for (const TPart::TLeaf &leaf : p.leaves) {
@@ -898,19 +901,21 @@ inline float Inverse(float d)
 // Deeper trees are walked child by child; the search keeps at most three waiting children a level.
 constexpr int MaxDepth = 100;
 
-// The corners a hit's record blends, beside each lane of every packet, from its mesh's normals
-// and texture coordinates (zero where the mesh has none, and in unused lanes).
+// The corners a hit's record blends, beside each lane of every packet (its face set by the
+// packets' fill), from its mesh's normals and texture coordinates (zero where the mesh has none,
+// and in unused lanes).
 void FillCorners(const std::vector<PolyMesh *> &walk, TTree &tree, TTaskPool &pool)
 {
-    tree.corners.resize(tree.packets.size() * 4);
     pool.ForEach(tree.packets.size(), 1024, [&](size_t k) {
         const TTree::TPacket &p = tree.packets[k];
         for (int lane = 0; lane < 4; ++lane) {
             TTree::TCorners &c = tree.corners[k * 4 + size_t(lane)];
+            const int32_t face = c.face;
             c = {};
+            c.face = face;
             const PolyMesh &mesh = *walk[p.mesh[lane]];
-            const int e = 3 * p.face[lane];
-            if (p.face[lane] < 0 || size_t(e) + 2 >= mesh.indices.size())
+            const int e = 3 * face;
+            if (face < 0 || size_t(e) + 2 >= mesh.indices.size())
                 continue;
             for (int v = 0; v < 3; ++v) {
                 if (mesh.normals) {
@@ -1077,7 +1082,6 @@ template <class TBoxes> inline float Walk(CMyRectangle &c, Vector3 direction, Ve
     // ties. Boxes and triangles farther than it are passed over; one at its distance is not.
     float best = ts.BestHitDistance;
     uint32_t bestMesh = 0;
-    int32_t bestFace = 0;
     const TTree::TPacket *winner = nullptr;
     int winnerLane = 0;
     uint32_t winnerSlot = 0;
@@ -1140,21 +1144,23 @@ template <class TBoxes> inline float Walk(CMyRectangle &c, Vector3 direction, Ve
                 const int at = __builtin_ctz(unsigned(lanes)), lane = at % 4;
                 const TTree::TPacket &p = t.packets[k + uint32_t(at / 4)];
                 const uint32_t mesh = p.mesh[lane];
-                const int32_t face = p.face[lane];
+                const uint32_t slot = (k + uint32_t(at / 4)) * 4 + uint32_t(lane);
+                // A tie within one mesh goes to its earlier triangle (a best from before this
+                // search keeps its ties).
                 if (best >= 0 && (dist[at] > best ||
-                                  (dist[at] == best && !(mesh < bestMesh || (mesh == bestMesh && face < bestFace)))))
+                                  (dist[at] == best && !(mesh < bestMesh || (mesh == bestMesh && winner &&
+                                                                             t.corners[slot].face < t.corners[winnerSlot].face)))))
                     continue;
                 if (!takes(mesh))
                     continue;
                 best = dist[at];
                 limit = _mm_set1_ps(best);
                 bestMesh = mesh;
-                bestFace = face;
                 winner = &p;
                 winnerLane = lane;
+                winnerSlot = slot;
                 // Most often the first hit is the nearest: what its record reads is fetched
                 // while the walk goes on.
-                winnerSlot = (k + uint32_t(at / 4)) * 4 + uint32_t(lane);
                 if (t.meshBounds[mesh].recordFromCorners) {
                     _mm_prefetch(reinterpret_cast<const char *>(&t.corners[winnerSlot]), _MM_HINT_T0);
                 } else {
@@ -1179,6 +1185,7 @@ template <class TBoxes> inline float Walk(CMyRectangle &c, Vector3 direction, Ve
         // The winning mesh fills the hit record as its own search would, from the tree's copy of
         // its triangle: the mesh's cache is not read again.
         PolyMesh *mesh = t.meshes[bestMesh];
+        const int32_t bestFace = t.corners[winnerSlot].face;
         const Vector3 faceNormal{winner->nx[winnerLane], winner->ny[winnerLane], winner->nz[winnerLane]};
         const TTree::TMeshBounds &m = t.meshBounds[bestMesh];
         if (m.recordFromCorners) {

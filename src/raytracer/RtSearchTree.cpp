@@ -1161,9 +1161,8 @@ template <class TBoxes> inline float Walk(CMyRectangle &c, Vector3 direction, Ve
                 winnerSlot = slot;
                 // Most often the first hit is the nearest: what its record reads is fetched
                 // while the walk goes on.
-                if (t.meshBounds[mesh].recordFromCorners) {
-                    _mm_prefetch(reinterpret_cast<const char *>(&t.corners[winnerSlot]), _MM_HINT_T0);
-                } else {
+                _mm_prefetch(reinterpret_cast<const char *>(&t.corners[winnerSlot]), _MM_HINT_T0);
+                if (!t.meshBounds[mesh].recordFromCorners) {
                     const PolyMesh *owner = t.meshes[mesh];
                     for (size_t line = 0; line < sizeof(PolyMesh); line += 64)
                         _mm_prefetch(reinterpret_cast<const char *>(owner) + line, _MM_HINT_T0);
@@ -1182,8 +1181,9 @@ template <class TBoxes> inline float Walk(CMyRectangle &c, Vector3 direction, Ve
         node = stack[--top].child;
     }
     if (winner) {
-        // The winning mesh fills the hit record as its own search would, from the tree's copy of
-        // its triangle: the mesh's cache is not read again.
+        // The hit record as the winning mesh's own search would fill it, from the tree's copy of
+        // its triangle and corners; a mesh the corners do not describe fills it itself (its
+        // triangle cache is not read again).
         PolyMesh *mesh = t.meshes[bestMesh];
         const int32_t bestFace = t.corners[winnerSlot].face;
         const Vector3 faceNormal{winner->nx[winnerLane], winner->ny[winnerLane], winner->nz[winnerLane]};

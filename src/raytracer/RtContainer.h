@@ -94,26 +94,35 @@ public:
         // Four triangles, one a lane, ready for the mesh's test: the plane (unit normal, base) and
         // the edge solver's projection, with the axes it reads (P, Q) named per lane in axes.
         // An unused lane has a zero normal, which no ray meets.
-        // Four cache lines: a packet the ray passes by is refused by the first two.
+        // Three cache lines: a packet the ray passes by is refused by the first two.
         struct alignas(64) TPacket {
             float nx[4], ny[4], nz[4];
             float bx[4], by[4], bz[4];
             float edge1P[4], edge1Q[4], edge2Q[4], det[4];
             uint32_t axes[4];  // P (bits 0-1) and Q (bits 2-3) as 0 x, 1 y, 2 z; bit 4: both sides hit
             uint32_t mesh[4];  // into meshes: its place in the walk
-            int32_t face[4];   // the triangle's number in its mesh
-            int32_t corner[3][4];  // its vertices, so that what a hit's record reads is fetched early
         };
         static constexpr uint32_t TwoSidedBit = 16;
         std::vector<TNode, TLargePageAllocator<TNode>> nodes;  // the root first
         std::vector<TPacket, TLargePageAllocator<TPacket>> packets;
+        // What only a hit reads, one cache line a triangle in the packets' order (packet * 4 +
+        // lane): its number in its mesh and its corners' normals and texture coordinates, so
+        // that the record reads neither its mesh nor the mesh's indices and attributes.
+        struct alignas(64) TCorners {
+            float normal[3][3];
+            float tex[3][2];
+            int32_t face;
+        };
+        std::vector<TCorners, TLargePageAllocator<TCorners>> corners;
         std::vector<PolyMesh *> meshes;  // in walk order
         // What the meshes refuse a ray by, beside one another: their boxes and pixel rectangles.
         struct TMeshBounds {
             Vector3 boxMin, boxMax;
             ScreenRect screenRect;
-            const Vector3 *normals, *texCoords;  // the mesh's, which its hit record reads
-            const int32_t *indices;
+            // Whether a hit's record comes from the corners above (the mesh has corner normals,
+            // no layers and a world transform that is exactly the identity) and reads their
+            // texture coordinates; otherwise the mesh fills it.
+            bool recordFromCorners, texCoords;
         };
         std::vector<TMeshBounds> meshBounds;
         Transform3x4 toObject;  // the meshes' own (each one's is the identity)

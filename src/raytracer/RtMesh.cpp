@@ -159,33 +159,45 @@ float PolyMesh::IntersectWithin(Vector3 direction, Vector3 origin, TTraceState &
     return FillHit(ts, *hit, best, bestA, bestB, bestP);
 }
 
-float PolyMesh::FillHit(TTraceState &ts, const MeshTriangle &hit, float distance, float a, float b, Vector3 p) const
+void PolyMesh::FillHitCorners(HitRecord &h, const Transform3x4 &toWorld, const Transform3x4 &normalTransform,
+                              Vector3 faceNormal, int32_t face, float distance, float a, float b, Vector3 p,
+                              const Vector3 *normals, const Vector3 *texCoords)
 {
-    const float best = distance, bestA = a, bestB = b;
-    const Vector3 bestP = p;
-    HitRecord &h = ts.CurrentHit;
-    h.distance = best;
-    h.faceIndex = hit.faceNumber;
-    h.point = toWorld.Point(bestP);
-    const int e = hit.firstIndex;
-    if (normals) {
-        h.normal = Normalized(Blend(normals[NormalIndex(e)], normals[NormalIndex(e + 1)],
-                                    normals[NormalIndex(e + 2)], bestA, bestB));
-    } else {
-        h.normal = normalTransform.Point(-hit.normal);
-    }
-    h.surfaceU = bestA;
-    h.surfaceV = bestB;
+    h.distance = distance;
+    h.faceIndex = face;
+    h.point = toWorld.Point(p);
+    if (normals)
+        h.normal = Normalized(Blend(normals[0], normals[1], normals[2], a, b));
+    else
+        h.normal = normalTransform.Point(-faceNormal);
+    h.surfaceU = a;
+    h.surfaceV = b;
     if (texCoords) {
-        const Vector3 t = Blend(texCoords[TexIndex(e)], texCoords[TexIndex(e + 1)], texCoords[TexIndex(e + 2)], bestA, bestB);
+        const Vector3 t = Blend(texCoords[0], texCoords[1], texCoords[2], a, b);
         h.texU = t.x;
         h.texV = t.y;
     } else {
-        h.texU = bestA;
-        h.texV = bestB;
+        h.texU = a;
+        h.texV = b;
     }
     for (float &c : h.layerColor)
         c = 0;
+}
+
+float PolyMesh::FillHit(TTraceState &ts, const MeshTriangle &hit, float distance, float a, float b, Vector3 p) const
+{
+    const float best = distance, bestA = a, bestB = b;
+    HitRecord &h = ts.CurrentHit;
+    const int e = hit.firstIndex;
+    Vector3 cornerNormals[3], cornerTex[3];
+    for (int v = 0; v < 3; ++v) {
+        if (normals)
+            cornerNormals[v] = normals[NormalIndex(e + v)];
+        if (texCoords)
+            cornerTex[v] = texCoords[TexIndex(e + v)];
+    }
+    FillHitCorners(h, toWorld, normalTransform, hit.normal, hit.faceNumber, best, bestA, bestB, p,
+                   normals ? cornerNormals : nullptr, texCoords ? cornerTex : nullptr);
     for (const MeshLayer &layer : layers) {
         if (!layer.picture || !layer.picture->HasPixels() || !layer.texCoords)
             continue;

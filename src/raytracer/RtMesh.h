@@ -77,6 +77,12 @@ public:
     // The hit record of a hit on the cached triangle at the edge weights a, b and the
     // object-space point p; answers the distance.
     float FillHit(TTraceState &ts, const MeshTriangle &triangle, float distance, float a, float b, Vector3 p) const;
+    // The record's distance, face, point, normal and texture coordinates of a hit at the edge
+    // weights a, b, blended from the triangle's three corner normals and texture coordinates
+    // (null where the mesh has none: the face's normal turned, the weights); no layer colour.
+    static void FillHitCorners(HitRecord &h, const Transform3x4 &toWorld, const Transform3x4 &normalTransform,
+                               Vector3 faceNormal, int32_t face, float distance, float a, float b, Vector3 p,
+                               const Vector3 *normals, const Vector3 *texCoords);
     Vector3 SamplePoint(TTraceState &) override { return {}; }
     Vector3 PointAt(float, float) override { return {}; }
     Vector3 NormalAt(float, float) override { return {0, 0, 1}; }

@@ -114,7 +114,6 @@ struct TSource {
     const MeshTriangle *triangle;
     uint32_t mesh;
     bool twoSided;
-    int32_t corner[3];  // its vertices, read with its mesh's in order
 };
 
 // The triangle's box (its centre the middle of it) beside its index into the sources and its bin
@@ -479,6 +478,8 @@ struct TBuilder {
         // Unused lanes keep a zero normal.
         for (size_t k = packet; k < packet + size_t(r.count + 3) / 4; ++k) {
             tree.packets[k] = {};
+            for (size_t lane = 0; lane < 4; ++lane)
+                tree.corners[k * 4 + lane].face = 0;
         }
         for (int k = 0; k < r.count; ++k) {
             const TSource &s = sources[items[size_t(r.first + k)].Index()];
@@ -500,9 +501,7 @@ struct TBuilder {
             p.det[lane] = t.solver.det;
             p.axes[lane] = uint32_t(P[c]) | uint32_t(Q[c]) << 2 | (s.twoSided ? TTree::TwoSidedBit : 0u);
             p.mesh[lane] = s.mesh;
-            p.face[lane] = t.faceNumber;
-            for (int v = 0; v < 3; ++v)
-                p.corner[v][lane] = s.corner[v];
+            tree.corners[(packet + size_t(k / 4)) * 4 + size_t(lane)].face = t.faceNumber;
         }
     }
 
@@ -650,6 +649,7 @@ void Join(TPart &root, TBuilder &builder, TTree &tree)
     }
     tree.nodes.resize(nodes);
     tree.packets.resize(packets);
+    tree.corners.resize(packets * 4);
     const auto copy = [&](TPart &p) {
         size_t packet = p.packetOffset;
         for (const TPart::TLeaf &leaf : p.leaves) {
@@ -903,6 +903,39 @@ inline float Inverse(float d)
 // Deeper trees are walked child by child; the search keeps at most three waiting children a level.
 constexpr int MaxDepth = 100;
 
+// The corners a hit's record blends, beside each lane of every packet (its face set by the
+// packets' fill), from its mesh's normals and texture coordinates (zero where the mesh has none,
+// and in unused lanes).
+void FillCorners(const std::vector<PolyMesh *> &walk, TTree &tree, TTaskPool &pool)
+{
+    pool.ForEach(tree.packets.size(), 1024, [&](size_t k) {
+        const TTree::TPacket &p = tree.packets[k];
+        for (int lane = 0; lane < 4; ++lane) {
+            TTree::TCorners &c = tree.corners[k * 4 + size_t(lane)];
+            const int32_t face = c.face;
+            c = {};
+            c.face = face;
+            const PolyMesh &mesh = *walk[p.mesh[lane]];
+            const int e = 3 * face;
+            if (face < 0 || size_t(e) + 2 >= mesh.indices.size())
+                continue;
+            for (int v = 0; v < 3; ++v) {
+                if (mesh.normals) {
+                    const Vector3 n = mesh.normals[mesh.NormalIndex(e + v)];
+                    c.normal[v][0] = n.x;
+                    c.normal[v][1] = n.y;
+                    c.normal[v][2] = n.z;
+                }
+                if (mesh.texCoords) {
+                    const Vector3 t = mesh.texCoords[mesh.TexIndex(e + v)];
+                    c.tex[v][0] = t.x;
+                    c.tex[v][1] = t.y;
+                }
+            }
+        }
+    });
+}
+
 }  // namespace rt_search_tree
 
 void *CMyRectangle::TSearchTree::AllocateLarge(size_t bytes)
@@ -986,7 +1019,7 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
             const __m128 index = _mm_set1_ps(float(at));
             const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
             items[at] = {Select(xyz, box.min, index), Select(xyz, box.max, index)};
-            sources[at] = {&t, uint32_t(m), twoSided, {mesh.indices[e], mesh.indices[e + 1], mesh.indices[e + 2]}};
+            sources[at] = {&t, uint32_t(m), twoSided};
             ++at;
         }
     });
@@ -1001,8 +1034,12 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
     c.tree.meshBounds.resize(walk.size());
     pool.ForEach(walk.size(), 256, [&](size_t m) {
         const PolyMesh &mesh = *walk[m];
-        c.tree.meshBounds[m] = {mesh.boxMin, mesh.boxMax, mesh.screenRect, mesh.normals, mesh.texCoords, mesh.indices.data()};
+        const Transform3x4 identity;
+        const bool fromCorners = mesh.normals && mesh.layers.empty() &&
+                                 std::memcmp(&mesh.toWorld, &identity, sizeof identity) == 0;
+        c.tree.meshBounds[m] = {mesh.boxMin, mesh.boxMax, mesh.screenRect, fromCorners, mesh.texCoords != nullptr};
     });
+    FillCorners(walk, c.tree, pool);
     c.tree.toObject = walk[0]->toObject;
     c.tree.meshes = std::move(walk);
     c.tree.wideBoxes = __builtin_cpu_supports("avx2");
@@ -1047,9 +1084,9 @@ template <class TBoxes> inline float Walk(CMyRectangle &c, Vector3 direction, Ve
     // ties. Boxes and triangles farther than it are passed over; one at its distance is not.
     float best = ts.BestHitDistance;
     uint32_t bestMesh = 0;
-    int32_t bestFace = 0;
     const TTree::TPacket *winner = nullptr;
     int winnerLane = 0;
+    uint32_t winnerSlot = 0;
     float bestA = 0, bestB = 0;
     Vector3 bestP;
     __m128 limit = _mm_set1_ps(best >= 0 ? best : INFINITY);
@@ -1109,31 +1146,28 @@ template <class TBoxes> inline float Walk(CMyRectangle &c, Vector3 direction, Ve
                 const int at = __builtin_ctz(unsigned(lanes)), lane = at % 4;
                 const TTree::TPacket &p = t.packets[k + uint32_t(at / 4)];
                 const uint32_t mesh = p.mesh[lane];
-                const int32_t face = p.face[lane];
+                const uint32_t slot = (k + uint32_t(at / 4)) * 4 + uint32_t(lane);
+                // A tie within one mesh goes to its earlier triangle (a best from before this
+                // search keeps its ties).
                 if (best >= 0 && (dist[at] > best ||
-                                  (dist[at] == best && !(mesh < bestMesh || (mesh == bestMesh && face < bestFace)))))
+                                  (dist[at] == best && !(mesh < bestMesh || (mesh == bestMesh && winner &&
+                                                                             t.corners[slot].face < t.corners[winnerSlot].face)))))
                     continue;
                 if (!takes(mesh))
                     continue;
                 best = dist[at];
                 limit = _mm_set1_ps(best);
                 bestMesh = mesh;
-                bestFace = face;
                 winner = &p;
                 winnerLane = lane;
+                winnerSlot = slot;
                 // Most often the first hit is the nearest: what its record reads is fetched
                 // while the walk goes on.
-                const TTree::TMeshBounds &m = t.meshBounds[mesh];
-                const PolyMesh *owner = t.meshes[mesh];
-                for (size_t line = 0; line < sizeof(PolyMesh); line += 64)
-                    _mm_prefetch(reinterpret_cast<const char *>(owner) + line, _MM_HINT_T0);
-                _mm_prefetch(reinterpret_cast<const char *>(m.indices + 3 * face), _MM_HINT_T0);
-                for (int v = 0; v < 3; ++v) {
-                    const int32_t corner = p.corner[v][lane];
-                    if (m.normals)
-                        _mm_prefetch(reinterpret_cast<const char *>(m.normals + corner), _MM_HINT_T0);
-                    if (m.texCoords)
-                        _mm_prefetch(reinterpret_cast<const char *>(m.texCoords + corner), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char *>(&t.corners[winnerSlot]), _MM_HINT_T0);
+                if (!t.meshBounds[mesh].recordFromCorners) {
+                    const PolyMesh *owner = t.meshes[mesh];
+                    for (size_t line = 0; line < sizeof(PolyMesh); line += 64)
+                        _mm_prefetch(reinterpret_cast<const char *>(owner) + line, _MM_HINT_T0);
                 }
                 bestA = a[at];
                 bestB = b[at];
@@ -1149,14 +1183,30 @@ template <class TBoxes> inline float Walk(CMyRectangle &c, Vector3 direction, Ve
         node = stack[--top].child;
     }
     if (winner) {
-        // The winning mesh fills the hit record as its own search would, from the tree's copy of
-        // its triangle: the mesh's cache is not read again.
+        // The hit record as the winning mesh's own search would fill it, from the tree's copy of
+        // its triangle and corners; a mesh the corners do not describe fills it itself (its
+        // triangle cache is not read again).
         PolyMesh *mesh = t.meshes[bestMesh];
-        MeshTriangle hit;
-        hit.normal = {winner->nx[winnerLane], winner->ny[winnerLane], winner->nz[winnerLane]};
-        hit.faceNumber = bestFace;
-        hit.firstIndex = 3 * bestFace;
-        ts.BestHitDistance = mesh->FillHit(ts, hit, best, bestA, bestB, bestP);
+        const int32_t bestFace = t.corners[winnerSlot].face;
+        const Vector3 faceNormal{winner->nx[winnerLane], winner->ny[winnerLane], winner->nz[winnerLane]};
+        const TTree::TMeshBounds &m = t.meshBounds[bestMesh];
+        if (m.recordFromCorners) {
+            const TTree::TCorners &k = t.corners[winnerSlot];
+            const Vector3 normals[3]{{k.normal[0][0], k.normal[0][1], k.normal[0][2]},
+                                     {k.normal[1][0], k.normal[1][1], k.normal[1][2]},
+                                     {k.normal[2][0], k.normal[2][1], k.normal[2][2]}};
+            const Vector3 tex[3]{{k.tex[0][0], k.tex[0][1], 0}, {k.tex[1][0], k.tex[1][1], 0}, {k.tex[2][0], k.tex[2][1], 0}};
+            static const Transform3x4 identity;
+            PolyMesh::FillHitCorners(ts.CurrentHit, identity, identity, faceNormal, bestFace, best, bestA, bestB, bestP,
+                                     normals, m.texCoords ? tex : nullptr);
+            ts.BestHitDistance = best;
+        } else {
+            MeshTriangle hit;
+            hit.normal = faceNormal;
+            hit.faceNumber = bestFace;
+            hit.firstIndex = 3 * bestFace;
+            ts.BestHitDistance = mesh->FillHit(ts, hit, best, bestA, bestB, bestP);
+        }
         ts.BestHitPrimitive = mesh;
         ts.SavedHit = ts.CurrentHit;
     }

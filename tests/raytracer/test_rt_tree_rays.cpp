@@ -232,6 +232,21 @@ TEST(RtTreeRays, TheTreeGivesTheHitsItGaveBeforeAndThePlainWalksRecord)
 TEST(RtTreeRays, ATreeBuiltOnThreadsHoldsEveryTriangleOnceAndFindsTheWalksHits)
 {
     TConvertInput in = Room(40, 12, 24);
+    // Every corner with a normal and texture coordinates of its own, and a layer on some
+    // cabinets, so that the records the tree fills from its copy of the corners and those
+    // its meshes fill are both compared with the walk's.
+    in.vertexNormals = true;
+    for (size_t m = 0; m < in.meshes.size(); ++m) {
+        std::vector<TConvertVertex> &vertices = in.meshes[m].vertices;
+        for (size_t k = 0; k < vertices.size(); ++k) {
+            TConvertVertex &v = vertices[k];
+            v.normal = {v.position.y + 0.3f, float(k % 7) - 3.1f, v.position.x - 0.1f * float(m)};
+            v.tu = v.position.x * 0.7f + float(k % 5);
+            v.tv = v.position.z * 1.3f - v.position.y;
+        }
+        if (m % 5 == 2)
+            in.meshes[m].layers.push_back({QString(), std::vector<std::pair<float, float>>(vertices.size(), {0.5f, 0.5f})});
+    }
     TRtScene searched, again, walked;
     TRtView view;
     BuildScene(in, searched, view);
@@ -256,10 +271,13 @@ TEST(RtTreeRays, ATreeBuiltOnThreadsHoldsEveryTriangleOnceAndFindsTheWalksHits)
         seen[m].assign(tree.meshes[m]->triangles.size(), 0);
     }
     ASSERT_GT(triangles, 40000u);
-    for (const auto &p : tree.packets)
-        for (int lane = 0; lane < 4; ++lane)
+    ASSERT_EQ(tree.corners.size(), 4 * tree.packets.size());
+    for (size_t k = 0; k < tree.packets.size(); ++k)
+        for (int lane = 0; lane < 4; ++lane) {
+            const auto &p = tree.packets[k];
             if (p.nx[lane] != 0 || p.ny[lane] != 0 || p.nz[lane] != 0)
-                ++seen[p.mesh[lane]][size_t(p.face[lane])];
+                ++seen[p.mesh[lane]][size_t(tree.corners[4 * k + size_t(lane)].face)];
+        }
     for (size_t m = 0; m < seen.size(); ++m)
         for (size_t f = 0; f < seen[m].size(); ++f)
             ASSERT_EQ(seen[m][f], 1) << m << " " << f;
@@ -269,6 +287,7 @@ TEST(RtTreeRays, ATreeBuiltOnThreadsHoldsEveryTriangleOnceAndFindsTheWalksHits)
     EXPECT_EQ(std::memcmp(tree.nodes.data(), other.nodes.data(), tree.nodes.size() * sizeof(tree.nodes[0])), 0);
     // The triangles' data alike (the mesh numbers are places in the walk, alike too).
     EXPECT_EQ(std::memcmp(tree.packets.data(), other.packets.data(), tree.packets.size() * sizeof(tree.packets[0])), 0);
+    EXPECT_EQ(std::memcmp(tree.corners.data(), other.corners.data(), tree.corners.size() * sizeof(tree.corners[0])), 0);
 
     const TProgressiveRender camera(searched, view, in.bufferWidth, in.bufferHeight, 0);
     for (const bool eight : {false, true}) {

@@ -12,7 +12,8 @@ CMAKE_GEN  := -G Ninja
 export CCACHE_BASEDIR     := $(CURDIR)
 export CCACHE_NOHASHDIR   := 1
 export CCACHE_IGNOREOPTIONS := -fmacro-prefix-map=*
-export CCACHE_MAXSIZE     ?= 25G
+# Bounded: the disk is shared with the two build folders (about 8 GB together).
+export CCACHE_MAXSIZE     ?= 12G
 # Precompiled headers (cmake/Nk3dPch.cmake): ccache hashes the header's own bytes, and takes
 # the macros and time stamps it holds as they are.
 export CCACHE_SLOPPINESS  := pch_defines,time_macros
@@ -20,15 +21,21 @@ export CCACHE_SLOPPINESS  := pch_defines,time_macros
 # new, so the resource objects would miss the cache. They get the last commit's time instead.
 export QT_RCC_SOURCE_DATE_OVERRIDE ?= $(shell git log -1 --format=%ct 2>/dev/null || echo 1)
 
-.PHONY: run test deps build build-asan test-main test-asan bench docs-images clean
+.PHONY: run test deps disk build build-asan test-main test-asan bench docs-images clean
 
 run: deps build
 	./$(BUILD)/app/nk3d $(ARGS)
 
-test: deps build build-asan test-main test-asan
+test: deps disk build build-asan test-main test-asan
 
 deps:
 	@scripts/install-deps
+
+# The two builds take about 8 GB; a full disk otherwise shows only as a compiler's write error.
+disk:
+	@free=$$(df -Pk . | awk 'NR==2 {print int($$4 / 1048576)}'); \
+	echo "Free disk space here: $$free GB"; \
+	if [ "$$free" -lt 10 ]; then echo "warning: under 10 GB free; the two builds need about 8 GB" >&2; fi
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -36,6 +36,10 @@ struct TRenderScene {
     std::unique_ptr<CCamera> Camera;
 };
 
+struct TRenderKept {
+    CShadowRenderer::TMade Shadows;
+};
+
 namespace {
 TRenderDlg *gRenderDlg = nullptr;
 
@@ -221,6 +225,9 @@ bool TRenderDlg::CreateRenderApp()
     }
     made->Camera = std::make_unique<CCamera>(&made->App);
     made->App.SetViewCamera(0, made->Camera.get());
+    if (FKept)
+        made->App.Shadows.KeepMade(std::move(FKept->Shadows));
+    FKept.reset();
     FScene = std::move(made);
     FProgress = InfoFurniture::GetInfoProgress();
     return true;
@@ -258,6 +265,8 @@ void TRenderDlg::FreeRenderApp()
     if (FScene) {
         CMyD3DApp &app = FScene->App;
         if (RenderDialog().App == &app) RenderDialog() = TRenderDialogLink();
+        // The shadow volumes are the kept device's and stay for the next render of the scene.
+        FKept = std::make_unique<TRenderKept>(TRenderKept{app.Shadows.TakeMade()});
         // Stop sharing first: the application's end must not let go of the main window's meshes.
         app.ShareScene(nullptr);
         app.SetFurnitureTree(nullptr);

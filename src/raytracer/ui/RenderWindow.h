@@ -27,6 +27,7 @@ class QToolButton;
 
 // The render's own application and camera (RenderWindow.cpp).
 struct TRenderScene;
+struct TRenderKept;
 class GLRenderDevice;
 
 class TRenderDlg : public TNkForm {
@@ -127,6 +128,9 @@ private:
     // The render's device outlives each render's application: its context keeps the programs
     // compiled for the drawing states of the renders before.
     std::unique_ptr<GLRenderDevice> FDevice;
+    // What the last render's application made of the scene on that device (its shadow volumes),
+    // handed to the next one.
+    std::unique_ptr<TRenderKept> FKept;
     std::unique_ptr<TRenderScene> FScene;
     InfoFurniture::IInfoProgress *FProgress = nullptr;
 };

@@ -180,9 +180,7 @@ HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
 
         // A whole pass with nothing to paint over it skips the painting, which would only scan
         // an empty picture of the view's size (a partial pass keeps it: the device compares it).
-        const bool handlers = !AfterHandlersOff && (!AfterDCHandlers.empty() || !AfterCanvasHandlers.empty());
-        const bool frame = FramesAndCaptions && this == Current();
-        if (partial || handlers || frame)
+        if (partial || PaintsAfterScene() || (FramesAndCaptions && this == Current()))
             device.Paint([this, view, active](QPainter &p) {
                 p.setFont(CaptionFont);
                 if (!AfterHandlersOff)

@@ -57,6 +57,18 @@ CMyD3DApp::~CMyD3DApp()
 
 CMyD3DApp *CMyD3DApp::Current() { return currentApp; }
 
+bool CMyD3DApp::PaintsAfterScene() const
+{
+    if (AfterHandlersOff)
+        return false;
+    if (!AfterCanvasHandlers.empty())
+        return true;
+    const bool dashed = GetViewRenderMode(uint32_t(ActiveView)) == 4;
+    return std::any_of(AfterDCHandlers.begin(), AfterDCHandlers.end(), [&](const _FLATDRAWING &h) {
+        return h.Object != this || h.Function != &currentApp || dashed;
+    });
+}
+
 TRenderDialogLink &RenderDialog()
 {
     static TRenderDialogLink link;

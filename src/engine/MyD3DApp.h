@@ -369,6 +369,9 @@ public:
     // The application's own after handler: in render mode 4 the edges of every scene mesh
     // dotted over the view, so hidden edges show dashed.
     void PaintDashedEdges(QPainter &painter);
+    // Whether the handlers after the scene paint anything over the active view (the own dashed
+    // edges only in the hidden-line view).
+    bool PaintsAfterScene() const;
     void DrawSceneContent();
     HRESULT DrawComplexMesh(_COMPLEXMESH *mesh, const D3DMATRIX *matrix, int pass);
     void DrawPostponed();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -226,16 +227,20 @@ bool SoftenShadowMask(std::vector<uint32_t> &mask, const std::vector<uint32_t> &
     return true;
 }
 
-void CShadowRenderer::AddLight(const D3DVECTOR &vector, bool directional)
-{
-    lights_.push_back({vector, directional});
-    nodes_.clear(); // every volume gets one more light
-}
+void CShadowRenderer::AddLight(const D3DVECTOR &vector, bool directional) { lights_.push_back({vector, directional}); }
 
-void CShadowRenderer::ClearLights()
+void CShadowRenderer::ClearLights() { lights_.clear(); }
+
+void CShadowRenderer::MatchLights()
 {
-    lights_.clear();
-    nodes_.clear();
+    // To the bit: a light moved by the least step casts other volumes.
+    auto same = [](const LIGHTNODE &a, const LIGHTNODE &b) {
+        return a.Directional == b.Directional && std::memcmp(&a.Vector, &b.Vector, sizeof a.Vector) == 0;
+    };
+    if (!std::equal(lights_.begin(), lights_.end(), kept_.Lights.begin(), kept_.Lights.end(), same)) {
+        kept_.Nodes.clear();
+        kept_.Lights = lights_;
+    }
 }
 
 bool CShadowRenderer::Stale(const Node &node, const CD3DMesh &mesh) const
@@ -259,7 +264,8 @@ void CShadowRenderer::Rebuild(Node &node, const CD3DMesh &mesh) const
 
 CShadowRenderer::Node &CShadowRenderer::NodeOf(const CD3DMesh &mesh)
 {
-    Node &node = nodes_[mesh.Serial()];
+    MatchLights();
+    Node &node = kept_.Nodes[mesh.Serial()];
     if (Stale(node, mesh))
         Rebuild(node, mesh);
     return node;
@@ -321,7 +327,7 @@ std::unique_ptr<CShadowRenderer::TVolumeBuild> CShadowRenderer::StartVolumes(con
     for (const Entry &e : meshes) {
         if (!e.Drawn || !e.CastsShadow || !e.Mesh)
             continue;
-        Node &node = nodes_[e.Mesh->Serial()];
+        Node &node = kept_.Nodes[e.Mesh->Serial()];
         if (Stale(node, *e.Mesh) && listed.insert(&node).second)
             work.emplace_back(&node, e.Mesh);
     }
@@ -358,8 +364,9 @@ HRESULT CShadowRenderer::Render(IRenderDevice &device, const std::vector<Entry> 
     for (const Entry &e : meshes)
         if (e.Mesh)
             present.insert(e.Mesh->Serial());
-    std::erase_if(nodes_, [&](const auto &n) { return !present.count(n.first); });
-    std::erase_if(bounds_, [&](const auto &n) { return !present.count(n.first); });
+    std::erase_if(kept_.Nodes, [&](const auto &n) { return !present.count(n.first); });
+    std::erase_if(kept_.Boxes, [&](const auto &n) { return !present.count(n.first); });
+    MatchLights();
 
     const uint8_t alpha = ShadowQuadAlpha(Brightness);
     // The volumes are built while the identification picture is drawn.
@@ -380,7 +387,7 @@ HRESULT CShadowRenderer::Render(IRenderDevice &device, const std::vector<Entry> 
         if (!e.Drawn || !e.Mesh)
             continue;
         const CD3DMesh &mesh = *e.Mesh;
-        Bounds &b = bounds_[mesh.Serial()];
+        Bounds &b = kept_.Boxes[mesh.Serial()];
         if (b.Version != mesh.Version() || !std::equal(&b.Matrix._11, &b.Matrix._11 + 16, &mesh.Matrix._11)) {
             D3DVECTOR mn, mx;
             StartEmptyBox(mn, mx);

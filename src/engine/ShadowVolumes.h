@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CD3DMesh;
@@ -76,15 +77,12 @@ public:
         bool Drawn = true;       // false: neither in the id image nor casting (hidden, excluded)
     };
 
+    // The volumes already made stay while the lights end up as they were.
     void AddLight(const D3DVECTOR &vector, bool directional);
     void ClearLights();
     const std::vector<LIGHTNODE> &Lights() const { return lights_; }
     // Forgets every volume (the scene was cleared).
-    void ClearMeshes()
-    {
-        nodes_.clear();
-        bounds_.clear();
-    }
+    void ClearMeshes() { kept_ = {}; }
 
     float Brightness = 0;  // shadow brightness, 0 (darkest) to 0.5
     int EdgeRadius = 1;    // softening radius in pixels
@@ -98,13 +96,30 @@ public:
     // The volume of a mesh for light i, built if missing or stale; null without one.
     const CShadowVolume *Volume(const CD3DMesh &mesh, size_t light);
 
-private:
     struct Node {
         uint64_t Version = 0;
         D3DMATRIX Matrix;
         size_t Vertices = 0;
         std::vector<CShadowVolume> Volumes;
     };
+    // The world box of every drawn mesh, by serial, as of its version and matrix.
+    struct Bounds {
+        uint64_t Version = 0;
+        D3DMATRIX Matrix;
+        D3DVECTOR Min, Max;
+    };
+    // What the renderer has made of a scene: handed to the next renderer of the same meshes
+    // (the next render of a window), it is made again only where a mesh or a light changed.
+    struct TMade {
+        std::vector<LIGHTNODE> Lights; // the lights the volumes are of
+        // By the mesh's serial: a mesh made where a freed one lay gets volumes of its own.
+        std::unordered_map<uint64_t, Node> Nodes;
+        std::unordered_map<uint64_t, Bounds> Boxes;
+    };
+    TMade TakeMade() { return std::exchange(kept_, {}); }
+    void KeepMade(TMade made) { kept_ = std::move(made); }
+
+private:
     Node &NodeOf(const CD3DMesh &mesh);
     bool Stale(const Node &node, const CD3DMesh &mesh) const;
     void Rebuild(Node &node, const CD3DMesh &mesh) const;
@@ -112,14 +127,8 @@ private:
     std::unique_ptr<TVolumeBuild> StartVolumes(const std::vector<Entry> &meshes);
     // Volumes of light i into the cleared stencil.
     void CountVolumes(IRenderDevice &device, const std::vector<Entry> &meshes, size_t i);
+    // The volumes go when the lights are not those they were made for.
+    void MatchLights();
     std::vector<LIGHTNODE> lights_;
-    // By the mesh's serial: a mesh made where a freed one lay gets volumes of its own.
-    std::unordered_map<uint64_t, Node> nodes_;
-    // The world box of every drawn mesh, by serial, as of its version and matrix.
-    struct Bounds {
-        uint64_t Version = 0;
-        D3DMATRIX Matrix;
-        D3DVECTOR Min, Max;
-    };
-    std::unordered_map<uint64_t, Bounds> bounds_;
+    TMade kept_;
 };

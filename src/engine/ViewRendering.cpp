@@ -178,13 +178,16 @@ HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
         device.SetDepthTest(true);
         device.EndScene();
 
-        device.Paint([this, view, active](QPainter &p) {
-            p.setFont(CaptionFont);
-            if (!AfterHandlersOff)
-                CallHandlers(AfterDCHandlers, AfterCanvasHandlers, p, true);
-            if (FramesAndCaptions && this == Current())
-                PaintFrameAndCaption(p, view, active);
-        });
+        // A whole pass with nothing to paint over it skips the painting, which would only scan
+        // an empty picture of the view's size (a partial pass keeps it: the device compares it).
+        if (partial || PaintsAfterScene() || (FramesAndCaptions && this == Current()))
+            device.Paint([this, view, active](QPainter &p) {
+                p.setFont(CaptionFont);
+                if (!AfterHandlersOff)
+                    CallHandlers(AfterDCHandlers, AfterCanvasHandlers, p, true);
+                if (FramesAndCaptions && this == Current())
+                    PaintFrameAndCaption(p, view, active);
+            });
         if (!partial || device.EndPartialScene())
             break;
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <random>
@@ -142,13 +143,68 @@ public:
     bool BeginIdPass() override { return true; }
     bool EndIdPassOnDevice() override { return true; }
     void ClearStencil() override { Counted.emplace_back(); }
-    void DrawKeptStencilVolume(const std::vector<D3DVECTOR> &triangles, std::unique_ptr<TDeviceResource> &) override
+    std::vector<bool> Copied; // by volume drawn: it came with the device's copy of it
+    void DrawKeptStencilVolume(const std::vector<D3DVECTOR> &triangles, std::unique_ptr<TDeviceResource> &copy) override
     {
         Counted.back().push_back(triangles);
+        Copied.push_back(copy != nullptr);
+        if (!copy)
+            copy = std::make_unique<TDeviceResource>();
     }
     bool KeepShadowMark(int) override { return true; }
     bool DrawSoftShadows(int, int, uint8_t) override { return true; }
 };
+
+// What one renderer made goes to the next renderer of the scene (the next render of a window):
+// its volumes, with the device's copies of them, serve while the lights are the same to the
+// bit, and are made again for lights moved, turned, added, dropped or taken in another order.
+TEST(ShadowRenderer, VolumesHandedOnServeOnlyTheLightsTheyWereMadeFor)
+{
+    auto mesh = BoundedCube();
+    mesh->Matrix = TranslationMatrix({0.5f, 0, 1});
+    using Lights = std::vector<std::pair<D3DVECTOR, bool>>;
+    const D3DVECTOR a{-3, 4, -2}, b{2, 5, -1};
+    const struct {
+        const char *name;
+        Lights lights;
+        bool kept; // the volumes before serve
+    } steps[] = {
+        {"first", {{a, false}, {b, false}}, false},
+        {"the same", {{a, false}, {b, false}}, true},
+        {"a light moved by the least step", {{a, false}, {{b.x, b.y, std::nextafter(b.z, 0.0f)}, false}}, false},
+        {"back again", {{a, false}, {b, false}}, false},
+        {"the same once more", {{a, false}, {b, false}}, true},
+        {"in another order", {{b, false}, {a, false}}, false},
+        {"one turned directional", {{b, true}, {a, false}}, false},
+        {"one light more", {{b, true}, {a, false}, {{1, 6, 3}, false}}, false},
+        {"one light less", {{b, true}, {a, false}}, false},
+    };
+    CShadowRenderer::TMade made;
+    for (const auto &step : steps) {
+        CShadowRenderer renderer;
+        renderer.KeepMade(std::move(made));
+        for (const auto &[vector, directional] : step.lights)
+            renderer.AddLight(vector, directional);
+        CShadowRenderer::Entry entry;
+        entry.Mesh = mesh.get();
+        VolumeCountingDevice device;
+        ASSERT_EQ(renderer.Render(device, {entry}), S_OK) << step.name;
+        ASSERT_EQ(device.Counted.size(), step.lights.size()) << step.name;
+        for (size_t i = 0; i < step.lights.size(); ++i) {
+            CShadowVolume alone;
+            alone.Build(*mesh, step.lights[i].first, step.lights[i].second);
+            ASSERT_FALSE(alone.Vertices.empty());
+            ASSERT_EQ(device.Counted[i].size(), 1u) << step.name << ", light " << i;
+            const std::vector<D3DVECTOR> &counted = device.Counted[i][0];
+            ASSERT_EQ(counted.size(), alone.Vertices.size()) << step.name << ", light " << i;
+            EXPECT_EQ(std::memcmp(counted.data(), alone.Vertices.data(), counted.size() * sizeof(D3DVECTOR)), 0)
+                << step.name << ", light " << i;
+        }
+        for (bool copied : device.Copied)
+            EXPECT_EQ(copied, step.kept) << step.name;
+        made = renderer.TakeMade();
+    }
+}
 
 // The volumes a frame builds on its worker threads are those each mesh's volume builds alone,
 // counted in the meshes' order; a mesh listed twice is counted twice, a hidden one and one that

@@ -28,6 +28,8 @@
 #include <map>
 #include <QSurfaceFormat>
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -949,6 +951,11 @@ TEST_F(Views, DrawingModeWithDashedHiddenEdges)
     };
     EXPECT_EQ(darkPixels(3), 0);  // the drawing mode hides the far cube's edges
     EXPECT_GT(darkPixels(4), 10); // the dashed mode shows them dotted
+    // A picture without frames and captions (the render window's, a screenshot's) has them too.
+    CMyD3DApp::FramesAndCaptions = false;
+    const auto frames = qScopeGuard([] { CMyD3DApp::FramesAndCaptions = true; });
+    EXPECT_EQ(darkPixels(3), 0);
+    EXPECT_GT(darkPixels(4), 10);
 }
 
 // The captions ask for "Arial Cyr" where the machine has it; elsewhere they get the face the

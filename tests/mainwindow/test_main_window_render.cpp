@@ -24,7 +24,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMoveEvent>
 #include <QProcess>
@@ -224,7 +226,7 @@ TEST_F(Render, F9RendersTheRoomAtTwiceTheSizeShowsItHalvedSavesAndPrintsIt)
     QTimer::singleShot(0, window, [&] { window->close(); });
     PressF9();
     EXPECT_EQ(QImage(TRenderDlg::PrintPicturePath()).size(), QSize(400, 300));
-    EXPECT_EQ(window->ShownPicture().size(), QSize(400, 300));
+    EXPECT_EQ(window->ShownPicture(), QImage(TRenderDlg::PrintPicturePath())) << "the print picture as read back";
     dialog->SmoothDX->setChecked(true);
     // "Render" in the view menu starts the same render.
     QAction *render1 = form->findChild<QAction *>(QStringLiteral("Render1"));
@@ -275,6 +277,28 @@ TEST_F(Render, ACancelDuringTheLampShadowsEndsTheStartWithoutShowingTheWindow)
     EXPECT_EQ(cancel.StepText, QStringLiteral("шаг 1 из 5"));
     // The main window's views still draw.
     EXPECT_FALSE(form->DrawPanel()->Device().ViewImage(0).isNull());
+}
+
+// The print picture's file cannot be made (a file stands where its folder should): the render
+// ends with the message and shows nothing new; once the folder can be made, it renders again.
+TEST_F(Render, APrintPictureThatCannotBeWrittenEndsTheRenderWithItsMessage)
+{
+    RoomWithProduct();
+    TRenderDlg *window = form->RenderWindow();
+    ASSERT_TRUE(window);
+    const QString folder = QFileInfo(TRenderDlg::PrintPicturePath()).path();
+    QDir(folder).removeRecursively();
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QImage before = window->ShownPicture();
+    EXPECT_FALSE(window->RenderPicture(200, 150));
+    EXPECT_EQ(window->Error(), QStringLiteral("Не удалось записать файл %1").arg(TRenderDlg::PrintPicturePath()));
+    EXPECT_EQ(window->ShownPicture(), before) << "nothing new is shown";
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(window->RenderPicture(200, 150)) << window->Error().toStdString();
+    EXPECT_EQ(window->ShownPicture(), LoadPictureHalfSize(TRenderDlg::PrintPicturePath()));
+    window->close();
 }
 
 TEST_F(Render, TheBackgroundColourReachesTheViewsAndStaysWithTheProject)

@@ -9,6 +9,7 @@
 #include "raytracer/RenderSettings.h"
 #include "raytracer/ui/BackgroundFrame.h"
 #include "raytracer/ui/RayDlg.h"
+#include "raytracer/ui/JpegReadBack.h"
 #include "raytracer/ui/RenderWindow.h"
 
 #include <QCheckBox>
@@ -22,6 +23,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace render_frames_test {
 
@@ -50,6 +53,52 @@ protected:
     TRenderEnvironment environment;
     TRenderServices services;
 };
+
+// The print picture's JPEG decoded while it is written is the written file's picture: the bytes
+// are those the plain save writes, the picture is what reading that file gives. Pictures of many
+// of the writer's pieces and of less than one, of odd sizes, with and without alpha.
+TEST_F(RenderFrames, AJpegReadBackWhileItIsWrittenIsTheWrittenFilesPicture)
+{
+    std::mt19937 random(7);
+    auto noise = [&](QSize size, QImage::Format format) {
+        QImage picture(size, format);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                picture.setPixel(x, y, (x * 7 + y * 3) % 64 == 0 ? random() : qRgba(x % 256, y % 256, (x + y) % 256, 255 - x % 97));
+        return picture;
+    };
+    QImage flat(7, 5, QImage::Format_RGB32);
+    flat.fill(qRgb(40, 200, 90));
+    const struct {
+        const char *name;
+        QImage picture;
+    } cases[] = {
+        {"noise 1501 x 1103", noise({1501, 1103}, QImage::Format_RGB32)},
+        {"with alpha 333 x 211", noise({333, 211}, QImage::Format_ARGB32)},
+        {"flat 7 x 5", flat},
+    };
+    const QString file = dir.filePath(QStringLiteral("plain.jpg"));
+    for (const auto &c : cases) {
+        ASSERT_TRUE(SaveRenderPicture(c.picture, file, "JPG")) << c.name;
+        QFile saved(file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray expected = saved.readAll();
+        const QImage read(file);
+        QByteArray bytes;
+        QImage decoded;
+        ASSERT_TRUE(EncodeJpegReadingItBack(c.picture, bytes, decoded)) << c.name;
+        EXPECT_EQ(bytes, expected) << c.name;
+        ASSERT_FALSE(decoded.isNull()) << c.name;
+        EXPECT_EQ(decoded.format(), read.format()) << c.name;
+        EXPECT_EQ(decoded, read) << c.name;
+    }
+    // Nothing to encode: false at once, nothing made.
+    QByteArray bytes = "left";
+    QImage decoded = flat;
+    EXPECT_FALSE(EncodeJpegReadingItBack(QImage(), bytes, decoded));
+    EXPECT_TRUE(bytes.isEmpty());
+    EXPECT_TRUE(decoded.isNull());
+}
 
 TEST_F(RenderFrames, FogEditsAndColoursReachThePayload)
 {

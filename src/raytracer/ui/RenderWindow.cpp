@@ -1,5 +1,7 @@
 #include "raytracer/ui/RenderWindow.h"
 
+#include "raytracer/ui/JpegReadBack.h"
+
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "engine/SceneDrawing.h"
@@ -34,6 +36,10 @@
 struct TRenderScene {
     CMyD3DApp App;
     std::unique_ptr<CCamera> Camera;
+};
+
+struct TRenderKept {
+    CShadowRenderer::TMade Shadows;
 };
 
 namespace {
@@ -89,14 +95,21 @@ bool ChooseRenderPictureName(QWidget *parent, const std::function<bool(QString &
     return true;
 }
 
+namespace {
+bool WriteWholeFile(const QString &fileName, const QByteArray &bytes)
+{
+    QSaveFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+}
+
 bool SaveRenderPicture(const QImage &picture, const QString &fileName, const char *format)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!picture.save(&buffer, format, qstrcmp(format, "JPG") == 0 ? 100 : -1)) return false;
-    QSaveFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return WriteWholeFile(fileName, bytes);
 }
 
 
@@ -221,6 +234,9 @@ bool TRenderDlg::CreateRenderApp()
     }
     made->Camera = std::make_unique<CCamera>(&made->App);
     made->App.SetViewCamera(0, made->Camera.get());
+    if (FKept)
+        made->App.Shadows.KeepMade(std::move(FKept->Shadows));
+    FKept.reset();
     FScene = std::move(made);
     FProgress = InfoFurniture::GetInfoProgress();
     return true;
@@ -258,6 +274,8 @@ void TRenderDlg::FreeRenderApp()
     if (FScene) {
         CMyD3DApp &app = FScene->App;
         if (RenderDialog().App == &app) RenderDialog() = TRenderDialogLink();
+        // The shadow volumes are the kept device's and stay for the next render of the scene.
+        FKept = std::make_unique<TRenderKept>(TRenderKept{app.Shadows.TakeMade()});
         // Stop sharing first: the application's end must not let go of the main window's meshes.
         app.ShareScene(nullptr);
         app.SetFurnitureTree(nullptr);
@@ -405,11 +423,13 @@ bool TRenderDlg::RenderHighResolution()
     AfterRender = true;
     SpeedButton2Click();
     if (!FError.isEmpty()) return false;
+    // The print picture as read back from its file: decoded while it was written.
+    const QImage print = FPrintReadBack.isNull() ? QImage(PrintPicturePath()) : FPrintReadBack;
+    FPrintReadBack = QImage();
     if (k == 2) {
-        FShown = LoadPictureHalfSize(PrintPicturePath());
+        FShown = HalfSizePicture(print);
         if (FShown.isNull()) FShown = FFull.scaled(w / 2, h / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     } else {
-        const QImage print(PrintPicturePath());
         FShown = print.isNull() ? FFull : print;
     }
     ShowPicture();
@@ -417,10 +437,16 @@ bool TRenderDlg::RenderHighResolution()
     return true;
 }
 
-bool TRenderDlg::WritePrintPicture(const QImage &picture)
+bool TRenderDlg::WritePrintPicture(const QImage &picture, QImage *readBack)
 {
     QDir().mkpath(Paths::Join(QStringLiteral("\\PrintFile")));
-    if (SaveRenderPicture(picture, PrintPicturePath(), "JPG")) return true;
+    if (readBack) {
+        QByteArray bytes;
+        if (EncodeJpegReadingItBack(picture, bytes, *readBack) && WriteWholeFile(PrintPicturePath(), bytes)) return true;
+        *readBack = QImage();
+    } else if (SaveRenderPicture(picture, PrintPicturePath(), "JPG")) {
+        return true;
+    }
     FError = TranslateText(QStringLiteral("Не удалось записать файл %1")).arg(PrintPicturePath());
     return false;
 }
@@ -473,7 +499,7 @@ void TRenderDlg::SpeedButton2Click()
     if (AfterRender) {
         // The render's own call: the full picture becomes the print picture, nothing is printed.
         AfterRender = false;
-        WritePrintPicture(FFull);
+        WritePrintPicture(FFull, &FPrintReadBack);
         return;
     }
     if (RenderSettings().RenderType != 0 && !FRay.isNull() && !WritePrintPicture(FRay)) return;

@@ -27,6 +27,7 @@ class QToolButton;
 
 // The render's own application and camera (RenderWindow.cpp).
 struct TRenderScene;
+struct TRenderKept;
 class GLRenderDevice;
 
 class TRenderDlg : public TNkForm {
@@ -113,7 +114,9 @@ protected:
 
 private:
     void ShowPicture();
-    bool WritePrintPicture(const QImage &picture);
+    // The print picture written as a JPEG; with `readBack`, also the picture a read of the file
+    // gives (null when that could not be had).
+    bool WritePrintPicture(const QImage &picture, QImage *readBack = nullptr);
     void ShowBox(QWidget *box, QSize size);
     // The picture to save and print: the traced one after a traced render, else the print picture.
     QImage ChosenPicture() const;
@@ -122,11 +125,15 @@ private:
     QWidget *FCanvas = nullptr;
     QScrollArea *FScroll = nullptr;
     QImage FFull, FShown, FRay;
+    QImage FPrintReadBack; // the render's own print picture as read back, until it is shown
     QString FError;
     QElapsedTimer FStarted;
     // The render's device outlives each render's application: its context keeps the programs
     // compiled for the drawing states of the renders before.
     std::unique_ptr<GLRenderDevice> FDevice;
+    // What the last render's application made of the scene on that device (its shadow volumes),
+    // handed to the next one.
+    std::unique_ptr<TRenderKept> FKept;
     std::unique_ptr<TRenderScene> FScene;
     InfoFurniture::IInfoProgress *FProgress = nullptr;
 };

@@ -4,7 +4,11 @@
 
 QImage LoadPictureHalfSize(const QString &fileName)
 {
-    const QImage picture(fileName);
+    return HalfSizePicture(QImage(fileName));
+}
+
+QImage HalfSizePicture(const QImage &picture)
+{
     if (picture.isNull())
         return {};
     const int w = std::max(1, picture.width() / 2), h = std::max(1, picture.height() / 2);

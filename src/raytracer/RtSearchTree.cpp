@@ -1082,9 +1082,13 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
         size_t at = start[m];
         for (const MeshTriangle &t : mesh.triangles) {
             TBox box;
+            // A NaN coordinate is passed over (min and max answer their second operand then):
+            // a triangle with a NaN corner is never hit, and a NaN in its box would make the
+            // boxes grown by it forget the triangles before it.
             const auto grow = [&box](Vector3 v) {
                 const __m128 p = _mm_setr_ps(v.x, v.y, v.z, 0);
-                box.Grow(p, p);
+                box.min = _mm_min_ps(p, box.min);
+                box.max = _mm_max_ps(p, box.max);
             };
             // The mesh's own vertices, not base plus edge, bound the triangle exactly.
             const size_t e = size_t(t.firstIndex);

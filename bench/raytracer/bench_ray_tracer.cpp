@@ -116,17 +116,20 @@ void BM_BuildScene(benchmark::State &state)
 BENCHMARK(BM_BuildScene)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The search tree alone, over the meshes the conversion made (Embree's build starts from its
-// triangle arrays as well).
+// triangle arrays as well), on threads started for each build (state.range(0) == 0) or on the
+// scene's threads, kept from its first build (1; Embree's device, made before its builds, keeps
+// its threads likewise).
 void BM_BuildSearchTree(benchmark::State &state)
 {
     TRtScene scene;
     TRtView view;
     BuildScene(TheRoom(), scene, view);
     scene.PrepareForTracing();
+    TTaskPool *threads = state.range(0) == 1 ? &scene.buildThreads : nullptr;
     for (auto _ : state)
         for (const auto &p : scene.PrimitiveList.Items())
             if (p->kind == KindContainer)
-                BuildSearchTree(static_cast<CMyRectangle &>(*p));
+                BuildSearchTree(static_cast<CMyRectangle &>(*p), false, threads);
     size_t nodes = 0, packets = 0;
     for (const auto &p : scene.PrimitiveList.Items())
         if (p->kind == KindContainer) {
@@ -136,7 +139,7 @@ void BM_BuildSearchTree(benchmark::State &state)
     state.counters["nodes"] = double(nodes);
     state.counters["packets"] = double(packets);
 }
-BENCHMARK(BM_BuildSearchTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BuildSearchTree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr int kRays = 1280 * 720;
 

@@ -4,16 +4,15 @@
 #include "RtContainer.h"
 
 #include "RtMaterial.h"
+#include "RtTaskPool.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <iterator>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <thread>
+#include <optional>
 
 #if !defined(__SSE2__)
 #error "the search tree's box and triangle tests need SSE2 (every x86-64 has it)"
@@ -152,104 +151,6 @@ struct TPart {
     int depth = 0;
     // Offsets in the joined tree.
     uint32_t nodeOffset = 0, packetOffset = 0;
-};
-
-// The builder's threads for one build: tasks from a queue; a thread that waits for its tasks
-// runs queued ones meanwhile, so that tasks may start tasks and wait for them.
-class TTaskPool {
-public:
-    explicit TTaskPool(unsigned threads)
-    {
-        for (unsigned k = 1; k < threads; ++k)
-            FThreads.emplace_back([this] {
-                std::unique_lock<std::mutex> lock(FMutex);
-                for (;;) {
-                    FReady.wait(lock, [this] { return FStop || !FTasks.empty(); });
-                    if (FTasks.empty())
-                        return;
-                    RunOne(lock);
-                }
-            });
-    }
-    ~TTaskPool()
-    {
-        {
-            std::lock_guard<std::mutex> lock(FMutex);
-            FStop = true;
-        }
-        FReady.notify_all();
-        for (std::thread &t : FThreads)
-            t.join();
-    }
-    // A group of tasks that someone waits for.
-    struct TGroup {
-        int pending = 0;
-    };
-    void Start(TGroup &group, std::function<void()> task)
-    {
-        {
-            std::lock_guard<std::mutex> lock(FMutex);
-            ++group.pending;
-            FTasks.push_back({std::move(task), &group});
-        }
-        FReady.notify_one();
-    }
-    // fn(k) for every k below count on the pool, queued at once (one wake-up for all); answers
-    // when all are done.
-    void Each(size_t count, const std::function<void(size_t)> &fn)
-    {
-        TGroup group;
-        {
-            std::lock_guard<std::mutex> lock(FMutex);
-            group.pending = int(count);
-            for (size_t k = 0; k < count; ++k)
-                FTasks.push_back({[&fn, k] { fn(k); }, &group});
-        }
-        FReady.notify_all();
-        Wait(group);
-    }
-    // The same in blocks of at least that many, a few blocks a thread.
-    void ForEach(size_t count, size_t block, const std::function<void(size_t)> &fn)
-    {
-        block = std::max(block, (count + 4 * Threads() - 1) / (4 * Threads()));
-        Each((count + block - 1) / block, [&](size_t b) {
-            for (size_t k = b * block; k < std::min(count, (b + 1) * block); ++k)
-                fn(k);
-        });
-    }
-    size_t Threads() const { return FThreads.size() + 1; }
-    void Wait(TGroup &group)
-    {
-        std::unique_lock<std::mutex> lock(FMutex);
-        while (group.pending > 0) {
-            if (!FTasks.empty())
-                RunOne(lock);
-            else
-                FDone.wait(lock);
-        }
-    }
-
-private:
-    struct TTask {
-        std::function<void()> run;
-        TGroup *group;
-    };
-    // The newest task (the smallest, where tasks start tasks), run outside the lock.
-    void RunOne(std::unique_lock<std::mutex> &lock)
-    {
-        TTask task = std::move(FTasks.back());
-        FTasks.pop_back();
-        lock.unlock();
-        task.run();
-        lock.lock();
-        if (--task.group->pending == 0)
-            FDone.notify_all();
-    }
-    std::mutex FMutex;
-    std::condition_variable FReady, FDone;
-    std::vector<TTask> FTasks;
-    std::vector<std::thread> FThreads;
-    bool FStop = false;
 };
 
 // The builder's working arrays, unset until written.
@@ -1031,13 +932,14 @@ void *CMyRectangle::TSearchTree::AllocateLarge(size_t bytes)
     return p;
 }
 
-void BuildSearchTree(CMyRectangle &c, bool plainWalk)
+void BuildSearchTree(CMyRectangle &c, bool plainWalk, TTaskPool *threads)
 {
     using namespace rt_search_tree;
     c.tree = {};
     if (plainWalk)
         return;
-    TTaskPool pool(std::max(1u, std::thread::hardware_concurrency()));
+    std::optional<TTaskPool> ownThreads;
+    TTaskPool &pool = threads ? *threads : ownThreads.emplace();
     // The children's meshes side by side (a scene's container holds one child a furniture object).
     std::vector<std::vector<PolyMesh *>> below(c.children.size());
     std::vector<char> collected(c.children.size(), 1);

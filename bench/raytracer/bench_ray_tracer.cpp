@@ -116,17 +116,21 @@ void BM_BuildScene(benchmark::State &state)
 BENCHMARK(BM_BuildScene)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The search tree alone, over the meshes the conversion made (Embree's build starts from its
-// triangle arrays as well).
+// triangle arrays as well), on every core: on threads started for each build (state.range(0) ==
+// 0) or on the scene's threads, kept from its first build (1; Embree's device, made before its
+// builds, keeps its threads likewise); or on one thread (2).
 void BM_BuildSearchTree(benchmark::State &state)
 {
     TRtScene scene;
     TRtView view;
     BuildScene(TheRoom(), scene, view);
     scene.PrepareForTracing();
+    TTaskPool oneThread(1);
+    TTaskPool *threads = state.range(0) == 1 ? &scene.buildThreads : state.range(0) == 2 ? &oneThread : nullptr;
     for (auto _ : state)
         for (const auto &p : scene.PrimitiveList.Items())
             if (p->kind == KindContainer)
-                BuildSearchTree(static_cast<CMyRectangle &>(*p));
+                BuildSearchTree(static_cast<CMyRectangle &>(*p), false, threads);
     size_t nodes = 0, packets = 0;
     for (const auto &p : scene.PrimitiveList.Items())
         if (p->kind == KindContainer) {
@@ -136,7 +140,7 @@ void BM_BuildSearchTree(benchmark::State &state)
     state.counters["nodes"] = double(nodes);
     state.counters["packets"] = double(packets);
 }
-BENCHMARK(BM_BuildSearchTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BuildSearchTree)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr int kRays = 1280 * 720;
 
@@ -279,11 +283,12 @@ BENCHMARK(BM_MaterialPreview)->Unit(benchmark::kMillisecond);
 
 #ifdef NK3D_WITH_EMBREE
 struct EmbreeRoom {
-    RTCDevice device = rtcNewDevice(nullptr);
+    RTCDevice device;
     RTCScene scene = nullptr;
     std::vector<Vector3> vertices;
     std::vector<uint32_t> indices;
-    EmbreeRoom()
+    // On every core, or on one thread.
+    explicit EmbreeRoom(bool oneThread = false) : device(rtcNewDevice(oneThread ? "threads=1" : nullptr))
     {
         const TConvertInput &in = TheRoom();
         for (const auto &m : in.meshes) {
@@ -318,13 +323,14 @@ struct EmbreeRoom {
     }
 };
 
+// On every core (state.range(0) == 0) or on one thread (1).
 void BM_EmbreeBuild(benchmark::State &state)
 {
-    EmbreeRoom room;
+    EmbreeRoom room(state.range(0) == 1);
     for (auto _ : state)
         room.Build();
 }
-BENCHMARK(BM_EmbreeBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EmbreeBuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_EmbreeClosestHit(benchmark::State &state)
 {

@@ -10,6 +10,7 @@
 #include <vector>
 
 class TPrimitiveList;
+class TTaskPool;
 
 class CMyRectangle : public Surface {
 public:
@@ -148,7 +149,8 @@ void BuildTriangleCaches(CMyRectangle &container);
 // rectangles (computed before); none with plainWalk.
 void BuildChildRuns(CMyRectangle &container, bool plainWalk = false);
 // The search tree of a container whose descendants are untransformed meshes and containers,
-// from its meshes' boxes and rectangles (computed before); none with plainWalk.
-void BuildSearchTree(CMyRectangle &container, bool plainWalk = false);
+// from its meshes' boxes and rectangles (computed before); none with plainWalk. Built on the
+// threads given, or on threads of its own for this build.
+void BuildSearchTree(CMyRectangle &container, bool plainWalk = false, TTaskPool *threads = nullptr);
 // The container's search through its tree (Search goes there once the container is not refused).
 float SearchTree(CMyRectangle &container, Vector3 direction, Vector3 origin, TTraceState &ts);

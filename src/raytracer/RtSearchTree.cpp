@@ -4,16 +4,15 @@
 #include "RtContainer.h"
 
 #include "RtMaterial.h"
+#include "RtTaskPool.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <iterator>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <thread>
+#include <optional>
 
 #if !defined(__SSE2__)
 #error "the search tree's box and triangle tests need SSE2 (every x86-64 has it)"
@@ -154,111 +153,12 @@ struct TPart {
     uint32_t nodeOffset = 0, packetOffset = 0;
 };
 
-// The builder's threads for one build: tasks from a queue; a thread that waits for its tasks
-// runs queued ones meanwhile, so that tasks may start tasks and wait for them.
-class TTaskPool {
-public:
-    explicit TTaskPool(unsigned threads)
-    {
-        for (unsigned k = 1; k < threads; ++k)
-            FThreads.emplace_back([this] {
-                std::unique_lock<std::mutex> lock(FMutex);
-                for (;;) {
-                    FReady.wait(lock, [this] { return FStop || !FTasks.empty(); });
-                    if (FTasks.empty())
-                        return;
-                    RunOne(lock);
-                }
-            });
-    }
-    ~TTaskPool()
-    {
-        {
-            std::lock_guard<std::mutex> lock(FMutex);
-            FStop = true;
-        }
-        FReady.notify_all();
-        for (std::thread &t : FThreads)
-            t.join();
-    }
-    // A group of tasks that someone waits for.
-    struct TGroup {
-        int pending = 0;
-    };
-    void Start(TGroup &group, std::function<void()> task)
-    {
-        {
-            std::lock_guard<std::mutex> lock(FMutex);
-            ++group.pending;
-            FTasks.push_back({std::move(task), &group});
-        }
-        FReady.notify_one();
-    }
-    // fn(k) for every k below count on the pool, queued at once (one wake-up for all); answers
-    // when all are done.
-    void Each(size_t count, const std::function<void(size_t)> &fn)
-    {
-        TGroup group;
-        {
-            std::lock_guard<std::mutex> lock(FMutex);
-            group.pending = int(count);
-            for (size_t k = 0; k < count; ++k)
-                FTasks.push_back({[&fn, k] { fn(k); }, &group});
-        }
-        FReady.notify_all();
-        Wait(group);
-    }
-    // The same in blocks of at least that many, a few blocks a thread.
-    void ForEach(size_t count, size_t block, const std::function<void(size_t)> &fn)
-    {
-        block = std::max(block, (count + 4 * Threads() - 1) / (4 * Threads()));
-        Each((count + block - 1) / block, [&](size_t b) {
-            for (size_t k = b * block; k < std::min(count, (b + 1) * block); ++k)
-                fn(k);
-        });
-    }
-    size_t Threads() const { return FThreads.size() + 1; }
-    void Wait(TGroup &group)
-    {
-        std::unique_lock<std::mutex> lock(FMutex);
-        while (group.pending > 0) {
-            if (!FTasks.empty())
-                RunOne(lock);
-            else
-                FDone.wait(lock);
-        }
-    }
-
-private:
-    struct TTask {
-        std::function<void()> run;
-        TGroup *group;
-    };
-    // The newest task (the smallest, where tasks start tasks), run outside the lock.
-    void RunOne(std::unique_lock<std::mutex> &lock)
-    {
-        TTask task = std::move(FTasks.back());
-        FTasks.pop_back();
-        lock.unlock();
-        task.run();
-        lock.lock();
-        if (--task.group->pending == 0)
-            FDone.notify_all();
-    }
-    std::mutex FMutex;
-    std::condition_variable FReady, FDone;
-    std::vector<TTask> FTasks;
-    std::vector<std::thread> FThreads;
-    bool FStop = false;
-};
-
 // The builder's working arrays, unset until written.
 template <class T> using TScratch = std::vector<T, TTree::TLargePageAllocator<T>>;
 
 struct TBuilder {
     const TSource *sources;
     TItem *items;  // partitioned in place: a leaf's triangles are its items' range
-    std::array<uint8_t, 3> *bins;  // beside the items: their bins, per axis, at the split being chosen
     TItem *spare;  // as many items, where large ranges are partitioned
     TTaskPool &pool;
 
@@ -282,20 +182,46 @@ struct TBuilder {
         return r;
     }
 
-    // Cuts r in two between the bins that cost least by the areas of the two sides, in halves
-    // of the items' order when the centres are all alike; false when r stays a leaf.
-    // The items' boxes and centres in bins on each axis, and how many fell in each.
+    // The items' boxes in bins on each axis, and how many fell in each; only the bins in use are
+    // set (Reset), so that a small range's split does not clear the others.
     struct TBins {
-        std::array<std::array<TBox, Bins>, 3> box, centres;
-        std::array<std::array<int, Bins>, 3> count{};
-        void Add(const TBins &o)
+        union {
+            std::array<std::array<TBox, Bins>, 3> box;
+        };
+        std::array<std::array<int, Bins>, 3> count;
+        TBins() {}
+        void Reset(int used)
         {
             for (size_t a = 0; a < 3; ++a)
-                for (size_t b = 0; b < size_t(Bins); ++b) {
+                for (size_t b = 0; b < size_t(used); ++b) {
+                    box[a][b] = TBox{};
+                    count[a][b] = 0;
+                }
+        }
+        void Add(const TBins &o, int used)
+        {
+            for (size_t a = 0; a < 3; ++a)
+                for (size_t b = 0; b < size_t(used); ++b) {
                     box[a][b].Grow(o.box[a][b]);
-                    centres[a][b].Grow(o.centres[a][b]);
                     count[a][b] += o.count[a][b];
                 }
+        }
+    };
+    // Which bin a centre falls in on each axis (a NaN centre in bin 0, an axis without extent
+    // keeps them all in bin 0).
+    struct TBinning {
+        __m128 origin, scale;
+        int used;
+        __m128i Of(__m128 c) const
+        {
+            return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(c, origin), scale), _mm_setzero_ps()),
+                                               _mm_set1_ps(float(used - 1))));
+        }
+        int On(__m128 c, int axis) const
+        {
+            alignas(16) int32_t b[4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(b), Of(c));
+            return b[axis];
         }
     };
     static constexpr int ThreadedBinning = 65536, Pieces = 8;
@@ -308,40 +234,68 @@ struct TBuilder {
     static constexpr int LargestLeaf = 8;
     static float Packets(int triangles) { return float((triangles + 3) / 4); }
 
-    // Items first + from .. first + to into the bins (their bins noted beside them).
-    void Count(int first, int from, int to, __m128 origin, __m128 scale, int used, TBins &out)
+    // Items first + from .. first + to into the bins; answers whether a centre is NaN.
+    bool Count(int first, int from, int to, const TBinning &binning, TBins &out) const
     {
+        __m128 unordered = _mm_setzero_ps();
         for (int k = from; k < to; ++k) {
             const TItem &i = items[size_t(first + k)];
             const __m128 c = i.Centre();
-            // A NaN centre goes to bin 0.
-            const __m128 f = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(c, origin), scale), _mm_setzero_ps()),
-                                        _mm_set1_ps(float(used - 1)));
+            unordered = _mm_or_ps(unordered, _mm_cmpunord_ps(c, c));
             alignas(16) int32_t b[4];
-            _mm_store_si128(reinterpret_cast<__m128i *>(b), _mm_cvttps_epi32(f));
+            _mm_store_si128(reinterpret_cast<__m128i *>(b), binning.Of(c));
             for (size_t a = 0; a < 3; ++a) {
                 out.box[a][size_t(b[a])].Grow(i.lo, i.hi);
-                out.centres[a][size_t(b[a])].Grow(c, c);
                 ++out.count[a][size_t(b[a])];
             }
-            bins[size_t(first + k)] = {uint8_t(b[0]), uint8_t(b[1]), uint8_t(b[2])};
         }
+        return (_mm_movemask_ps(unordered) & 7) != 0;
     }
 
-    // The items of r below the cut to the front, in place; answers where the others begin.
-    int Partition(const TRange &r, int axis, int split)
+    // The sides' centre boxes as the union of the bins' boxes of centres on the axis, made piece
+    // by piece in the items' order (before they move) as the boxes of the items are: where a
+    // centre is NaN, what a minimum or maximum gives depends on that order.
+    void CentresInBins(const TRange &r, int axis, int split, const TBinning &binning, bool inPieces, TBox &left,
+                       TBox &right) const
     {
-        const auto binOf = [&](int k) { return int(bins[size_t(k)][size_t(axis)]); };
+        std::array<TBox, Bins> all;
+        for (int k = 0; k < (inPieces ? Pieces : 1); ++k) {
+            std::array<TBox, Bins> piece;
+            std::array<TBox, Bins> &to = inPieces ? piece : all;
+            const int from = inPieces ? PieceFrom(r, k) : 0, end = inPieces ? PieceFrom(r, k + 1) : r.count;
+            for (int i = from; i < end; ++i) {
+                const __m128 c = items[size_t(r.first + i)].Centre();
+                to[size_t(binning.On(c, axis))].Grow(c, c);
+            }
+            if (inPieces)
+                for (size_t b = 0; b < size_t(binning.used); ++b)
+                    all[b].Grow(piece[b]);
+        }
+        for (int b = 0; b < binning.used; ++b)
+            (b < split ? left : right).Grow(all[size_t(b)]);
+    }
+
+    // The items of r below the cut to the front, in place, the boxes of the two sides' centres
+    // grown; answers where the others begin.
+    int Partition(const TRange &r, int axis, int split, const TBinning &binning, TBox &leftCentres, TBox &rightCentres)
+    {
         int below = r.first, above = r.first + r.count - 1;
         for (;;) {
-            while (below <= above && binOf(below) < split)
-                ++below;
-            while (below <= above && binOf(above) >= split)
-                --above;
+            for (; below <= above; ++below) {
+                const __m128 c = items[size_t(below)].Centre();
+                if (binning.On(c, axis) >= split)
+                    break;
+                leftCentres.Grow(c, c);
+            }
+            for (; below <= above; --above) {
+                const __m128 c = items[size_t(above)].Centre();
+                if (binning.On(c, axis) < split)
+                    break;
+                rightCentres.Grow(c, c);
+            }
             if (below >= above)
                 break;
             std::swap(items[size_t(below)], items[size_t(above)]);
-            std::swap(bins[size_t(below)], bins[size_t(above)]);
         }
         return below;
     }
@@ -349,7 +303,8 @@ struct TBuilder {
     // The same for a range binned in pieces: each piece copies its items to their places in the
     // spare array (those below the cut after the earlier pieces' below, the others likewise),
     // then the range is copied back; the order within each side is the pieces' order.
-    int PartitionInPieces(const TRange &r, int axis, int split, const std::array<TBins, Pieces> &pieces)
+    int PartitionInPieces(const TRange &r, int axis, int split, const std::array<TBins, Pieces> &pieces,
+                          const TBinning &binning, TBox &leftCentres, TBox &rightCentres)
     {
         std::array<int, Pieces + 1> belowAt{}, aboveAt{};
         int belowAll = 0;
@@ -366,11 +321,20 @@ struct TBuilder {
             belowAt[k + 1] = belowAt[k] + below;
             aboveAt[k + 1] = aboveAt[k] + count - below;
         }
+        std::array<TBox, Pieces> lefts, rights;
         pool.Each(Pieces, [&](size_t k) {
             int toBelow = belowAt[k], toAbove = aboveAt[k];
-            for (int i = r.first + PieceFrom(r, int(k)), end = r.first + PieceFrom(r, int(k) + 1); i < end; ++i)
-                spare[size_t(bins[size_t(i)][size_t(axis)] < split ? toBelow++ : toAbove++)] = items[size_t(i)];
+            for (int i = r.first + PieceFrom(r, int(k)), end = r.first + PieceFrom(r, int(k) + 1); i < end; ++i) {
+                const __m128 c = items[size_t(i)].Centre();
+                const bool isBelow = binning.On(c, axis) < split;
+                (isBelow ? lefts : rights)[k].Grow(c, c);
+                spare[size_t(isBelow ? toBelow++ : toAbove++)] = items[size_t(i)];
+            }
         });
+        for (size_t k = 0; k < size_t(Pieces); ++k) {
+            leftCentres.Grow(lefts[k]);
+            rightCentres.Grow(rights[k]);
+        }
         pool.Each(Pieces, [&](size_t k) {
             const size_t from = size_t(r.first + PieceFrom(r, int(k))), to = size_t(r.first + PieceFrom(r, int(k) + 1));
             std::copy(spare + from, spare + to, items + from);
@@ -378,6 +342,8 @@ struct TBuilder {
         return r.first + belowAll;
     }
 
+    // Cuts r in two between the bins that cost least by the areas of the two sides, in halves
+    // of the items' order when the centres are all alike; false when r stays a leaf.
     bool Split(const TRange &r, TRange &left, TRange &right)
     {
         if (r.count > LeafSize) {
@@ -386,23 +352,29 @@ struct TBuilder {
             // Fewer bins for a small range, whose cut matters less than the time to weigh it.
             const int used = r.count < 256 ? Bins / 2 : Bins;
             const auto perUnit = [used](float span) { return span > 0 ? float(used) / span : 0.0f; };
-            const __m128 origin = _mm_setr_ps(lo.x, lo.y, lo.z, 0);
-            const __m128 scale = _mm_setr_ps(perUnit(extent.x), perUnit(extent.y), perUnit(extent.z), 0);
+            const TBinning binning{_mm_setr_ps(lo.x, lo.y, lo.z, 0),
+                                   _mm_setr_ps(perUnit(extent.x), perUnit(extent.y), perUnit(extent.z), 0), used};
             TBins counted;
+            counted.Reset(used);
             // A large range is binned and partitioned in pieces side by side, their bins added up
             // in order.
             std::unique_ptr<std::array<TBins, Pieces>> pieces;
+            bool unordered = false;
             if (r.count >= ThreadedBinning) {
                 pieces = std::make_unique<std::array<TBins, Pieces>>();
+                std::array<char, Pieces> pieceUnordered{};
                 pool.Each(Pieces, [&](size_t k) {
-                    Count(r.first, PieceFrom(r, int(k)), PieceFrom(r, int(k) + 1), origin, scale, used, (*pieces)[k]);
+                    (*pieces)[k].Reset(used);
+                    pieceUnordered[k] = Count(r.first, PieceFrom(r, int(k)), PieceFrom(r, int(k) + 1), binning, (*pieces)[k]);
                 });
-                for (const TBins &piece : *pieces)
-                    counted.Add(piece);
+                for (size_t k = 0; k < size_t(Pieces); ++k) {
+                    counted.Add((*pieces)[k], used);
+                    unordered = unordered || pieceUnordered[k];
+                }
             } else {
-                Count(r.first, 0, r.count, origin, scale, used, counted);
+                unordered = Count(r.first, 0, r.count, binning, counted);
             }
-            const auto &binBox = counted.box, &binCentres = counted.centres;
+            const auto &binBox = counted.box;
             const auto &binCount = counted.count;
             // The cut between bins that costs least by the areas of the two sides; ties keep the
             // lower axis and the lower cut.
@@ -438,18 +410,24 @@ struct TBuilder {
             if (axis >= 0 && r.count <= LargestLeaf && area * Packets(r.count) <= area * NodeCost + best)
                 return false;
             if (axis >= 0) {
-                // Those below the cut to the front.
-                const int below = pieces ? PartitionInPieces(r, axis, split, *pieces) : Partition(r, axis, split);
+                // Those below the cut to the front, the sides' centres boxed on the way (in any
+                // order: without a NaN the minima and maxima are the bins' own).
                 left = right = TRange{};
+                TBox leftCentres, rightCentres;
+                if (unordered)
+                    CentresInBins(r, axis, split, binning, pieces != nullptr, left.centres, right.centres);
+                const int below = pieces ? PartitionInPieces(r, axis, split, *pieces, binning, leftCentres, rightCentres)
+                                         : Partition(r, axis, split, binning, leftCentres, rightCentres);
+                if (!unordered) {
+                    left.centres = leftCentres;
+                    right.centres = rightCentres;
+                }
                 left.first = r.first;
                 left.count = below - r.first;
                 right.first = below;
                 right.count = r.first + r.count - below;
-                for (int b = 0; b < used; ++b) {
-                    TRange &side = b < split ? left : right;
-                    side.bounds.Grow(binBox[size_t(axis)][size_t(b)]);
-                    side.centres.Grow(binCentres[size_t(axis)][size_t(b)]);
-                }
+                for (int b = 0; b < used; ++b)
+                    (b < split ? left : right).bounds.Grow(binBox[size_t(axis)][size_t(b)]);
                 return true;
             }
         }
@@ -954,13 +932,14 @@ void *CMyRectangle::TSearchTree::AllocateLarge(size_t bytes)
     return p;
 }
 
-void BuildSearchTree(CMyRectangle &c, bool plainWalk)
+void BuildSearchTree(CMyRectangle &c, bool plainWalk, TTaskPool *threads)
 {
     using namespace rt_search_tree;
     c.tree = {};
     if (plainWalk)
         return;
-    TTaskPool pool(std::max(1u, std::thread::hardware_concurrency()));
+    std::optional<TTaskPool> ownThreads;
+    TTaskPool &pool = threads ? *threads : ownThreads.emplace();
     // The children's meshes side by side (a scene's container holds one child a furniture object).
     std::vector<std::vector<PolyMesh *>> below(c.children.size());
     std::vector<char> collected(c.children.size(), 1);
@@ -1005,9 +984,13 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
         size_t at = start[m];
         for (const MeshTriangle &t : mesh.triangles) {
             TBox box;
+            // A NaN coordinate is passed over (min and max answer their second operand then):
+            // a triangle with a NaN corner is never hit, and a NaN in its box would make the
+            // boxes grown by it forget the triangles before it.
             const auto grow = [&box](Vector3 v) {
                 const __m128 p = _mm_setr_ps(v.x, v.y, v.z, 0);
-                box.Grow(p, p);
+                box.min = _mm_min_ps(p, box.min);
+                box.max = _mm_max_ps(p, box.max);
             };
             // The mesh's own vertices, not base plus edge, bound the triangle exactly.
             const size_t e = size_t(t.firstIndex);
@@ -1023,9 +1006,8 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
             ++at;
         }
     });
-    TScratch<std::array<uint8_t, 3>> bins(triangles);
     TScratch<TItem> spare(triangles);
-    TBuilder builder{sources.data(), items.data(), bins.data(), spare.data(), pool};
+    TBuilder builder{sources.data(), items.data(), spare.data(), pool};
     TPart root;
     root.root = builder.Node(root, TBuilder::Measure(items.data(), 0, int(triangles)), 0);
     if (root.depth >= MaxDepth)

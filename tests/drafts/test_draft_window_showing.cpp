@@ -127,6 +127,30 @@ TEST(DraftShowing, AFreshLayoutGetsItsOverallSizesOnceWithTheSettingOn)
     }
 }
 
+// Another layout shown the first time puts no second set of overall sizes into a pane that
+// has them: the panes are the same views in every layout, so the sizes would lie twice.
+TEST(DraftShowing, AnotherLayoutAddsNoSecondSetOfOverallSizes)
+{
+    QTemporaryDir dir;
+    TTwoBoxes scene;
+    TDraftState state;
+    state.Baze().AutoSize = true;
+    TDraftWindowDlg w(state, dir.path());
+    w.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.FillObjectsTree(&scene.Tree));
+    w.ChooseEntry(EntryOf(w, scene.Wide));
+    const auto inView = [&](int view) {
+        return int(std::count_if(state.Baze().Items().begin(), state.Baze().Items().end(),
+                                 [&](const auto &item) { return item->Style == 1 && item->IsInView(view); }));
+    };
+    int before[4];
+    for (int v = 0; v < 4; ++v) before[v] = inView(v);
+    ASSERT_GT(before[0], 0);
+    w.SetLayoutType(4);
+    for (int v = 0; v < 4; ++v) EXPECT_EQ(inView(v), before[v]) << v;
+}
+
 // The switch lives in settings.ini beside the style file, section "SIZEBAZE", key "IsAutoSize".
 TEST(DraftShowing, TheAutomaticSizesSwitchIsReadAndWrittenBesideTheStyle)
 {

@@ -114,6 +114,37 @@ TEST_F(CabinetProducts, EachCabinetProductArrivesWithItsInterior)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
+// A cabinet's fronts share its width side by side and do not meet: the two doors of one
+// opening are a half each (not two whole-width doors one over the other), and the doors of
+// two sections leave the partition between them shared.
+TEST_F(CabinetProducts, TheFrontsOfACabinetStandSideBySide)
+{
+    const struct {
+        const char *product;
+        float width;
+        bool halves;
+    } cases[] = {{"Шкаф навесной 800", 0.8f, true}, {"Шкаф платяной 1000", 1.0f, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.product);
+        form->ClearProject();
+        Drop(c.product);
+        ASSERT_EQ(TopCount(), 1);
+        std::vector<std::array<D3DVECTOR, 2>> fronts;
+        for (const auto &[name, box] : Boards())
+            if (name == QStringLiteral("Фасад")) fronts.push_back(box);
+        ASSERT_EQ(fronts.size(), 2u);
+        std::sort(fronts.begin(), fronts.end(), [](const auto &a, const auto &b) { return a[0].x < b[0].x; });
+        const float left = fronts[0][1].x - fronts[0][0].x, right = fronts[1][1].x - fronts[1][0].x;
+        const float gap = fronts[1][0].x - fronts[0][1].x;
+        EXPECT_GT(gap, 0.0005f) << "the doors overlap by " << -gap;
+        EXPECT_LT(gap, 0.005f);
+        if (c.halves) EXPECT_NEAR(left, right, 0.0005f);
+        EXPECT_GT(left + right + gap, c.width - 0.01f);
+        EXPECT_LE(left + right + gap, c.width + 0.0005f);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
 // Every cabinet product goes with one undo, comes back with redo, and keeps its boards and
 // joints through a save and a reopen.
 TEST_F(CabinetProducts, EveryCabinetProductUndoesRedoesAndReopens)

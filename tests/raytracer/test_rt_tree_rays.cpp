@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -227,11 +228,10 @@ TEST(RtTreeRays, TheTreeGivesTheHitsItGaveBeforeAndThePlainWalksRecord)
     }
 }
 
-// A room large enough that its tree is built on several threads: every triangle lies in the
-// tree once, two builds lay it out alike, and rays find the plain walk's hits.
-TEST(RtTreeRays, ATreeBuiltOnThreadsHoldsEveryTriangleOnceAndFindsTheWalksHits)
+// Every triangle of in lies in its tree once, two builds lay it out alike, and rays find the
+// plain walk's hits (more than hitsAtLeast of 3,000 hit something).
+void ExpectTheWalksHits(TConvertInput in, int hitsAtLeast)
 {
-    TConvertInput in = Room(40, 12, 24);
     // Every corner with a normal and texture coordinates of its own, and a layer on some
     // cabinets, so that the records the tree fills from its copy of the corners and those
     // its meshes fill are both compared with the walk's.
@@ -278,9 +278,12 @@ TEST(RtTreeRays, ATreeBuiltOnThreadsHoldsEveryTriangleOnceAndFindsTheWalksHits)
             if (p.nx[lane] != 0 || p.ny[lane] != 0 || p.nz[lane] != 0)
                 ++seen[p.mesh[lane]][size_t(tree.corners[4 * k + size_t(lane)].face)];
         }
+    // (A triangle with a corner at NaN has a zero normal, like an unused lane.)
     for (size_t m = 0; m < seen.size(); ++m)
-        for (size_t f = 0; f < seen[m].size(); ++f)
-            ASSERT_EQ(seen[m][f], 1) << m << " " << f;
+        for (size_t f = 0; f < seen[m].size(); ++f) {
+            const Vector3 n = tree.meshes[m]->triangles[f].normal;
+            ASSERT_EQ(seen[m][f], n.x != 0 || n.y != 0 || n.z != 0 ? 1 : 0) << m << " " << f;
+        }
     const CMyRectangle::TSearchTree &other = top(again).tree;
     ASSERT_EQ(tree.nodes.size(), other.nodes.size());
     ASSERT_EQ(tree.packets.size(), other.packets.size());
@@ -314,7 +317,24 @@ TEST(RtTreeRays, ATreeBuiltOnThreadsHoldsEveryTriangleOnceAndFindsTheWalksHits)
             EXPECT_EQ(got.distance, want.distance) << k;
             EXPECT_EQ(std::memcmp(&got.record, &want.record, sizeof(HitRecord)), 0) << k;
         }
-        EXPECT_GT(hits, 2500);
+        EXPECT_GT(hits, hitsAtLeast);
+    }
+}
+
+// A room large enough that its tree is built on several threads: every triangle lies in the
+// tree once, two builds lay it out alike, and rays find the plain walk's hits; also where some
+// cabinets have a corner at NaN (the containers' boxes and rectangles then refuse more rays).
+TEST(RtTreeRays, ATreeBuiltOnThreadsHoldsEveryTriangleOnceAndFindsTheWalksHits)
+{
+    for (const bool nan : {false, true}) {
+        SCOPED_TRACE(nan ? "corners at NaN" : "finite corners");
+        TConvertInput in = Room(40, 12, 24);
+        if (nan)
+            for (size_t m = 3; m < in.meshes.size(); m += 9) {
+                TConvertVertex &v = in.meshes[m].vertices[m % 17];
+                (m % 2 ? v.position.y : v.position.x) = std::nanf("");
+            }
+        ExpectTheWalksHits(in, nan ? 1000 : 2500);
     }
 }
 

@@ -383,17 +383,24 @@ std::vector<TCabinetSpec> CabinetProducts()
     list.push_back({QStringLiteral("Шкаф навесной 800"), QStringLiteral("КН800"), 800, 720, 320, 1400, 6100, [](TCupboard *c) {
                         TSectionCupboard *root = Interior::RootSection(c);
                         root->AddSheet(0.36);
-                        // Two doors in one opening, a millimetre apart in the middle.
-                        CabinetFronts(c)->AddFront(root)->RubricLeft->SetAbsValue(0.0015);
-                        CabinetFronts(c)->AddFront(root)->RubricRight->SetAbsValue(0.0015);
+                        // Two doors in one opening, each kept a half and a millimetre from the
+                        // far edge (as the fronts page makes a double door): two millimetres apart
+                        // in the middle. A door's indents count from the opening's edges, so a
+                        // small indent would make it as wide as the opening.
+                        const double half = 0.8 * 0.5 + 0.001;
+                        CabinetFronts(c)->AddFront(root)->RubricLeft->SetAbsValue(half);
+                        CabinetFronts(c)->AddFront(root)->RubricRight->SetAbsValue(half);
                     }});
     list.push_back({QStringLiteral("Шкаф платяной 1000"), QStringLiteral("КП1000"), 1000, 2100, 600, 0, 18900, [](TCupboard *c) {
                         TSectionCupboard *root = Interior::RootSection(c);
                         root->AddBorder(true, 0.492);
                         for (double y : {0.5, 0.9, 1.3, 1.7}) root->FChilds[0]->AddSheet(y);
                         root->FChilds[1]->AddSheet(1.75);
-                        CabinetFronts(c)->AddFront(root->FChilds[0])->RubricRight->SetAbsValue(0.0015);
-                        CabinetFronts(c)->AddFront(root->FChilds[1])->RubricLeft->SetAbsValue(0.0015);
+                        // An overlay door covers its section's edges: at the partition each
+                        // takes half of its 16 mm less a millimetre, so the doors do not meet.
+                        const double atPartition = 0.016 * 0.5 + 0.001;
+                        CabinetFronts(c)->AddFront(root->FChilds[0])->RubricRight->SetAbsValue(atPartition);
+                        CabinetFronts(c)->AddFront(root->FChilds[1])->RubricLeft->SetAbsValue(atPartition);
                     }});
     return list;
 }

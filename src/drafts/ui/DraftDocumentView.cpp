@@ -133,10 +133,12 @@ void TDraftWindowDlg::ApplyViewState(TViewPanel &d)
     FitPanesToOneScale();
     KeepDrawingScales(true, true);
     // A layout shown the first time gets its overall sizes, pane by pane, with the setting on.
+    // The panes are the same views in every layout: one that has them from another layout
+    // keeps those, or they would lie twice.
     if (fresh && !FExplodedEntry && base.AutoSize)
         for (int k = 0; k < PaneCount; ++k) {
             SetCurrentView(k);
-            AutoSizeClick();
+            if (!HoldsOverallSizes(k)) AutoSizeClick();
             base.View = k;
         }
     // A shown document starts on view 0, for the window and its dimensions alike.

@@ -429,6 +429,16 @@ void TDraftWindowDlg::ClearSizes(int scope)
     Render();
 }
 
+bool TDraftWindowDlg::HoldsOverallSizes(int view)
+{
+    const TViewPanel *d = Current();
+    if (!d) return false;
+    const auto &items = FSizeBaze.Items();
+    return std::any_of(items.begin(), items.end(), [&](const auto &item) {
+        return item->Style == 1 && item->NodeKey == d->FNodeKey && item->IsInView(view);
+    });
+}
+
 void TDraftWindowDlg::AutoSizeClick()
 {
     Dimensions::TSizeBaze &base = FSizeBaze;

@@ -187,6 +187,9 @@ public:
     // "Габаритные размеры": overall dimensions of the draft in the current pane, holes included,
     // once per layout while they stand.
     void AutoSizeClick();
+    // Whether the pane holds overall dimensions (the style of "Габаритные размеры") of the
+    // current document's object.
+    bool HoldsOverallSizes(int view);
     void N18Click();
     void TablePanelResize();
     // "Шаблон отображения": the buttons of layouts 0, 3 and 8 show the current document's.

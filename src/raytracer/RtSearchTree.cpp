@@ -109,11 +109,12 @@ void Pad(Vector3 &min, Vector3 &max)
     pad(min.z, max.z);
 }
 
-// One triangle of the meshes: its cached record, its mesh and whether both sides are hit.
+// One triangle of the meshes: its cached record, its mesh and its packet lane's flags (both
+// sides hit, the mesh fills its record).
 struct TSource {
     const MeshTriangle *triangle;
     uint32_t mesh;
-    bool twoSided;
+    uint32_t flags;
 };
 
 // The triangle's box (its centre the middle of it) beside its index into the sources and its bin
@@ -499,7 +500,7 @@ struct TBuilder {
             p.edge1Q[lane] = Axis(t.edge1, Q[c]);
             p.edge2Q[lane] = Axis(t.edge2, Q[c]);
             p.det[lane] = t.solver.det;
-            p.axes[lane] = uint32_t(P[c]) | uint32_t(Q[c]) << 2 | (s.twoSided ? TTree::TwoSidedBit : 0u);
+            p.axes[lane] = uint32_t(P[c]) | uint32_t(Q[c]) << 2 | s.flags;
             p.mesh[lane] = s.mesh;
             tree.corners[(packet + size_t(k / 4)) * 4 + size_t(lane)].face = t.faceNumber;
         }
@@ -900,6 +901,13 @@ inline float Inverse(float d)
     return std::clamp(inv, -3.0e38f, 3.0e38f);
 }
 
+// Whether a hit's record comes from the tree's copy of the corners (see TMeshBounds).
+bool RecordFromCorners(const PolyMesh &mesh)
+{
+    const Transform3x4 identity;
+    return mesh.normals && mesh.layers.empty() && std::memcmp(&mesh.toWorld, &identity, sizeof identity) == 0;
+}
+
 // Deeper trees are walked child by child; the search keeps at most three waiting children a level.
 constexpr int MaxDepth = 100;
 
@@ -1002,6 +1010,7 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
     pool.ForEach(walk.size(), 64, [&](size_t m) {
         const PolyMesh &mesh = *walk[m];
         const bool twoSided = mesh.material && mesh.material->transparence[0] > 0;
+        const uint32_t flags = (twoSided ? TTree::TwoSidedBit : 0u) | (RecordFromCorners(mesh) ? 0u : TTree::OwnRecordBit);
         size_t at = start[m];
         for (const MeshTriangle &t : mesh.triangles) {
             TBox box;
@@ -1019,7 +1028,7 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
             const __m128 index = _mm_set1_ps(float(at));
             const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
             items[at] = {Select(xyz, box.min, index), Select(xyz, box.max, index)};
-            sources[at] = {&t, uint32_t(m), twoSided};
+            sources[at] = {&t, uint32_t(m), flags};
             ++at;
         }
     });
@@ -1034,10 +1043,7 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
     c.tree.meshBounds.resize(walk.size());
     pool.ForEach(walk.size(), 256, [&](size_t m) {
         const PolyMesh &mesh = *walk[m];
-        const Transform3x4 identity;
-        const bool fromCorners = mesh.normals && mesh.layers.empty() &&
-                                 std::memcmp(&mesh.toWorld, &identity, sizeof identity) == 0;
-        c.tree.meshBounds[m] = {mesh.boxMin, mesh.boxMax, mesh.screenRect, fromCorners, mesh.texCoords != nullptr};
+        c.tree.meshBounds[m] = {mesh.boxMin, mesh.boxMax, mesh.screenRect, RecordFromCorners(mesh), mesh.texCoords != nullptr};
     });
     FillCorners(walk, c.tree, pool);
     c.tree.toObject = walk[0]->toObject;
@@ -1047,48 +1053,46 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
 
 namespace rt_search_tree {
 
-template <class TBoxes> inline float Walk(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState &ts)
+// Whether a mesh lets the ray reach its triangles, as the mesh's own search asks: its pixel
+// rectangle for a camera ray, its box for any other.
+inline bool MeshTakes(const TTree::TMeshBounds &m, Vector3 o, Vector3 d, const TTraceState &ts)
 {
-    const TTree &t = c.tree;
-    // Every mesh below is untransformed: the ray in object space is the one each mesh makes.
-    const Transform3x4 &toObject = t.toObject;
-    const Vector3 d = toObject.Direction(direction), o = toObject.Point(origin);
-    const Vector3 inv{Inverse(d.x), Inverse(d.y), Inverse(d.z)};
-    TRay ray;
-    ray.ox = _mm_set1_ps(o.x), ray.oy = _mm_set1_ps(o.y), ray.oz = _mm_set1_ps(o.z);
-    ray.ix = _mm_set1_ps(inv.x), ray.iy = _mm_set1_ps(inv.y), ray.iz = _mm_set1_ps(inv.z);
-    ray.dx = _mm_set1_ps(d.x), ray.dy = _mm_set1_ps(d.y), ray.dz = _mm_set1_ps(d.z);
-    using N = TTree::TNode;
-    ray.nearX = inv.x >= 0 ? offsetof(N, minX) : offsetof(N, maxX);
-    ray.farX = inv.x >= 0 ? offsetof(N, maxX) : offsetof(N, minX);
-    ray.nearY = inv.y >= 0 ? offsetof(N, minY) : offsetof(N, maxY);
-    ray.farY = inv.y >= 0 ? offsetof(N, maxY) : offsetof(N, minY);
-    ray.nearZ = inv.z >= 0 ? offsetof(N, minZ) : offsetof(N, maxZ);
-    ray.farZ = inv.z >= 0 ? offsetof(N, maxZ) : offsetof(N, minZ);
-    const TBoxes boxes(ray);
-    // Whether a mesh lets the ray reach its triangles (its rectangle or its box), asked once.
-    uint32_t askedMesh[64];
-    bool meshTakes[64];
-    std::fill(std::begin(askedMesh), std::end(askedMesh), UINT32_MAX);
+    return ts.PrimaryRay ? !m.screenRect.Rejects(ts.CurrentColumn, ts.CurrentRow) : RayBoxDistance(o, d, m.boxMin, m.boxMax) >= 0;
+}
+
+// The nearest hit a walk found, before its record is filled (no packet: none).
+struct TFound {
+    float best;
+    uint32_t mesh = 0, slot = 0;
+    const TTree::TPacket *packet = nullptr;
+    int lane = 0;
+    float a = 0, b = 0;
+    Vector3 point;
+};
+
+// The nearest hit below the tree for the ray; with EachMesh only in meshes that take the ray
+// (MeshTakes), without it in any.
+template <class TBoxes, bool EachMesh>
+__attribute__((always_inline)) inline TFound Find(const TTree &t, const TBoxes &boxes, Vector3 o, Vector3 d, const TTraceState &ts)
+{
+    // Whether a mesh takes the ray, asked once.
+    uint32_t askedMesh[EachMesh ? 64 : 1];
+    bool meshTakes[EachMesh ? 64 : 1];
+    if (EachMesh)
+        std::fill(std::begin(askedMesh), std::end(askedMesh), UINT32_MAX);
     const auto takes = [&](uint32_t slot) {
         const size_t k = slot & 63u;
         if (askedMesh[k] != slot) {
-            const TTree::TMeshBounds &m = t.meshBounds[slot];
             askedMesh[k] = slot;
-            meshTakes[k] = ts.PrimaryRay ? !m.screenRect.Rejects(ts.CurrentColumn, ts.CurrentRow)
-                                         : RayBoxDistance(o, d, m.boxMin, m.boxMax) >= 0;
+            meshTakes[k] = MeshTakes(t.meshBounds[slot], o, d, ts);
         }
         return meshTakes[k];
     };
     // The best so far: a best found before this search (a sibling earlier in the walk) keeps its
     // ties. Boxes and triangles farther than it are passed over; one at its distance is not.
-    float best = ts.BestHitDistance;
-    uint32_t bestMesh = 0;
-    const TTree::TPacket *winner = nullptr;
-    int winnerLane = 0;
-    uint32_t winnerSlot = 0;
-    float bestA = 0, bestB = 0;
-    Vector3 bestP;
+    TFound found;
+    float &best = found.best;
+    best = ts.BestHitDistance;
     __m128 limit = _mm_set1_ps(best >= 0 ? best : INFINITY);
     struct TWaiting {
         uint32_t child;
@@ -1137,43 +1141,43 @@ template <class TBoxes> inline float Walk(CMyRectangle &c, Vector3 direction, Ve
                 continue;
             }
         } else {
-            const TWaiting w{node, 0};
-        const uint32_t firstPacket = (w.child & ~TTree::LeafBit) >> 3, packets = (w.child & 7u) + 1;
-        for (uint32_t k = firstPacket, tested = 0; k < firstPacket + packets; k += tested) {
-            float dist[8], a[8], b[8], px[8], py[8], pz[8];
-            int lanes = boxes.MeetPackets(&t.packets[k], firstPacket + packets - k, limit, tested, dist, a, b, px, py, pz);
-            for (; lanes; lanes &= lanes - 1) {
-                const int at = __builtin_ctz(unsigned(lanes)), lane = at % 4;
-                const TTree::TPacket &p = t.packets[k + uint32_t(at / 4)];
-                const uint32_t mesh = p.mesh[lane];
-                const uint32_t slot = (k + uint32_t(at / 4)) * 4 + uint32_t(lane);
-                // A tie within one mesh goes to its earlier triangle (a best from before this
-                // search keeps its ties).
-                if (best >= 0 && (dist[at] > best ||
-                                  (dist[at] == best && !(mesh < bestMesh || (mesh == bestMesh && winner &&
-                                                                             t.corners[slot].face < t.corners[winnerSlot].face)))))
-                    continue;
-                if (!takes(mesh))
-                    continue;
-                best = dist[at];
-                limit = _mm_set1_ps(best);
-                bestMesh = mesh;
-                winner = &p;
-                winnerLane = lane;
-                winnerSlot = slot;
-                // Most often the first hit is the nearest: what its record reads is fetched
-                // while the walk goes on.
-                _mm_prefetch(reinterpret_cast<const char *>(&t.corners[winnerSlot]), _MM_HINT_T0);
-                if (!t.meshBounds[mesh].recordFromCorners) {
-                    const PolyMesh *owner = t.meshes[mesh];
-                    for (size_t line = 0; line < sizeof(PolyMesh); line += 64)
-                        _mm_prefetch(reinterpret_cast<const char *>(owner) + line, _MM_HINT_T0);
+            const uint32_t firstPacket = (node & ~TTree::LeafBit) >> 3, packets = (node & 7u) + 1;
+            for (uint32_t k = firstPacket, tested = 0; k < firstPacket + packets; k += tested) {
+                float dist[8], a[8], b[8], px[8], py[8], pz[8];
+                int lanes = boxes.MeetPackets(&t.packets[k], firstPacket + packets - k, limit, tested, dist, a, b, px, py, pz);
+                for (; lanes; lanes &= lanes - 1) {
+                    const int at = __builtin_ctz(unsigned(lanes)), lane = at % 4;
+                    const TTree::TPacket &p = t.packets[k + uint32_t(at / 4)];
+                    const uint32_t mesh = p.mesh[lane];
+                    const uint32_t slot = (k + uint32_t(at / 4)) * 4 + uint32_t(lane);
+                    // A tie within one mesh goes to its earlier triangle (a best from before this
+                    // search keeps its ties).
+                    if (best >= 0 && (dist[at] > best ||
+                                      (dist[at] == best && !(mesh < found.mesh || (mesh == found.mesh && found.packet &&
+                                                                                   t.corners[slot].face < t.corners[found.slot].face)))))
+                        continue;
+                    if (EachMesh && !takes(mesh))
+                        continue;
+                    best = dist[at];
+                    limit = _mm_set1_ps(best);
+                    found.mesh = mesh;
+                    found.packet = &p;
+                    found.lane = lane;
+                    found.slot = slot;
+                    // Most often the first hit is the nearest: what its record reads is fetched
+                    // while the walk goes on.
+                    _mm_prefetch(reinterpret_cast<const char *>(&t.corners[slot]), _MM_HINT_T0);
+                    _mm_prefetch(reinterpret_cast<const char *>(&t.meshBounds[mesh]), _MM_HINT_T0);
+                    if (p.axes[lane] & TTree::OwnRecordBit) {
+                        const PolyMesh *owner = t.meshes[mesh];
+                        for (size_t line = 0; line < sizeof(PolyMesh); line += 64)
+                            _mm_prefetch(reinterpret_cast<const char *>(owner) + line, _MM_HINT_T0);
+                    }
+                    found.a = a[at];
+                    found.b = b[at];
+                    found.point = {px[at], py[at], pz[at]};
                 }
-                bestA = a[at];
-                bestB = b[at];
-                bestP = {px[at], py[at], pz[at]};
             }
-        }
         }
         // The nearest waiting child no farther than the best hit.
         while (top > 0 && best >= 0 && stack[top - 1].entry > best)
@@ -1182,30 +1186,61 @@ template <class TBoxes> inline float Walk(CMyRectangle &c, Vector3 direction, Ve
             break;
         node = stack[--top].child;
     }
-    if (winner) {
+    return found;
+}
+
+template <class TBoxes> inline float Walk(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState &ts)
+{
+    const TTree &t = c.tree;
+    // Every mesh below is untransformed: the ray in object space is the one each mesh makes.
+    const Transform3x4 &toObject = t.toObject;
+    const Vector3 d = toObject.Direction(direction), o = toObject.Point(origin);
+    const Vector3 inv{Inverse(d.x), Inverse(d.y), Inverse(d.z)};
+    TRay ray;
+    ray.ox = _mm_set1_ps(o.x), ray.oy = _mm_set1_ps(o.y), ray.oz = _mm_set1_ps(o.z);
+    ray.ix = _mm_set1_ps(inv.x), ray.iy = _mm_set1_ps(inv.y), ray.iz = _mm_set1_ps(inv.z);
+    ray.dx = _mm_set1_ps(d.x), ray.dy = _mm_set1_ps(d.y), ray.dz = _mm_set1_ps(d.z);
+    using N = TTree::TNode;
+    ray.nearX = inv.x >= 0 ? offsetof(N, minX) : offsetof(N, maxX);
+    ray.farX = inv.x >= 0 ? offsetof(N, maxX) : offsetof(N, minX);
+    ray.nearY = inv.y >= 0 ? offsetof(N, minY) : offsetof(N, maxY);
+    ray.farY = inv.y >= 0 ? offsetof(N, maxY) : offsetof(N, minY);
+    ray.nearZ = inv.z >= 0 ? offsetof(N, minZ) : offsetof(N, maxZ);
+    ray.farZ = inv.z >= 0 ? offsetof(N, maxZ) : offsetof(N, minZ);
+    const TBoxes boxes(ray);
+    // A mesh refuses a ray whose hit lies on it only where rounding puts the hit outside its box
+    // or rectangle: the walk asks only the nearest hit's mesh, after the walk, so that no mesh's
+    // bounds are waited for on the way. The nearest of all hits is the nearest of those the meshes
+    // take when its own mesh takes it; otherwise the walk is made again asking every mesh.
+    TFound found = Find<TBoxes, false>(t, boxes, o, d, ts);
+    if (found.packet && !MeshTakes(t.meshBounds[found.mesh], o, d, ts))
+        found = Find<TBoxes, true>(t, boxes, o, d, ts);
+    if (const TTree::TPacket *winner = found.packet) {
         // The hit record as the winning mesh's own search would fill it, from the tree's copy of
         // its triangle and corners; a mesh the corners do not describe fills it itself (its
         // triangle cache is not read again).
-        PolyMesh *mesh = t.meshes[bestMesh];
-        const int32_t bestFace = t.corners[winnerSlot].face;
-        const Vector3 faceNormal{winner->nx[winnerLane], winner->ny[winnerLane], winner->nz[winnerLane]};
-        const TTree::TMeshBounds &m = t.meshBounds[bestMesh];
+        const float best = found.best;
+        PolyMesh *mesh = t.meshes[found.mesh];
+        const TTree::TCorners &k = t.corners[found.slot];
+        const int32_t bestFace = k.face;
+        const int lane = found.lane;
+        const Vector3 faceNormal{winner->nx[lane], winner->ny[lane], winner->nz[lane]};
+        const TTree::TMeshBounds &m = t.meshBounds[found.mesh];
         if (m.recordFromCorners) {
-            const TTree::TCorners &k = t.corners[winnerSlot];
             const Vector3 normals[3]{{k.normal[0][0], k.normal[0][1], k.normal[0][2]},
                                      {k.normal[1][0], k.normal[1][1], k.normal[1][2]},
                                      {k.normal[2][0], k.normal[2][1], k.normal[2][2]}};
             const Vector3 tex[3]{{k.tex[0][0], k.tex[0][1], 0}, {k.tex[1][0], k.tex[1][1], 0}, {k.tex[2][0], k.tex[2][1], 0}};
             static const Transform3x4 identity;
-            PolyMesh::FillHitCorners(ts.CurrentHit, identity, identity, faceNormal, bestFace, best, bestA, bestB, bestP,
-                                     normals, m.texCoords ? tex : nullptr);
+            PolyMesh::FillHitCorners(ts.CurrentHit, identity, identity, faceNormal, bestFace, best, found.a, found.b,
+                                     found.point, normals, m.texCoords ? tex : nullptr);
             ts.BestHitDistance = best;
         } else {
             MeshTriangle hit;
             hit.normal = faceNormal;
             hit.faceNumber = bestFace;
             hit.firstIndex = 3 * bestFace;
-            ts.BestHitDistance = mesh->FillHit(ts, hit, best, bestA, bestB, bestP);
+            ts.BestHitDistance = mesh->FillHit(ts, hit, best, found.a, found.b, found.point);
         }
         ts.BestHitPrimitive = mesh;
         ts.SavedHit = ts.CurrentHit;

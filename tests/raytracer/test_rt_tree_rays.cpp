@@ -318,4 +318,79 @@ TEST(RtTreeRays, ATreeBuiltOnThreadsHoldsEveryTriangleOnceAndFindsTheWalksHits)
     }
 }
 
+// Meshes that refuse rays hitting them (their boxes and pixel rectangles cut to a corner, as
+// rounding may leave a hit just outside them): the tree passes such a hit over as the walk does,
+// for the next one behind, whichever mesh it meets first.
+TEST(RtTreeRays, AHitOnAMeshThatRefusesTheRayGoesToTheNextHitAsInTheWalk)
+{
+    const TConvertInput in = Room();
+    TRtScene searched, walked, whole;
+    TRtView view;
+    BuildScene(in, searched, view);
+    BuildScene(in, walked, view);
+    BuildScene(in, whole, view);
+    walked.plainWalk = true;
+    searched.PrepareForTracing();
+    walked.PrepareForTracing();
+    whole.PrepareForTracing();
+    const auto meshes = [](const TRtScene &s) {
+        std::vector<const Primitive *> leaves;
+        for (const auto &p : s.PrimitiveList.Items())
+            if (p->kind == KindContainer)
+                Leaves(static_cast<const CMyRectangle &>(*p), leaves);
+        return leaves;
+    };
+    // Every third mesh keeps the lower third of its box and of its rectangle.
+    const auto cut = [](PolyMesh &m) {
+        m.boxMax = m.boxMin + (1 / 3.0f) * (m.boxMax - m.boxMin);
+        m.screenRect.maxX = m.screenRect.minX + (m.screenRect.maxX - m.screenRect.minX) / 3;
+        m.screenRect.maxY = m.screenRect.minY + (m.screenRect.maxY - m.screenRect.minY) / 3;
+    };
+    const std::vector<const Primitive *> searchedMeshes = meshes(searched), walkedMeshes = meshes(walked);
+    ASSERT_EQ(searchedMeshes.size(), walkedMeshes.size());
+    for (size_t m = 0; m < walkedMeshes.size(); m += 3) {
+        ASSERT_EQ(walkedMeshes[m]->kind, KindPolyMesh);
+        cut(const_cast<PolyMesh &>(static_cast<const PolyMesh &>(*walkedMeshes[m])));
+        cut(const_cast<PolyMesh &>(static_cast<const PolyMesh &>(*searchedMeshes[m])));
+    }
+    for (const auto &p : searched.PrimitiveList.Items()) {
+        if (p->kind != KindContainer)
+            continue;
+        CMyRectangle::TSearchTree &tree = static_cast<CMyRectangle &>(*p).tree;
+        ASSERT_FALSE(tree.Empty());
+        for (size_t m = 0; m < tree.meshes.size(); ++m) {
+            tree.meshBounds[m].boxMax = tree.meshes[m]->boxMax;
+            tree.meshBounds[m].screenRect = tree.meshes[m]->screenRect;
+        }
+    }
+    const TProgressiveRender camera(searched, view, in.bufferWidth, in.bufferHeight, 0);
+    for (const bool eight : {false, true}) {
+        if (!MeetEightBoxes(searched, eight))
+            continue;
+        SCOPED_TRACE(eight ? "eight boxes a step" : "four boxes a step");
+        std::mt19937 random(29);
+        std::uniform_real_distribution<float> u(0, 1);
+        int passedOver = 0;
+        for (int k = 0; k < 2000; ++k) {
+            Ray ray;
+            if (k % 2) {
+                ray = {true, int(u(random) * 160), int(u(random) * 90), view.eye, {}};
+                ray.direction = camera.PixelDirection(ray.column, ray.row);
+            } else {
+                ray = {false, 0, 0, {u(random) * 5, u(random) * 2.8f, u(random) * 7 - 1.8f},
+                       Normalized({u(random) - 0.5f, u(random) - 0.5f, u(random) - 0.5f})};
+            }
+            const Hit got = Nearest(searched, ray), want = Nearest(walked, ray);
+            passedOver += Nearest(whole, ray).leaf != want.leaf;
+            ASSERT_EQ(got.leaf, want.leaf) << k;
+            if (want.leaf < 0)
+                continue;
+            EXPECT_EQ(got.distance, want.distance) << k;
+            EXPECT_EQ(std::memcmp(&got.record, &want.record, sizeof(HitRecord)), 0) << k;
+        }
+        // The cut meshes did refuse hits, camera rays' and others'.
+        EXPECT_GT(passedOver, 100);
+    }
+}
+
 }  // namespace rt_tree_rays_test

@@ -884,13 +884,20 @@ struct TWideBoxes {
     const TEightLanes eight;
 };
 
-// A waiting child's node or first packet asked of memory while the walk goes on.
+// A waiting child's node, or its leaf's first two packets, asked of memory while the walk goes on.
 inline void Fetch(const TTree &t, uint32_t child)
 {
-    const char *at = child & TTree::LeafBit ? reinterpret_cast<const char *>(&t.packets[(child & ~TTree::LeafBit) >> 3])
-                                            : reinterpret_cast<const char *>(&t.nodes[child]);
-    _mm_prefetch(at, _MM_HINT_T0);
-    _mm_prefetch(at + 64, _MM_HINT_T0);
+    const char *at;
+    size_t lines;
+    if (child & TTree::LeafBit) {
+        at = reinterpret_cast<const char *>(&t.packets[(child & ~TTree::LeafBit) >> 3]);
+        lines = (child & 7u) ? 2 * sizeof(TTree::TPacket) / 64 : sizeof(TTree::TPacket) / 64;
+    } else {
+        at = reinterpret_cast<const char *>(&t.nodes[child]);
+        lines = sizeof(TTree::TNode) / 64;
+    }
+    for (size_t line = 0; line < lines; ++line)
+        _mm_prefetch(at + 64 * line, _MM_HINT_T0);
 }
 
 inline float Inverse(float d)

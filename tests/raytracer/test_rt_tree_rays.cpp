@@ -105,6 +105,26 @@ std::vector<Ray> Rays(const TProgressiveRender &camera, Vector3 eye)
     return rays;
 }
 
+// Camera rays through random pixels and random rays from inside the room, one after the other.
+std::vector<Ray> MixedRays(const TProgressiveRender &camera, Vector3 eye, int count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> u(0, 1);
+    std::vector<Ray> rays;
+    for (int k = 0; k < count; ++k) {
+        Ray ray;
+        if (k % 2) {
+            ray = {true, int(u(random) * 160), int(u(random) * 90), eye, {}};
+            ray.direction = camera.PixelDirection(ray.column, ray.row);
+        } else {
+            ray = {false, 0, 0, {u(random) * 5, u(random) * 2.8f, u(random) * 7 - 1.8f},
+                   Normalized({u(random) - 0.5f, u(random) - 0.5f, u(random) - 0.5f})};
+        }
+        rays.push_back(ray);
+    }
+    return rays;
+}
+
 // The meshes below a container in walk order.
 void Leaves(const CMyRectangle &c, std::vector<const Primitive *> &out)
 {
@@ -290,22 +310,14 @@ TEST(RtTreeRays, ATreeBuiltOnThreadsHoldsEveryTriangleOnceAndFindsTheWalksHits)
     EXPECT_EQ(std::memcmp(tree.corners.data(), other.corners.data(), tree.corners.size() * sizeof(tree.corners[0])), 0);
 
     const TProgressiveRender camera(searched, view, in.bufferWidth, in.bufferHeight, 0);
+    const std::vector<Ray> mixed = MixedRays(camera, view.eye, 3000, 23);
     for (const bool eight : {false, true}) {
         if (!MeetEightBoxes(searched, eight))
             continue;
         SCOPED_TRACE(eight ? "eight boxes a step" : "four boxes a step");
-        std::mt19937 random(23);
-        std::uniform_real_distribution<float> u(0, 1);
         int hits = 0;
         for (int k = 0; k < 3000; ++k) {
-            Ray ray;
-            if (k % 2) {
-                ray = {true, int(u(random) * 160), int(u(random) * 90), view.eye, {}};
-                ray.direction = camera.PixelDirection(ray.column, ray.row);
-            } else {
-                ray = {false, 0, 0, {u(random) * 5, u(random) * 2.8f, u(random) * 7 - 1.8f},
-                       Normalized({u(random) - 0.5f, u(random) - 0.5f, u(random) - 0.5f})};
-            }
+            const Ray &ray = mixed[size_t(k)];
             const Hit got = Nearest(searched, ray), want = Nearest(walked, ray);
             ASSERT_EQ(got.leaf, want.leaf) << k;
             if (want.leaf < 0)
@@ -364,22 +376,14 @@ TEST(RtTreeRays, AHitOnAMeshThatRefusesTheRayGoesToTheNextHitAsInTheWalk)
         }
     }
     const TProgressiveRender camera(searched, view, in.bufferWidth, in.bufferHeight, 0);
+    const std::vector<Ray> mixed = MixedRays(camera, view.eye, 2000, 29);
     for (const bool eight : {false, true}) {
         if (!MeetEightBoxes(searched, eight))
             continue;
         SCOPED_TRACE(eight ? "eight boxes a step" : "four boxes a step");
-        std::mt19937 random(29);
-        std::uniform_real_distribution<float> u(0, 1);
         int passedOver = 0;
-        for (int k = 0; k < 2000; ++k) {
-            Ray ray;
-            if (k % 2) {
-                ray = {true, int(u(random) * 160), int(u(random) * 90), view.eye, {}};
-                ray.direction = camera.PixelDirection(ray.column, ray.row);
-            } else {
-                ray = {false, 0, 0, {u(random) * 5, u(random) * 2.8f, u(random) * 7 - 1.8f},
-                       Normalized({u(random) - 0.5f, u(random) - 0.5f, u(random) - 0.5f})};
-            }
+        for (size_t k = 0; k < mixed.size(); ++k) {
+            const Ray &ray = mixed[k];
             const Hit got = Nearest(searched, ray), want = Nearest(walked, ray);
             passedOver += Nearest(whole, ray).leaf != want.leaf;
             ASSERT_EQ(got.leaf, want.leaf) << k;

@@ -885,19 +885,22 @@ struct TWideBoxes {
 };
 
 // A waiting child's node, or its leaf's first two packets, asked of memory while the walk goes on.
-inline void Fetch(const TTree &t, uint32_t child)
+// Always in line: the compiler takes a function that only prefetches for one without effect and
+// drops its calls.
+__attribute__((always_inline)) inline void Fetch(const TTree &t, uint32_t child)
 {
-    const char *at;
-    size_t lines;
-    if (child & TTree::LeafBit) {
-        at = reinterpret_cast<const char *>(&t.packets[(child & ~TTree::LeafBit) >> 3]);
-        lines = (child & 7u) ? 2 * sizeof(TTree::TPacket) / 64 : sizeof(TTree::TPacket) / 64;
+    const auto fetch = [](const void *at, size_t bytes) __attribute__((always_inline)) {
+        for (size_t line = 0; line < bytes; line += 64)
+            _mm_prefetch(static_cast<const char *>(at) + line, _MM_HINT_T0);
+    };
+    if (!(child & TTree::LeafBit)) {
+        fetch(&t.nodes[child], sizeof(TTree::TNode));
     } else {
-        at = reinterpret_cast<const char *>(&t.nodes[child]);
-        lines = sizeof(TTree::TNode) / 64;
+        const TTree::TPacket *first = &t.packets[(child & ~TTree::LeafBit) >> 3];
+        fetch(first, sizeof(TTree::TPacket));
+        if (child & 7u)
+            fetch(first + 1, sizeof(TTree::TPacket));
     }
-    for (size_t line = 0; line < lines; ++line)
-        _mm_prefetch(at + 64 * line, _MM_HINT_T0);
 }
 
 inline float Inverse(float d)
@@ -1107,6 +1110,9 @@ __attribute__((always_inline)) inline TFound Find(const TTree &t, const TBoxes &
     } stack[(TTree::Arity - 1) * MaxDepth + 8];
     int top = 0;
     uint32_t node = 0;  // the root
+    // Camera rays of neighbouring pixels find their nodes in the cache; any other ray waits on
+    // memory for each, so its waiting children are asked for early.
+    const bool fetch = !ts.PrimaryRay;
     for (;;) {
         if (!(node & TTree::LeafBit)) {
             // The nearest child met next; the others wait on the stack, nearer ones on top.
@@ -1126,7 +1132,8 @@ __attribute__((always_inline)) inline TFound Find(const TTree &t, const TBoxes &
                     const bool firstNearer = entry[k0] <= entry[k1];
                     const int near = firstNearer ? k0 : k1, far = firstNearer ? k1 : k0;
                     stack[top++] = {child[far], entry[far]};
-                    Fetch(t, child[far]);
+                    if (fetch)
+                        Fetch(t, child[far]);
                     node = child[near];
                     continue;
                 }
@@ -1138,7 +1145,8 @@ __attribute__((always_inline)) inline TFound Find(const TTree &t, const TBoxes &
                         --at;
                     }
                     stack[at] = {child[k], entry[k]};
-                    Fetch(t, child[k]);
+                    if (fetch)
+                        Fetch(t, child[k]);
                 };
                 push(k0);
                 push(k1);

@@ -100,10 +100,12 @@ public:
             float nx[4], ny[4], nz[4];
             float bx[4], by[4], bz[4];
             float edge1P[4], edge1Q[4], edge2Q[4], det[4];
-            uint32_t axes[4];  // P (bits 0-1) and Q (bits 2-3) as 0 x, 1 y, 2 z; bit 4: both sides hit
+            // P (bits 0-1) and Q (bits 2-3) as 0 x, 1 y, 2 z; bit 4: both sides hit; bit 5: the mesh
+            // fills a hit's record itself (TMeshBounds::recordFromCorners is false)
+            uint32_t axes[4];
             uint32_t mesh[4];  // into meshes: its place in the walk
         };
-        static constexpr uint32_t TwoSidedBit = 16;
+        static constexpr uint32_t TwoSidedBit = 16, OwnRecordBit = 32;
         std::vector<TNode, TLargePageAllocator<TNode>> nodes;  // the root first
         std::vector<TPacket, TLargePageAllocator<TPacket>> packets;
         // What only a hit reads, one cache line a triangle in the packets' order (packet * 4 +

@@ -108,11 +108,12 @@ void Pad(Vector3 &min, Vector3 &max)
     pad(min.z, max.z);
 }
 
-// One triangle of the meshes: its cached record, its mesh and whether both sides are hit.
+// One triangle of the meshes: its cached record, its mesh and its packet lane's flags (both
+// sides hit, the mesh fills its record).
 struct TSource {
     const MeshTriangle *triangle;
     uint32_t mesh;
-    bool twoSided;
+    uint32_t flags;
 };
 
 // The triangle's box (its centre the middle of it) beside its index into the sources and its bin
@@ -477,7 +478,7 @@ struct TBuilder {
             p.edge1Q[lane] = Axis(t.edge1, Q[c]);
             p.edge2Q[lane] = Axis(t.edge2, Q[c]);
             p.det[lane] = t.solver.det;
-            p.axes[lane] = uint32_t(P[c]) | uint32_t(Q[c]) << 2 | (s.twoSided ? TTree::TwoSidedBit : 0u);
+            p.axes[lane] = uint32_t(P[c]) | uint32_t(Q[c]) << 2 | s.flags;
             p.mesh[lane] = s.mesh;
             tree.corners[(packet + size_t(k / 4)) * 4 + size_t(lane)].face = t.faceNumber;
         }
@@ -861,13 +862,23 @@ struct TWideBoxes {
     const TEightLanes eight;
 };
 
-// A waiting child's node or first packet asked of memory while the walk goes on.
-inline void Fetch(const TTree &t, uint32_t child)
+// A waiting child's node, or its leaf's first two packets, asked of memory while the walk goes on.
+// Always in line: the compiler takes a function that only prefetches for one without effect and
+// drops its calls.
+__attribute__((always_inline)) inline void Fetch(const TTree &t, uint32_t child)
 {
-    const char *at = child & TTree::LeafBit ? reinterpret_cast<const char *>(&t.packets[(child & ~TTree::LeafBit) >> 3])
-                                            : reinterpret_cast<const char *>(&t.nodes[child]);
-    _mm_prefetch(at, _MM_HINT_T0);
-    _mm_prefetch(at + 64, _MM_HINT_T0);
+    const auto fetch = [](const void *at, size_t bytes) __attribute__((always_inline)) {
+        for (size_t line = 0; line < bytes; line += 64)
+            _mm_prefetch(static_cast<const char *>(at) + line, _MM_HINT_T0);
+    };
+    if (!(child & TTree::LeafBit)) {
+        fetch(&t.nodes[child], sizeof(TTree::TNode));
+    } else {
+        const TTree::TPacket *first = &t.packets[(child & ~TTree::LeafBit) >> 3];
+        fetch(first, sizeof(TTree::TPacket));
+        if (child & 7u)
+            fetch(first + 1, sizeof(TTree::TPacket));
+    }
 }
 
 inline float Inverse(float d)
@@ -876,6 +887,13 @@ inline float Inverse(float d)
     // it (0 x the factor is 0, never NaN).
     const float inv = 1 / d;
     return std::clamp(inv, -3.0e38f, 3.0e38f);
+}
+
+// Whether a hit's record comes from the tree's copy of the corners (see TMeshBounds).
+bool RecordFromCorners(const PolyMesh &mesh)
+{
+    const Transform3x4 identity;
+    return mesh.normals && mesh.layers.empty() && std::memcmp(&mesh.toWorld, &identity, sizeof identity) == 0;
 }
 
 // Deeper trees are walked child by child; the search keeps at most three waiting children a level.
@@ -981,6 +999,7 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk, TTaskPool *threads)
     pool.ForEach(walk.size(), 64, [&](size_t m) {
         const PolyMesh &mesh = *walk[m];
         const bool twoSided = mesh.material && mesh.material->transparence[0] > 0;
+        const uint32_t flags = (twoSided ? TTree::TwoSidedBit : 0u) | (RecordFromCorners(mesh) ? 0u : TTree::OwnRecordBit);
         size_t at = start[m];
         for (const MeshTriangle &t : mesh.triangles) {
             TBox box;
@@ -1002,7 +1021,7 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk, TTaskPool *threads)
             const __m128 index = _mm_set1_ps(float(at));
             const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
             items[at] = {Select(xyz, box.min, index), Select(xyz, box.max, index)};
-            sources[at] = {&t, uint32_t(m), twoSided};
+            sources[at] = {&t, uint32_t(m), flags};
             ++at;
         }
     });
@@ -1016,10 +1035,7 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk, TTaskPool *threads)
     c.tree.meshBounds.resize(walk.size());
     pool.ForEach(walk.size(), 256, [&](size_t m) {
         const PolyMesh &mesh = *walk[m];
-        const Transform3x4 identity;
-        const bool fromCorners = mesh.normals && mesh.layers.empty() &&
-                                 std::memcmp(&mesh.toWorld, &identity, sizeof identity) == 0;
-        c.tree.meshBounds[m] = {mesh.boxMin, mesh.boxMax, mesh.screenRect, fromCorners, mesh.texCoords != nullptr};
+        c.tree.meshBounds[m] = {mesh.boxMin, mesh.boxMax, mesh.screenRect, RecordFromCorners(mesh), mesh.texCoords != nullptr};
     });
     FillCorners(walk, c.tree, pool);
     c.tree.toObject = walk[0]->toObject;
@@ -1028,6 +1044,147 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk, TTaskPool *threads)
 }
 
 namespace rt_search_tree {
+
+// Whether a mesh lets the ray reach its triangles, as the mesh's own search asks: its pixel
+// rectangle for a camera ray, its box for any other.
+inline bool MeshTakes(const TTree::TMeshBounds &m, Vector3 o, Vector3 d, const TTraceState &ts)
+{
+    return ts.PrimaryRay ? !m.screenRect.Rejects(ts.CurrentColumn, ts.CurrentRow) : RayBoxDistance(o, d, m.boxMin, m.boxMax) >= 0;
+}
+
+// The nearest hit a walk found, before its record is filled (no packet: none).
+struct TFound {
+    float best;
+    uint32_t mesh = 0, slot = 0;
+    const TTree::TPacket *packet = nullptr;
+    int lane = 0;
+    float a = 0, b = 0;
+    Vector3 point;
+};
+
+// The nearest hit below the tree for the ray; with EachMesh only in meshes that take the ray
+// (MeshTakes), without it in any.
+template <class TBoxes, bool EachMesh>
+__attribute__((always_inline)) inline TFound Find(const TTree &t, const TBoxes &boxes, Vector3 o, Vector3 d, const TTraceState &ts)
+{
+    // Whether a mesh takes the ray, asked once.
+    uint32_t askedMesh[EachMesh ? 64 : 1];
+    bool meshTakes[EachMesh ? 64 : 1];
+    if (EachMesh)
+        std::fill(std::begin(askedMesh), std::end(askedMesh), UINT32_MAX);
+    const auto takes = [&](uint32_t slot) {
+        const size_t k = slot & 63u;
+        if (askedMesh[k] != slot) {
+            askedMesh[k] = slot;
+            meshTakes[k] = MeshTakes(t.meshBounds[slot], o, d, ts);
+        }
+        return meshTakes[k];
+    };
+    // The best so far: a best found before this search (a sibling earlier in the walk) keeps its
+    // ties. Boxes and triangles farther than it are passed over; one at its distance is not.
+    TFound found;
+    float &best = found.best;
+    best = ts.BestHitDistance;
+    __m128 limit = _mm_set1_ps(best >= 0 ? best : INFINITY);
+    struct TWaiting {
+        uint32_t child;
+        float entry;
+    } stack[(TTree::Arity - 1) * MaxDepth + 8];
+    int top = 0;
+    uint32_t node = 0;  // the root
+    // Camera rays of neighbouring pixels find their nodes in the cache; any other ray waits on
+    // memory for each, so its waiting children are asked for early.
+    const bool fetch = !ts.PrimaryRay;
+    for (;;) {
+        if (!(node & TTree::LeafBit)) {
+            // The nearest child met next; the others wait on the stack, nearer ones on top.
+            alignas(32) float entry[TTree::Arity];
+            int met = boxes.Meet(t.nodes[node], limit, entry);
+            if (met) {
+                const uint32_t *child = t.nodes[node].child;
+                const int k0 = __builtin_ctz(unsigned(met));
+                met &= met - 1;
+                if (!met) {
+                    node = child[k0];
+                    continue;
+                }
+                const int k1 = __builtin_ctz(unsigned(met));
+                met &= met - 1;
+                if (!met) {
+                    const bool firstNearer = entry[k0] <= entry[k1];
+                    const int near = firstNearer ? k0 : k1, far = firstNearer ? k1 : k0;
+                    stack[top++] = {child[far], entry[far]};
+                    if (fetch)
+                        Fetch(t, child[far]);
+                    node = child[near];
+                    continue;
+                }
+                const int first = top;
+                const auto push = [&](int k) {
+                    int at = top++;
+                    while (at > first && stack[at - 1].entry < entry[k]) {
+                        stack[at] = stack[at - 1];
+                        --at;
+                    }
+                    stack[at] = {child[k], entry[k]};
+                    if (fetch)
+                        Fetch(t, child[k]);
+                };
+                push(k0);
+                push(k1);
+                for (; met; met &= met - 1)
+                    push(__builtin_ctz(unsigned(met)));
+                node = stack[--top].child;
+                continue;
+            }
+        } else {
+            const uint32_t firstPacket = (node & ~TTree::LeafBit) >> 3, packets = (node & 7u) + 1;
+            for (uint32_t k = firstPacket, tested = 0; k < firstPacket + packets; k += tested) {
+                float dist[8], a[8], b[8], px[8], py[8], pz[8];
+                int lanes = boxes.MeetPackets(&t.packets[k], firstPacket + packets - k, limit, tested, dist, a, b, px, py, pz);
+                for (; lanes; lanes &= lanes - 1) {
+                    const int at = __builtin_ctz(unsigned(lanes)), lane = at % 4;
+                    const TTree::TPacket &p = t.packets[k + uint32_t(at / 4)];
+                    const uint32_t mesh = p.mesh[lane];
+                    const uint32_t slot = (k + uint32_t(at / 4)) * 4 + uint32_t(lane);
+                    // A tie within one mesh goes to its earlier triangle (a best from before this
+                    // search keeps its ties).
+                    if (best >= 0 && (dist[at] > best ||
+                                      (dist[at] == best && !(mesh < found.mesh || (mesh == found.mesh && found.packet &&
+                                                                                   t.corners[slot].face < t.corners[found.slot].face)))))
+                        continue;
+                    if (EachMesh && !takes(mesh))
+                        continue;
+                    best = dist[at];
+                    limit = _mm_set1_ps(best);
+                    found.mesh = mesh;
+                    found.packet = &p;
+                    found.lane = lane;
+                    found.slot = slot;
+                    // Most often the first hit is the nearest: what its record reads is fetched
+                    // while the walk goes on.
+                    _mm_prefetch(reinterpret_cast<const char *>(&t.corners[slot]), _MM_HINT_T0);
+                    _mm_prefetch(reinterpret_cast<const char *>(&t.meshBounds[mesh]), _MM_HINT_T0);
+                    if (p.axes[lane] & TTree::OwnRecordBit) {
+                        const PolyMesh *owner = t.meshes[mesh];
+                        for (size_t line = 0; line < sizeof(PolyMesh); line += 64)
+                            _mm_prefetch(reinterpret_cast<const char *>(owner) + line, _MM_HINT_T0);
+                    }
+                    found.a = a[at];
+                    found.b = b[at];
+                    found.point = {px[at], py[at], pz[at]};
+                }
+            }
+        }
+        // The nearest waiting child no farther than the best hit.
+        while (top > 0 && best >= 0 && stack[top - 1].entry > best)
+            --top;
+        if (top == 0)
+            break;
+        node = stack[--top].child;
+    }
+    return found;
+}
 
 template <class TBoxes> inline float Walk(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState &ts)
 {
@@ -1048,146 +1205,39 @@ template <class TBoxes> inline float Walk(CMyRectangle &c, Vector3 direction, Ve
     ray.nearZ = inv.z >= 0 ? offsetof(N, minZ) : offsetof(N, maxZ);
     ray.farZ = inv.z >= 0 ? offsetof(N, maxZ) : offsetof(N, minZ);
     const TBoxes boxes(ray);
-    // Whether a mesh lets the ray reach its triangles (its rectangle or its box), asked once.
-    uint32_t askedMesh[64];
-    bool meshTakes[64];
-    std::fill(std::begin(askedMesh), std::end(askedMesh), UINT32_MAX);
-    const auto takes = [&](uint32_t slot) {
-        const size_t k = slot & 63u;
-        if (askedMesh[k] != slot) {
-            const TTree::TMeshBounds &m = t.meshBounds[slot];
-            askedMesh[k] = slot;
-            meshTakes[k] = ts.PrimaryRay ? !m.screenRect.Rejects(ts.CurrentColumn, ts.CurrentRow)
-                                         : RayBoxDistance(o, d, m.boxMin, m.boxMax) >= 0;
-        }
-        return meshTakes[k];
-    };
-    // The best so far: a best found before this search (a sibling earlier in the walk) keeps its
-    // ties. Boxes and triangles farther than it are passed over; one at its distance is not.
-    float best = ts.BestHitDistance;
-    uint32_t bestMesh = 0;
-    const TTree::TPacket *winner = nullptr;
-    int winnerLane = 0;
-    uint32_t winnerSlot = 0;
-    float bestA = 0, bestB = 0;
-    Vector3 bestP;
-    __m128 limit = _mm_set1_ps(best >= 0 ? best : INFINITY);
-    struct TWaiting {
-        uint32_t child;
-        float entry;
-    } stack[(TTree::Arity - 1) * MaxDepth + 8];
-    int top = 0;
-    uint32_t node = 0;  // the root
-    for (;;) {
-        if (!(node & TTree::LeafBit)) {
-            // The nearest child met next; the others wait on the stack, nearer ones on top.
-            alignas(32) float entry[TTree::Arity];
-            int met = boxes.Meet(t.nodes[node], limit, entry);
-            if (met) {
-                const uint32_t *child = t.nodes[node].child;
-                const int k0 = __builtin_ctz(unsigned(met));
-                met &= met - 1;
-                if (!met) {
-                    node = child[k0];
-                    continue;
-                }
-                const int k1 = __builtin_ctz(unsigned(met));
-                met &= met - 1;
-                if (!met) {
-                    const bool firstNearer = entry[k0] <= entry[k1];
-                    const int near = firstNearer ? k0 : k1, far = firstNearer ? k1 : k0;
-                    stack[top++] = {child[far], entry[far]};
-                    Fetch(t, child[far]);
-                    node = child[near];
-                    continue;
-                }
-                const int first = top;
-                const auto push = [&](int k) {
-                    int at = top++;
-                    while (at > first && stack[at - 1].entry < entry[k]) {
-                        stack[at] = stack[at - 1];
-                        --at;
-                    }
-                    stack[at] = {child[k], entry[k]};
-                    Fetch(t, child[k]);
-                };
-                push(k0);
-                push(k1);
-                for (; met; met &= met - 1)
-                    push(__builtin_ctz(unsigned(met)));
-                node = stack[--top].child;
-                continue;
-            }
-        } else {
-            const TWaiting w{node, 0};
-        const uint32_t firstPacket = (w.child & ~TTree::LeafBit) >> 3, packets = (w.child & 7u) + 1;
-        for (uint32_t k = firstPacket, tested = 0; k < firstPacket + packets; k += tested) {
-            float dist[8], a[8], b[8], px[8], py[8], pz[8];
-            int lanes = boxes.MeetPackets(&t.packets[k], firstPacket + packets - k, limit, tested, dist, a, b, px, py, pz);
-            for (; lanes; lanes &= lanes - 1) {
-                const int at = __builtin_ctz(unsigned(lanes)), lane = at % 4;
-                const TTree::TPacket &p = t.packets[k + uint32_t(at / 4)];
-                const uint32_t mesh = p.mesh[lane];
-                const uint32_t slot = (k + uint32_t(at / 4)) * 4 + uint32_t(lane);
-                // A tie within one mesh goes to its earlier triangle (a best from before this
-                // search keeps its ties).
-                if (best >= 0 && (dist[at] > best ||
-                                  (dist[at] == best && !(mesh < bestMesh || (mesh == bestMesh && winner &&
-                                                                             t.corners[slot].face < t.corners[winnerSlot].face)))))
-                    continue;
-                if (!takes(mesh))
-                    continue;
-                best = dist[at];
-                limit = _mm_set1_ps(best);
-                bestMesh = mesh;
-                winner = &p;
-                winnerLane = lane;
-                winnerSlot = slot;
-                // Most often the first hit is the nearest: what its record reads is fetched
-                // while the walk goes on.
-                _mm_prefetch(reinterpret_cast<const char *>(&t.corners[winnerSlot]), _MM_HINT_T0);
-                if (!t.meshBounds[mesh].recordFromCorners) {
-                    const PolyMesh *owner = t.meshes[mesh];
-                    for (size_t line = 0; line < sizeof(PolyMesh); line += 64)
-                        _mm_prefetch(reinterpret_cast<const char *>(owner) + line, _MM_HINT_T0);
-                }
-                bestA = a[at];
-                bestB = b[at];
-                bestP = {px[at], py[at], pz[at]};
-            }
-        }
-        }
-        // The nearest waiting child no farther than the best hit.
-        while (top > 0 && best >= 0 && stack[top - 1].entry > best)
-            --top;
-        if (top == 0)
-            break;
-        node = stack[--top].child;
-    }
-    if (winner) {
+    // A mesh refuses a ray whose hit lies on it only where rounding puts the hit outside its box
+    // or rectangle: the walk asks only the nearest hit's mesh, after the walk, so that no mesh's
+    // bounds are waited for on the way. The nearest of all hits is the nearest of those the meshes
+    // take when its own mesh takes it; otherwise the walk is made again asking every mesh.
+    TFound found = Find<TBoxes, false>(t, boxes, o, d, ts);
+    if (found.packet && !MeshTakes(t.meshBounds[found.mesh], o, d, ts))
+        found = Find<TBoxes, true>(t, boxes, o, d, ts);
+    if (const TTree::TPacket *winner = found.packet) {
         // The hit record as the winning mesh's own search would fill it, from the tree's copy of
         // its triangle and corners; a mesh the corners do not describe fills it itself (its
         // triangle cache is not read again).
-        PolyMesh *mesh = t.meshes[bestMesh];
-        const int32_t bestFace = t.corners[winnerSlot].face;
-        const Vector3 faceNormal{winner->nx[winnerLane], winner->ny[winnerLane], winner->nz[winnerLane]};
-        const TTree::TMeshBounds &m = t.meshBounds[bestMesh];
+        const float best = found.best;
+        PolyMesh *mesh = t.meshes[found.mesh];
+        const TTree::TCorners &k = t.corners[found.slot];
+        const int32_t bestFace = k.face;
+        const int lane = found.lane;
+        const Vector3 faceNormal{winner->nx[lane], winner->ny[lane], winner->nz[lane]};
+        const TTree::TMeshBounds &m = t.meshBounds[found.mesh];
         if (m.recordFromCorners) {
-            const TTree::TCorners &k = t.corners[winnerSlot];
             const Vector3 normals[3]{{k.normal[0][0], k.normal[0][1], k.normal[0][2]},
                                      {k.normal[1][0], k.normal[1][1], k.normal[1][2]},
                                      {k.normal[2][0], k.normal[2][1], k.normal[2][2]}};
             const Vector3 tex[3]{{k.tex[0][0], k.tex[0][1], 0}, {k.tex[1][0], k.tex[1][1], 0}, {k.tex[2][0], k.tex[2][1], 0}};
             static const Transform3x4 identity;
-            PolyMesh::FillHitCorners(ts.CurrentHit, identity, identity, faceNormal, bestFace, best, bestA, bestB, bestP,
-                                     normals, m.texCoords ? tex : nullptr);
+            PolyMesh::FillHitCorners(ts.CurrentHit, identity, identity, faceNormal, bestFace, best, found.a, found.b,
+                                     found.point, normals, m.texCoords ? tex : nullptr);
             ts.BestHitDistance = best;
         } else {
             MeshTriangle hit;
             hit.normal = faceNormal;
             hit.faceNumber = bestFace;
             hit.firstIndex = 3 * bestFace;
-            ts.BestHitDistance = mesh->FillHit(ts, hit, best, bestA, bestB, bestP);
+            ts.BestHitDistance = mesh->FillHit(ts, hit, best, found.a, found.b, found.point);
         }
         ts.BestHitPrimitive = mesh;
         ts.SavedHit = ts.CurrentHit;

@@ -106,6 +106,26 @@ std::vector<Ray> Rays(const TProgressiveRender &camera, Vector3 eye)
     return rays;
 }
 
+// Camera rays through random pixels and random rays from inside the room, one after the other.
+std::vector<Ray> MixedRays(const TProgressiveRender &camera, Vector3 eye, int count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> u(0, 1);
+    std::vector<Ray> rays;
+    for (int k = 0; k < count; ++k) {
+        Ray ray;
+        if (k % 2) {
+            ray = {true, int(u(random) * 160), int(u(random) * 90), eye, {}};
+            ray.direction = camera.PixelDirection(ray.column, ray.row);
+        } else {
+            ray = {false, 0, 0, {u(random) * 5, u(random) * 2.8f, u(random) * 7 - 1.8f},
+                   Normalized({u(random) - 0.5f, u(random) - 0.5f, u(random) - 0.5f})};
+        }
+        rays.push_back(ray);
+    }
+    return rays;
+}
+
 // The meshes below a container in walk order.
 void Leaves(const CMyRectangle &c, std::vector<const Primitive *> &out)
 {
@@ -293,22 +313,14 @@ void ExpectTheWalksHits(TConvertInput in, int hitsAtLeast)
     EXPECT_EQ(std::memcmp(tree.corners.data(), other.corners.data(), tree.corners.size() * sizeof(tree.corners[0])), 0);
 
     const TProgressiveRender camera(searched, view, in.bufferWidth, in.bufferHeight, 0);
+    const std::vector<Ray> mixed = MixedRays(camera, view.eye, 3000, 23);
     for (const bool eight : {false, true}) {
         if (!MeetEightBoxes(searched, eight))
             continue;
         SCOPED_TRACE(eight ? "eight boxes a step" : "four boxes a step");
-        std::mt19937 random(23);
-        std::uniform_real_distribution<float> u(0, 1);
         int hits = 0;
         for (int k = 0; k < 3000; ++k) {
-            Ray ray;
-            if (k % 2) {
-                ray = {true, int(u(random) * 160), int(u(random) * 90), view.eye, {}};
-                ray.direction = camera.PixelDirection(ray.column, ray.row);
-            } else {
-                ray = {false, 0, 0, {u(random) * 5, u(random) * 2.8f, u(random) * 7 - 1.8f},
-                       Normalized({u(random) - 0.5f, u(random) - 0.5f, u(random) - 0.5f})};
-            }
+            const Ray &ray = mixed[size_t(k)];
             const Hit got = Nearest(searched, ray), want = Nearest(walked, ray);
             ASSERT_EQ(got.leaf, want.leaf) << k;
             if (want.leaf < 0)
@@ -335,6 +347,73 @@ TEST(RtTreeRays, ATreeBuiltOnThreadsHoldsEveryTriangleOnceAndFindsTheWalksHits)
                 (m % 2 ? v.position.y : v.position.x) = std::nanf("");
             }
         ExpectTheWalksHits(in, nan ? 1000 : 2500);
+    }
+}
+
+// Meshes that refuse rays hitting them (their boxes and pixel rectangles cut to a corner, as
+// rounding may leave a hit just outside them): the tree passes such a hit over as the walk does,
+// for the next one behind, whichever mesh it meets first.
+TEST(RtTreeRays, AHitOnAMeshThatRefusesTheRayGoesToTheNextHitAsInTheWalk)
+{
+    const TConvertInput in = Room();
+    TRtScene searched, walked, whole;
+    TRtView view;
+    BuildScene(in, searched, view);
+    BuildScene(in, walked, view);
+    BuildScene(in, whole, view);
+    walked.plainWalk = true;
+    searched.PrepareForTracing();
+    walked.PrepareForTracing();
+    whole.PrepareForTracing();
+    const auto meshes = [](const TRtScene &s) {
+        std::vector<const Primitive *> leaves;
+        for (const auto &p : s.PrimitiveList.Items())
+            if (p->kind == KindContainer)
+                Leaves(static_cast<const CMyRectangle &>(*p), leaves);
+        return leaves;
+    };
+    // Every third mesh keeps the lower third of its box and of its rectangle.
+    const auto cut = [](PolyMesh &m) {
+        m.boxMax = m.boxMin + (1 / 3.0f) * (m.boxMax - m.boxMin);
+        m.screenRect.maxX = m.screenRect.minX + (m.screenRect.maxX - m.screenRect.minX) / 3;
+        m.screenRect.maxY = m.screenRect.minY + (m.screenRect.maxY - m.screenRect.minY) / 3;
+    };
+    const std::vector<const Primitive *> searchedMeshes = meshes(searched), walkedMeshes = meshes(walked);
+    ASSERT_EQ(searchedMeshes.size(), walkedMeshes.size());
+    for (size_t m = 0; m < walkedMeshes.size(); m += 3) {
+        ASSERT_EQ(walkedMeshes[m]->kind, KindPolyMesh);
+        cut(const_cast<PolyMesh &>(static_cast<const PolyMesh &>(*walkedMeshes[m])));
+        cut(const_cast<PolyMesh &>(static_cast<const PolyMesh &>(*searchedMeshes[m])));
+    }
+    for (const auto &p : searched.PrimitiveList.Items()) {
+        if (p->kind != KindContainer)
+            continue;
+        CMyRectangle::TSearchTree &tree = static_cast<CMyRectangle &>(*p).tree;
+        ASSERT_FALSE(tree.Empty());
+        for (size_t m = 0; m < tree.meshes.size(); ++m) {
+            tree.meshBounds[m].boxMax = tree.meshes[m]->boxMax;
+            tree.meshBounds[m].screenRect = tree.meshes[m]->screenRect;
+        }
+    }
+    const TProgressiveRender camera(searched, view, in.bufferWidth, in.bufferHeight, 0);
+    const std::vector<Ray> mixed = MixedRays(camera, view.eye, 2000, 29);
+    for (const bool eight : {false, true}) {
+        if (!MeetEightBoxes(searched, eight))
+            continue;
+        SCOPED_TRACE(eight ? "eight boxes a step" : "four boxes a step");
+        int passedOver = 0;
+        for (size_t k = 0; k < mixed.size(); ++k) {
+            const Ray &ray = mixed[k];
+            const Hit got = Nearest(searched, ray), want = Nearest(walked, ray);
+            passedOver += Nearest(whole, ray).leaf != want.leaf;
+            ASSERT_EQ(got.leaf, want.leaf) << k;
+            if (want.leaf < 0)
+                continue;
+            EXPECT_EQ(got.distance, want.distance) << k;
+            EXPECT_EQ(std::memcmp(&got.record, &want.record, sizeof(HitRecord)), 0) << k;
+        }
+        // The cut meshes did refuse hits, camera rays' and others'.
+        EXPECT_GT(passedOver, 100);
     }
 }
 

@@ -131,15 +131,11 @@ TEST(DraftShowing, AFreshLayoutGetsItsOverallSizesOnceWithTheSettingOn)
 // has them: the panes are the same views in every layout, so the sizes would lie twice.
 TEST(DraftShowing, AnotherLayoutAddsNoSecondSetOfOverallSizes)
 {
-    QTemporaryDir dir;
-    TTwoBoxes scene;
-    TDraftState state;
+    TShownTwoBoxes shown;
+    TDraftWindowDlg &w = shown.W;
+    TDraftState &state = shown.State;
     state.Baze().AutoSize = true;
-    TDraftWindowDlg w(state, dir.path());
-    w.show();
-    QApplication::processEvents();
-    ASSERT_TRUE(w.FillObjectsTree(&scene.Tree));
-    w.ChooseEntry(EntryOf(w, scene.Wide));
+    w.ChooseEntry(EntryOf(w, shown.Scene.Wide));
     const auto inView = [&](int view) {
         return int(std::count_if(state.Baze().Items().begin(), state.Baze().Items().end(),
                                  [&](const auto &item) { return item->Style == 1 && item->IsInView(view); }));

@@ -3,6 +3,9 @@
 // back on closing (undone and kept by save and open), the specification to PDF, "Надбавки".
 #include "tests/pricing/PricingWindowTest.h"
 
+#include <QDir>
+#include <QFile>
+
 using namespace Pricing;
 
 using namespace pricing_window_test;
@@ -112,6 +115,26 @@ TEST_F(PricingWindow, SpecificationGoesToAPdfFromThePreview)
     // 90 objects of 1000 + i and one 413 piece of 10: 94005 + 10.
     EXPECT_TRUE(out.contains(QStringLiteral("94015"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Страница 3 из 3"))) << out.toStdString();
+}
+
+// A name typed without an extension is saved as a ".pdf" file (not as a file no viewer takes
+// for a PDF); a full stop in a folder's name is no extension.
+TEST_F(PricingWindow, APdfNamedWithoutAnExtensionGetsOne)
+{
+    Add(QStringLiteral("A"), QStringLiteral("Шкаф"), 1000, 0, 600);
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("v1.2")));
+    const QString bare = root.filePath(QStringLiteral("v1.2/spec"));
+    form->PriceDialog()->AskPdfFile = [&] { return bare; };
+    WhileModal<QPrintPreviewDialog>(
+        [&](QPrintPreviewDialog *preview) {
+            preview->findChild<QAction *>(QStringLiteral("SavePdf"))->trigger();
+            preview->reject();
+        },
+        [&] { Command("mmaItemsList")->trigger(); });
+    EXPECT_FALSE(QFile::exists(bare));
+    QFile pdf(bare + QStringLiteral(".pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
 }
 
 TEST_F(PricingWindow, SurchargesSwitchAndTheCurrencyRefusesABadRate)

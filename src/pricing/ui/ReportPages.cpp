@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -237,6 +238,14 @@ void TReportDocument::Show(QWidget *parent, const QString &pdfFile, const std::f
         throw NkError(TranslateText(QStringLiteral("Не удается записать файл: ")) + QDir::toNativeSeparators(pdfFile));
 }
 
+QString AskPdfName(QWidget *parent, const QString &caption, const std::function<QString()> &askPdf)
+{
+    const QString chosen = askPdf ? askPdf() : QFileDialog::getSaveFileName(parent, caption, QString(), QStringLiteral("PDF (*.pdf)"));
+    // Only the file name decides: a full stop in a folder's name is no extension.
+    if (chosen.isEmpty() || QFileInfo(chosen).fileName().contains(QLatin1Char('.'))) return chosen;
+    return chosen + QStringLiteral(".pdf");
+}
+
 void TReportDocument::Preview(QWidget *parent, const std::function<QString()> &askPdf) const
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -249,8 +258,7 @@ void TReportDocument::Preview(QWidget *parent, const std::function<QString()> &a
         QAction *pdf = bar->addAction(TranslateText(QStringLiteral("Сохранить в PDF...")));
         pdf->setObjectName(QStringLiteral("SavePdf"));
         QObject::connect(pdf, &QAction::triggered, &preview, [this, &preview, &askPdf] {
-            const QString name = askPdf ? askPdf()
-                                        : QFileDialog::getSaveFileName(&preview, Caption, QString(), QStringLiteral("PDF (*.pdf)"));
+            const QString name = AskPdfName(&preview, Caption, askPdf);
             if (name.isEmpty()) return;
             if (!WritePdf(name))
                 ShowMessage(&preview, QMessageBox::Warning, preview.windowTitle(),

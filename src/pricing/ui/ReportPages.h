@@ -49,4 +49,8 @@ private:
     int Layout(QPagedPaintDevice &device, int pageCount) const;
 };
 
+// Where "Сохранить в PDF..." writes: `askPdf`'s answer, or a file dialog's when it is empty;
+// a name typed without an extension gets ".pdf". Empty when nothing was chosen.
+QString AskPdfName(QWidget *parent, const QString &caption, const std::function<QString()> &askPdf);
+
 }

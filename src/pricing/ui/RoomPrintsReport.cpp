@@ -6,7 +6,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -135,8 +134,7 @@ void ShowAllViewsSheet(QWidget *parent, const std::vector<TSheetItem> &items, co
         QAction *pdf = bar->addAction(TranslateText(QStringLiteral("Сохранить в PDF...")));
         pdf->setObjectName(QStringLiteral("SavePdf"));
         QObject::connect(pdf, &QAction::triggered, &preview, [&] {
-            const QString name = askPdf ? askPdf()
-                                        : QFileDialog::getSaveFileName(&preview, preview.windowTitle(), QString(), QStringLiteral("PDF (*.pdf)"));
+            const QString name = AskPdfName(&preview, preview.windowTitle(), askPdf);
             if (name.isEmpty()) return;
             if (!RoomPrintsWritePdf(items, name)) ShowMessage(&preview, QMessageBox::Warning, preview.windowTitle(), cannotWrite(name));
         });

@@ -602,6 +602,29 @@ TEST_F(BlockFixture, StoredIndicesBeyondTheMeshAreRepaired)
     }
 }
 
+// A record fits its mesh while every face its lists name has its three corners among the
+// vertices; a face no list names may have any corners.
+TEST_F(BlockFixture, OnlyTheListedFacesNeedCornersAmongTheVertices)
+{
+    Obj &mesh = leaf->GetData()->pData->parts[0];
+    ASSERT_TRUE(Rec().FitsMesh());
+    const int32_t listed = Rec().Planes[0]->FNumFaces[0];
+    ObjFace stray;
+    stray.c = mesh.VertexCount();
+    mesh.faces.push_back(stray);
+    EXPECT_TRUE(Rec().FitsMesh()) << "a face no list names";
+    for (int corner = 0; corner < 3; ++corner)
+        for (const int32_t bad : {mesh.VertexCount(), -1, INT32_MIN}) {
+            SCOPED_TRACE(testing::Message() << "corner " << corner << " = " << bad);
+            ObjFace &face = mesh.faces[static_cast<std::size_t>(listed)];
+            const ObjFace kept = face;
+            (corner == 0 ? face.a : corner == 1 ? face.b : face.c) = bad;
+            EXPECT_FALSE(Rec().FitsMesh());
+            face = kept;
+            EXPECT_TRUE(Rec().FitsMesh());
+        }
+}
+
 TEST_F(BlockFixture, JointToAFigureThatIsNoLongerThereIsDropped)
 {
     // A joint whose stored figure position lies beyond its node's figures stays unbound; the

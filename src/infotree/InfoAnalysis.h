@@ -279,6 +279,8 @@ public:
     // Sets the in-plane axes from the default direction.
     D3DVECTOR GetTextureDirection();
     Geometry2D::TPoint2D GetSize(bool world, const InfoAnalysis::TIndexList *vertices = nullptr);
+    // GetSize(false).x alone, the same float: the other axis is not worked out.
+    float GetWidth();
     void GetExtents(Geometry2D::TPoint2D &min, Geometry2D::TPoint2D &max,
                     const InfoAnalysis::TIndexList *vertices = nullptr) const;
     bool IsParallel(const TInfoPlane &other) const;

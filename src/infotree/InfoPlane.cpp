@@ -581,6 +581,29 @@ TPoint2D TInfoPlane::GetSize(bool world, const TIndexList *vertices)
     return {maxX - minX, maxY - minY};
 }
 
+float TInfoPlane::GetWidth()
+{
+    if (VectorLength3(FAxisX) == 0) SetAxes(DefaultAxisDirection());
+    const Obj *mesh = GetObj();
+    if (FNumVerts.empty() || !mesh) return 0;
+    // Each vertex's first coordinate as PointInAxes3 gives it: the difference and the product
+    // in extended precision, then stored as a float.
+    using GeometryDetail::V3;
+    const V3 ax(FAxisX), origin(FPoint);
+    float minX = 0, maxX = 0;
+    bool first = true;
+    for (int32_t v : FNumVerts) {
+        const float x = static_cast<float>(GeometryDetail::Dot(V3(Position(*mesh, v)) - origin, ax));
+        if (first) {
+            minX = maxX = x;
+            first = false;
+        }
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+    }
+    return maxX - minX;
+}
+
 void TInfoPlane::GetExtents(TPoint2D &min, TPoint2D &max, const TIndexList *vertices) const
 {
     const TIndexList &list = vertices ? *vertices : FNumVerts;

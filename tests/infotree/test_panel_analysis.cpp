@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <array>
+#include <cstring>
 #include <map>
 #include <random>
 #include <set>
@@ -480,6 +481,39 @@ TEST_F(PanelFixture, ClassificationTakesTheLargestWorldPlanesFirst)
             TInfoPlane::SortPlanesByArea(sorted, 2);
             EXPECT_EQ(node->Planes, sorted);
         }
+}
+
+// A plane's width (what classification compares with the thickness) is the first size of
+// GetSize, the same float, along any in-plane axis.
+TEST_F(PanelFixture, PlaneWidthIsTheFirstSizeToTheBit)
+{
+    const shkaf boards[] = {Extrude(RectCap(0.6f, 0.4f), T, false, 0.137f, -2.71f, 0.913f),
+                            Extrude(RoundedCap(0.6f, 0.4f, 0.05f, 7), T, true, -1.3f, 0.77f, 3.1f),
+                            Extrude(PolygonCap(61, 0.3f), 0.0213f, false, 5.3f, 1.1f, -0.37f),
+                            Extrude(FrameCap(0.6f, 0.3f), T)};
+    const D3DVECTOR directions[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.31f, 0.83f, 0.47f}, {-0.9f, 0.1f, 0.41f}};
+    std::size_t planes = 0;
+    for (const shkaf &object : boards) {
+        CDataNode *leaf = Board(shkaf(object));
+        std::vector<TInfoPlane *> all;
+        Record(leaf).CollectPlanes(all);
+        for (TInfoPlane *plane : all)
+            for (const D3DVECTOR &direction : directions) {
+                SCOPED_TRACE(testing::Message() << "plane " << planes << " direction " << direction.x << ' ' << direction.y);
+                if (direction.x != 0 || direction.y != 0 || direction.z != 0) plane->SetAxes(direction);
+                else plane->FAxisX = plane->FAxisY = {};  // unset: both take the default axes first
+                const D3DVECTOR axisX = plane->FAxisX;
+                const float width = plane->GetWidth();
+                const D3DVECTOR widthAxis = plane->FAxisX;
+                plane->FAxisX = axisX;
+                const float size = plane->GetSize(false).x;
+                EXPECT_EQ(std::memcmp(&width, &size, sizeof width), 0) << width << " against " << size;
+                EXPECT_EQ(std::memcmp(&widthAxis, &plane->FAxisX, sizeof widthAxis), 0);
+                ++planes;
+            }
+        scene->DeleteNode(leaf);
+    }
+    EXPECT_GT(planes, 0u);
 }
 
 TEST_F(PanelFixture, EveryRecordAnalysesItsOwnPart)

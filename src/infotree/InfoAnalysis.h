@@ -365,7 +365,8 @@ public:
     // The same with the scratch that the figures of one plane share (InfoPlane.cpp).
     using TBuild = InfoAnalysis::TFigureScratch;
     void Build(TBuild &build, int32_t startFace, std::vector<uint8_t> *marker, const InfoAnalysis::TVertexGrid *grid);
-    bool UpdateNormal(InfoAnalysis::TFaceAreas *areas = nullptr);
+    // largestFace: receives the face the normal came from.
+    bool UpdateNormal(InfoAnalysis::TFaceAreas *areas = nullptr, int32_t *largestFace = nullptr);
     bool NormalMatchesFirstFace(bool world) const;
 
     bool IsGenerateJoint() const { return FGenerateJoint; }

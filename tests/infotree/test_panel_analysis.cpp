@@ -200,22 +200,51 @@ TEST_F(PanelFixture, PlaneAndFigureNormalsComeFromTheirFirstLargestFace)
         const D3DVECTOR first = WorldDirection(WindingNormal(mesh, mesh.faces[static_cast<std::size_t>(faces.front())]), world);
         EXPECT_LT(static_cast<double>(DotProduct3(WorldDirection(normal, world), first)), 0.0);
     };
-    for (const TCap &cap : {RectCap(0.6f, 0.4f), RoundedCap(0.6f, 0.4f, 0.05f, 8), FrameCap(0.6f, 0.3f), LCap(0.5f),
-                            DividedSquareCap(0.5f, 4)}) {
-        for (bool split : {false, true}) {
-            CDataNode *leaf = Board(Extrude(cap, T, split));
-            TInfoObj &record = Record(leaf);
-            const Obj &mesh = *record.GetObj();
-            ASSERT_FALSE(record.Planes.empty());
+    const auto checkBoard = [&](shkaf object) {
+        CDataNode *leaf = Board(std::move(object));
+        TInfoObj &record = Record(leaf);
+        const Obj &mesh = *record.GetObj();
+        ASSERT_FALSE(record.Planes.empty());
+        // As the analysis leaves them, and as the check of a read finds them again.
+        for (const bool checked : {false, true}) {
+            SCOPED_TRACE(checked ? "checked" : "analysed");
+            if (checked) {
+                for (const auto &plane : record.Planes) {
+                    plane->FNormal = plane->FPoint = {7, 7, 7};
+                    for (const auto &figure : plane->FFigures) figure->FNormal = {7, 7, 7};
+                }
+                ASSERT_TRUE(record.CheckPlanes());
+            }
             for (const auto &plane : record.Planes) {
                 SCOPED_TRACE(plane->FNumFaces.size());
                 check(mesh, plane->FNumFaces, record.WorldMatrix(), plane->FNormal, &plane->FPoint);
                 for (const auto &figure : plane->FFigures)
                     check(mesh, figure->FNumFaces, record.WorldMatrix(), figure->FNormal, nullptr);
             }
-            scene->DeleteNode(leaf);
         }
+        scene->DeleteNode(leaf);
+    };
+    for (const TCap &cap : {RectCap(0.6f, 0.4f), RoundedCap(0.6f, 0.4f, 0.05f, 8), FrameCap(0.6f, 0.3f), LCap(0.5f),
+                            DividedSquareCap(0.5f, 4)})
+        for (bool split : {false, true}) checkBoard(Extrude(cap, T, split));
+    // A flat strip of triangles of different areas, the largest not first: its plane and the
+    // plane's one figure list the same faces.
+    shkaf strip = Extrude(RectCap(0.1f, 0.1f), T);
+    Obj &part = strip.parts.front();
+    part.vertices.clear();
+    for (const auto &[x, y] : {std::pair{0.0f, 0.0f}, {0.2f, 0.0f}, {0.1f, 0.2f}, {0.5f, 0.25f}, {0.2f, 0.4f}, {0.4f, 0.45f}})
+        part.vertices.push_back(ObjVertex{x, y, 0});
+    part.faces.clear();
+    part.materials[0].indices.clear();
+    for (const auto &t : {std::array{0, 2, 1}, {1, 2, 3}, {2, 4, 3}, {3, 4, 5}}) {
+        ObjFace face;
+        face.a = t[0];
+        face.b = t[1];
+        face.c = t[2];
+        part.materials[0].indices.push_back(part.FaceCount());
+        part.faces.push_back(face);
     }
+    checkBoard(std::move(strip));
 }
 
 namespace {

@@ -21,6 +21,25 @@ using namespace InfoAnalysis;
 
 namespace {
 
+// A flat mesh of the given corners (z = 0) and triangles, all of one material group.
+shkaf FlatMesh(const std::vector<std::pair<float, float>> &at, const std::vector<std::array<int, 3>> &triangles)
+{
+    shkaf object = Extrude(RectCap(0.1f, 0.1f), T);
+    Obj &part = object.parts.front();
+    part.vertices.resize(at.size());
+    for (std::size_t i = 0; i < at.size(); ++i) part.vertices[i] = ObjVertex{at[i].first, at[i].second, 0};
+    part.faces.clear();
+    part.materials[0].indices.clear();
+    for (const auto &t : triangles) {
+        ObjFace face;
+        face.a = t[0];
+        face.b = t[1];
+        face.c = t[2];
+        part.materials[0].indices.push_back(part.FaceCount());
+        part.faces.push_back(face);
+    }
+    return object;
+}
 
 // ---------------------------------------------------------------- generated boards
 
@@ -229,22 +248,8 @@ TEST_F(PanelFixture, PlaneAndFigureNormalsComeFromTheirFirstLargestFace)
         for (bool split : {false, true}) checkBoard(Extrude(cap, T, split));
     // A flat strip of triangles of different areas, the largest not first: its plane and the
     // plane's one figure list the same faces.
-    shkaf strip = Extrude(RectCap(0.1f, 0.1f), T);
-    Obj &part = strip.parts.front();
-    part.vertices.clear();
-    for (const auto &[x, y] : {std::pair{0.0f, 0.0f}, {0.2f, 0.0f}, {0.1f, 0.2f}, {0.5f, 0.25f}, {0.2f, 0.4f}, {0.4f, 0.45f}})
-        part.vertices.push_back(ObjVertex{x, y, 0});
-    part.faces.clear();
-    part.materials[0].indices.clear();
-    for (const auto &t : {std::array{0, 2, 1}, {1, 2, 3}, {2, 4, 3}, {3, 4, 5}}) {
-        ObjFace face;
-        face.a = t[0];
-        face.b = t[1];
-        face.c = t[2];
-        part.materials[0].indices.push_back(part.FaceCount());
-        part.faces.push_back(face);
-    }
-    checkBoard(std::move(strip));
+    checkBoard(FlatMesh({{0, 0}, {0.2f, 0}, {0.1f, 0.2f}, {0.5f, 0.25f}, {0.2f, 0.4f}, {0.4f, 0.45f}},
+                        {{0, 2, 1}, {1, 2, 3}, {2, 4, 3}, {3, 4, 5}}));
 }
 
 namespace {
@@ -345,21 +350,7 @@ TEST_F(PanelFixture, FlatMeshesAnalysedOneAfterAnotherEqualNewOnes)
     };
     std::vector<shkaf> shapes;
     for (const auto &list : faces) {
-        shkaf object = Extrude(RectCap(0.1f, 0.1f), T);
-        Obj &part = object.parts.front();
-        part.vertices.resize(at.size());
-        for (std::size_t i = 0; i < at.size(); ++i) part.vertices[i] = ObjVertex{at[i].first, at[i].second, 0};
-        part.faces.clear();
-        part.materials[0].indices.clear();
-        for (const auto &t : list) {
-            ObjFace face;
-            face.a = t[0];
-            face.b = t[1];
-            face.c = t[2];
-            part.materials[0].indices.push_back(part.FaceCount());
-            part.faces.push_back(face);
-        }
-        shapes.push_back(std::move(object));
+        shapes.push_back(FlatMesh(at, list));
     }
     // A board of another vertex count analysed first leaves nothing that could pass for the
     // next record's plane.

@@ -279,6 +279,8 @@ public:
     // Sets the in-plane axes from the default direction.
     D3DVECTOR GetTextureDirection();
     Geometry2D::TPoint2D GetSize(bool world, const InfoAnalysis::TIndexList *vertices = nullptr);
+    // GetSize(false).x alone, the same float: the other axis is not worked out.
+    float GetWidth();
     void GetExtents(Geometry2D::TPoint2D &min, Geometry2D::TPoint2D &max,
                     const InfoAnalysis::TIndexList *vertices = nullptr) const;
     bool IsParallel(const TInfoPlane &other) const;
@@ -363,7 +365,8 @@ public:
     // The same with the scratch that the figures of one plane share (InfoPlane.cpp).
     using TBuild = InfoAnalysis::TFigureScratch;
     void Build(TBuild &build, int32_t startFace, std::vector<uint8_t> *marker, const InfoAnalysis::TVertexGrid *grid);
-    bool UpdateNormal(InfoAnalysis::TFaceAreas *areas = nullptr);
+    // largestFace: receives the face the normal came from.
+    bool UpdateNormal(InfoAnalysis::TFaceAreas *areas = nullptr, int32_t *largestFace = nullptr);
     bool NormalMatchesFirstFace(bool world) const;
 
     bool IsGenerateJoint() const { return FGenerateJoint; }

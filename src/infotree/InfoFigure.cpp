@@ -413,12 +413,12 @@ int32_t TInfoFigure::NextOutlineVertex(TBuild &build, int32_t v, const std::vect
     return -1;
 }
 
-bool TInfoFigure::UpdateNormal(TFaceAreas *areas)
+bool TInfoFigure::UpdateNormal(TFaceAreas *areas, int32_t *largestFace)
 {
     const Obj *mesh = GetObj();
     if (FNumFaces.empty() || !mesh) return false;
     D3DVECTOR normal;
-    const bool ok = LargestFaceNormal(*mesh, FNumFaces, FInfoPlane->FInfoObj->WorldMatrix(), normal, nullptr, areas);
+    const bool ok = LargestFaceNormal(*mesh, FNumFaces, FInfoPlane->FInfoObj->WorldMatrix(), normal, nullptr, areas, largestFace);
     D3DVECTOR sum{};
     for (int32_t v : FNumVerts) AddVectors3(sum, sum, Position(*mesh, v));
     if (!FNumVerts.empty()) ScaleVector3(FCenter, 1.0 / static_cast<double>(FNumVerts.size()), sum);

@@ -637,8 +637,11 @@ uint32_t TInfoMaterials::Memory(TMemoryCursor *cursor, int mode, uint32_t option
             std::vector<std::unique_ptr<TInfoMaterial>> read;
             std::vector<uint64_t> ids(size_t(stored), 0);
             read.reserve(size_t(stored));
+            // Each slot starts as a slot read from the object (a block of an older version keeps
+            // some of those values); only the first reads it.
+            std::optional<TInfoMaterial::TReadStart> model;
             for (int32_t i = 0; i < stored; ++i) {
-                read.push_back(std::make_unique<TInfoMaterial>(this));
+                read.push_back(TInfoMaterial::MakeForRead(this, model));
                 m.Add(read.back()->MemoryBlock(m.Cursor(), m.Mode(), 0, &ids[size_t(i)]));
             }
             // The slots replaced go first: an identity brought back may be one of theirs.

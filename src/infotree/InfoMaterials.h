@@ -72,6 +72,23 @@ public:
     explicit TInfoMaterial(TInfoMaterials *owner);
     // A slot of that index with the defaults.
     TInfoMaterial(TInfoMaterials *owner, int32_t index);
+    // The values a slot of index 0 read from the object has when it is made.
+    struct TReadStart {
+        explicit TReadStart(const TInfoMaterial &slot)
+            : Name(slot.FName), RenderName(slot.FRenderName), View(slot.FDataView), State(slot.FDataState),
+              Sizes{slot.Sizes[0], slot.Sizes[1], slot.Sizes[2]}
+        {
+        }
+        QString Name, RenderName;
+        TDataView View;
+        TDataState State;
+        float Sizes[3];
+    };
+    // A slot for a block to be read into, as a slot of index 0 read from the object: the first
+    // of a list reads it and leaves its values in `model`; the later ones start with those, which
+    // is what reading the object again would give them (the first read has put the group's name
+    // in its final form), without doing again on the mesh and the engine what that read did.
+    static std::unique_ptr<TInfoMaterial> MakeForRead(TInfoMaterials *owner, std::optional<TReadStart> &model);
     TInfoMaterial(const TInfoMaterial &) = delete;
     TInfoMaterial &operator=(const TInfoMaterial &) = delete;
 

@@ -259,3 +259,21 @@ void PanelTypeChanged(TInfoFurnitureNode *node, bool entering)
 }
 
 }
+
+// Kept out of InfoMaterials.cpp: there GCC compiled that file's block readers worse with it
+// (a tenth more instructions per field read).
+std::unique_ptr<TInfoMaterial> TInfoMaterial::MakeForRead(TInfoMaterials *owner, std::optional<TReadStart> &model)
+{
+    if (!model) {
+        auto slot = std::make_unique<TInfoMaterial>(owner);
+        model.emplace(*slot);
+        return slot;
+    }
+    auto slot = std::make_unique<TInfoMaterial>(owner, 0);
+    slot->FName = model->Name;
+    slot->FRenderName = model->RenderName;
+    slot->FDataView = model->View;
+    slot->FDataState = model->State;
+    std::copy(std::begin(model->Sizes), std::end(model->Sizes), std::begin(slot->Sizes));
+    return slot;
+}

@@ -409,13 +409,19 @@ bool TInfoObj::FitsMesh() const
 {
     const Obj *mesh = GetObj();
     if (!mesh) return Planes.empty();
-    const auto faceOk = [&](int32_t f) {
-        if (f < 0 || f >= mesh->FaceCount()) return false;
-        const ObjFace &face = mesh->faces[static_cast<std::size_t>(f)];
-        const int32_t n = mesh->VertexCount();
-        return face.a >= 0 && face.b >= 0 && face.c >= 0 && face.a < n && face.b < n && face.c < n;
+    // A number in [0, count) in one unsigned comparison (a negative one turns huge).
+    const auto below = [](int32_t x, uint32_t count) { return static_cast<uint32_t>(x) < count; };
+    const uint32_t vertices = static_cast<uint32_t>(mesh->VertexCount()), faces = static_cast<uint32_t>(mesh->FaceCount());
+    const auto cornersOk = [&](const ObjFace &face) {
+        return below(face.a, vertices) && below(face.b, vertices) && below(face.c, vertices);
     };
-    const auto vertexOk = [&](int32_t v) { return v >= 0 && v < mesh->VertexCount(); };
+    // The mesh's faces are looked at once: when all their corners are vertices, a listed face
+    // needs only its number in range (the lists name most faces twice).
+    const bool allCornersOk = std::all_of(mesh->faces.begin(), mesh->faces.end(), cornersOk);
+    const auto faceOk = [&](int32_t f) {
+        return below(f, faces) && (allCornersOk || cornersOk(mesh->faces[static_cast<std::size_t>(f)]));
+    };
+    const auto vertexOk = [&](int32_t v) { return below(v, vertices); };
     const auto allOf = [](const auto &list, const auto &ok) {
         for (int32_t x : list)
             if (!ok(x)) return false;

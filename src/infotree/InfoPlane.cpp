@@ -57,10 +57,11 @@ int32_t LargestFace(const Obj &mesh, const TIndexList &faces, TFaceAreas *areas)
 }
 
 bool LargestFaceNormal(const Obj &mesh, const TIndexList &faces, const D3DMATRIX &world, D3DVECTOR &normal,
-                       D3DVECTOR *point, TFaceAreas *areas)
+                       D3DVECTOR *point, TFaceAreas *areas, int32_t *largestFace)
 {
     if (faces.empty()) return false;
     const int32_t largest = LargestFace(mesh, faces, areas);
+    if (largestFace) *largestFace = largest;
     normal = {};
     D3DVECTOR n{};
     if (largest >= 0) {
@@ -340,14 +341,16 @@ void TInfoPlane::CollectFaces(std::vector<uint8_t> *taken, std::vector<uint8_t> 
 
 namespace {
 // The plane's normal and point from its faces, its figures' normals being up to date.
-bool TakeNormalAndPoint(TInfoPlane &plane, TFaceAreas *areas)
+// figureLargest: the largest face of the single figure's faces, when its check has just found
+// it (-1: not known).
+bool TakeNormalAndPoint(TInfoPlane &plane, TFaceAreas *areas, int32_t figureLargest = -1)
 {
     const Obj *mesh = plane.GetObj();
     if (plane.FNumFaces.empty() || !mesh) return false;
     // One figure holding the plane's faces in the plane's order has just had the same normal
     // worked out from the same faces, mesh and matrix: only the point is looked for.
     if (plane.FFigures.size() == 1 && plane.FFigures.front()->FInfoPlane == &plane && plane.FFigures.front()->FNumFaces == plane.FNumFaces) {
-        const int32_t largest = LargestFace(*mesh, plane.FNumFaces, areas);
+        const int32_t largest = figureLargest >= 0 ? figureLargest : LargestFace(*mesh, plane.FNumFaces, areas);
         NK_CHECK_TEXT(largest >= 0, "NormalizationVector( &FNormal ) != 0");
         plane.FNormal = plane.FFigures.front()->FNormal;
         plane.FPoint = Position(*mesh, mesh->faces[static_cast<std::size_t>(largest)].a);
@@ -406,9 +409,11 @@ bool TInfoPlane::Analyse(std::vector<uint8_t> *taken, const TVertexGrid *grid, T
 
 bool TInfoPlane::Check(TFaceAreas *areas)
 {
+    // A single figure's check finds the largest of its faces, which the plane's faces may repeat.
+    int32_t largest = -1;
     for (const auto &figure : FFigures)
-        if (!figure->UpdateNormal(areas)) return false;
-    return TakeNormalAndPoint(*this, areas);
+        if (!figure->UpdateNormal(areas, &largest)) return false;
+    return TakeNormalAndPoint(*this, areas, FFigures.size() == 1 ? largest : -1);
 }
 
 bool TInfoPlane::NormalMatchesFirstFace(bool world) const
@@ -579,6 +584,29 @@ TPoint2D TInfoPlane::GetSize(bool world, const TIndexList *vertices)
         maxY = std::max(maxY, q.y);
     }
     return {maxX - minX, maxY - minY};
+}
+
+float TInfoPlane::GetWidth()
+{
+    if (VectorLength3(FAxisX) == 0) SetAxes(DefaultAxisDirection());
+    const Obj *mesh = GetObj();
+    if (FNumVerts.empty() || !mesh) return 0;
+    // Each vertex's first coordinate as PointInAxes3 gives it: the difference and the product
+    // in extended precision, then stored as a float.
+    using GeometryDetail::V3;
+    const V3 ax(FAxisX), origin(FPoint);
+    float minX = 0, maxX = 0;
+    bool first = true;
+    for (int32_t v : FNumVerts) {
+        const float x = static_cast<float>(GeometryDetail::Dot(V3(Position(*mesh, v)) - origin, ax));
+        if (first) {
+            minX = maxX = x;
+            first = false;
+        }
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+    }
+    return maxX - minX;
 }
 
 void TInfoPlane::GetExtents(TPoint2D &min, TPoint2D &max, const TIndexList *vertices) const

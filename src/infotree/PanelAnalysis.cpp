@@ -116,7 +116,7 @@ void ClassifyPanel(TInfoFurnitureNode *node)
     for (std::size_t i = 2; i < node->Planes.size(); ++i) {
         TInfoPlane *p = node->Planes[i];
         p->SetAxes(b->FNormal);
-        const double w = p->GetSize(false).x;
+        const double w = p->GetWidth();
         if (p->IsPerpendicular(*b) && std::fabs(w - thickness) < 0.0005) {
             p->FPlaneKind = TInfoPlane::KindEdge;
             node->PlanesEdge.push_back(p);

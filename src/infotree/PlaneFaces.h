@@ -19,7 +19,8 @@ int32_t LargestFace(const Obj &mesh, const InfoAnalysis::TIndexList &faces, Info
 // normal of the first face; false for no faces or a zero normal. The winding normal is worked
 // out for the chosen face only (and once, when it is also the first face).
 bool LargestFaceNormal(const Obj &mesh, const InfoAnalysis::TIndexList &faces, const D3DMATRIX &world, D3DVECTOR &normal,
-                       D3DVECTOR *point, InfoAnalysis::TFaceAreas *areas);
+                       D3DVECTOR *point, InfoAnalysis::TFaceAreas *areas,
+                       int32_t *largestFace = nullptr);
 bool MatchesFirstFace(const Obj &mesh, const InfoAnalysis::TIndexList &faces, const D3DVECTOR &normal, bool world,
                       const D3DMATRIX &matrix);
 }

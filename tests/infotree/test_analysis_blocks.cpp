@@ -9,6 +9,8 @@
 #include "infotree/PanelAnalysis.h"
 #include "scene/FurnitureBrush.h"
 
+#include <QScopeGuard>
+
 #include <cstring>
 #include <limits>
 #include <functional>
@@ -600,6 +602,86 @@ TEST_F(BlockFixture, StoredIndicesBeyondTheMeshAreRepaired)
         AnalysisInvariants::CheckRecord(Rec(), true);
         EXPECT_EQ(Write().toHex().toStdString(), Record(6).toHex().toStdString());
     }
+}
+
+// A record fits its mesh while every face its lists name has its three corners among the
+// vertices; a face no list names may have any corners.
+TEST_F(BlockFixture, OnlyTheListedFacesNeedCornersAmongTheVertices)
+{
+    Obj &mesh = leaf->GetData()->pData->parts[0];
+    ASSERT_TRUE(Rec().FitsMesh());
+    const int32_t listed = Rec().Planes[0]->FNumFaces[0];
+    ObjFace stray;
+    stray.c = mesh.VertexCount();
+    mesh.faces.push_back(stray);
+    EXPECT_TRUE(Rec().FitsMesh()) << "a face no list names";
+    for (int corner = 0; corner < 3; ++corner)
+        for (const int32_t bad : {mesh.VertexCount(), -1, INT32_MIN}) {
+            SCOPED_TRACE(testing::Message() << "corner " << corner << " = " << bad);
+            ObjFace &face = mesh.faces[static_cast<std::size_t>(listed)];
+            const ObjFace kept = face;
+            (corner == 0 ? face.a : corner == 1 ? face.b : face.c) = bad;
+            EXPECT_FALSE(Rec().FitsMesh());
+            face = kept;
+            EXPECT_TRUE(Rec().FitsMesh());
+        }
+}
+
+// Slots read from a block start as slots read from the object, every one of them: a block of
+// version 0 holds only the name, render name and index, so the texture placement the engine
+// gives the object's first group and the render values stay as that read left them.
+TEST_F(BlockFixture, EverySlotOfAnOldBlockStartsAsReadFromTheObject)
+{
+    TEXTURESTATE placed;
+    placed.Angle = 30;
+    placed.TileSizeU = 250;
+    placed.TileSizeV = 125;
+    placed.OffsetU = 5;
+    placed.SpareFlag = 0;
+    std::vector<std::pair<int32_t, QString>> groups;
+    SlotServices().HasMesh = [](TInfoFurnitureNode *) { return true; };
+    SlotServices().GetTextureState = [&](TInfoFurnitureNode *, int32_t) { return placed; };
+    SlotServices().SetGroup = [&](TInfoFurnitureNode *, int32_t index, const QString &name, const QString &) {
+        groups.emplace_back(index, name);
+    };
+    const auto restore = qScopeGuard([] { SlotServices() = {}; });
+    // The object's first group named as a placeholder: the read names it by the value.
+    Obj &mesh = leaf->GetData()->pData->parts[0];
+    ASSERT_GE(mesh.materials.Count(), 1);
+    mesh.materials[0].name = QStringLiteral("\n7\n");
+    const char *names[] = {"Plate", "Edge", ""};
+    Bytes b;
+    b.Block("TInfoMaterials", 1, [&](Bytes &m) {
+        m.I32(3);
+        for (int32_t i = 0; i < 3; ++i) m.Block("TInfoMaterial", 0, [&](Bytes &s) { s.Text(names[i]).Text("Render").I32(i); });
+    });
+    auto cursor = TMemoryCursor::ForRead(b.B);
+    Rec().Materials.Memory(&cursor, MEMORY_READ, 0);
+    EXPECT_TRUE(cursor.AtEnd());
+    ASSERT_EQ(Rec().Materials.Count(), 3u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        TInfoMaterial *slot = Rec().Materials.Get(i);
+        EXPECT_EQ(slot->Name(), QString::fromLatin1(names[i]));
+        EXPECT_EQ(slot->RenderName(), QStringLiteral("Render"));
+        EXPECT_EQ(slot->Index(), int32_t(i));
+        TInfoMaterial::TDataState state;
+        slot->GetDataState(state);
+        EXPECT_FLOAT_EQ(state.SizeU, 250);
+        EXPECT_FLOAT_EQ(state.SizeV, 125);
+        EXPECT_FLOAT_EQ(state.Angle, 30);
+        EXPECT_FLOAT_EQ(state.MoveU, 5);
+        EXPECT_EQ(state.Stretch, 0);
+        EXPECT_EQ(state.IsCatalogue, 1);
+        TInfoMaterial::TDataView view;
+        slot->GetDataView(view);
+        EXPECT_EQ(view.IsCatalogue, 1);
+        EXPECT_EQ(TInfoMaterial::TDataView::PackColor(view.Absorption), 0xC0C0C0u);
+    }
+    // The group took the value; the engine's group 0 was given it.
+    EXPECT_EQ(mesh.materials[0].name, QStringLiteral("7"));
+    ASSERT_FALSE(groups.empty());
+    for (const auto &group : groups) EXPECT_EQ(group, std::pair(int32_t(0), QStringLiteral("7")));
 }
 
 TEST_F(BlockFixture, JointToAFigureThatIsNoLongerThereIsDropped)

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <array>
+#include <cstring>
 #include <map>
 #include <random>
 #include <set>
@@ -20,6 +21,25 @@ using namespace InfoAnalysis;
 
 namespace {
 
+// A flat mesh of the given corners (z = 0) and triangles, all of one material group.
+shkaf FlatMesh(const std::vector<std::pair<float, float>> &at, const std::vector<std::array<int, 3>> &triangles)
+{
+    shkaf object = Extrude(RectCap(0.1f, 0.1f), T);
+    Obj &part = object.parts.front();
+    part.vertices.resize(at.size());
+    for (std::size_t i = 0; i < at.size(); ++i) part.vertices[i] = ObjVertex{at[i].first, at[i].second, 0};
+    part.faces.clear();
+    part.materials[0].indices.clear();
+    for (const auto &t : triangles) {
+        ObjFace face;
+        face.a = t[0];
+        face.b = t[1];
+        face.c = t[2];
+        part.materials[0].indices.push_back(part.FaceCount());
+        part.faces.push_back(face);
+    }
+    return object;
+}
 
 // ---------------------------------------------------------------- generated boards
 
@@ -199,22 +219,37 @@ TEST_F(PanelFixture, PlaneAndFigureNormalsComeFromTheirFirstLargestFace)
         const D3DVECTOR first = WorldDirection(WindingNormal(mesh, mesh.faces[static_cast<std::size_t>(faces.front())]), world);
         EXPECT_LT(static_cast<double>(DotProduct3(WorldDirection(normal, world), first)), 0.0);
     };
-    for (const TCap &cap : {RectCap(0.6f, 0.4f), RoundedCap(0.6f, 0.4f, 0.05f, 8), FrameCap(0.6f, 0.3f), LCap(0.5f),
-                            DividedSquareCap(0.5f, 4)}) {
-        for (bool split : {false, true}) {
-            CDataNode *leaf = Board(Extrude(cap, T, split));
-            TInfoObj &record = Record(leaf);
-            const Obj &mesh = *record.GetObj();
-            ASSERT_FALSE(record.Planes.empty());
+    const auto checkBoard = [&](shkaf object) {
+        CDataNode *leaf = Board(std::move(object));
+        TInfoObj &record = Record(leaf);
+        const Obj &mesh = *record.GetObj();
+        ASSERT_FALSE(record.Planes.empty());
+        // As the analysis leaves them, and as the check of a read finds them again.
+        for (const bool checked : {false, true}) {
+            SCOPED_TRACE(checked ? "checked" : "analysed");
+            if (checked) {
+                for (const auto &plane : record.Planes) {
+                    plane->FNormal = plane->FPoint = {7, 7, 7};
+                    for (const auto &figure : plane->FFigures) figure->FNormal = {7, 7, 7};
+                }
+                ASSERT_TRUE(record.CheckPlanes());
+            }
             for (const auto &plane : record.Planes) {
                 SCOPED_TRACE(plane->FNumFaces.size());
                 check(mesh, plane->FNumFaces, record.WorldMatrix(), plane->FNormal, &plane->FPoint);
                 for (const auto &figure : plane->FFigures)
                     check(mesh, figure->FNumFaces, record.WorldMatrix(), figure->FNormal, nullptr);
             }
-            scene->DeleteNode(leaf);
         }
-    }
+        scene->DeleteNode(leaf);
+    };
+    for (const TCap &cap : {RectCap(0.6f, 0.4f), RoundedCap(0.6f, 0.4f, 0.05f, 8), FrameCap(0.6f, 0.3f), LCap(0.5f),
+                            DividedSquareCap(0.5f, 4)})
+        for (bool split : {false, true}) checkBoard(Extrude(cap, T, split));
+    // A flat strip of triangles of different areas, the largest not first: its plane and the
+    // plane's one figure list the same faces.
+    checkBoard(FlatMesh({{0, 0}, {0.2f, 0}, {0.1f, 0.2f}, {0.5f, 0.25f}, {0.2f, 0.4f}, {0.4f, 0.45f}},
+                        {{0, 2, 1}, {1, 2, 3}, {2, 4, 3}, {3, 4, 5}}));
 }
 
 namespace {
@@ -315,21 +350,7 @@ TEST_F(PanelFixture, FlatMeshesAnalysedOneAfterAnotherEqualNewOnes)
     };
     std::vector<shkaf> shapes;
     for (const auto &list : faces) {
-        shkaf object = Extrude(RectCap(0.1f, 0.1f), T);
-        Obj &part = object.parts.front();
-        part.vertices.resize(at.size());
-        for (std::size_t i = 0; i < at.size(); ++i) part.vertices[i] = ObjVertex{at[i].first, at[i].second, 0};
-        part.faces.clear();
-        part.materials[0].indices.clear();
-        for (const auto &t : list) {
-            ObjFace face;
-            face.a = t[0];
-            face.b = t[1];
-            face.c = t[2];
-            part.materials[0].indices.push_back(part.FaceCount());
-            part.faces.push_back(face);
-        }
-        shapes.push_back(std::move(object));
+        shapes.push_back(FlatMesh(at, list));
     }
     // A board of another vertex count analysed first leaves nothing that could pass for the
     // next record's plane.
@@ -480,6 +501,39 @@ TEST_F(PanelFixture, ClassificationTakesTheLargestWorldPlanesFirst)
             TInfoPlane::SortPlanesByArea(sorted, 2);
             EXPECT_EQ(node->Planes, sorted);
         }
+}
+
+// A plane's width (what classification compares with the thickness) is the first size of
+// GetSize, the same float, along any in-plane axis.
+TEST_F(PanelFixture, PlaneWidthIsTheFirstSizeToTheBit)
+{
+    const shkaf boards[] = {Extrude(RectCap(0.6f, 0.4f), T, false, 0.137f, -2.71f, 0.913f),
+                            Extrude(RoundedCap(0.6f, 0.4f, 0.05f, 7), T, true, -1.3f, 0.77f, 3.1f),
+                            Extrude(PolygonCap(61, 0.3f), 0.0213f, false, 5.3f, 1.1f, -0.37f),
+                            Extrude(FrameCap(0.6f, 0.3f), T)};
+    const D3DVECTOR directions[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.31f, 0.83f, 0.47f}, {-0.9f, 0.1f, 0.41f}};
+    std::size_t planes = 0;
+    for (const shkaf &object : boards) {
+        CDataNode *leaf = Board(shkaf(object));
+        std::vector<TInfoPlane *> all;
+        Record(leaf).CollectPlanes(all);
+        for (TInfoPlane *plane : all)
+            for (const D3DVECTOR &direction : directions) {
+                SCOPED_TRACE(testing::Message() << "plane " << planes << " direction " << direction.x << ' ' << direction.y);
+                if (direction.x != 0 || direction.y != 0 || direction.z != 0) plane->SetAxes(direction);
+                else plane->FAxisX = plane->FAxisY = {};  // unset: both take the default axes first
+                const D3DVECTOR axisX = plane->FAxisX;
+                const float width = plane->GetWidth();
+                const D3DVECTOR widthAxis = plane->FAxisX;
+                plane->FAxisX = axisX;
+                const float size = plane->GetSize(false).x;
+                EXPECT_EQ(std::memcmp(&width, &size, sizeof width), 0) << width << " against " << size;
+                EXPECT_EQ(std::memcmp(&widthAxis, &plane->FAxisX, sizeof widthAxis), 0);
+                ++planes;
+            }
+        scene->DeleteNode(leaf);
+    }
+    EXPECT_GT(planes, 0u);
 }
 
 TEST_F(PanelFixture, EveryRecordAnalysesItsOwnPart)

@@ -88,6 +88,7 @@ HRESULT GLRenderDevice::Open(const std::vector<RECT> &rects)
 
     const bool meshProgramsMade = MeshProgram(0).Program && MeshProgram(MeshTextured).Program;
     lineProgram_ = Program(Shaders::LineVertex, Shaders::LineFragment);
+    lineSent_.reset();
     if (lineProgram_)
         lineAt_ = {lineProgram_->uniformLocation("uWorld"),     lineProgram_->uniformLocation("uView"),
                    lineProgram_->uniformLocation("uProj"),      lineProgram_->uniformLocation("uClipPlane"),
@@ -802,12 +803,29 @@ void GLRenderDevice::UseLineProgram(const QVector4D &colour)
 {
     QOpenGLShaderProgram &p = *lineProgram_;
     p.bind();
-    SetMatrix(p, lineAt_.World, world_);
-    SetMatrix(p, lineAt_.View, view_);
-    SetMatrix(p, lineAt_.Proj, Projection());
-    SetClipPlane(p, lineAt_.ClipPlane);
-    p.setUniformValue(lineAt_.RemapDepth, !clipControl_);
-    p.setUniformValue(lineAt_.Colour, colour);
+    const bool clip = mirrorStage_ == TMirrorStage::Reflect;
+    const TLineValues now{world_,
+                          view_,
+                          Projection(),
+                          clip ? clipPlane_ : std::array<float, 4>{0, 0, 0, 1},
+                          !clipControl_,
+                          {colour.x(), colour.y(), colour.z(), colour.w()}};
+    const bool known = lineSent_.has_value();
+    if (!known)
+        lineSent_.emplace();
+    TLineValues &sent = *lineSent_;
+    if (Differs(sent.World, now.World, known))
+        SetMatrix(p, lineAt_.World, now.World);
+    if (Differs(sent.View, now.View, known))
+        SetMatrix(p, lineAt_.View, now.View);
+    if (Differs(sent.Proj, now.Proj, known))
+        SetMatrix(p, lineAt_.Proj, now.Proj);
+    if (Differs(sent.ClipPlane, now.ClipPlane, known))
+        p.setUniformValue(lineAt_.ClipPlane, QVector4D(now.ClipPlane[0], now.ClipPlane[1], now.ClipPlane[2], now.ClipPlane[3]));
+    if (Differs(sent.RemapDepth, now.RemapDepth, known))
+        p.setUniformValue(lineAt_.RemapDepth, now.RemapDepth);
+    if (Differs(sent.Colour, now.Colour, known))
+        p.setUniformValue(lineAt_.Colour, colour);
 }
 
 std::unique_ptr<TDeviceResource> GLRenderDevice::MakeTexture(const TextureContainer &texture)

@@ -250,6 +250,14 @@ private:
     struct TLineUniforms {
         int World, View, Proj, ClipPlane, RemapDepth, Colour;
     } lineAt_{};
+    // What the line program's uniforms hold, as last sent (see TMeshProgram::Sent).
+    struct TLineValues {
+        D3DMATRIX World, View, Proj;
+        std::array<float, 4> ClipPlane;
+        bool RemapDepth;
+        std::array<float, 4> Colour;
+    };
+    std::optional<TLineValues> lineSent_;
     // Binds the line program with the current matrices and one colour for all it draws.
     void UseLineProgram(const QVector4D &colour);
     // The 2D painting over the views: one picture, wholly transparent between paints (only

@@ -518,6 +518,15 @@ template <class T> bool Differs(T &kept, const T &now, bool known)
     kept = now;
     return true;
 }
+// The values a program's uniforms were last sent, made empty (and not known) at its first use.
+template <class T> T &SentValues(std::optional<T> &sent, bool &known)
+{
+    known = sent.has_value();
+    if (!known)
+        sent.emplace();
+    return *sent;
+}
+QVector4D Vector(const std::array<float, 4> &v) { return {v[0], v[1], v[2], v[3]}; }
 }
 
 const GLRenderDevice::TDerived &GLRenderDevice::Derived()
@@ -563,16 +572,14 @@ void GLRenderDevice::UseMeshProgram(const TDrawMaterial &material)
                                     m.specular,
                                     m.emissive,
                                     m.power};
-    const bool known = program.Sent.has_value();
-    if (!known)
-        program.Sent.emplace();
-    TMeshProgram::TValues &sent = *program.Sent;
+    bool known = false;
+    TMeshProgram::TValues &sent = SentValues(program.Sent, known);
     if (Differs(sent.World, now.World, known))
         SetMatrix(p, at.World, now.World);
     if (Differs(sent.WorldViewProj, now.WorldViewProj, known))
         SetMatrix(p, at.WorldViewProj, now.WorldViewProj);
     if (Differs(sent.ClipPlane, now.ClipPlane, known))
-        p.setUniformValue(at.ClipPlane, QVector4D(now.ClipPlane[0], now.ClipPlane[1], now.ClipPlane[2], now.ClipPlane[3]));
+        p.setUniformValue(at.ClipPlane, Vector(now.ClipPlane));
     if (Differs(sent.NormalMatrix, now.NormalMatrix, known)) {
         QMatrix3x3 normal;
         for (int r = 0; r < 3; ++r)
@@ -810,10 +817,8 @@ void GLRenderDevice::UseLineProgram(const QVector4D &colour)
                           clip ? clipPlane_ : std::array<float, 4>{0, 0, 0, 1},
                           !clipControl_,
                           {colour.x(), colour.y(), colour.z(), colour.w()}};
-    const bool known = lineSent_.has_value();
-    if (!known)
-        lineSent_.emplace();
-    TLineValues &sent = *lineSent_;
+    bool known = false;
+    TLineValues &sent = SentValues(lineSent_, known);
     if (Differs(sent.World, now.World, known))
         SetMatrix(p, lineAt_.World, now.World);
     if (Differs(sent.View, now.View, known))
@@ -821,7 +826,7 @@ void GLRenderDevice::UseLineProgram(const QVector4D &colour)
     if (Differs(sent.Proj, now.Proj, known))
         SetMatrix(p, lineAt_.Proj, now.Proj);
     if (Differs(sent.ClipPlane, now.ClipPlane, known))
-        p.setUniformValue(lineAt_.ClipPlane, QVector4D(now.ClipPlane[0], now.ClipPlane[1], now.ClipPlane[2], now.ClipPlane[3]));
+        p.setUniformValue(lineAt_.ClipPlane, Vector(now.ClipPlane));
     if (Differs(sent.RemapDepth, now.RemapDepth, known))
         p.setUniformValue(lineAt_.RemapDepth, now.RemapDepth);
     if (Differs(sent.Colour, now.Colour, known))

@@ -349,7 +349,8 @@ bool TAnchorsInfo::CanMove(int32_t key) const
 
 bool TAnchorsInfo::IsRelatedToSelection(CFurnitureNode *node, uint32_t flags) const
 {
-    if (!(flags & 2) || !node) return false;
+    // (Finding the object's top walks the scene: a write of the selection asks of every node.)
+    if (!(flags & 2) || !node || FAnchored.empty()) return false;
     CFurnitureNode *top = FTree->GetTopLevelNode(node);
     if (!top) return false;
     for (const auto &a : FAnchored) {

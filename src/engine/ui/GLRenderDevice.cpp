@@ -88,6 +88,7 @@ HRESULT GLRenderDevice::Open(const std::vector<RECT> &rects)
 
     const bool meshProgramsMade = MeshProgram(0).Program && MeshProgram(MeshTextured).Program;
     lineProgram_ = Program(Shaders::LineVertex, Shaders::LineFragment);
+    lineSent_.reset();
     if (lineProgram_)
         lineAt_ = {lineProgram_->uniformLocation("uWorld"),     lineProgram_->uniformLocation("uView"),
                    lineProgram_->uniformLocation("uProj"),      lineProgram_->uniformLocation("uClipPlane"),
@@ -507,6 +508,46 @@ GLRenderDevice::TMeshProgram &GLRenderDevice::MeshProgram(uint32_t key)
     return at->second;
 }
 
+namespace {
+// Keeps `now` in `kept` and says whether it differs (bit for bit: the same bits sent again
+// change nothing).
+template <class T> bool Differs(T &kept, const T &now, bool known)
+{
+    if (known && std::memcmp(&kept, &now, sizeof(T)) == 0)
+        return false;
+    kept = now;
+    return true;
+}
+// The values a program's uniforms were last sent, made empty (and not known) at its first use.
+template <class T> T &SentValues(std::optional<T> &sent, bool &known)
+{
+    known = sent.has_value();
+    if (!known)
+        sent.emplace();
+    return *sent;
+}
+QVector4D Vector(const std::array<float, 4> &v) { return {v[0], v[1], v[2], v[3]}; }
+}
+
+const GLRenderDevice::TDerived &GLRenderDevice::Derived()
+{
+    const auto same = [](const D3DMATRIX &a, const D3DMATRIX &b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (derived_ && derived_->CubeFace == cubeFace_ && same(derived_->World, world_) && same(derived_->View, view_) &&
+        same(derived_->Projection, projection_))
+        return *derived_;
+    TDerived d{world_, view_, projection_, cubeFace_, WorldViewProjection(), {1, 0, 0, 0, 1, 0, 0, 0, 1}};
+    // Normals go through the inverse transpose of the world matrix's linear part: n · (W⁻¹)ᵀ
+    // for row vectors is W⁻¹ * n in GLSL, the rows of the 3 x 3 matrix given row by row (the
+    // identity for a world that cannot be inverted).
+    D3DMATRIX inverse;
+    if (Succeeded(InvertMatrix(inverse, world_)))
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                d.NormalMatrix[size_t(r * 3 + c)] = inverse(r, c);
+    derived_ = d;
+    return *derived_;
+}
+
 void GLRenderDevice::UseMeshProgram(const TDrawMaterial &material)
 {
     const auto *texture = material.Texture ? dynamic_cast<const GLTexture *>(material.Texture->Surface.get()) : nullptr;
@@ -514,31 +555,61 @@ void GLRenderDevice::UseMeshProgram(const TDrawMaterial &material)
     QOpenGLShaderProgram &p = *program.Program;
     const TMeshProgram::TUniforms &at = program.At;
     p.bind();
-    SetMatrix(p, at.World, world_);
-    SetMatrix(p, at.WorldViewProj, WorldViewProjection());
-    SetClipPlane(p, at.ClipPlane);
-    // Normals go through the inverse transpose of the world matrix's linear part.
-    QMatrix3x3 normal;
-    D3DMATRIX inverse;
-    if (Succeeded(InvertMatrix(inverse, world_))) {
+    const TDerived &derived = Derived();
+    const bool clip = mirrorStage_ == TMirrorStage::Reflect;
+    const D3DMATERIAL7 &m = material.Material;
+    const TMeshProgram::TValues now{world_,
+                                    derived.WorldViewProj,
+                                    clip ? clipPlane_ : std::array<float, 4>{0, 0, 0, 1},
+                                    derived.NormalMatrix,
+                                    !clipControl_,
+                                    lighting_,
+                                    localViewer_,
+                                    {eye_.x, eye_.y, eye_.z},
+                                    {viewDir_.x, viewDir_.y, viewDir_.z},
+                                    m.diffuse,
+                                    m.ambient,
+                                    m.specular,
+                                    m.emissive,
+                                    m.power};
+    bool known = false;
+    TMeshProgram::TValues &sent = SentValues(program.Sent, known);
+    if (Differs(sent.World, now.World, known))
+        SetMatrix(p, at.World, now.World);
+    if (Differs(sent.WorldViewProj, now.WorldViewProj, known))
+        SetMatrix(p, at.WorldViewProj, now.WorldViewProj);
+    if (Differs(sent.ClipPlane, now.ClipPlane, known))
+        p.setUniformValue(at.ClipPlane, Vector(now.ClipPlane));
+    if (Differs(sent.NormalMatrix, now.NormalMatrix, known)) {
+        QMatrix3x3 normal;
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c)
-                normal(r, c) = inverse(r, c); // n · (W⁻¹)ᵀ for row vectors is W⁻¹ * n in GLSL
+                normal(r, c) = now.NormalMatrix[size_t(r * 3 + c)];
+        p.setUniformValue(at.NormalMatrix, normal);
     }
-    p.setUniformValue(at.NormalMatrix, normal);
-    p.setUniformValue(at.RemapDepth, !clipControl_);
-    p.setUniformValue(at.Lighting, lighting_);
-    p.setUniformValue(at.LocalViewer, localViewer_);
-    p.setUniformValue(at.Eye, QVector3D(eye_.x, eye_.y, eye_.z));
-    p.setUniformValue(at.ViewDir, QVector3D(viewDir_.x, viewDir_.y, viewDir_.z));
-    const D3DMATERIAL7 &m = material.Material;
-    p.setUniformValue(at.Diffuse, Colour(m.diffuse));
-    p.setUniformValue(at.Ambient, Colour(m.ambient));
-    p.setUniformValue(at.Specular, Colour(m.specular));
-    p.setUniformValue(at.Emissive, Colour(m.emissive));
-    p.setUniformValue(at.Power, m.power);
+    if (Differs(sent.RemapDepth, now.RemapDepth, known))
+        p.setUniformValue(at.RemapDepth, now.RemapDepth);
+    if (Differs(sent.Lighting, now.Lighting, known))
+        p.setUniformValue(at.Lighting, now.Lighting);
+    if (Differs(sent.LocalViewer, now.LocalViewer, known))
+        p.setUniformValue(at.LocalViewer, now.LocalViewer);
+    if (Differs(sent.Eye, now.Eye, known))
+        p.setUniformValue(at.Eye, QVector3D(now.Eye[0], now.Eye[1], now.Eye[2]));
+    if (Differs(sent.ViewDir, now.ViewDir, known))
+        p.setUniformValue(at.ViewDir, QVector3D(now.ViewDir[0], now.ViewDir[1], now.ViewDir[2]));
+    if (Differs(sent.Diffuse, now.Diffuse, known))
+        p.setUniformValue(at.Diffuse, Colour(now.Diffuse));
+    if (Differs(sent.Ambient, now.Ambient, known))
+        p.setUniformValue(at.Ambient, Colour(now.Ambient));
+    if (Differs(sent.Specular, now.Specular, known))
+        p.setUniformValue(at.Specular, Colour(now.Specular));
+    if (Differs(sent.Emissive, now.Emissive, known))
+        p.setUniformValue(at.Emissive, Colour(now.Emissive));
+    if (Differs(sent.Power, now.Power, known))
+        p.setUniformValue(at.Power, now.Power);
     if (texture) {
-        p.setUniformValue(at.Texture, 0);
+        if (!std::exchange(program.TextureUnitSent, true))
+            p.setUniformValue(at.Texture, 0);
         gl_->glActiveTexture(GL_TEXTURE0);
         gl_->glBindTexture(GL_TEXTURE_2D, texture->id);
     }
@@ -739,12 +810,27 @@ void GLRenderDevice::UseLineProgram(const QVector4D &colour)
 {
     QOpenGLShaderProgram &p = *lineProgram_;
     p.bind();
-    SetMatrix(p, lineAt_.World, world_);
-    SetMatrix(p, lineAt_.View, view_);
-    SetMatrix(p, lineAt_.Proj, Projection());
-    SetClipPlane(p, lineAt_.ClipPlane);
-    p.setUniformValue(lineAt_.RemapDepth, !clipControl_);
-    p.setUniformValue(lineAt_.Colour, colour);
+    const bool clip = mirrorStage_ == TMirrorStage::Reflect;
+    const TLineValues now{world_,
+                          view_,
+                          Projection(),
+                          clip ? clipPlane_ : std::array<float, 4>{0, 0, 0, 1},
+                          !clipControl_,
+                          {colour.x(), colour.y(), colour.z(), colour.w()}};
+    bool known = false;
+    TLineValues &sent = SentValues(lineSent_, known);
+    if (Differs(sent.World, now.World, known))
+        SetMatrix(p, lineAt_.World, now.World);
+    if (Differs(sent.View, now.View, known))
+        SetMatrix(p, lineAt_.View, now.View);
+    if (Differs(sent.Proj, now.Proj, known))
+        SetMatrix(p, lineAt_.Proj, now.Proj);
+    if (Differs(sent.ClipPlane, now.ClipPlane, known))
+        p.setUniformValue(lineAt_.ClipPlane, Vector(now.ClipPlane));
+    if (Differs(sent.RemapDepth, now.RemapDepth, known))
+        p.setUniformValue(lineAt_.RemapDepth, now.RemapDepth);
+    if (Differs(sent.Colour, now.Colour, known))
+        p.setUniformValue(lineAt_.Colour, colour);
 }
 
 std::unique_ptr<TDeviceResource> GLRenderDevice::MakeTexture(const TextureContainer &texture)

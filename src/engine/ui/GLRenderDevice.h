@@ -148,6 +148,15 @@ private:
     // The projection as drawn: upside down into a cube face, whose rows run the other way.
     D3DMATRIX Projection() const;
     D3DMATRIX WorldViewProjection() const;
+    // The matrices drawn with derived from the world's, kept while the matrices stay the same.
+    struct TDerived {
+        D3DMATRIX World, View, Projection;
+        bool CubeFace;
+        D3DMATRIX WorldViewProj;
+        std::array<float, 9> NormalMatrix;
+    };
+    const TDerived &Derived();
+    std::optional<TDerived> derived_;
     void SetClipPlane(QOpenGLShaderProgram &program) const;
     void SetClipPlane(QOpenGLShaderProgram &program, int location) const;
 
@@ -218,6 +227,19 @@ private:
             int World, WorldViewProj, ClipPlane, NormalMatrix, RemapDepth, Lighting, LocalViewer, Eye, ViewDir,
                 Diffuse, Ambient, Specular, Emissive, Power, Texture;
         } At{};
+        // The values its uniforms hold, as last sent: a draw sends only those that differ (most
+        // draws of a view share all but the world's and the material's).
+        struct TValues {
+            D3DMATRIX World, WorldViewProj;
+            std::array<float, 4> ClipPlane;
+            std::array<float, 9> NormalMatrix;
+            bool RemapDepth, Lighting, LocalViewer;
+            std::array<float, 3> Eye, ViewDir;
+            D3DCOLORVALUE Diffuse, Ambient, Specular, Emissive;
+            float Power;
+        };
+        std::optional<TValues> Sent;
+        bool TextureUnitSent = false;
     };
     uint32_t MeshProgramKey(bool textured, float power) const;
     TMeshProgram &MeshProgram(uint32_t key);
@@ -228,6 +250,14 @@ private:
     struct TLineUniforms {
         int World, View, Proj, ClipPlane, RemapDepth, Colour;
     } lineAt_{};
+    // What the line program's uniforms hold, as last sent (see TMeshProgram::Sent).
+    struct TLineValues {
+        D3DMATRIX World, View, Proj;
+        std::array<float, 4> ClipPlane;
+        bool RemapDepth;
+        std::array<float, 4> Colour;
+    };
+    std::optional<TLineValues> lineSent_;
     // Binds the line program with the current matrices and one colour for all it draws.
     void UseLineProgram(const QVector4D &colour);
     // The 2D painting over the views: one picture, wholly transparent between paints (only
@@ -259,7 +289,8 @@ private:
     unsigned overlayVao_ = 0, overlayVbo_ = 0;
     std::vector<float> overlayTiles_;
     std::vector<uint8_t> overlayMarks_;
-    std::vector<uint32_t> overlayBand_;
+    using TPixels = uint32_t __attribute__((vector_size(16))); // four pixels
+    std::vector<TPixels> overlayFold_; // a band's tiles, their rows folded
     unsigned lineVao_ = 0, lineVbo_ = 0;
     uint64_t edgeUploads_ = 0;
     std::vector<D3DVECTOR> edgePoints_;

@@ -63,9 +63,7 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
     // afterwards costs less than a fresh picture.
     const QSize size = views_[size_t(selected_)]->size();
     if (overlay_.width() < size.width() || overlay_.height() < size.height()) {
-        // Of an even width: the scan below reads whole pairs of pixels.
-        const QSize made = size.expandedTo(overlay_.size());
-        overlay_ = QImage(made.width() + (made.width() & 1), made.height(), OverlayFormat);
+        overlay_ = QImage(size.expandedTo(overlay_.size()), OverlayFormat);
         overlay_.fill(Qt::transparent);
     }
     const qsizetype stride = overlay_.bytesPerLine();
@@ -116,28 +114,35 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
 
 void GLRenderDevice::MarkBand(const uchar *bits, qsizetype stride, int width, int y0, int y1, std::vector<uint8_t> &marks)
 {
-    // The band's rows are folded into one (a plain loop the compiler widens), then into its
-    // tiles. Two pixels to a word; a row of an odd width ends in a pixel of its own (rows are
-    // padded to four bytes only, so a last word would read past the picture).
-    const int words = width / 2;
-    overlayBand_.assign(size_t(width) + 1, 0);
-    auto *const band = reinterpret_cast<uint64_t *>(overlayBand_.data());
+    // Each tile's rows are folded into four pixels: a whole tile's row is four loads of four
+    // pixels each, with no store between them. A last, narrower tile is read pixel by pixel (rows are padded to four
+    // bytes only, so a wider load there could read past the picture).
+    static_assert(OverlayTile == 16, "a tile's row is four loads");
+    const int whole = width / OverlayTile, tiles = (width + OverlayTile - 1) / OverlayTile;
+    overlayFold_.assign(size_t(tiles), TPixels{});
+    TPixels *const fold = overlayFold_.data();
     for (int y = y0; y < y1; ++y) {
         const uchar *line = bits + y * stride;
-        for (int i = 0; i < words; ++i) {
-            uint64_t w;
-            std::memcpy(&w, line + size_t(i) * 8, 8);
-            band[i] |= w;
+        for (int t = 0; t < whole; ++t) {
+            const uchar *tile = line + size_t(t) * OverlayTile * 4;
+            TPixels a, b, c, d;
+            std::memcpy(&a, tile, 16);
+            std::memcpy(&b, tile + 16, 16);
+            std::memcpy(&c, tile + 32, 16);
+            std::memcpy(&d, tile + 48, 16);
+            fold[t] |= (a | b) | (c | d);
         }
-        if (width % 2) {
-            uint32_t last;
-            std::memcpy(&last, line + size_t(words) * 8, 4);
-            overlayBand_[size_t(width) - 1] |= last;
+        for (int x = whole * OverlayTile; x < width; ++x) {
+            uint32_t pixel;
+            std::memcpy(&pixel, line + size_t(x) * 4, 4);
+            fold[whole][0] |= pixel;
         }
     }
-    marks.assign(size_t((width + OverlayTile - 1) / OverlayTile), 0);
-    for (int x = 0; x < width; ++x)
-        marks[size_t(x / OverlayTile)] |= overlayBand_[size_t(x)] != 0;
+    marks.resize(size_t(tiles));
+    for (int t = 0; t < tiles; ++t) {
+        const TPixels f = fold[t];
+        marks[size_t(t)] = (f[0] | f[1] | f[2] | f[3]) != 0;
+    }
 }
 
 void GLRenderDevice::LayOverlay(const TOverlayTexture &texture, QSize size)

@@ -40,7 +40,8 @@ CMyD3DApp::CMyD3DApp() : canvas_(std::make_unique<CDirect3DCanvas>(this))
         currentApp = this;
     for (auto &v : Views)
         v.RenderMode = 1;
-    AddDCPaintHandler(this, &currentApp, [this](QPainter &p) { PaintDashedEdges(p); }, 1);
+    AddDCPaintHandler(this, &currentApp, [this](QPainter &p) { PaintDashedEdges(p); }, 1,
+                      WholeViewWhile([this] { return PaintsDashedEdges(); }));
 }
 
 CMyD3DApp::~CMyD3DApp()

@@ -48,12 +48,34 @@ void GLRenderDevice::ReleaseOverlays()
     overlay_ = QImage();
 }
 
-void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
+void GLRenderDevice::PaintClipped(QImage &image, const std::function<void(QPainter &)> &paint, const QRegion &area)
+{
+    const QSize size = views_[size_t(selected_)]->size();
+    const QRect whole(QPoint(0, 0), size);
+    const QRegion inside = area & whole;
+    {
+        // Of the view's size, so the painting is clipped as before.
+        QImage view(image.bits(), size.width(), size.height(), image.bytesPerLine(), OverlayFormat);
+        QPainter painter(&view);
+        if (inside != QRegion(whole))
+            painter.setClipRegion(inside);
+        paint(painter);
+    }
+    const int columns = (size.width() + OverlayTile - 1) / OverlayTile;
+    const int rows = (size.height() + OverlayTile - 1) / OverlayTile;
+    overlayReach_.assign(size_t(columns) * size_t(rows), 0);
+    for (const QRect &r : inside)
+        for (int ty = r.top() / OverlayTile; ty <= r.bottom() / OverlayTile; ++ty)
+            std::memset(overlayReach_.data() + size_t(ty) * size_t(columns) + size_t(r.left() / OverlayTile), 1,
+                        size_t(r.right() / OverlayTile - r.left() / OverlayTile + 1));
+}
+
+void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint, const QRegion &area)
 {
     if (selected_ < 0 || partial_ == TPartial::BeforeRestore)
         return; // (the saved picture is put back over it)
     if (partial_ == TPartial::Drawing) {
-        PaintPartially(paint);
+        PaintPartially(paint, area);
         return;
     }
     ForgetHistory();
@@ -70,12 +92,7 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
     }
     const qsizetype stride = overlay_.bytesPerLine();
     uchar *const bits = overlay_.bits();
-    {
-        // Of the view's size, so the painting is clipped as before.
-        QImage view(bits, size.width(), size.height(), stride, OverlayFormat);
-        QPainter painter(&view);
-        paint(painter);
-    }
+    PaintClipped(overlay_, paint, area);
     // Only the tiles that hold paint are laid over the view.
     constexpr int Tile = OverlayTile;
     const int columns = (size.width() + Tile - 1) / Tile;
@@ -87,7 +104,8 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(stride / 4));
     for (int ty = 0; ty < size.height(); ty += Tile) {
         const int y1 = std::min(ty + Tile, size.height());
-        MarkBand(bits, stride, size.width(), ty, y1, overlayMarks_);
+        MarkBand(bits, stride, size.width(), ty, y1, overlayReach_.data() + size_t(ty / Tile) * size_t(columns),
+                 overlayMarks_);
         // Each run of painted tiles goes up to the texture, is laid over the view and is
         // cleared in the image.
         for (int c = 0; c < columns;) {
@@ -114,30 +132,43 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
     LayOverlay(texture, size);
 }
 
-void GLRenderDevice::MarkBand(const uchar *bits, qsizetype stride, int width, int y0, int y1, std::vector<uint8_t> &marks)
+void GLRenderDevice::MarkBand(const uchar *bits, qsizetype stride, int width, int y0, int y1, const uint8_t *reach,
+                              std::vector<uint8_t> &marks)
 {
-    // The band's rows are folded into one (a plain loop the compiler widens), then into its
-    // tiles. Two pixels to a word; a row of an odd width ends in a pixel of its own (rows are
-    // padded to four bytes only, so a last word would read past the picture).
-    const int words = width / 2;
+    const int columns = (width + OverlayTile - 1) / OverlayTile;
+    marks.assign(size_t(columns), 0);
     overlayBand_.assign(size_t(width) + 1, 0);
-    auto *const band = reinterpret_cast<uint64_t *>(overlayBand_.data());
-    for (int y = y0; y < y1; ++y) {
-        const uchar *line = bits + y * stride;
-        for (int i = 0; i < words; ++i) {
-            uint64_t w;
-            std::memcpy(&w, line + size_t(i) * 8, 8);
-            band[i] |= w;
+    for (int c = 0; c < columns;) {
+        if (!reach[c]) {
+            ++c;
+            continue;
         }
-        if (width % 2) {
-            uint32_t last;
-            std::memcpy(&last, line + size_t(words) * 8, 4);
-            overlayBand_[size_t(width) - 1] |= last;
+        const int first = c;
+        while (c < columns && reach[c])
+            ++c;
+        // The run's rows are folded into one (a plain loop the compiler widens), then into its
+        // tiles. Two pixels to a word (tiles start at even pixels); a run ending in an odd
+        // pixel ends in a pixel of its own (rows are padded to four bytes only, so a last word
+        // would read past the picture).
+        const int x0 = first * OverlayTile, x1 = std::min(c * OverlayTile, width);
+        const int words = (x1 - x0) / 2;
+        auto *const band = reinterpret_cast<uint64_t *>(overlayBand_.data() + x0);
+        for (int y = y0; y < y1; ++y) {
+            const uchar *line = bits + y * stride + size_t(x0) * 4;
+            for (int i = 0; i < words; ++i) {
+                uint64_t w;
+                std::memcpy(&w, line + size_t(i) * 8, 8);
+                band[i] |= w;
+            }
+            if ((x1 - x0) % 2) {
+                uint32_t last;
+                std::memcpy(&last, line + size_t(words) * 8, 4);
+                overlayBand_[size_t(x1) - 1] |= last;
+            }
         }
+        for (int x = x0; x < x1; ++x)
+            marks[size_t(x / OverlayTile)] |= overlayBand_[size_t(x)] != 0;
     }
-    marks.assign(size_t((width + OverlayTile - 1) / OverlayTile), 0);
-    for (int x = 0; x < width; ++x)
-        marks[size_t(x / OverlayTile)] |= overlayBand_[size_t(x)] != 0;
 }
 
 void GLRenderDevice::LayOverlay(const TOverlayTexture &texture, QSize size)

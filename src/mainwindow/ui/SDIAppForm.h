@@ -558,6 +558,7 @@ public:
     void sbIsNumbersArticlesClick();
     void mmaWindowNumbersClick();
     void PaintObjectNumbers(QPainter &canvas);
+    bool ShowsObjectNumbers() const;
     std::vector<Pricing::TNumberedObject> NumberedObjects() const;
     // Set by tests: the numbered print is written as this PDF instead of shown.
     QString NumberedPrintPdf;

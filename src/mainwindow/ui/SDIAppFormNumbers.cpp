@@ -60,7 +60,8 @@ void TSDIAppForm::WireNumbers()
     auto *numbered = print->addAction(NkText("Активное окно(с нумерацией)"));
     numbered->setObjectName(QStringLiteral("mmaWindowNumbers"));
     connect(numbered, &QAction::triggered, this, &TSDIAppForm::mmaWindowNumbersClick);
-    FD3DApp->AddCanvasPaintHandler(this, &NumbersPaintKey, [this](QPainter &p) { PaintObjectNumbers(p); }, 1);
+    FD3DApp->AddCanvasPaintHandler(this, &NumbersPaintKey, [this](QPainter &p) { PaintObjectNumbers(p); }, 1,
+                                   FD3DApp->WholeViewWhile([this] { return ShowsObjectNumbers(); }));
 }
 
 void TSDIAppForm::mmaShowNumbersClick(QObject *sender)
@@ -77,10 +78,15 @@ std::vector<Pricing::TNumberedObject> TSDIAppForm::NumberedObjects() const
     return Pricing::NumberedObjects(*FFurnitureTree, anchorOf);
 }
 
+bool TSDIAppForm::ShowsObjectNumbers() const
+{
+    const QAction *show = findChild<QAction *>(QStringLiteral("mmaShowNumbers"));
+    return show && show->isChecked();
+}
+
 void TSDIAppForm::PaintObjectNumbers(QPainter &canvas)
 {
-    QAction *show = findChild<QAction *>(QStringLiteral("mmaShowNumbers"));
-    if (!show || !show->isChecked()) return;
+    if (!ShowsObjectNumbers()) return;
     canvas.save();
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(18);

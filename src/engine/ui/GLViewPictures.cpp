@@ -106,7 +106,8 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint, const Q
         const int y1 = std::min(ty + Tile, size.height());
         MarkBand(bits, stride, size.width(), ty, y1, overlayReach_.data() + size_t(ty / Tile) * size_t(columns),
                  overlayMarks_);
-        // Each run of painted tiles goes up to the texture, is laid over the view and is
+        // Each run of painted tiles, narrowed to the columns and rows holding paint (a frame's
+        // side is one pixel of its tiles), goes up to the texture, is laid over the view and is
         // cleared in the image.
         for (int c = 0; c < columns;) {
             if (!overlayMarks_[size_t(c)]) {
@@ -114,18 +115,23 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint, const Q
                 continue;
             }
             const int first = c;
-            while (c < columns && overlayMarks_[size_t(c)])
+            int top = y1, bottom = ty;
+            while (c < columns && overlayMarks_[size_t(c)]) {
+                top = std::min(top, overlayRows_[size_t(c)].first);
+                bottom = std::max(bottom, overlayRows_[size_t(c)].second);
                 ++c;
-            const int x0 = first * Tile, x1 = std::min(c * Tile, size.width());
-            gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, x0, ty, x1 - x0, y1 - ty, OverlayPixels, GL_UNSIGNED_BYTE,
-                                 bits + ty * stride + x0 * 4);
-            for (int y = ty; y < y1; ++y)
-                std::memset(bits + y * stride + x0 * 4, 0, size_t(x1 - x0) * 4);
-            for (int t = first; t < c; ++t) {
-                const float a = float(t * Tile), b = float(ty), r = float(std::min((t + 1) * Tile, size.width())),
-                            d = float(y1);
-                overlayTiles_.insert(overlayTiles_.end(), {a, b, r, b, r, d, a, b, r, d, a, d});
             }
+            int x0 = first * Tile, x1 = std::min(c * Tile, size.width());
+            while (!overlayBand_[size_t(x0)])
+                ++x0;
+            while (!overlayBand_[size_t(x1) - 1])
+                --x1;
+            gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, x0, top, x1 - x0, bottom - top, OverlayPixels, GL_UNSIGNED_BYTE,
+                                 bits + top * stride + x0 * 4);
+            for (int y = top; y < bottom; ++y)
+                std::memset(bits + y * stride + x0 * 4, 0, size_t(x1 - x0) * 4);
+            const float a = float(x0), b = float(top), r = float(x1), d = float(bottom);
+            overlayTiles_.insert(overlayTiles_.end(), {a, b, r, b, r, d, a, b, r, d, a, d});
         }
     }
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -137,6 +143,7 @@ void GLRenderDevice::MarkBand(const uchar *bits, qsizetype stride, int width, in
 {
     const int columns = (width + OverlayTile - 1) / OverlayTile;
     marks.assign(size_t(columns), 0);
+    overlayRows_.assign(size_t(columns), {y1, y0});
     overlayBand_.assign(size_t(width) + 1, 0);
     for (int c = 0; c < columns;) {
         if (!reach[c]) {
@@ -153,21 +160,31 @@ void GLRenderDevice::MarkBand(const uchar *bits, qsizetype stride, int width, in
         const int x0 = first * OverlayTile, x1 = std::min(c * OverlayTile, width);
         const int words = (x1 - x0) / 2;
         auto *const band = reinterpret_cast<uint64_t *>(overlayBand_.data() + x0);
+        int top = y1, bottom = y0; // the run's rows holding paint
         for (int y = y0; y < y1; ++y) {
             const uchar *line = bits + y * stride + size_t(x0) * 4;
+            uint64_t row = 0;
             for (int i = 0; i < words; ++i) {
                 uint64_t w;
                 std::memcpy(&w, line + size_t(i) * 8, 8);
                 band[i] |= w;
+                row |= w;
             }
             if ((x1 - x0) % 2) {
                 uint32_t last;
                 std::memcpy(&last, line + size_t(words) * 8, 4);
                 overlayBand_[size_t(x1) - 1] |= last;
+                row |= last;
+            }
+            if (row) {
+                top = std::min(top, y);
+                bottom = y + 1;
             }
         }
         for (int x = x0; x < x1; ++x)
             marks[size_t(x / OverlayTile)] |= overlayBand_[size_t(x)] != 0;
+        for (int t = first; t < c; ++t)
+            overlayRows_[size_t(t)] = {top, bottom};
     }
 }
 

@@ -253,8 +253,7 @@ private:
     // Marks the tiles of the painting's rows y0 to y1 (one band of tiles) that hold paint: one
     // mark per tile in `marks`. Only the tiles `reach` marks (the band's row of overlayReach_)
     // are read: the others hold none. Leaves in overlayBand_ the fold of the rows (a pixel's
-    // word non-zero where a column holds paint) and in overlayRows_ the rows holding paint of
-    // each read tile's run.
+    // word non-zero where a column holds paint).
     void MarkBand(const uchar *bits, qsizetype stride, int width, int y0, int y1, const uint8_t *reach,
                   std::vector<uint8_t> &marks);
     static constexpr unsigned OverlayPixels = GL_BGRA;
@@ -268,7 +267,7 @@ private:
     std::vector<float> overlayTiles_;
     std::vector<uint8_t> overlayMarks_, overlayReach_;
     std::vector<uint32_t> overlayBand_;
-    std::vector<std::pair<int, int>> overlayRows_;
+    std::vector<QRect> overlayRuns_; // of a paint's pixels to lay over the view
     unsigned lineVao_ = 0, lineVbo_ = 0;
     uint64_t edgeUploads_ = 0;
     std::vector<D3DVECTOR> edgePoints_;

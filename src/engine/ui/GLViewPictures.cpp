@@ -7,6 +7,7 @@
 #include <QOpenGLFramebufferObject>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace GLDeviceParts;
@@ -97,6 +98,7 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint, const Q
     constexpr int Tile = OverlayTile;
     const int columns = (size.width() + Tile - 1) / Tile;
     overlayTiles_.clear();
+    overlayRuns_.clear();
     SelectView(selected_);
     gl_->glActiveTexture(GL_TEXTURE0);
     const TOverlayTexture &texture = OverlayTexture(selected_);
@@ -107,32 +109,47 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint, const Q
         MarkBand(bits, stride, size.width(), ty, y1, overlayReach_.data() + size_t(ty / Tile) * size_t(columns),
                  overlayMarks_);
         // Each run of painted tiles, narrowed to the columns and rows holding paint (a frame's
-        // side is one pixel of its tiles), goes up to the texture, is laid over the view and is
-        // cleared in the image.
+        // side is one pixel of its tiles), and joined to the run above it of the same columns.
         for (int c = 0; c < columns;) {
             if (!overlayMarks_[size_t(c)]) {
                 ++c;
                 continue;
             }
             const int first = c;
-            int top = y1, bottom = ty;
-            while (c < columns && overlayMarks_[size_t(c)]) {
-                top = std::min(top, overlayRows_[size_t(c)].first);
-                bottom = std::max(bottom, overlayRows_[size_t(c)].second);
+            while (c < columns && overlayMarks_[size_t(c)])
                 ++c;
-            }
             int x0 = first * Tile, x1 = std::min(c * Tile, size.width());
             while (!overlayBand_[size_t(x0)])
                 ++x0;
             while (!overlayBand_[size_t(x1) - 1])
                 --x1;
-            gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, x0, top, x1 - x0, bottom - top, OverlayPixels, GL_UNSIGNED_BYTE,
-                                 bits + top * stride + x0 * 4);
-            for (int y = top; y < bottom; ++y)
-                std::memset(bits + y * stride + x0 * 4, 0, size_t(x1 - x0) * 4);
-            const float a = float(x0), b = float(top), r = float(x1), d = float(bottom);
-            overlayTiles_.insert(overlayTiles_.end(), {a, b, r, b, r, d, a, b, r, d, a, d});
+            const auto painted = [&](int y) {
+                const auto *line = reinterpret_cast<const uint32_t *>(bits + y * stride);
+                return std::any_of(line + x0, line + x1, [](uint32_t pixel) { return pixel != 0; });
+            };
+            int top = ty, bottom = y1;
+            while (!painted(top))
+                ++top;
+            while (!painted(bottom - 1))
+                --bottom;
+            const auto above = std::find_if(overlayRuns_.begin(), overlayRuns_.end(), [&](const QRect &r) {
+                return r.left() == x0 && r.right() == x1 - 1 && r.bottom() + 1 == top;
+            });
+            if (above != overlayRuns_.end())
+                above->setBottom(bottom - 1);
+            else
+                overlayRuns_.emplace_back(QPoint(x0, top), QPoint(x1 - 1, bottom - 1));
         }
+    }
+    // Each run goes up to the texture (a call each: the driver's cost is the call's more than
+    // the bytes'), is laid over the view and is cleared in the image.
+    for (const QRect &r : overlayRuns_) {
+        gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, r.x(), r.y(), r.width(), r.height(), OverlayPixels, GL_UNSIGNED_BYTE,
+                             bits + r.y() * stride + r.x() * 4);
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memset(bits + y * stride + r.x() * 4, 0, size_t(r.width()) * 4);
+        const float a = float(r.x()), b = float(r.y()), c = float(r.x() + r.width()), d = float(r.y() + r.height());
+        overlayTiles_.insert(overlayTiles_.end(), {a, b, c, b, c, d, a, b, c, d, a, d});
     }
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     LayOverlay(texture, size);
@@ -143,7 +160,6 @@ void GLRenderDevice::MarkBand(const uchar *bits, qsizetype stride, int width, in
 {
     const int columns = (width + OverlayTile - 1) / OverlayTile;
     marks.assign(size_t(columns), 0);
-    overlayRows_.assign(size_t(columns), {y1, y0});
     overlayBand_.assign(size_t(width) + 1, 0);
     for (int c = 0; c < columns;) {
         if (!reach[c]) {
@@ -160,31 +176,21 @@ void GLRenderDevice::MarkBand(const uchar *bits, qsizetype stride, int width, in
         const int x0 = first * OverlayTile, x1 = std::min(c * OverlayTile, width);
         const int words = (x1 - x0) / 2;
         auto *const band = reinterpret_cast<uint64_t *>(overlayBand_.data() + x0);
-        int top = y1, bottom = y0; // the run's rows holding paint
         for (int y = y0; y < y1; ++y) {
             const uchar *line = bits + y * stride + size_t(x0) * 4;
-            uint64_t row = 0;
             for (int i = 0; i < words; ++i) {
                 uint64_t w;
                 std::memcpy(&w, line + size_t(i) * 8, 8);
                 band[i] |= w;
-                row |= w;
             }
             if ((x1 - x0) % 2) {
                 uint32_t last;
                 std::memcpy(&last, line + size_t(words) * 8, 4);
                 overlayBand_[size_t(x1) - 1] |= last;
-                row |= last;
-            }
-            if (row) {
-                top = std::min(top, y);
-                bottom = y + 1;
             }
         }
         for (int x = x0; x < x1; ++x)
             marks[size_t(x / OverlayTile)] |= overlayBand_[size_t(x)] != 0;
-        for (int t = first; t < c; ++t)
-            overlayRows_[size_t(t)] = {top, bottom};
     }
 }
 

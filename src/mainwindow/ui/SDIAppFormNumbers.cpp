@@ -39,6 +39,7 @@ void TSDIAppForm::WireNumbers()
     auto *show = new QAction(NkText("Нумерация"), this);
     show->setObjectName(QStringLiteral("mmaShowNumbers"));
     show->setCheckable(true);
+    FShowNumbers = show;
     // The item's own click toggled the mark already; the command toggles it for its sender.
     connect(show, &QAction::triggered, this, [this, show] {
         const QSignalBlocker quiet(show);
@@ -80,8 +81,7 @@ std::vector<Pricing::TNumberedObject> TSDIAppForm::NumberedObjects() const
 
 bool TSDIAppForm::ShowsObjectNumbers() const
 {
-    const QAction *show = findChild<QAction *>(QStringLiteral("mmaShowNumbers"));
-    return show && show->isChecked();
+    return FShowNumbers && FShowNumbers->isChecked();
 }
 
 void TSDIAppForm::PaintObjectNumbers(QPainter &canvas)

@@ -136,7 +136,7 @@ public:
     void DrawTriangles(CD3DMesh &, uint32_t, uint32_t, const TDrawMaterial &) override {}
     void DrawLines(const std::vector<D3DVECTOR> &, uint32_t) override {}
     std::unique_ptr<TDeviceResource> MakeTexture(const TextureContainer &) override { return nullptr; }
-    void Paint(const std::function<void(QPainter &)> &) override {}
+    void Paint(const std::function<void(QPainter &)> &, const QRegion &) override {}
     bool SnapshotView(int) override { return false; }
     bool RestoreSnapshot(int) override { return false; }
     void ReleaseSnapshot(int) override {}

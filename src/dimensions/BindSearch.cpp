@@ -363,7 +363,7 @@ void PaintLineAcrossView(QPainter &painter, const TDimViews &views, const D3DVEC
     const QPointF step = b - a;
     const double reach = 4.0 * (rect.width() + rect.height()) / std::max(1e-9, std::hypot(step.x(), step.y()));
     painter.save();
-    painter.setClipRect(rect);
+    painter.setClipRect(rect, Qt::IntersectClip); // (within any clip the view set)
     painter.setPen(QPen(colour, 1, Qt::DotLine));
     painter.drawLine(a - step * reach, a + step * reach);
     painter.restore();

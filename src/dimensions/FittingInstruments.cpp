@@ -174,9 +174,11 @@ bool TIRepulseFurniture::MouseUp(int, int, int, int)
     return true;
 }
 
+bool TIRepulseFurniture::Paints() const { return Active && Step == 1 && Length(D) != 0 && Base->Views(); }
+
 void TIRepulseFurniture::Paint(QPainter &painter, int)
 {
-    if (!Active || Step != 1 || Length(D) == 0 || !Base->Views()) return;
+    if (!Paints()) return;
     PaintLineAcrossView(painter, *Base->Views(), P0, D, Qt::blue, painter.viewport());
 }
 

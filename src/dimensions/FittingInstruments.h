@@ -40,6 +40,7 @@ public:
     using TInstrument::TInstrument;
     bool Activate(int mode) override;
     void Paint(QPainter &painter, int view) override;
+    bool Paints() const override;
     bool MouseMove(int shift, int x, int y) override;
     bool MouseUp(int button, int shift, int x, int y) override;
     bool MouseDown(int, int, int, int) override { return true; }

@@ -15,8 +15,9 @@ public:
     TInstrument(const TInstrument &) = delete;
     TInstrument &operator=(const TInstrument &) = delete;
 
-    // The instrument's feedback after the items.
+    // The instrument's feedback after the items; Paints says whether there is any.
     virtual void Paint(QPainter &, int) {}
+    virtual bool Paints() const { return false; }
     virtual void Reserved() {}
     virtual bool Activate(int mode)
     {

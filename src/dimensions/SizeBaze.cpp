@@ -646,6 +646,15 @@ void TSizeBaze::PaintItems(QPainter &painter, int view)
     EdgeFeedback.Active = false;
 }
 
+bool TSizeBaze::PaintsOverView() const
+{
+    if (!Enabled || !FViews) return false;
+    const int v = FViews->CurrentView();
+    if (FViews->IsPerspective(v) && !IsDraftBase()) return false;
+    const bool feedback = v == View && (FBindPoint || PointSnap.Active || EdgeFeedback.Active || CurrentRadius >= 0 || CurrentItem);
+    return !FItemsUpToDate || !FItems.empty() || feedback || (FInstrument && FInstrument->Paints());
+}
+
 void TSizeBaze::Paint(QPainter &painter)
 {
     if (!Enabled || !FViews) return;

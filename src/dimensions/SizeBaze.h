@@ -257,6 +257,9 @@ public:
     // The before-scene paint handler: FollowModel, then BeforeRender.
     void BeforeScene();
     void Paint(QPainter &painter);
+    // Whether Paint paints anything in the view being drawn. Asked before it: items not yet
+    // brought up to date may paint anywhere.
+    bool PaintsOverView() const;
     // Every item's own painting, its lines and arrows, in list order.
     void PaintItems(QPainter &painter, int view);
     void DrawItemLines(QPainter &painter, const TSizeMinimum &item) const;

@@ -34,8 +34,10 @@ void TSizeBaze::ConnectApplication()
     FTextLockLink = app->AddEngineEvent(FTextLock);
     FTextUnLockLink = app->AddEngineEvent(FTextUnLock);
     static const int BeforeRenderTag = 0, PaintTag = 0;
-    FBeforeRenderLink = app->LinkCanvasPaintHandler(this, &BeforeRenderTag, [this](QPainter &) { BeforeScene(); }, 0);
-    FPaintLink = app->LinkCanvasPaintHandler(this, &PaintTag, [this](QPainter &painter) { Paint(painter); }, 1);
+    FBeforeRenderLink = app->LinkCanvasPaintHandler(this, &BeforeRenderTag, [this](QPainter &) { BeforeScene(); }, 0,
+                                                    [] { return QRect(); });
+    FPaintLink = app->LinkCanvasPaintHandler(this, &PaintTag, [this](QPainter &painter) { Paint(painter); }, 1,
+                                             app->WholeViewWhile([this] { return PaintsOverView(); }));
 }
 
 }

@@ -40,7 +40,8 @@ CMyD3DApp::CMyD3DApp() : canvas_(std::make_unique<CDirect3DCanvas>(this))
         currentApp = this;
     for (auto &v : Views)
         v.RenderMode = 1;
-    AddDCPaintHandler(this, &currentApp, [this](QPainter &p) { PaintDashedEdges(p); }, 1);
+    AddDCPaintHandler(this, &currentApp, [this](QPainter &p) { PaintDashedEdges(p); }, 1,
+                      WholeViewWhile([this] { return PaintsDashedEdges(); }));
 }
 
 CMyD3DApp::~CMyD3DApp()
@@ -63,7 +64,7 @@ bool CMyD3DApp::PaintsAfterScene() const
         return false;
     if (!AfterCanvasHandlers.empty())
         return true;
-    const bool dashed = GetViewRenderMode(uint32_t(ActiveView)) == 4;
+    const bool dashed = PaintsDashedEdges();
     return std::any_of(AfterDCHandlers.begin(), AfterDCHandlers.end(), [&](const _FLATDRAWING &h) {
         return h.Object != this || h.Function != &currentApp || dashed;
     });

@@ -18,6 +18,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 
 #include <boost/container/small_vector.hpp>
 
@@ -119,10 +120,15 @@ inline const _COMPLEXMESH *AsComplexMesh(const ISceneMesh *mesh) { return dynami
 
 // A paint closure over a view: before the scene (kind 0) or after it (kind 1).
 using TPaintHandler = std::function<void(QPainter &)>;
+// Where a paint closure paints in the view being drawn, in its pixels, asked just before it
+// paints: an empty rectangle when it paints nothing. The painter is clipped to the areas, and
+// only they are looked at for paint. A closure without one may paint anywhere in the view.
+using TPaintArea = std::function<QRect()>;
 struct _FLATDRAWING {
     const void *Object;
     const void *Function; // identifies the handler for RemoveCanvasPaintHandlers
     TPaintHandler Paint;
+    TPaintArea Area;
 };
 
 // Whole pixels of projected points: screen points round halves down, plan points up.
@@ -286,12 +292,15 @@ public:
     void RenderNow();
     void RequestRender() override { Render(); }
 
-    void AddDCPaintHandler(const void *object, const void *function, TPaintHandler paint, int kind);
-    void AddCanvasPaintHandler(const void *object, const void *function, TPaintHandler paint, int kind);
+    void AddDCPaintHandler(const void *object, const void *function, TPaintHandler paint, int kind,
+                           TPaintArea area = {});
+    void AddCanvasPaintHandler(const void *object, const void *function, TPaintHandler paint, int kind,
+                               TPaintArea area = {});
     void RemoveCanvasPaintHandlers(const void *function);
     // A canvas paint handler that goes with the link its owner keeps: an owner that may outlive
     // the application, or go before it, leaves nothing behind either way.
-    [[nodiscard]] TEngineLink LinkCanvasPaintHandler(const void *object, const void *function, TPaintHandler paint, int kind);
+    [[nodiscard]] TEngineLink LinkCanvasPaintHandler(const void *object, const void *function, TPaintHandler paint,
+                                                     int kind, TPaintArea area = {});
     // Expires as the application starts to go: a holder of its address asks it first.
     std::weak_ptr<const void> Life() const { return life_; }
     // Told whenever a camera of this application sets its view or its projection (the rulers
@@ -372,6 +381,15 @@ public:
     // Whether the handlers after the scene paint anything over the active view (the own dashed
     // edges only in the hidden-line view).
     bool PaintsAfterScene() const;
+    bool PaintsDashedEdges() const;
+    // The area of a paint handler that may paint anywhere in the view while `paints` says so,
+    // and nothing otherwise.
+    TPaintArea WholeViewWhile(std::function<bool()> paints)
+    {
+        return [this, paints = std::move(paints)] { return paints() ? WholeView(uint32_t(ActiveView)) : QRect(); };
+    }
+    // A view's own pixels, the paint handlers' whole area.
+    QRect WholeView(uint32_t view) const { return QRect(0, 0, Views[view].Rect.Width(), Views[view].Rect.Height()); }
     void DrawSceneContent();
     HRESULT DrawComplexMesh(_COMPLEXMESH *mesh, const D3DMATRIX *matrix, int pass);
     void DrawPostponed();
@@ -439,6 +457,11 @@ private:
     bool MeshHit(_COMPLEXMESH &mesh, const D3DVECTOR &origin, const D3DVECTOR &direction, float vx, float vy,
                  float &distance, THit &hit);
     void PaintFrameAndCaption(QPainter &painter, uint32_t view, bool active);
+    // The pixels of a view's frame and caption, and of what its handlers paint (the whole view
+    // when one of them does not say).
+    QRegion FrameAndCaptionArea(uint32_t view) const;
+    QRect CaptionBox(const QString &caption) const; // in the caption font
+    QRegion HandlersArea(uint32_t view, const std::list<_FLATDRAWING> &dc, const std::list<_FLATDRAWING> &canvas) const;
     // One mesh's drawing in a view render mode (lit, edges, hidden lines) at its world matrix.
     HRESULT DrawInRenderMode(_COMPLEXMESH *mesh, int pass, int mode, const D3DMATRIX &world);
     CCamera *ActiveViewCamera() const;

@@ -8,13 +8,16 @@
 
 #include <cmath>
 
+bool CMyD3DApp::PaintsDashedEdges() const
+{
+    return GetViewRenderMode(uint32_t(ActiveView)) == 4 && CCamera::ActiveCamera();
+}
+
 void CMyD3DApp::PaintDashedEdges(QPainter &painter)
 {
-    if (GetViewRenderMode(uint32_t(ActiveView)) != 4)
+    if (!PaintsDashedEdges())
         return;
     CCamera *camera = CCamera::ActiveCamera();
-    if (!camera)
-        return;
     painter.save();
     painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
     painter.setBackgroundMode(Qt::TransparentMode);
@@ -46,16 +49,19 @@ void CMyD3DApp::PaintDashedEdges(QPainter &painter)
     painter.restore();
 }
 
-void CMyD3DApp::AddDCPaintHandler(const void *object, const void *function, TPaintHandler paint, int kind)
+void CMyD3DApp::AddDCPaintHandler(const void *object, const void *function, TPaintHandler paint, int kind,
+                                  TPaintArea area)
 {
     NK_CHECK_TEXT(kind == 0 || kind == 1, "FALSE");
-    (kind == 0 ? BeforeDCHandlers : AfterDCHandlers).push_back({object, function, std::move(paint)});
+    (kind == 0 ? BeforeDCHandlers : AfterDCHandlers).push_back({object, function, std::move(paint), std::move(area)});
 }
 
-void CMyD3DApp::AddCanvasPaintHandler(const void *object, const void *function, TPaintHandler paint, int kind)
+void CMyD3DApp::AddCanvasPaintHandler(const void *object, const void *function, TPaintHandler paint, int kind,
+                                      TPaintArea area)
 {
     NK_CHECK_TEXT(kind == 0 || kind == 1, "FALSE");
-    (kind == 0 ? BeforeCanvasHandlers : AfterCanvasHandlers).push_back({object, function, std::move(paint)});
+    (kind == 0 ? BeforeCanvasHandlers : AfterCanvasHandlers)
+        .push_back({object, function, std::move(paint), std::move(area)});
 }
 
 void CMyD3DApp::RemoveCanvasPaintHandlers(const void *function)
@@ -65,9 +71,10 @@ void CMyD3DApp::RemoveCanvasPaintHandlers(const void *function)
     AfterCanvasHandlers.remove_if(same);
 }
 
-TEngineLink CMyD3DApp::LinkCanvasPaintHandler(const void *object, const void *function, TPaintHandler paint, int kind)
+TEngineLink CMyD3DApp::LinkCanvasPaintHandler(const void *object, const void *function, TPaintHandler paint, int kind,
+                                              TPaintArea area)
 {
-    AddCanvasPaintHandler(object, function, std::move(paint), kind);
+    AddCanvasPaintHandler(object, function, std::move(paint), kind, std::move(area));
     return TEngineLink(life_, [this, object, function] {
         auto same = [object, function](const _FLATDRAWING &h) { return h.Object == object && h.Function == function; };
         BeforeCanvasHandlers.remove_if(same);

@@ -5,6 +5,7 @@
 // application; "the selected view" is the one whose back buffer is drawn into.
 #include "engine/EngineMath.h"
 
+#include <QRegion>
 #include <QString>
 
 #include <cstdint>
@@ -117,8 +118,9 @@ public:
     // x Height is the size to make); none when it cannot be made.
     virtual std::unique_ptr<TDeviceResource> MakeTexture(const TextureContainer &texture) = 0;
 
-    // Paints over the selected view after the GL pass with a painter in view pixels.
-    virtual void Paint(const std::function<void(QPainter &)> &paint) = 0;
+    // Paints over the selected view after the GL pass with a painter in view pixels, clipped
+    // to `area`: the device looks for paint there only.
+    virtual void Paint(const std::function<void(QPainter &)> &paint, const QRegion &area) = 0;
 
     // Shadows over the selected view's picture; a device without them answers false.
     // The identification image: a picture of the view's size sharing its depth and stencil,

@@ -7,11 +7,24 @@
 
 #include <QElapsedTimer>
 #include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 
 namespace {
 // Fires the events of one kind in order; a copy, since an event may take itself off the list.
+// The pixels of a one-pixel frame around a view of w x h.
+QRegion FrameArea(int w, int h)
+{
+    QRegion frame(0, 0, w, 1);
+    frame += QRect(0, h - 1, w, 1);
+    frame += QRect(0, 0, 1, h);
+    frame += QRect(w - 1, 0, 1, h);
+    return frame;
+}
+
 template <class Kind>
 void FireEngineEvents(const TEngineEventList &events)
 {
@@ -100,11 +113,13 @@ HRESULT CMyD3DApp::RenderScene()
                 continue;
             Device()->SelectView(int(i));
             const int w = Views[i].Rect.Width(), h = Views[i].Rect.Height();
-            Device()->Paint([w, h](QPainter &p) {
-                p.setPen(QPen(QColor(255, 255, 255), 1));
-                p.setBrush(Qt::NoBrush);
-                p.drawRect(0, 0, w - 1, h - 1);
-            });
+            Device()->Paint(
+                [w, h](QPainter &p) {
+                    p.setPen(QPen(QColor(255, 255, 255), 1));
+                    p.setBrush(Qt::NoBrush);
+                    p.drawRect(0, 0, w - 1, h - 1);
+                },
+                FrameArea(w, h));
         }
         RenderView(active, true);
         RenderAllViews = true;
@@ -118,6 +133,7 @@ namespace {
 constexpr uint32_t FrameColour = 0x0000FF; // the active view's frame, blue
 
 QColor FromRgb(uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
 
 void CallHandlers(std::list<_FLATDRAWING> &dc, std::list<_FLATDRAWING> &canvas, QPainter &p, bool guardCanvas)
 {
@@ -151,15 +167,17 @@ HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
             break;
         const bool picture = BackgroundPicture && !BackgroundPicture->isNull() && GetViewRenderMode(view) == 0;
         if (picture || !BeforeDCHandlers.empty() || !BeforeCanvasHandlers.empty())
-            device.Paint([this, picture, view](QPainter &p) {
-                if (picture) {
-                    const int w = Views[view].Rect.Width(), h = Views[view].Rect.Height();
-                    p.drawImage(QRect(0, 0, w, h), *BackgroundPicture,
-                                BackgroundSource(BackgroundPicture->width(), BackgroundPicture->height(), w, h));
-                }
-                p.setFont(CaptionFont);
-                CallHandlers(BeforeDCHandlers, BeforeCanvasHandlers, p, false);
-            });
+            device.Paint(
+                [this, picture, view](QPainter &p) {
+                    if (picture) {
+                        const int w = Views[view].Rect.Width(), h = Views[view].Rect.Height();
+                        p.drawImage(QRect(0, 0, w, h), *BackgroundPicture,
+                                    BackgroundSource(BackgroundPicture->width(), BackgroundPicture->height(), w, h));
+                    }
+                    p.setFont(CaptionFont);
+                    CallHandlers(BeforeDCHandlers, BeforeCanvasHandlers, p, false);
+                },
+                picture ? QRegion(WholeView(view)) : HandlersArea(view, BeforeDCHandlers, BeforeCanvasHandlers));
         const int mode = GetViewRenderMode(view);
         device.SetLighting(mode == 0);
         DrawSceneContent();
@@ -180,19 +198,58 @@ HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
 
         // A whole pass with nothing to paint over it skips the painting, which would only scan
         // an empty picture of the view's size (a partial pass keeps it: the device compares it).
-        if (partial || PaintsAfterScene() || (FramesAndCaptions && this == Current()))
-            device.Paint([this, view, active](QPainter &p) {
-                p.setFont(CaptionFont);
-                if (!AfterHandlersOff)
-                    CallHandlers(AfterDCHandlers, AfterCanvasHandlers, p, true);
-                if (FramesAndCaptions && this == Current())
-                    PaintFrameAndCaption(p, view, active);
-            });
+        const bool frame = FramesAndCaptions && this == Current();
+        if (partial || PaintsAfterScene() || frame)
+            device.Paint(
+                [this, view, active, frame](QPainter &p) {
+                    p.setFont(CaptionFont);
+                    if (!AfterHandlersOff)
+                        CallHandlers(AfterDCHandlers, AfterCanvasHandlers, p, true);
+                    if (frame)
+                        PaintFrameAndCaption(p, view, active);
+                },
+                (AfterHandlersOff ? QRegion() : HandlersArea(view, AfterDCHandlers, AfterCanvasHandlers)) +
+                    (frame ? FrameAndCaptionArea(view) : QRegion()));
         if (!partial || device.EndPartialScene())
             break;
     }
     FireEngineEvents<EE_AfterRendering>(*EngineEvents);
     return S_OK;
+}
+
+QRegion CMyD3DApp::HandlersArea(uint32_t view, const std::list<_FLATDRAWING> &dc,
+                                const std::list<_FLATDRAWING> &canvas) const
+{
+    const QRect whole = WholeView(view);
+    QRegion area;
+    for (const std::list<_FLATDRAWING> *handlers : {&dc, &canvas})
+        for (const _FLATDRAWING &h : *handlers) {
+            if (!h.Area)
+                return whole;
+            try {
+                area += h.Area() & whole;
+            } catch (...) {
+                return whole; // (its painting is guarded alike)
+            }
+        }
+    return area;
+}
+
+QRegion CMyD3DApp::FrameAndCaptionArea(uint32_t view) const
+{
+    QRegion area = FrameArea(Views[view].Rect.Width(), Views[view].Rect.Height());
+    const QString caption = GetViewName(view);
+    if (!caption.isEmpty()) {
+        // Glyphs may reach a little past the text's box.
+        constexpr int Overhang = 2;
+        area += CaptionBox(caption).adjusted(-Overhang, -Overhang, Overhang, Overhang);
+    }
+    return area;
+}
+
+QRect CMyD3DApp::CaptionBox(const QString &caption) const
+{
+    return QRect(QPoint(CaptionInset(), CaptionInset()), QFontMetrics(CaptionFont).size(0, caption));
 }
 
 void CMyD3DApp::PaintFrameAndCaption(QPainter &p, uint32_t view, bool active)
@@ -204,13 +261,13 @@ void CMyD3DApp::PaintFrameAndCaption(QPainter &p, uint32_t view, bool active)
     const QString caption = GetViewName(view);
     if (caption.isEmpty())
         return;
-    const QFontMetrics metrics(p.font());
-    const QPoint at(CaptionInset(), CaptionInset());
+    p.setFont(CaptionFont); // (a handler may have left another)
+    const QRect box = CaptionBox(caption);
     if (active) {
-        p.fillRect(QRect(at, metrics.size(0, caption)), FromRgb(FrameColour));
+        p.fillRect(box, FromRgb(FrameColour));
         p.setPen(QColor(255, 255, 255));
     } else {
         p.setPen(QColor(0xAA, 0xAA, 0xAA));
     }
-    p.drawText(QRect(at, metrics.size(0, caption)), Qt::AlignLeft | Qt::AlignTop, caption);
+    p.drawText(box, Qt::AlignLeft | Qt::AlignTop, caption);
 }

@@ -29,7 +29,8 @@ TRulers::TRulers(CMyD3DApp *app, CFurnitureTree *tree) : FApp(app), FTree(tree)
         r.OnGuideDrag = [this](double &x, double &y) { HandleGuideDrag(x, y); };
     }
     if (FApp) {
-        FApp->AddCanvasPaintHandler(this, &PaintKey, [this](QPainter &p) { Paint(p); }, 1);
+        FApp->AddCanvasPaintHandler(this, &PaintKey, [this](QPainter &p) { Paint(p); }, 1,
+                                    FApp->WholeViewWhile([this] { return Paints(); }));
         FApp->RulerBandWidth = [this] { return BandWidth(); };
         FApp->AddCameraListener(this, [this](CCamera *camera) { NotifyCameraChanged(camera); });
     }
@@ -43,6 +44,11 @@ TRulers::~TRulers()
         FApp->RemoveCameraListeners(this);
         FApp->RulerBandWidth = nullptr;
     }
+}
+
+bool TRulers::Paints() const
+{
+    return FDrawn && !FApp->Capturing && IsRulerActive(ActiveIndex()) && FRulers[size_t(ActiveIndex())].Shown;
 }
 
 void TRulers::Paint(QPainter &painter)

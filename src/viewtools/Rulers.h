@@ -31,6 +31,7 @@ public:
     // Paints the active view's ruler (registered with the application as an after-paint
     // handler for the object's life).
     void Paint(QPainter &painter);
+    bool Paints() const; // (in the active view)
 
     // The window's tool sheets and its settings frame (each optional).
     std::function<QString()> ActiveToolTab;

@@ -53,7 +53,7 @@ public:
         FInScene = false;
         RecordingDevice::EndScene();
     }
-    void Paint(const std::function<void(QPainter &)> &paint) override
+    void Paint(const std::function<void(QPainter &)> &paint, const QRegion &) override
     {
         if (FInScene && CoversBeforeScene) return;
         QImage picture(800, 300, QImage::Format_RGB32);

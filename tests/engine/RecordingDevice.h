@@ -78,7 +78,7 @@ public:
     {
         return std::make_unique<TDeviceResource>();
     }
-    void Paint(const std::function<void(QPainter &)> &) override {}
+    void Paint(const std::function<void(QPainter &)> &, const QRegion &) override {}
     bool SnapshotView(int view) override
     {
         Log << QStringLiteral("snapshot %1").arg(view);

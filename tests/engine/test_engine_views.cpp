@@ -789,6 +789,75 @@ TEST_F(Views, AResizedViewShowsItsNewPictureOnce)
     app->SetFurnitureTree(nullptr);
 }
 
+// The views look for paint only inside the areas the paint handlers report: paint a handler
+// puts outside its area shows neither in that render nor in a later one that looks there.
+TEST_F(Views, PaintOutsideAHandlersAreaNeverShows)
+{
+    bool stray = true;
+    QRect area(20, 30, 40, 20);
+    app->AddCanvasPaintHandler(
+        this, &stray,
+        [&stray](QPainter &p) {
+            p.fillRect(QRect(25, 35, 10, 10), QColor(0, 200, 0));
+            if (stray)
+                p.fillRect(QRect(120, 100, 12, 12), QColor(250, 0, 0));
+        },
+        1, [&area] { return area; });
+    const QColor green(0, 200, 0), red(250, 0, 0);
+    app->Render();
+    for (int v = 0; v < 4; ++v) {
+        const QImage picture = host->Device().ViewImage(v);
+        EXPECT_EQ(picture.pixelColor(30, 40), green) << v;
+        EXPECT_NE(picture.pixelColor(125, 105), red) << v;
+    }
+    // Next the handler paints nothing astray and reports the whole view.
+    stray = false;
+    area = QRect(0, 0, 200, 150);
+    app->Render();
+    for (int v = 0; v < 4; ++v) {
+        const QImage picture = host->Device().ViewImage(v);
+        EXPECT_EQ(picture.pixelColor(30, 40), green) << v;
+        EXPECT_NE(picture.pixelColor(125, 105), red) << v;
+    }
+}
+
+// Frames, captions (active and not) and the handlers' paint inside their areas come out as when
+// the whole view is painted and looked at (a handler that reports no area).
+TEST_F(Views, PaintingInsideTheReportedAreasEqualsPaintingTheWholeView)
+{
+    Add(Cube("cube", 0.5f, {1, 0, 0, 1}));
+    int mark = 0;
+    app->AddCanvasPaintHandler(
+        this, &mark,
+        [](QPainter &p) {
+            p.setPen(QPen(Qt::black, 3));
+            p.drawLine(40, 60, 90, 80);
+            p.drawText(QRect(100, 100, 60, 30), Qt::AlignCenter, QStringLiteral("Шкаф"));
+        },
+        1, [] { return QRect(38, 58, 124, 74); });
+    const auto pictures = [&] {
+        app->SelectView(1);
+        app->Render();
+        std::vector<QImage> all;
+        for (int v = 0; v < 4; ++v)
+            all.push_back(host->Device().ViewImage(v));
+        return all;
+    };
+    const std::vector<QImage> inside = pictures();
+    app->AddCanvasPaintHandler(this, &inside, [](QPainter &) {}, 1);
+    const std::vector<QImage> whole = pictures();
+    for (size_t v = 0; v < 4; ++v) {
+        EXPECT_TRUE(inside[v] == whole[v]) << v;
+        if (qEnvironmentVariableIsSet("NK3D_DUMP")) {
+            inside[v].save(QStringLiteral("/tmp/inside-%1.png").arg(v));
+            whole[v].save(QStringLiteral("/tmp/whole-%1.png").arg(v));
+        }
+    }
+    // The active view's caption and every frame are there.
+    EXPECT_EQ(whole[1].pixelColor(0, 75), QColor(0, 0, 255));
+    EXPECT_EQ(whole[0].pixelColor(199, 75), QColor(255, 255, 255));
+}
+
 TEST_F(Views, DeviceOpensAndReleasesAgainWithoutKeepingAnything)
 {
     // Under the sanitizer run the leak check sees what a cycle leaves behind.

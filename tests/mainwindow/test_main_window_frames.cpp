@@ -5,6 +5,7 @@
 #include "engine/Controler.h"
 #include "engine/ElemMat.h"
 #include "editing/SceneEdit.h"
+#include "mainwindow/EditCommands.h"
 #include "framework/Paths.h"
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoMaterials.h"
@@ -430,4 +431,68 @@ TEST_F(MaterialPage, ACoveringsRenderMaterialIsEditedAndCancelKeepsIt)
     });
     EXPECT_FALSE(form->EditRenderMaterial(element));
     EXPECT_TRUE(element == before);
+}
+
+// The views look for paint only where the paint handlers say they paint: every handler of the
+// main window, painted alone over each view, stays inside the area it reports, with nothing
+// chosen, with an object chosen, and with a group chosen (the boxes of its parts) also on the
+// information tree's page.
+TEST_F(ObjectFrames, EveryPaintHandlerPaintsInsideTheAreaItReports)
+{
+    CMyD3DApp &app = *form->D3DApp();
+    // Looked at from a handler of the render's own, so each view is painted as in a render.
+    QString state;
+    int painting = 0; // handlers that painted at all
+    const auto look = [&] {
+        const uint32_t v = uint32_t(app.ActiveView);
+        const QRect whole = app.WholeView(v);
+        for (std::list<_FLATDRAWING> *handlers :
+             {&app.BeforeDCHandlers, &app.BeforeCanvasHandlers, &app.AfterDCHandlers, &app.AfterCanvasHandlers})
+            for (_FLATDRAWING &h : *handlers) {
+                if (h.Object == &state) continue;
+                const QRect area = h.Area ? h.Area() & whole : whole;
+                QImage image(whole.size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                {
+                    QPainter p(&image);
+                    p.setFont(app.CaptionFont);
+                    h.Paint(p);
+                }
+                int inked = 0, outside = 0;
+                for (int y = 0; y < image.height(); ++y) {
+                    const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+                    for (int x = 0; x < image.width(); ++x)
+                        if (line[x]) {
+                            ++inked;
+                            outside += !area.contains(x, y);
+                        }
+                }
+                painting += inked > 0;
+                EXPECT_EQ(outside, 0) << state.toStdString() << ", view " << v << ", " << h.Paint.target_type().name();
+            }
+    };
+    app.AddCanvasPaintHandler(&state, &state, [&](QPainter &) { look(); }, 1, [] { return QRect(); });
+    const auto paintsOutside = [&](const QString &when) {
+        QApplication::processEvents();
+        state = when;
+        painting = 0;
+        app.Render();
+        return painting;
+    };
+    EXPECT_EQ(paintsOutside(QStringLiteral("nothing chosen")), 0);
+    ChooseInInfoTree(0);
+    paintsOutside(QStringLiteral("an object chosen"));
+    // The two objects grouped, the group chosen: its parts' boxes.
+    Tree().SelectAt(0);
+    Tree().SelectAt(1);
+    EditCommands::GroupSelected(&Tree());
+    ASSERT_EQ(Tree().Count(), 1);
+    TInfoFurnitureNode *group = GetInfoNode(Tree().GetNodeAt(0));
+    ASSERT_TRUE(group && !group->Children().empty());
+    // (A part counts as chosen with its object.)
+    Tree().Select(Tree().GetNodeAt(0));
+    EXPECT_GT(paintsOutside(QStringLiteral("a group chosen")), 0);
+    pages->ShowToolTab(QStringLiteral("tcInfoTree"));
+    EXPECT_GT(paintsOutside(QStringLiteral("the information tree's page")), 0);
+    app.RemoveCanvasPaintHandlers(&state);
 }

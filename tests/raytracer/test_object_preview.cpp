@@ -149,7 +149,7 @@ TEST_F(ObjectPreview, TheFinishedPictureGoesOntoTheCurrentApplicationsTarget)
     // A device that keeps what is painted over its views.
     struct PaintingDevice : RecordingDevice {
         QImage target{300, 200, QImage::Format_RGB32};
-        void Paint(const std::function<void(QPainter &)> &paint) override
+        void Paint(const std::function<void(QPainter &)> &paint, const QRegion &) override
         {
             QPainter p(&target);
             paint(p);

@@ -228,7 +228,7 @@ QRect GLRenderDevice::ProjectedArea(const std::vector<D3DVECTOR> &points) const
            whole;
 }
 
-void GLRenderDevice::PaintPartially(const std::function<void(QPainter &)> &paint)
+void GLRenderDevice::PaintPartially(const std::function<void(QPainter &)> &paint, const QRegion &area)
 {
     const QSize size = views_[size_t(selected_)]->size();
     TViewHistory &history = histories_[size_t(selected_)];
@@ -252,14 +252,12 @@ void GLRenderDevice::PaintPartially(const std::function<void(QPainter &)> &paint
                     std::memset(painting.Image.bits() + y * stride + x0 * 4, 0, size_t(x1 - x0) * 4);
             }
     }
-    {
-        QPainter painter(&painting.Image);
-        paint(painter);
-    }
+    PaintClipped(painting.Image, paint, area);
     painting.Ink.clear();
     for (int y0 = 0; y0 < size.height(); y0 += OverlayTile) {
         MarkBand(painting.Image.constBits(), painting.Image.bytesPerLine(), size.width(), y0,
-                 std::min(y0 + OverlayTile, size.height()), overlayMarks_);
+                 std::min(y0 + OverlayTile, size.height()),
+                 overlayReach_.data() + size_t(y0 / OverlayTile) * size_t(across), overlayMarks_);
         painting.Ink.insert(painting.Ink.end(), overlayMarks_.begin(), overlayMarks_.end());
     }
     RecordPainting(std::move(painting));

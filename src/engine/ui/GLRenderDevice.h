@@ -72,7 +72,7 @@ public:
     // Where the view's last scene drew (view pixels, top row 0): the whole view for a scene
     // drawn wholly.
     QRect LastDrawnArea(int view) const;
-    void Paint(const std::function<void(QPainter &)> &paint) override;
+    void Paint(const std::function<void(QPainter &)> &paint, const QRegion &area) override;
     bool BeginIdPass() override;
     void DrawIdMesh(CD3DMesh &mesh, uint32_t colour) override;
     bool EndIdPass(std::vector<uint32_t> &pixels, int &width, int &height) override;
@@ -194,7 +194,7 @@ private:
     QRect ProjectedArea(const std::vector<D3DVECTOR> &points) const;
     // A partial scene's paint: painted into a picture of its own, compared with the last
     // scene's, kept, and laid over the area.
-    void PaintPartially(const std::function<void(QPainter &)> &paint);
+    void PaintPartially(const std::function<void(QPainter &)> &paint, const QRegion &area);
     void RecordPainting(TPainting &&painted);
     void RestorePartially(int view);
     TPartial partial_ = TPartial::Off;
@@ -276,9 +276,16 @@ private:
     // any other take its slow, threaded path (tens of times slower). Its bytes go up as BGRA.
     static constexpr QImage::Format OverlayFormat = QImage::Format_ARGB32_Premultiplied;
     static constexpr int OverlayTile = 16;
+    // A painting of the selected view's size into `image` (at least that large), the painter
+    // clipped to `area`; then the tiles the area reaches, one mark per tile row by row, in
+    // overlayReach_.
+    void PaintClipped(QImage &image, const std::function<void(QPainter &)> &paint, const QRegion &area);
     // Marks the tiles of the painting's rows y0 to y1 (one band of tiles) that hold paint: one
-    // mark per tile in `marks`.
-    void MarkBand(const uchar *bits, qsizetype stride, int width, int y0, int y1, std::vector<uint8_t> &marks);
+    // mark per tile in `marks`. Only the tiles `reach` marks (the band's row of overlayReach_)
+    // are read: the others hold none. Leaves in overlayBand_ the fold of the rows (a pixel's
+    // word non-zero where a column holds paint).
+    void MarkBand(const uchar *bits, qsizetype stride, int width, int y0, int y1, const uint8_t *reach,
+                  std::vector<uint8_t> &marks);
     static constexpr unsigned OverlayPixels = GL_BGRA;
     QImage overlay_;
     std::array<std::array<TOverlayTexture, OverlaySlots>, 8> overlayTextures_{};
@@ -288,9 +295,9 @@ private:
     QSize overlayCapacity_;
     unsigned overlayVao_ = 0, overlayVbo_ = 0;
     std::vector<float> overlayTiles_;
-    std::vector<uint8_t> overlayMarks_;
-    using TPixels = uint32_t __attribute__((vector_size(16))); // four pixels
-    std::vector<TPixels> overlayFold_; // a band's tiles, their rows folded
+    std::vector<uint8_t> overlayMarks_, overlayReach_;
+    std::vector<uint32_t> overlayBand_;
+    std::vector<QRect> overlayRuns_; // of a paint's pixels to lay over the view
     unsigned lineVao_ = 0, lineVbo_ = 0;
     uint64_t edgeUploads_ = 0;
     std::vector<D3DVECTOR> edgePoints_;

@@ -7,6 +7,7 @@
 #include <QOpenGLFramebufferObject>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace GLDeviceParts;
@@ -48,12 +49,34 @@ void GLRenderDevice::ReleaseOverlays()
     overlay_ = QImage();
 }
 
-void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
+void GLRenderDevice::PaintClipped(QImage &image, const std::function<void(QPainter &)> &paint, const QRegion &area)
+{
+    const QSize size = views_[size_t(selected_)]->size();
+    const QRect whole(QPoint(0, 0), size);
+    const QRegion inside = area & whole;
+    {
+        // Of the view's size, so the painting is clipped as before.
+        QImage view(image.bits(), size.width(), size.height(), image.bytesPerLine(), OverlayFormat);
+        QPainter painter(&view);
+        if (inside != QRegion(whole))
+            painter.setClipRegion(inside);
+        paint(painter);
+    }
+    const int columns = (size.width() + OverlayTile - 1) / OverlayTile;
+    const int rows = (size.height() + OverlayTile - 1) / OverlayTile;
+    overlayReach_.assign(size_t(columns) * size_t(rows), 0);
+    for (const QRect &r : inside)
+        for (int ty = r.top() / OverlayTile; ty <= r.bottom() / OverlayTile; ++ty)
+            std::memset(overlayReach_.data() + size_t(ty) * size_t(columns) + size_t(r.left() / OverlayTile), 1,
+                        size_t(r.right() / OverlayTile - r.left() / OverlayTile + 1));
+}
+
+void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint, const QRegion &area)
 {
     if (selected_ < 0 || partial_ == TPartial::BeforeRestore)
         return; // (the saved picture is put back over it)
     if (partial_ == TPartial::Drawing) {
-        PaintPartially(paint);
+        PaintPartially(paint, area);
         return;
     }
     ForgetHistory();
@@ -68,16 +91,12 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
     }
     const qsizetype stride = overlay_.bytesPerLine();
     uchar *const bits = overlay_.bits();
-    {
-        // Of the view's size, so the painting is clipped as before.
-        QImage view(bits, size.width(), size.height(), stride, OverlayFormat);
-        QPainter painter(&view);
-        paint(painter);
-    }
+    PaintClipped(overlay_, paint, area);
     // Only the tiles that hold paint are laid over the view.
     constexpr int Tile = OverlayTile;
     const int columns = (size.width() + Tile - 1) / Tile;
     overlayTiles_.clear();
+    overlayRuns_.clear();
     SelectView(selected_);
     gl_->glActiveTexture(GL_TEXTURE0);
     const TOverlayTexture &texture = OverlayTexture(selected_);
@@ -85,9 +104,10 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(stride / 4));
     for (int ty = 0; ty < size.height(); ty += Tile) {
         const int y1 = std::min(ty + Tile, size.height());
-        MarkBand(bits, stride, size.width(), ty, y1, overlayMarks_);
-        // Each run of painted tiles goes up to the texture, is laid over the view and is
-        // cleared in the image.
+        MarkBand(bits, stride, size.width(), ty, y1, overlayReach_.data() + size_t(ty / Tile) * size_t(columns),
+                 overlayMarks_);
+        // Each run of painted tiles, narrowed to the columns and rows holding paint (a frame's
+        // side is one pixel of its tiles), and joined to the run above it of the same columns.
         for (int c = 0; c < columns;) {
             if (!overlayMarks_[size_t(c)]) {
                 ++c;
@@ -96,52 +116,79 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
             const int first = c;
             while (c < columns && overlayMarks_[size_t(c)])
                 ++c;
-            const int x0 = first * Tile, x1 = std::min(c * Tile, size.width());
-            gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, x0, ty, x1 - x0, y1 - ty, OverlayPixels, GL_UNSIGNED_BYTE,
-                                 bits + ty * stride + x0 * 4);
-            for (int y = ty; y < y1; ++y)
-                std::memset(bits + y * stride + x0 * 4, 0, size_t(x1 - x0) * 4);
-            for (int t = first; t < c; ++t) {
-                const float a = float(t * Tile), b = float(ty), r = float(std::min((t + 1) * Tile, size.width())),
-                            d = float(y1);
-                overlayTiles_.insert(overlayTiles_.end(), {a, b, r, b, r, d, a, b, r, d, a, d});
-            }
+            int x0 = first * Tile, x1 = std::min(c * Tile, size.width());
+            while (!overlayBand_[size_t(x0)])
+                ++x0;
+            while (!overlayBand_[size_t(x1) - 1])
+                --x1;
+            const auto painted = [&](int y) {
+                const auto *line = reinterpret_cast<const uint32_t *>(bits + y * stride);
+                return std::any_of(line + x0, line + x1, [](uint32_t pixel) { return pixel != 0; });
+            };
+            int top = ty, bottom = y1;
+            while (!painted(top))
+                ++top;
+            while (!painted(bottom - 1))
+                --bottom;
+            const auto above = std::find_if(overlayRuns_.begin(), overlayRuns_.end(), [&](const QRect &r) {
+                return r.left() == x0 && r.right() == x1 - 1 && r.bottom() + 1 == top;
+            });
+            if (above != overlayRuns_.end())
+                above->setBottom(bottom - 1);
+            else
+                overlayRuns_.emplace_back(QPoint(x0, top), QPoint(x1 - 1, bottom - 1));
         }
+    }
+    // Each run goes up to the texture (a call each: the driver's cost is the call's more than
+    // the bytes'), is laid over the view and is cleared in the image.
+    for (const QRect &r : overlayRuns_) {
+        gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, r.x(), r.y(), r.width(), r.height(), OverlayPixels, GL_UNSIGNED_BYTE,
+                             bits + r.y() * stride + r.x() * 4);
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memset(bits + y * stride + r.x() * 4, 0, size_t(r.width()) * 4);
+        const float a = float(r.x()), b = float(r.y()), c = float(r.x() + r.width()), d = float(r.y() + r.height());
+        overlayTiles_.insert(overlayTiles_.end(), {a, b, c, b, c, d, a, b, c, d, a, d});
     }
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     LayOverlay(texture, size);
 }
 
-void GLRenderDevice::MarkBand(const uchar *bits, qsizetype stride, int width, int y0, int y1, std::vector<uint8_t> &marks)
+void GLRenderDevice::MarkBand(const uchar *bits, qsizetype stride, int width, int y0, int y1, const uint8_t *reach,
+                              std::vector<uint8_t> &marks)
 {
-    // Each tile's rows are folded into four pixels: a whole tile's row is four loads of four
-    // pixels each, with no store between them. A last, narrower tile is read pixel by pixel (rows are padded to four
-    // bytes only, so a wider load there could read past the picture).
-    static_assert(OverlayTile == 16, "a tile's row is four loads");
-    const int whole = width / OverlayTile, tiles = (width + OverlayTile - 1) / OverlayTile;
-    overlayFold_.assign(size_t(tiles), TPixels{});
-    TPixels *const fold = overlayFold_.data();
-    for (int y = y0; y < y1; ++y) {
-        const uchar *line = bits + y * stride;
-        for (int t = 0; t < whole; ++t) {
-            const uchar *tile = line + size_t(t) * OverlayTile * 4;
-            TPixels a, b, c, d;
-            std::memcpy(&a, tile, 16);
-            std::memcpy(&b, tile + 16, 16);
-            std::memcpy(&c, tile + 32, 16);
-            std::memcpy(&d, tile + 48, 16);
-            fold[t] |= (a | b) | (c | d);
+    const int columns = (width + OverlayTile - 1) / OverlayTile;
+    marks.assign(size_t(columns), 0);
+    overlayBand_.assign(size_t(width) + 1, 0);
+    for (int c = 0; c < columns;) {
+        if (!reach[c]) {
+            ++c;
+            continue;
         }
-        for (int x = whole * OverlayTile; x < width; ++x) {
-            uint32_t pixel;
-            std::memcpy(&pixel, line + size_t(x) * 4, 4);
-            fold[whole][0] |= pixel;
+        const int first = c;
+        while (c < columns && reach[c])
+            ++c;
+        // The run's rows are folded into one (a plain loop the compiler widens), then into its
+        // tiles. Two pixels to a word (tiles start at even pixels); a run ending in an odd
+        // pixel ends in a pixel of its own (rows are padded to four bytes only, so a last word
+        // would read past the picture).
+        const int x0 = first * OverlayTile, x1 = std::min(c * OverlayTile, width);
+        const int words = (x1 - x0) / 2;
+        auto *const band = reinterpret_cast<uint64_t *>(overlayBand_.data() + x0);
+        for (int y = y0; y < y1; ++y) {
+            const uchar *line = bits + y * stride + size_t(x0) * 4;
+            for (int i = 0; i < words; ++i) {
+                uint64_t w;
+                std::memcpy(&w, line + size_t(i) * 8, 8);
+                band[i] |= w;
+            }
+            if ((x1 - x0) % 2) {
+                uint32_t last;
+                std::memcpy(&last, line + size_t(words) * 8, 4);
+                overlayBand_[size_t(x1) - 1] |= last;
+            }
         }
-    }
-    marks.resize(size_t(tiles));
-    for (int t = 0; t < tiles; ++t) {
-        const TPixels f = fold[t];
-        marks[size_t(t)] = (f[0] | f[1] | f[2] | f[3]) != 0;
+        for (int x = x0; x < x1; ++x)
+            marks[size_t(x / OverlayTile)] |= overlayBand_[size_t(x)] != 0;
     }
 }
 

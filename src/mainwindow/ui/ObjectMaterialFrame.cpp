@@ -483,9 +483,14 @@ void TObjectMaterialFrm::PickElement(int x, int y)
     }
 }
 
+bool TObjectMaterialFrm::PaintsSegmentBox() const
+{
+    return FContext.App && FContext.IsPageActive && FContext.IsPageActive() && RadioButton3->isChecked();
+}
+
 void TObjectMaterialFrm::PaintSegmentBox(QPainter &canvas)
 {
-    if (!FContext.App || !FContext.IsPageActive || !FContext.IsPageActive() || !RadioButton3->isChecked()) return;
+    if (!PaintsSegmentBox()) return;
     D3DVECTOR min, max;
     D3DMATRIX world;
     if (!FElements.SegmentBox(min, max, world)) return;

@@ -47,6 +47,7 @@ public:
     void PickElement(int x, int y);
     // The current segment's box in blue over the views.
     void PaintSegmentBox(QPainter &canvas);
+    bool PaintsSegmentBox() const;
 
     void RadioButton1Click();
     void RadioButton2Click();

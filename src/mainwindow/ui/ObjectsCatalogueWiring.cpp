@@ -252,7 +252,7 @@ void TSDIAppForm::WireAnchors()
                                    if (const auto *hover = FAnchors ? FAnchors->Hovered() : nullptr)
                                        PaintBox3D(canvas, hover->BoxMin, hover->BoxMax, &hover->Frame, 0, *app, QColor(0, 0, 255));
                                },
-                               1);
+                               1, app->WholeViewWhile([this] { return FAnchors && FAnchors->Hovered(); }));
 }
 
 void TSDIAppForm::DisarmObjectsCatalogue()
@@ -316,5 +316,5 @@ void TSDIAppForm::WireLongItems()
                                    if (const Objects::TRunEnd *hover = FLongItems->Hovered()) paintEnd(canvas, *hover, QColor(255, 0, 0));
                                    if (const Objects::TRunEnd *first = FLongItems->FirstEnd()) paintEnd(canvas, *first, QColor(0, 0x80, 0));
                                },
-                               1);
+                               1, app->WholeViewWhile([this] { return FLongItems && (FLongItems->Hovered() || FLongItems->FirstEnd()); }));
 }

@@ -16,6 +16,7 @@
 #include "raytracer/ui/RenderServices.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <initializer_list>
@@ -558,6 +559,8 @@ public:
     void sbIsNumbersArticlesClick();
     void mmaWindowNumbersClick();
     void PaintObjectNumbers(QPainter &canvas);
+    bool ShowsObjectNumbers() const;
+    QPointer<QAction> FShowNumbers; // (asked at every paint: no lookup by name)
     std::vector<Pricing::TNumberedObject> NumberedObjects() const;
     // Set by tests: the numbered print is written as this PDF instead of shown.
     QString NumberedPrintPdf;

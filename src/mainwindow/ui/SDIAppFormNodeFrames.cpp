@@ -106,7 +106,7 @@ void TSDIAppForm::WireNodeFrames()
         if (!tree || tree != InfoFurniture::FindInfoTree(FFurnitureTree.get())) return;
         PaintInfoOverlay(p, *FD3DApp, [panel](TInfoCanvas &canvas) { panel->Paint(canvas); });
         panel->PaintOverlay(p);
-    }, 1);
+    }, 1, FD3DApp->WholeViewWhile([panel] { return panel->Paints(); }));
     FNodeMaterials->SetTree(InfoFurniture::FindInfoTree(FFurnitureTree.get()));
 
     // The cabinet tool: its page comes up while a cabinet is selected.

@@ -39,6 +39,7 @@ void TSDIAppForm::WireNumbers()
     auto *show = new QAction(NkText("Нумерация"), this);
     show->setObjectName(QStringLiteral("mmaShowNumbers"));
     show->setCheckable(true);
+    FShowNumbers = show;
     // The item's own click toggled the mark already; the command toggles it for its sender.
     connect(show, &QAction::triggered, this, [this, show] {
         const QSignalBlocker quiet(show);
@@ -60,7 +61,8 @@ void TSDIAppForm::WireNumbers()
     auto *numbered = print->addAction(NkText("Активное окно(с нумерацией)"));
     numbered->setObjectName(QStringLiteral("mmaWindowNumbers"));
     connect(numbered, &QAction::triggered, this, &TSDIAppForm::mmaWindowNumbersClick);
-    FD3DApp->AddCanvasPaintHandler(this, &NumbersPaintKey, [this](QPainter &p) { PaintObjectNumbers(p); }, 1);
+    FD3DApp->AddCanvasPaintHandler(this, &NumbersPaintKey, [this](QPainter &p) { PaintObjectNumbers(p); }, 1,
+                                   FD3DApp->WholeViewWhile([this] { return ShowsObjectNumbers(); }));
 }
 
 void TSDIAppForm::mmaShowNumbersClick(QObject *sender)
@@ -77,10 +79,14 @@ std::vector<Pricing::TNumberedObject> TSDIAppForm::NumberedObjects() const
     return Pricing::NumberedObjects(*FFurnitureTree, anchorOf);
 }
 
+bool TSDIAppForm::ShowsObjectNumbers() const
+{
+    return FShowNumbers && FShowNumbers->isChecked();
+}
+
 void TSDIAppForm::PaintObjectNumbers(QPainter &canvas)
 {
-    QAction *show = findChild<QAction *>(QStringLiteral("mmaShowNumbers"));
-    if (!show || !show->isChecked()) return;
+    if (!ShowsObjectNumbers()) return;
     canvas.save();
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(18);

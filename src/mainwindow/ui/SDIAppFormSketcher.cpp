@@ -236,7 +236,7 @@ void TSDIAppForm::InstallSketcher(QToolBar *bar)
     FD3DApp->AddCanvasPaintHandler(FSketcher.get(), &SketchPaintKey, [this](QPainter &p) {
         if (FSketcher)
             FSketcher->PaintSketch(FD3DApp->ActiveView, p);
-    }, 1);
+    }, 1, FD3DApp->WholeViewWhile([this] { return FSketcher && FSketcher->PaintsSketch(FD3DApp->ActiveView); }));
     TViewInputTools &t = FInput.Tools;
     t.SketcherDown = [this](TToolEvent &e) {
         if (GetMouseMode() == SketchMouseMode) FSketcher->Press(FD3DApp->ActiveView, e.Button, e.Shift, e.X, e.Y);

@@ -89,14 +89,15 @@ void TSDIAppForm::WireToolPages()
     FrameInfoScaling1->ClearControllerSelection = [this] { if (FControler) FControler->Select(nullptr); };
     FrameInfoScaling1->SetMouseMode = [this](int mode) { FToolPages->SetMouseMode(mode, 0); };
     // The cut lines over every view while the scaling page is up.
-    FD3DApp->AddCanvasPaintHandler(FrameInfoScaling1, reinterpret_cast<const void *>(&PaintZoneLines), [this](QPainter &canvas) {
-        if (!FToolPages->IsToolTabActive(QStringLiteral("tcInfoScaling"))) return;
+    const auto scalingUp = [this] { return FToolPages->IsToolTabActive(QStringLiteral("tcInfoScaling")); };
+    FD3DApp->AddCanvasPaintHandler(FrameInfoScaling1, reinterpret_cast<const void *>(&PaintZoneLines), [this, scalingUp](QPainter &canvas) {
+        if (!scalingUp()) return;
         std::vector<TZoneLines> lines;
         for (int axis = 0; axis < 3; ++axis)
             for (const InfoScaling::TZoneScaling &zone : FrameInfoScaling1->Zones(axis))
                 lines.push_back({zone.Direction, zone.Border1, zone.Border2});
         PaintZoneLines(canvas, *FD3DApp, lines);
-    }, 1);
+    }, 1, FD3DApp->WholeViewWhile(scalingUp));
     InstallInfoTreeOverlays(*FD3DApp, [this] { return FFurnitureTree.get(); },
                             [this] { return FToolPages->IsToolTabActive(QStringLiteral("tcInfoTree")); });
     QToolBar *bar = addToolBar(TranslateText(QStringLiteral("Трансформация")));

@@ -213,7 +213,8 @@ void TSDIAppForm::WireMaterialPage()
     FFurnitureTree->OnSelectNode.Connect(this, &TSDIAppForm::MaterialPageSelectionChanged);
     FInput.Tools.ObjectMaterialPick = [this](TToolEvent &e) { ObjectMaterialFrm1->PickElement(e.X, e.Y); };
     FD3DApp->AddCanvasPaintHandler(ObjectMaterialFrm1, &MaterialBoxTag,
-                                   [this](QPainter &canvas) { ObjectMaterialFrm1->PaintSegmentBox(canvas); }, 1);
+                                   [this](QPainter &canvas) { ObjectMaterialFrm1->PaintSegmentBox(canvas); }, 1,
+                                   FD3DApp->WholeViewWhile([this] { return ObjectMaterialFrm1->PaintsSegmentBox(); }));
 }
 
 bool TSDIAppForm::MaterialPageSelectionChanged(CFurnitureTree *, CFurnitureNode *)

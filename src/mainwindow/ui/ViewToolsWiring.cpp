@@ -106,15 +106,16 @@ void TSDIAppForm::WireViewTools()
         tree->m_Edit.TurnRecorded = false;
         EditSteps::EndMotion(tree);
     };
+    // While the scene drags the selection itself only its frame moves over the saved pictures;
+    // the gizmo comes back at the release.
+    const auto shown = [state, active, tree] { return active() && !(tree->m_Edit.MotionOpen && !state->Gizmo.Dragging); };
     app->AddDCPaintHandler(gizmo, nullptr,
-                           [state, active, tree](QPainter &p) {
-                               // While the scene drags the selection itself only its frame moves
-                               // over the saved pictures; the gizmo comes back at the release.
-                               if (!active() || (tree->m_Edit.MotionOpen && !state->Gizmo.Dragging)) return;
+                           [state, shown, tree](QPainter &p) {
+                               if (!shown()) return;
                                ViewTools::SyncGizmo(tree, &state->Gizmo);
                                state->Gizmo.Paint(p);
                            },
-                           1);
+                           1, app->WholeViewWhile(shown));
 
     auto &t = FInput.Tools;
     auto down = t.SceneTreeDown, move = t.SceneTreeMove, up = t.SceneTreeUp;

@@ -25,7 +25,8 @@ TFrameCupboard::TFrameCupboard(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("FrameCupboard1"));
     resize(150, 453);
     AddPaint = [this](TInfoFurnitureTree *tree, std::function<void(QPainter &)> paint) {
-        if (auto *app = dynamic_cast<CMyD3DApp *>(tree->GetD3DApp())) app->AddCanvasPaintHandler(this, this, std::move(paint), 1);
+        if (auto *app = dynamic_cast<CMyD3DApp *>(tree->GetD3DApp()))
+            app->AddCanvasPaintHandler(this, this, std::move(paint), 1, app->WholeViewWhile([this] { return Paints(); }));
     };
     RemovePaint = [this](TInfoFurnitureTree *tree) {
         if (auto *app = dynamic_cast<CMyD3DApp *>(tree->GetD3DApp())) app->RemoveCanvasPaintHandlers(this);
@@ -92,9 +93,11 @@ int32_t TFrameCupboard::ClearTree(CFurnitureTree *engineTree)
     return engineTree ? TCupboard::DeleteCupboardsOfTree(engineTree) : 0;
 }
 
+bool TFrameCupboard::Paints() const { return FTree && FCurrent && IsToolTabActive && IsToolTabActive(); }
+
 void TFrameCupboard::Paint(QPainter &canvas)
 {
-    if (!FTree || !FCurrent || !(IsToolTabActive && IsToolTabActive())) return;
+    if (!Paints()) return;
     if (HighlightKey >= 0) {
         CFurnitureNode *node = FTree->SceneTree()->FindNodeByKey(HighlightKey);
         NK_CHECK_TEXT(node != nullptr, "pNode != NULL");

@@ -31,6 +31,7 @@ public:
     bool MouseMove(int, int, int) { return false; }
     bool MouseUp(int, int, int, int) { return false; }
     void Paint(QPainter &canvas);
+    bool Paints() const;
     // The tool page switch asked for this page, or for the page already current: nothing to do.
     void ToolTabChanged() {}
 

@@ -333,7 +333,7 @@ TInfoFurnitureTree *TFrameNodeMaterials::GetInfoTree() const { return FNode ? FN
 
 void TFrameNodeMaterials::Paint(TInfoCanvas &canvas)
 {
-    if (!FActive || !FNode) return;
+    if (!Paints()) return;
     for (TNodeFrame *f : std::initializer_list<TNodeFrame *>{FrameMatSummary1, FrameMatTexture1, FrameMatEdge1, FrameJoints1,
                                                              FrameMatCupboard1, FrameMatFurniture1, FrameFrameMold1, FrameMatFigures1,
                                                              FrameMatShape1, FrameMatSystemCoupe1})
@@ -342,7 +342,7 @@ void TFrameNodeMaterials::Paint(TInfoCanvas &canvas)
 
 void TFrameNodeMaterials::PaintOverlay(QPainter &painter)
 {
-    if (!FActive || !FNode) return;
+    if (!Paints()) return;
     for (TNodeFrame *f : Frames()) f->PaintOverlay(painter);
 }
 

@@ -46,6 +46,8 @@ public:
     void SetNode(TInfoFurnitureNode *node, bool force);
     void SetActive(bool active);
     bool IsActive() const { return FActive; }
+    // Whether Paint and PaintOverlay paint anything.
+    bool Paints() const { return FActive && FNode; }
     TInfoFurnitureNode *Node() const { return FNode; }
     void RefreshTabs();
     void PagesChange(bool internal);

@@ -29,7 +29,7 @@ bool CopyPictureToTarget(CMyD3DApp *app, const QImage &picture)
     if (!device || !device->IsOpen() || picture.isNull())
         return false;
     device->SelectView(app->ActiveView);
-    device->Paint([&picture](QPainter &p) { p.drawImage(QPoint(0, 0), picture); });
+    device->Paint([&picture](QPainter &p) { p.drawImage(QPoint(0, 0), picture); }, QRect(QPoint(0, 0), picture.size()));
     device->Present(app->ActiveView);
     return true;
 }

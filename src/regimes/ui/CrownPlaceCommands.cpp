@@ -43,7 +43,7 @@ void InstallCrownPlace(CMyD3DApp *app, CFurnitureTree *tree)
         for (const TCrownPlace::TLine &line : CrownPlace().Outlines()) {
             PaintLine3D(canvas, *app, line.A, line.B, FromGdi(line.Colour));
         }
-    }, 1);
+    }, 1, app->WholeViewWhile([] { return !CrownPlace().Outlines().empty(); }));
 }
 
 }

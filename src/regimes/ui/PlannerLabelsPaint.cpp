@@ -45,7 +45,8 @@ void InstallPlannerLabels(CMyD3DApp *app, CFurnitureTree *tree)
 {
     if (!app) return;
     app->RemoveCanvasPaintHandlers(&LabelHandler);
-    app->AddCanvasPaintHandler(tree, &LabelHandler, [app, tree](QPainter &p) { PaintPlannerLabels(app, tree, p); }, 1);
+    app->AddCanvasPaintHandler(tree, &LabelHandler, [app, tree](QPainter &p) { PaintPlannerLabels(app, tree, p); }, 1,
+                               app->WholeViewWhile([tree] { return !PlannerLabels(tree).empty(); }));
 }
 
 }

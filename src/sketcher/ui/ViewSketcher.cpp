@@ -175,9 +175,9 @@ bool TSketcher::Follow(int view)
 
 void TSketcher::PaintSketch(int view, QPainter &painter)
 {
-    TSketch *sketch = GetSketch(view);
-    if (!sketch || !FSketchMode)
+    if (!PaintsSketch(view))
         return;
+    TSketch *sketch = GetSketch(view);
     // A sketch belongs to the plane its view looked at: a view turned into a perspective one
     // does not show it.
     TSketchViewFrame frame;

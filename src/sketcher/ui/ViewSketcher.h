@@ -67,6 +67,7 @@ public:
     // Keeps the sketch on the view's current scale and origin and paints it; only in the sketch
     // mode and in a view that looks along an axis.
     void PaintSketch(int view, QPainter &painter);
+    bool PaintsSketch(int view) const { return FSketchMode && GetSketch(view); }
 
     // The views' mouse (paint-box pixels; button 0 left, 1 right, 2 middle; shift in SS_ bits).
     void Press(int view, int button, int shift, int x, int y);

@@ -137,9 +137,11 @@ TRoomsMode::TRoomsMode(TRoomsHost host) : FHost(std::move(host))
     }));
     RegimeApplied();
 
-    app->AddDCPaintHandler(this, &PlanHandler, [this](QPainter &p) { PaintPlan(p); }, 0);
+    app->AddDCPaintHandler(this, &PlanHandler, [this](QPainter &p) { PaintPlan(p); }, 0,
+                           app->WholeViewWhile([this] { return DrawsPlan(*FList, PlanView()); }));
     app->DrawWalls = [this](CMyD3DApp &a) { RenderWalls3D(a); };
-    app->AddCanvasPaintHandler(this, &LabelHandler, [this](QPainter &p) { PaintLabels(p); }, 1);
+    app->AddCanvasPaintHandler(this, &LabelHandler, [this](QPainter &p) { PaintLabels(p); }, 1,
+                               app->WholeViewWhile([this] { return DrawsRoomLabels(*FList, PlanView()); }));
 }
 
 TRoomsMode::~TRoomsMode()
@@ -194,7 +196,7 @@ bool TRoomsMode::ActiveViewIsTop() const
     return n > 0 && std::fabs(d.x / n) <= 0.001f && std::fabs(d.z / n) <= 0.001f;
 }
 
-void TRoomsMode::PaintPlan(QPainter &painter)
+TPlanView TRoomsMode::PlanView() const
 {
     CMyD3DApp *app = FHost.App;
     TPlanView view;
@@ -202,8 +204,10 @@ void TRoomsMode::PaintPlan(QPainter &painter)
     view.solid = app->GetViewRenderMode(uint32_t(app->ActiveView)) == 0;
     const RECT r = app->Views[std::size_t(app->ActiveView)].Rect;
     view.size = QSize(r.Width(), r.Height());
-    DrawPlan(*FList, painter, view);
+    return view;
 }
+
+void TRoomsMode::PaintPlan(QPainter &painter) { DrawPlan(*FList, painter, PlanView()); }
 
 void TRoomsMode::RenderWalls3D(CMyD3DApp &app)
 {

@@ -13,6 +13,7 @@ class CMyD3DApp;
 class CFurnitureTree;
 class CFurnitureNode;
 struct TOpeningProduct;
+struct TPlanView;
 class QPainter;
 class QWidget;
 class TWallsCreateFrame;
@@ -97,6 +98,8 @@ private:
     void RenderWalls3D(CMyD3DApp &app);
     void PaintLabels(QPainter &painter);
     bool ActiveViewIsTop() const;
+    // The active view as the plan painting sees it.
+    TPlanView PlanView() const;
     // A new opening replaces the one still waiting to be placed; wall drawing ends.
     void PrepareNewOpening();
     bool AddNewOpening(std::unique_ptr<CHole2D> o);

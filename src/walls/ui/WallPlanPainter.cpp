@@ -5,6 +5,7 @@
 
 #include <QBitmap>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -164,6 +165,22 @@ QString WallLengthLabel(const SWall &w)
     return PlanNumber(std::hypot(w.end.x - w.start.x, w.end.y - w.start.y) / 0.001f);
 }
 
+bool DrawsPlan(const CWallList &list, const TPlanView &view)
+{
+    if (view.solid || !view.topView || !list.app) return false;
+    // The grips of a wall show only with walls; the guides only when one of them is set.
+    const float unset = 3.4028235e38f - 1;
+    const bool guide = list.guide.x < unset || list.guide.y < unset;
+    const bool endGrip = std::any_of(std::begin(list.endGrips), std::end(list.endGrips), [](const PlanGrip &g) { return g.visible; });
+    return !list.rooms.empty() || list.GetWallCount() > 0 || !list.provisional.empty() || !list.openings.empty() ||
+           endGrip || guide || (list.createMode != 0 && list.busy);
+}
+
+bool DrawsRoomLabels(const CWallList &list, const TPlanView &view)
+{
+    return list.roomLabels != 0 && view.topView && list.app;
+}
+
 int DrawPlan(CWallList &list, QPainter &painter, const TPlanView &view)
 {
     if (view.solid || !view.topView || !list.app) return 0;
@@ -213,7 +230,7 @@ int DrawPlan(CWallList &list, QPainter &painter, const TPlanView &view)
 
 void DrawRoomLabels(const CWallList &list, QPainter &painter, const TPlanView &view)
 {
-    if (list.roomLabels == 0 || !view.topView || !list.app) return;
+    if (!DrawsRoomLabels(list, view)) return;
     painter.save();
     QFont font(QStringLiteral("Liberation Sans"));
     font.setFixedPitch(true);

@@ -26,6 +26,9 @@ QString WallLengthLabel(const SWall &wall);
 // The plan under the scene of a wireframe or drawing top view; 0.
 int DrawPlan(CWallList &list, QPainter &painter, const TPlanView &view);
 void DrawRoomLabels(const CWallList &list, QPainter &painter, const TPlanView &view);
+// Whether these draw anything in the view (the plan: its rooms, walls, openings, grips, guides).
+bool DrawsPlan(const CWallList &list, const TPlanView &view);
+bool DrawsRoomLabels(const CWallList &list, const TPlanView &view);
 // Text at the middle of line a (or of b, and turned by pi, where it would stand upside down).
 void DrawRotatedLabel(QPainter &painter, const WallServices &services, const SLine &a, const SLine &b,
                       const QString &text, float angle);

@@ -761,6 +761,8 @@ void TInfoFurnitureTree::ReadNodes(TMemoryCursor *cursor, uint32_t count, uint32
     if (m_pTree) IndexSceneKeys(m_pTree->GetFirst(), FSceneKeys);
     FSceneKeysIndexed = true;
     const auto unindex = qScopeGuard([this] { DropSceneKeys(); });
+    FReadingNodes = true;
+    const auto done = qScopeGuard([this] { FReadingNodes = false; });
     for (uint32_t i = 0; i < count; ++i) {
         // Every node block ends at its stored size, so one node never misaligns the next.
         const uint32_t size = PeekBlockSize(*cursor);
@@ -773,12 +775,33 @@ void TInfoFurnitureTree::ReadNodes(TMemoryCursor *cursor, uint32_t count, uint32
         } catch (const TInfoNodeSkipped &skipped) {
             FReadProblems << skipped.Message();
             read.pop_back();
+            std::erase_if(FPutOff, [node](const TPutOffRecords &p) { return p.Node == node; });
             TakeOut(node);
             TInfoFurnitureNode::Destroy(node, false, false);
         }
         cursor->SetPos(start);
         cursor->Skip(size);
     }
+    ReadPutOffRecordsOfKeptNodes();
+}
+
+bool TInfoFurnitureTree::TakesPutOffRecords() const
+{
+    return FReadingNodes && FDefersRecords && InfoTreeServices().NameDroppedNodes;
+}
+
+void TInfoFurnitureTree::ReadPutOffRecordsOfKeptNodes()
+{
+    if (FPutOff.empty()) return;
+    std::vector<TInfoFurnitureNode *> named;
+    InfoTreeServices().NameDroppedNodes(this, named);
+    const std::unordered_set<TInfoFurnitureNode *> dropped(named.begin(), named.end());
+    std::vector<TPutOffRecords> kept;
+    for (TPutOffRecords &p : FPutOff) {
+        if (dropped.contains(p.Node)) kept.push_back(p);
+        else p.Node->ReadPutOffRecords(p.At, p.Count, p.Options);
+    }
+    FPutOff = std::move(kept);
 }
 
 uint32_t TInfoFurnitureTree::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
@@ -817,6 +840,8 @@ uint32_t TInfoFurnitureTree::Memory(TMemoryCursor *cursor, int mode, uint32_t op
     if (mode != MEMORY_READ) return MemoryBlock(cursor, mode, options, "TInfoFurnitureTree", BlockVersion, fields);
 
     FReadProblems.clear();
+    FPutOff.clear();
+    const auto forget = qScopeGuard([this] { FPutOff.clear(); });
     uint32_t result;
     try {
         result = MemoryBlock(cursor, mode, options, "TInfoFurnitureTree", BlockVersion, fields);
@@ -843,6 +868,9 @@ uint32_t TInfoFurnitureTree::Memory(TMemoryCursor *cursor, int mode, uint32_t op
         }));
         const auto unwatch = qScopeGuard([&] { TInfoFurnitureNode::OnDestroyed().Disconnect(new TDestroyed::TPrEventFunctor(&read, 0, {})); });
         AfterTreeMemory().Fire(this, read, MEMORY_READ);
+        // The records put off of nodes the listeners were to delete but kept.
+        for (const TPutOffRecords &p : std::exchange(FPutOff, {}))
+            if (!destroyed.contains(p.Node)) p.Node->ReadPutOffRecords(p.At, p.Count, p.Options);
     }
     for (auto it = read.rbegin(); it != read.rend(); ++it)
         if (!destroyed.contains(*it)) OnNodeAdded.Fire(this, *it);

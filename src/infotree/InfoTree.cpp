@@ -782,7 +782,6 @@ void TInfoFurnitureTree::ReadNodes(TMemoryCursor *cursor, uint32_t count, uint32
         cursor->SetPos(start);
         cursor->Skip(size);
     }
-    ReadPutOffRecordsOfKeptNodes();
 }
 
 bool TInfoFurnitureTree::TakesPutOffRecords() const
@@ -796,9 +795,15 @@ void TInfoFurnitureTree::ReadPutOffRecordsOfKeptNodes()
     std::vector<TInfoFurnitureNode *> named;
     InfoTreeServices().NameDroppedNodes(this, named);
     const std::unordered_set<TInfoFurnitureNode *> dropped(named.begin(), named.end());
+    // A joint read with a side on a node binds to that node's figures before the listeners run.
+    std::unordered_set<int32_t> jointSides;
+    for (const TInfoJoint *joint : Joints) {
+        if (joint->FFaceNodeKey != -1) jointSides.insert(joint->FFaceNodeKey);
+        if (joint->FEdgeNodeKey != -1) jointSides.insert(joint->FEdgeNodeKey);
+    }
     std::vector<TPutOffRecords> kept;
     for (TPutOffRecords &p : FPutOff) {
-        if (dropped.contains(p.Node)) kept.push_back(p);
+        if (dropped.contains(p.Node) && !jointSides.contains(p.Node->GetKey())) kept.push_back(p);
         else p.Node->ReadPutOffRecords(p.At, p.Count, p.Options);
     }
     FPutOff = std::move(kept);
@@ -842,11 +847,8 @@ uint32_t TInfoFurnitureTree::Memory(TMemoryCursor *cursor, int mode, uint32_t op
     FReadProblems.clear();
     FPutOff.clear();
     const auto forget = qScopeGuard([this] { FPutOff.clear(); });
-    uint32_t result;
-    try {
-        result = MemoryBlock(cursor, mode, options, "TInfoFurnitureTree", BlockVersion, fields);
-    } catch (...) {
-        // A refused image leaves the tree as it was.
+    // A refused image leaves the tree as it was.
+    const auto refuse = [&] {
         for (auto it = read.rbegin(); it != read.rend(); ++it) {
             TakeOut(*it);
             try {
@@ -854,9 +856,22 @@ uint32_t TInfoFurnitureTree::Memory(TMemoryCursor *cursor, int mode, uint32_t op
             } catch (...) {
             }
         }
+    };
+    uint32_t result;
+    try {
+        result = MemoryBlock(cursor, mode, options, "TInfoFurnitureTree", BlockVersion, fields);
+    } catch (...) {
+        refuse();
         throw;
     }
     for (TInfoFurnitureNode *node : read) node->RebuildChildren();
+    // With every node read and linked to its group, the records put off and not to be dropped.
+    try {
+        ReadPutOffRecordsOfKeptNodes();
+    } catch (...) {
+        refuse();
+        throw;
+    }
     // The after-read listeners may destroy nodes just read (a cabinet dissolves into its boards):
     // those are noted as they go, by address only, and not announced.
     std::unordered_set<const TInfoFurnitureNode *> destroyed;

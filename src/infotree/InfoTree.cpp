@@ -882,9 +882,11 @@ uint32_t TInfoFurnitureTree::Memory(TMemoryCursor *cursor, int mode, uint32_t op
             return false;
         }));
         const auto unwatch = qScopeGuard([&] { TInfoFurnitureNode::OnDestroyed().Disconnect(new TDestroyed::TPrEventFunctor(&read, 0, {})); });
+        // Taken out first: a read the listeners may start begins with none of this read's.
+        const std::vector<TPutOffRecords> named = std::exchange(FPutOff, {});
         AfterTreeMemory().Fire(this, read, MEMORY_READ);
         // The records put off of nodes the listeners were to delete but kept.
-        for (const TPutOffRecords &p : std::exchange(FPutOff, {}))
+        for (const TPutOffRecords &p : named)
             if (!destroyed.contains(p.Node)) p.Node->ReadPutOffRecords(p.At, p.Count, p.Options);
     }
     for (auto it = read.rbegin(); it != read.rend(); ++it)

@@ -31,28 +31,6 @@ struct TOpened {
 
 class CabinetOpen : public test_box_panel::BoxCabinet {
 protected:
-    // The benchmark's cabinet: a partition, three shelves left, three drawers right, a door.
-    static void Drawers(TCupboard *c)
-    {
-        c->FSizes.X.SetValue(1.0);
-        c->FSizes.Y.SetValue(2.0);
-        c->FSizes.Z.SetValue(0.6);
-        TSectionCupboard *root = Interior::RootSection(c);
-        root->AddBorder(true, 0.492);
-        for (double y : {0.9, 1.3, 1.7}) root->FChilds[0]->AddSheet(y);
-        for (int d = 0; d < 3; ++d) root->FChilds[1]->AddBox();
-        static_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts])->AddFront(root->FChilds[0]);
-    }
-    // A partition, a shelf right of it, a door on each side.
-    static void Doors(TCupboard *c)
-    {
-        TSectionCupboard *root = Interior::RootSection(c);
-        root->AddBorder(true, 0.424);
-        root->FChilds[1]->AddSheet(0.3);
-        auto *set = static_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts]);
-        set->AddFront(root->FChilds[0])->RubricRight->SetAbsValue(0.002);
-        set->AddFront(root->FChilds[1])->RubricLeft->SetAbsValue(0.002);
-    }
     // A corner cabinet, whose fillers' group is shown.
     static void Corner(TCupboard *c)
     {
@@ -212,9 +190,9 @@ TEST_F(CabinetOpen, EveryNodeTheDissolveKeepsEndsAsWithEveryRecordReadInPlace)
         bool HiddenLeaves;
     };
     const TCase cases[] = {
-        {"the benchmark's cabinets", {Drawers, Drawers, Drawers}, false},
-        {"doors, drawers, a corner and a bare carcass", {Doors, Drawers, Corner, {}}, false},
-        {"hidden leaves the dissolve keeps", {Drawers, Doors}, true},
+        {"the benchmark's cabinets", {ShelvesAndDrawers, ShelvesAndDrawers, ShelvesAndDrawers}, false},
+        {"doors, drawers, a corner and a bare carcass", {PartitionShelfAndDoors, ShelvesAndDrawers, Corner, {}}, false},
+        {"hidden leaves the dissolve keeps", {ShelvesAndDrawers, PartitionShelfAndDoors}, true},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -234,7 +212,7 @@ TEST_F(CabinetOpen, EveryNodeTheDissolveKeepsEndsAsWithEveryRecordReadInPlace)
 // them), is met as the read in place meets it: the same refusal, or the same repair.
 TEST_F(CabinetOpen, ADamagedRecordSizeIsMetAsInPlace)
 {
-    const TProject project = Project({Doors});
+    const TProject project = Project({PartitionShelfAndDoors});
     const QByteArray &stream = project.Tree;
     const QByteArray framed("\nTInfoObj\n");
     struct TDamage {

@@ -63,7 +63,8 @@ public:
     uint64_t WritePass() const { return FWritePass; }
     // A read may put off the records of hidden leaves that carry nothing else (no sub-block, no
     // master): the nodes named by InfoTreeServices().NameDroppedNodes have theirs read only if
-    // they outlive the after-read listeners, the others once every node is read. Either way a
+    // they outlive the after-read listeners, the others once every node is read and linked to
+    // its group (and so is a named node a stored joint has a side on). Either way a
     // node reads them as it would have where they lie. On by default; off, every record is read
     // in its place.
     void SetDefersRecords(bool on) { FDefersRecords = on; }

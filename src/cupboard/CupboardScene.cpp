@@ -116,6 +116,20 @@ void TCupboard::AfterInfoTreeRead(TInfoFurnitureTree *tree)
     for (auto it = all.rbegin(); it != all.rend(); ++it) DeleteCupboard(*it, false);
 }
 
+void TCupboard::NameDroppedNodes(TInfoFurnitureTree *tree, std::vector<TInfoFurnitureNode *> &out)
+{
+    // A dissolved cabinet's parts take their hidden boards with them, its sections and fronts
+    // their hidden elements.
+    std::vector<TInfoFurnitureNode *> below;
+    for (TCupboard *c : Cupboards()) {
+        if (c->FTree != tree || !c->FJustRead || !c->FNode) continue;
+        below.clear();
+        c->FNode->CollectNodes(below, 0, true, false);
+        for (TInfoFurnitureNode *n : below)
+            if (!n->IsVisible()) out.push_back(n);
+    }
+}
+
 bool TCupboard::SelectByNode(CFurnitureNode *node)
 {
     if (SelectLock > 0) return false;
@@ -138,6 +152,7 @@ void TCupboard::ConnectCupboards(CFurnitureTree *tree)
 {
     TInfoFurnitureNode::RegisterSubBlock(&Block());
     InfoTreeServices().RebuildCupboards = &AfterInfoTreeRead;
+    InfoTreeServices().NameDroppedNodes = &NameDroppedNodes;
     if (!tree) return;
     TSceneServices &s = tree->Services();
     s.RefusesGrouping = &CheckGroup;

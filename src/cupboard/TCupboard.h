@@ -145,6 +145,8 @@ public:
     static bool CheckGroup(CFurnitureTree *tree);
     // After a tree was read: its cabinets are bound, then every cabinet is dissolved.
     static void AfterInfoTreeRead(TInfoFurnitureTree *tree);
+    // The nodes AfterInfoTreeRead will delete: the hidden boards of the cabinets just read.
+    static void NameDroppedNodes(TInfoFurnitureTree *tree, std::vector<TInfoFurnitureNode *> &out);
     static bool SelectByNode(CFurnitureNode *node);
     // Registers the block, the after-read pass and the scene tree's hooks (the interior's
     // seam calls it once every part class is there).

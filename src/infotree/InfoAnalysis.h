@@ -145,7 +145,12 @@ public:
     TInfoObj(const TInfoObj &) = delete;
     TInfoObj &operator=(const TInfoObj &) = delete;
 
+    static constexpr uint32_t BlockVersion = 6;
     virtual uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    // Moves past one stored record by its stored size; false, the cursor where it was, when the
+    // header does not frame a block within the bounds or is of a newer version than this build
+    // reads (the record's read refuses such a block).
+    static bool SkipStored(InfoFurniture::TMemoryCursor &cursor);
     // True when every plane passes its check (the first failure ends the walk).
     virtual bool CheckPlanes();
 

@@ -422,6 +422,17 @@ private:
     void MemoryMaster(InfoFurniture::TInfoMemory &m);
     void ApplyVisible(bool visible);
     void MemoryFields(InfoFurniture::TInfoMemory &m);
+    // A read's records, put off when the tree takes them (see TInfoFurnitureTree::SetDefersRecords):
+    // true when the cursor was moved past them. ReadPutOffRecords reads them later from a copy of
+    // the cursor as it was, with what the node's read does after its records.
+    bool PutOffRecords(InfoFurniture::TMemoryCursor *cursor, int32_t count, uint32_t version, uint32_t options);
+    void ReadPutOffRecords(InfoFurniture::TMemoryCursor at, int32_t count, uint32_t options);
+    TInfoObj *NewRecordForRead(int32_t part);
+    // After a read's records: the panel's plate slots sized, and once the node block is read the
+    // planes checked (repaired with a message when they fail), the node classified and a panel's
+    // edge bands mapped.
+    void SizePlateMaterials();
+    void FinishReadRecords();
     int32_t PartCount() const;
     // A slot's name set whatever the node's visibility (undo brings names back as they were).
     void RenameSlot(const QString &name, int32_t slot);

@@ -102,18 +102,16 @@ void TInfoFurnitureNode::MemoryFields(TInfoMemory &m)
         LinkEngineNode(engineNode);
     }
 
+    bool putOff = false;
     if (FIsAnalysed && !FIsGroup) {
         int32_t count = static_cast<int32_t>(InfoObjs.size());
         m.Field(count);
         // Records that do not match the object's parts end the block here; the node is
         // analysed again by whoever needs it.
         if (count != PartCount()) return;
-        const auto &create = InfoTreeServices().CreateInfoObj;
-        for (int32_t i = 0; i < count; ++i) {
-            if (reading && InfoObjs.size() < static_cast<std::size_t>(i) + 1) {
-                TInfoObj *record = create ? create(this, i) : nullptr;
-                InfoObjs.emplace_back(record ? record : new TKeptInfoObj(this, i));
-            }
+        putOff = reading && PutOffRecords(cursor, count, v, options);
+        for (int32_t i = 0; i < count && !putOff; ++i) {
+            if (reading && InfoObjs.size() < static_cast<std::size_t>(i) + 1) InfoObjs.emplace_back(NewRecordForRead(i));
             m.Add(InfoObjs[static_cast<std::size_t>(i)]->Memory(cursor, m.Mode(), options));
         }
         if (v < 9) {  // texts of old blocks, read and dropped
@@ -124,14 +122,7 @@ void TInfoFurnitureNode::MemoryFields(TInfoMemory &m)
                 m.String(dropped);
             }
         }
-        if (reading) {
-            PlateMaterials.clear();
-            if (FType == TypePanel) {
-                if (InfoObjs.size() != 1) throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: InfoObjs.size() == 1")));
-                const Obj &part = FNode->GetData()->pData->parts.front();
-                PlateMaterials.resize(static_cast<std::size_t>(part.MaterialCount()));
-            }
-        }
+        if (reading && !putOff) SizePlateMaterials();
     }
 
     m.Field(FReserved);
@@ -183,7 +174,7 @@ void TInfoFurnitureNode::MemoryFields(TInfoMemory &m)
         m.Field(FAxisZ);
     }
     if (v >= 3) m.Add(MemorySubBlocks(cursor, m.Mode(), options));
-    if (reading && !FIsGroup && InfoObjs.empty() && InfoTreeServices().AnalyseNode) Analyse(false);
+    if (reading && !FIsGroup && InfoObjs.empty() && !putOff && InfoTreeServices().AnalyseNode) Analyse(false);
     if (v >= 12) MemoryMaster(m);
     if (v >= 13) m.Field(FHeightAboveFloor);
     if (reading && v < 6) {
@@ -196,20 +187,124 @@ void TInfoFurnitureNode::MemoryFields(TInfoMemory &m)
         InfoTreeChanged = 1;
     }
     if (v >= 15) m.Field(FUpAxis);
+    if (reading && !putOff) FinishReadRecords();
+    if (m.Mode() != MEMORY_COUNT && FOrigin == 0) FOrigin = FIsGroup ? 2 : 1;
+}
+
+TInfoObj *TInfoFurnitureNode::NewRecordForRead(int32_t part)
+{
+    const auto &create = InfoTreeServices().CreateInfoObj;
+    TInfoObj *record = create ? create(this, part) : nullptr;
+    return record ? record : new TKeptInfoObj(this, part);
+}
+
+void TInfoFurnitureNode::SizePlateMaterials()
+{
+    PlateMaterials.clear();
+    if (FType == TypePanel) {
+        if (InfoObjs.size() != 1) throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: InfoObjs.size() == 1")));
+        const Obj &part = FNode->GetData()->pData->parts.front();
+        PlateMaterials.resize(static_cast<std::size_t>(part.MaterialCount()));
+    }
+}
+
+void TInfoFurnitureNode::FinishReadRecords()
+{
     // The record checked its planes as it read; a sub-block, master or older block's step read
     // since may have changed the mesh or its placement, and then they are checked again.
-    if (reading && InfoObjs.size() == 1 && !(FTree && FTree->CheckedPlanesStillHold(InfoObjs.front().get())) &&
+    if (InfoObjs.size() == 1 && !(FTree && FTree->CheckedPlanesStillHold(InfoObjs.front().get())) &&
         !InfoObjs.front()->CheckPlanes()) {
         if (const auto &show = InfoTreeServices().ShowMessage)
             show(TranslateText(QStringLiteral("Объект неисправен.Будет предпринята попытка восстановления.")));
         Analyse(false);
         InfoTreeChanged = 1;
     }
-    if (reading && FTree) FTree->ForgetCheckedPlanes(nullptr);
-    if (reading) Classify();
+    if (FTree) FTree->ForgetCheckedPlanes(nullptr);
+    Classify();
     // A panel's edge bands are mapped along its axes, known only now.
-    if (reading && FType == TypePanel) ApplyMaterialMapping(-1, false);
-    if (m.Mode() != MEMORY_COUNT && FOrigin == 0) FOrigin = FIsGroup ? 2 : 1;
+    if (FType == TypePanel) ApplyMaterialMapping(-1, false);
+}
+
+namespace {
+// Moves past a framed block (name, size, version ...) by its stored size; false when the header
+// does not frame one within the bounds.
+bool SkipFramedBlock(TMemoryCursor &cursor)
+{
+    TMemoryCursor probe = cursor;
+    const int32_t n = probe.Take<int32_t>();
+    if (n < 3 || static_cast<std::size_t>(n) + 4 > probe.Remaining()) return false;
+    probe.Skip(static_cast<std::size_t>(n));
+    const uint32_t size = probe.Take<uint32_t>();
+    if (size < 4u + static_cast<uint64_t>(n) + 8u || size > cursor.Remaining()) return false;
+    cursor.Skip(size);
+    return true;
+}
+void SkipText(TMemoryCursor &cursor)
+{
+    const int32_t n = cursor.Take<int32_t>();
+    if (n < 1) cursor.ThrowPastEnd(0);
+    cursor.Skip(static_cast<std::size_t>(n));
+}
+
+// What follows a leaf's records in a current node block (MemoryFields' order): whether the leaf
+// is hidden and carries no sub-block and no master, so that nothing else read with the node can
+// look at its records. Any doubt answers false: the records are then read in place.
+bool HiddenAndBare(TMemoryCursor cursor)
+{
+    try {
+        cursor.Skip(sizeof(uint64_t));  // reserved
+        const int32_t lines = cursor.Take<int32_t>();
+        if (lines < 0) return false;
+        for (int32_t i = 0; i < lines; ++i) {
+            SkipText(cursor);  // article
+            SkipText(cursor);  // name
+            cursor.Skip(sizeof(int32_t));
+            SkipText(cursor);  // unit
+            cursor.Skip(sizeof(double));
+        }
+        cursor.Skip(sizeof(int32_t));  // kind
+        if (cursor.Take<uint8_t>() != 0) return false;  // shown
+        cursor.Skip(1);  // children's order
+        const uint8_t identity = cursor.Take<uint8_t>();
+        if (identity > 1) return false;
+        if (identity) cursor.Skip(sizeof(uint64_t));
+        if (!SkipFramedBlock(cursor)) return false;  // settings
+        cursor.Skip(3 * sizeof(D3DVECTOR));  // axes
+        // The sub-blocks' container: header, options, then the number of sub-blocks.
+        TMemoryCursor container = cursor;
+        if (!SkipFramedBlock(cursor)) return false;
+        const int32_t n = container.Take<int32_t>();
+        container.Skip(static_cast<std::size_t>(n) + 3 * sizeof(uint32_t));
+        if (container.Take<uint32_t>() != 0) return false;
+        return cursor.Take<int32_t>() == 0;  // the master's kind
+    } catch (const NkError &) {
+        return false;
+    }
+}
+}
+
+bool TInfoFurnitureNode::PutOffRecords(TMemoryCursor *cursor, int32_t count, uint32_t version, uint32_t options)
+{
+    if (!FTree || !FTree->TakesPutOffRecords() || version != BlockVersion || count <= 0 || !InfoObjs.empty() ||
+        InfoMemoryRestoring != 0 || !InfoTreeServices().CreateInfoObj || (FType == TypePanel && count != 1))
+        return false;
+    TMemoryCursor past = *cursor;
+    for (int32_t i = 0; i < count; ++i)
+        if (!TInfoObj::SkipStored(past)) return false;
+    if (!HiddenAndBare(past)) return false;
+    FTree->FPutOff.push_back({this, *cursor, count, options});
+    cursor->SetPos(past.Pos());
+    return true;
+}
+
+void TInfoFurnitureNode::ReadPutOffRecords(TMemoryCursor at, int32_t count, uint32_t options)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        InfoObjs.emplace_back(NewRecordForRead(i));
+        InfoObjs.back()->Memory(&at, MEMORY_READ, options);
+    }
+    SizePlateMaterials();
+    FinishReadRecords();
 }
 
 void TInfoFurnitureNode::MemoryMaster(TInfoMemory &m)

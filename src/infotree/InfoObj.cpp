@@ -683,7 +683,7 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
     const bool reading = (mode & MEMORY_READ) != 0;
     if (!reading)
-        return MemoryBlock(cursor, mode, options, "TInfoObj", 6, [&](auto &m) {
+        return MemoryBlock(cursor, mode, options, "TInfoObj", BlockVersion, [&](auto &m) {
             int32_t count = static_cast<int32_t>(FaceMaterials.size());
             m.Field(count);
             for (fmat &record : FaceMaterials) {
@@ -705,7 +705,7 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
     TInfoFurnitureTree *tree = FNode ? FNode->GetTree() : nullptr;
     try {
         Clear();
-        MemoryBlock(cursor, mode, options, "TInfoObj", 6, [&](auto &m) {
+        MemoryBlock(cursor, mode, options, "TInfoObj", BlockVersion, [&](auto &m) {
             const uint32_t version = m.Version();
             int32_t count = 0;
             m.Field(count);
@@ -773,6 +773,21 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
     if (!(!repaired && tree && tree->CheckedPlanesStillHold(this)) && !FitsMesh()) Clear();
     ReapplyReadSlots(*this);
     return size;
+}
+
+bool TInfoObj::SkipStored(TMemoryCursor &cursor)
+{
+    // The header as the block's read takes it: framed name, size, version.
+    TMemoryCursor probe = cursor;
+    if (probe.Remaining() < 4) return false;
+    const int32_t n = probe.Take<int32_t>();
+    if (n < 3 || static_cast<std::size_t>(n) + 8 > probe.Remaining()) return false;
+    probe.Skip(static_cast<std::size_t>(n));
+    const uint32_t size = probe.Take<uint32_t>();
+    const uint32_t version = probe.Take<uint32_t>();
+    if (size < 4u + static_cast<uint64_t>(n) + 8u || size > cursor.Remaining() || version > BlockVersion) return false;
+    cursor.Skip(size);
+    return true;
 }
 
 uint32_t TKeptInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t)

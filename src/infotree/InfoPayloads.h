@@ -230,6 +230,10 @@ struct TInfoTreeServices {
     std::function<void(TInfoFurnitureTree *)> DropUnboundJoints;
     std::function<void(TInfoFurnitureTree *)> RefreshFittingsFromCatalogue;
     std::function<void(TInfoFurnitureTree *)> RebuildCupboards;
+    // Once every node of a tree block is read, before the after-read listeners run: the nodes
+    // just read that those listeners will delete (a cabinet's dissolve deletes its hidden boards).
+    // Their records need not be read unless they are still there afterwards.
+    std::function<void(TInfoFurnitureTree *, std::vector<TInfoFurnitureNode *> &)> NameDroppedNodes;
     // The cabinets whose group node is the node or lies below it are deleted.
     std::function<void(TInfoFurnitureNode *)> DeleteCupboardsWithNode;
     // Dependents of a node whose visibility changed.

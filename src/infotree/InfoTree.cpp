@@ -761,6 +761,8 @@ void TInfoFurnitureTree::ReadNodes(TMemoryCursor *cursor, uint32_t count, uint32
     if (m_pTree) IndexSceneKeys(m_pTree->GetFirst(), FSceneKeys);
     FSceneKeysIndexed = true;
     const auto unindex = qScopeGuard([this] { DropSceneKeys(); });
+    FReadingNodes = true;
+    const auto done = qScopeGuard([this] { FReadingNodes = false; });
     for (uint32_t i = 0; i < count; ++i) {
         // Every node block ends at its stored size, so one node never misaligns the next.
         const uint32_t size = PeekBlockSize(*cursor);
@@ -773,12 +775,38 @@ void TInfoFurnitureTree::ReadNodes(TMemoryCursor *cursor, uint32_t count, uint32
         } catch (const TInfoNodeSkipped &skipped) {
             FReadProblems << skipped.Message();
             read.pop_back();
+            std::erase_if(FPutOff, [node](const TPutOffRecords &p) { return p.Node == node; });
             TakeOut(node);
             TInfoFurnitureNode::Destroy(node, false, false);
         }
         cursor->SetPos(start);
         cursor->Skip(size);
     }
+}
+
+bool TInfoFurnitureTree::TakesPutOffRecords() const
+{
+    return FReadingNodes && FDefersRecords && InfoTreeServices().NameDroppedNodes;
+}
+
+void TInfoFurnitureTree::ReadPutOffRecordsOfKeptNodes()
+{
+    if (FPutOff.empty()) return;
+    std::vector<TInfoFurnitureNode *> named;
+    InfoTreeServices().NameDroppedNodes(this, named);
+    const std::unordered_set<TInfoFurnitureNode *> dropped(named.begin(), named.end());
+    // A joint read with a side on a node binds to that node's figures before the listeners run.
+    std::unordered_set<int32_t> jointSides;
+    for (const TInfoJoint *joint : Joints) {
+        if (joint->FFaceNodeKey != -1) jointSides.insert(joint->FFaceNodeKey);
+        if (joint->FEdgeNodeKey != -1) jointSides.insert(joint->FEdgeNodeKey);
+    }
+    std::vector<TPutOffRecords> kept;
+    for (TPutOffRecords &p : FPutOff) {
+        if (dropped.contains(p.Node) && !jointSides.contains(p.Node->GetKey())) kept.push_back(p);
+        else p.Node->ReadPutOffRecords(p.At, p.Count, p.Options);
+    }
+    FPutOff = std::move(kept);
 }
 
 uint32_t TInfoFurnitureTree::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
@@ -817,11 +845,10 @@ uint32_t TInfoFurnitureTree::Memory(TMemoryCursor *cursor, int mode, uint32_t op
     if (mode != MEMORY_READ) return MemoryBlock(cursor, mode, options, "TInfoFurnitureTree", BlockVersion, fields);
 
     FReadProblems.clear();
-    uint32_t result;
-    try {
-        result = MemoryBlock(cursor, mode, options, "TInfoFurnitureTree", BlockVersion, fields);
-    } catch (...) {
-        // A refused image leaves the tree as it was.
+    FPutOff.clear();
+    const auto forget = qScopeGuard([this] { FPutOff.clear(); });
+    // A refused image leaves the tree as it was.
+    const auto refuse = [&] {
         for (auto it = read.rbegin(); it != read.rend(); ++it) {
             TakeOut(*it);
             try {
@@ -829,9 +856,22 @@ uint32_t TInfoFurnitureTree::Memory(TMemoryCursor *cursor, int mode, uint32_t op
             } catch (...) {
             }
         }
+    };
+    uint32_t result;
+    try {
+        result = MemoryBlock(cursor, mode, options, "TInfoFurnitureTree", BlockVersion, fields);
+    } catch (...) {
+        refuse();
         throw;
     }
     for (TInfoFurnitureNode *node : read) node->RebuildChildren();
+    // With every node read and linked to its group, the records put off and not to be dropped.
+    try {
+        ReadPutOffRecordsOfKeptNodes();
+    } catch (...) {
+        refuse();
+        throw;
+    }
     // The after-read listeners may destroy nodes just read (a cabinet dissolves into its boards):
     // those are noted as they go, by address only, and not announced.
     std::unordered_set<const TInfoFurnitureNode *> destroyed;
@@ -842,7 +882,12 @@ uint32_t TInfoFurnitureTree::Memory(TMemoryCursor *cursor, int mode, uint32_t op
             return false;
         }));
         const auto unwatch = qScopeGuard([&] { TInfoFurnitureNode::OnDestroyed().Disconnect(new TDestroyed::TPrEventFunctor(&read, 0, {})); });
+        // Taken out first: a read the listeners may start begins with none of this read's.
+        const std::vector<TPutOffRecords> named = std::exchange(FPutOff, {});
         AfterTreeMemory().Fire(this, read, MEMORY_READ);
+        // The records put off of nodes the listeners were to delete but kept.
+        for (const TPutOffRecords &p : named)
+            if (!destroyed.contains(p.Node)) p.Node->ReadPutOffRecords(p.At, p.Count, p.Options);
     }
     for (auto it = read.rbegin(); it != read.rend(); ++it)
         if (!destroyed.contains(*it)) OnNodeAdded.Fire(this, *it);

@@ -61,6 +61,13 @@ public:
     // nodes or joints during the pass, so a node's block may keep what it derives from the whole
     // tree for the rest of the pass.
     uint64_t WritePass() const { return FWritePass; }
+    // A read may put off the records of hidden leaves that carry nothing else (no sub-block, no
+    // master): the nodes named by InfoTreeServices().NameDroppedNodes have theirs read only if
+    // they outlive the after-read listeners, the others once every node is read and linked to
+    // its group (and so is a named node a stored joint has a side on). Either way a
+    // node reads them as it would have where they lie. On by default; off, every record is read
+    // in its place.
+    void SetDefersRecords(bool on) { FDefersRecords = on; }
 
     // -- update brackets
     bool IsUpdating() const { return FIsUpdate != 0; }
@@ -235,4 +242,18 @@ private:
     D3DMATRIX FCheckedWorld{};
     std::vector<unsigned char> FCheckedVertices, FCheckedFaces;
     std::unordered_map<const TInfoObj *, std::vector<TInfoJoint *>> FJointsOfRecord;
+    // Records put off by the nodes of the read under way, in reading order: a cursor copy at the
+    // first record (its bounds the node block's), so that each reads as it would have there.
+    struct TPutOffRecords {
+        TInfoFurnitureNode *Node;
+        InfoFurniture::TMemoryCursor At;
+        int32_t Count;
+        uint32_t Options;
+    };
+    std::vector<TPutOffRecords> FPutOff;
+    bool FDefersRecords = true;
+    bool FReadingNodes = false;
+    bool TakesPutOffRecords() const;
+    // Reads the put-off records of every node not named to be dropped; the named ones' stay.
+    void ReadPutOffRecordsOfKeptNodes();
 };

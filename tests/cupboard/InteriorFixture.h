@@ -143,6 +143,29 @@ protected:
         });
     }
     static TSectionCupboard *Root(TCupboard *c) { return Interior::RootSection(c); }
+    // A partition, a shelf right of it, a door on each side.
+    static void PartitionShelfAndDoors(TCupboard *c)
+    {
+        TSectionCupboard *root = Root(c);
+        root->AddBorder(true, 0.424);
+        root->FChilds[1]->AddSheet(0.3);
+        TFrontPanels *set = Fronts(c);
+        set->AddFront(root->FChilds[0])->RubricRight->SetAbsValue(0.002);
+        set->AddFront(root->FChilds[1])->RubricLeft->SetAbsValue(0.002);
+    }
+    // 1.0 x 2.0 x 0.6: a partition, three shelves left of it, three drawers right, a door on the
+    // left (the cabinet of bench/cupboard's project).
+    static void ShelvesAndDrawers(TCupboard *c)
+    {
+        c->FSizes.X.SetValue(1.0);
+        c->FSizes.Y.SetValue(2.0);
+        c->FSizes.Z.SetValue(0.6);
+        TSectionCupboard *root = Root(c);
+        root->AddBorder(true, 0.492);
+        for (double y : {0.9, 1.3, 1.7}) root->FChilds[0]->AddSheet(y);
+        for (int d = 0; d < 3; ++d) root->FChilds[1]->AddBox();
+        static_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts])->AddFront(root->FChilds[0]);
+    }
     static TFrontPanels *Fronts(TCupboard *c) { return static_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts]); }
     // An undo step around `edit`, with the section kinds recorded; false when it recorded nothing.
     static bool Step(const std::function<void()> &edit)

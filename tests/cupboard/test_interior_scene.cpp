@@ -28,18 +28,7 @@ protected:
         TInfoFurnitureNode::UnregisterSubBlock(&TCupboard::Block());
         InteriorFixture::TearDown();
     }
-    // A partition, a shelf right of it, a door on each side.
-    TCupboard *Furnished()
-    {
-        return Build([](TCupboard *c) {
-            TSectionCupboard *root = Interior::RootSection(c);
-            root->AddBorder(true, 0.424);
-            root->FChilds[1]->AddSheet(0.3);
-            auto *set = static_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts]);
-            set->AddFront(root->FChilds[0])->RubricRight->SetAbsValue(0.002);
-            set->AddFront(root->FChilds[1])->RubricLeft->SetAbsValue(0.002);
-        });
-    }
+    TCupboard *Furnished() { return Build(PartitionShelfAndDoors); }
     std::vector<QString> Names(TInfoFurnitureNode *group)
     {
         std::vector<TInfoFurnitureNode *> nodes{group};
@@ -435,16 +424,7 @@ void InteriorScene::ExpectDissolvedCabinets(int count)
     constexpr int spacing = 1100;  // millimetres between the cabinets, so no two boards meet
     std::vector<int32_t> groups;
     for (int i = 0; i < count; ++i) {
-        TCupboard *c = Build([](TCupboard *c) {
-            c->FSizes.X.SetValue(1.0);
-            c->FSizes.Y.SetValue(2.0);
-            c->FSizes.Z.SetValue(0.6);
-            TSectionCupboard *root = Interior::RootSection(c);
-            root->AddBorder(true, 0.492);
-            for (double y : {0.9, 1.3, 1.7}) root->FChilds[0]->AddSheet(y);
-            for (int d = 0; d < 3; ++d) root->FChilds[1]->AddBox();
-            static_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts])->AddFront(root->FChilds[0]);
-        });
+        TCupboard *c = Build(ShelvesAndDrawers);
         if (i > 0) c->GetNode()->SetMatrix(TranslationMatrix({float(i * spacing) / 1000.0f, 0, 0}));
         groups.push_back(c->FGroupID);
     }

@@ -200,7 +200,7 @@ void TDraftWindowDlg::AddOverlappingParts(CFurnitureNode *node)
 void TDraftWindowDlg::DrawMillings(CFurnitureNode *node, const D3DMATRIX &placement)
 {
     if (!FDraftTree || !node) return;
-    InsertMillings(*FDraftTree, FMillings.Of(node), placement);
+    InsertMillingObjects(*FDraftTree, FMillings.PlacedOf(node, placement));
 }
 
 // The engine's view widgets are the panes; the drawing panel holds them.

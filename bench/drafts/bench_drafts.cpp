@@ -29,6 +29,8 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include <chrono>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -193,46 +195,81 @@ void BM_RenderTwentyDraftPages(benchmark::State &state)
 }
 BENCHMARK(BM_RenderTwentyDraftPages)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The pages composed by the sink into a PDF, and the same pictures drawn at the same places by a
+// plain loop; each returns the PDF's size.
+qint64 ComposePdf(const TTwentyPages &p)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&out);
+    p.Sink.PaintPages(writer);
+    return out.size();
+}
+
+qint64 PlainPdf(const TTwentyPages &p)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&out);
+    QPainter painter(&writer);
+    for (size_t i = 0; i < p.Sink.Pages.size(); ++i) {
+        if (i > 0) writer.newPage();
+        const QRect page = painter.viewport();
+        const QRectF area(page.left(), page.top(), page.width(), page.height() - page.height() / 12);
+        for (const auto &pic : p.Sink.Pages[i].Pictures)
+            painter.drawImage(QRectF(area.left() + pic.Left * area.width(), area.top() + pic.Top * area.height(),
+                                     pic.Width * area.width(), pic.Height * area.height()),
+                              pic.Image);
+    }
+    painter.end();
+    return out.size();
+}
+
 void BM_ComposeTwentyPagesPdf(benchmark::State &state)
 {
     TTwentyPages &p = Pages();
     size_t pictures = 0;
     for (const auto &page : p.Sink.Pages) pictures += page.Pictures.size();
-    for (auto _ : state) {
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&out);
-        p.Sink.PaintPages(writer);
-        benchmark::DoNotOptimize(out.size());
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(ComposePdf(p));
     state.counters["pages"] = double(p.Sink.Pages.size());
     state.counters["pictures"] = double(pictures);
 }
 BENCHMARK(BM_ComposeTwentyPagesPdf)->Unit(benchmark::kMillisecond);
 
-// The same pictures drawn at the same places by a plain loop.
 void BM_PlainPdfOfThePictures(benchmark::State &state)
 {
     TTwentyPages &p = Pages();
-    for (auto _ : state) {
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&out);
-        QPainter painter(&writer);
-        for (size_t i = 0; i < p.Sink.Pages.size(); ++i) {
-            if (i > 0) writer.newPage();
-            const QRect page = painter.viewport();
-            const QRectF area(page.left(), page.top(), page.width(), page.height() - page.height() / 12);
-            for (const auto &pic : p.Sink.Pages[i].Pictures)
-                painter.drawImage(QRectF(area.left() + pic.Left * area.width(), area.top() + pic.Top * area.height(),
-                                         pic.Width * area.width(), pic.Height * area.height()),
-                                  pic.Image);
-        }
-        painter.end();
-        benchmark::DoNotOptimize(out.size());
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(PlainPdf(p));
 }
 BENCHMARK(BM_PlainPdfOfThePictures)->Unit(benchmark::kMillisecond);
+
+// The two side by side in every iteration, in turns: both sides of the ratio run under the same
+// load. Run one after the other, each for half a second, they meet different loads on a shared
+// machine (the other programs' builds come and go), and their ratio swings far beyond the work's
+// own (the pictures' JPEG coding is nine tenths of both).
+void BM_ComposeBesidePlainPdf(benchmark::State &state)
+{
+    TTwentyPages &p = Pages();
+    double composed = 0, plain = 0;
+    bool composeFirst = true;
+    const auto timed = [](auto &&work, double &sum) {
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(work());
+        sum += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    };
+    for (auto _ : state) {
+        const auto compose = [&] { return ComposePdf(p); };
+        const auto drawn = [&] { return PlainPdf(p); };
+        if (composeFirst) timed(compose, composed), timed(drawn, plain);
+        else timed(drawn, plain), timed(compose, composed);
+        composeFirst = !composeFirst;
+    }
+    const double n = double(state.iterations());
+    state.counters["compose_ms"] = composed / n;
+    state.counters["plain_ms"] = plain / n;
+    state.counters["ratio"] = plain > 0 ? composed / plain : 0;
+}
+BENCHMARK(BM_ComposeBesidePlainPdf)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -255,9 +292,13 @@ int main(int argc, char **argv)
         if (again > 0 && copy > 0)
             std::printf("choosing an entry shown before: %.1f ms, %.1f x the copy (no goal of its own)\n", again, again / copy);
         const double compose = k.Time("BM_ComposeTwentyPagesPdf"), plain = k.Time("BM_PlainPdfOfThePictures");
+        const double paired = k.Counter("BM_ComposeBesidePlainPdf", "ratio");
+        if (paired > 0)
+            std::printf("twenty pages into a PDF / the same pictures drawn, in turns = %.2f, goal at most 1.5 %s\n",
+                        paired, verdict(paired <= 1.5));
         if (compose > 0 && plain > 0)
-            std::printf("twenty pages into a PDF / the same pictures drawn = %.2f, goal at most 1.5 %s\n",
-                        compose / plain, verdict(compose / plain <= 1.5));
+            std::printf("the same from their own runs, one after the other = %.2f %s\n", compose / plain,
+                        paired > 0 ? "(swings with the load)" : verdict(compose / plain <= 1.5));
         const double render = k.Time("BM_RenderTwentyDraftPages");
         if (render > 0)
             std::printf("rendering twenty draft pages: %.0f ms, goal under 2000 ms %s\n", render, verdict(render < 2000));

@@ -290,11 +290,9 @@ void InsertMillings(CFurnitureTree &tree, const std::vector<TMillingChannel> &ch
     tree.ApplyAllMatrices();
 }
 
-void InsertMillingObjects(CFurnitureTree &tree, const std::vector<shkaf> &objects)
+void AddMillingObjects(CFurnitureTree &tree, const std::vector<shkaf> &objects)
 {
-    if (objects.empty()) return;
     for (const shkaf &object : objects) AddMillingObject(tree, object);
-    tree.ApplyAllMatrices();
 }
 
 }

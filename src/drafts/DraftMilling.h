@@ -80,7 +80,8 @@ private:
 CFurnitureNode *InsertMilling(CFurnitureTree &tree, const TMillingChannel &channel, const D3DMATRIX &placement);
 // The same for several channels, the tree's matrices applied once at the end.
 void InsertMillings(CFurnitureTree &tree, const std::vector<TMillingChannel> &channels, const D3DMATRIX &placement);
-// Copies of channel objects already placed, as `InsertMillings` adds them.
-void InsertMillingObjects(CFurnitureTree &tree, const std::vector<shkaf> &objects);
+// Copies of channel objects already placed, as `InsertMillings` adds them; the caller applies the
+// tree's matrices once it has added the rest.
+void AddMillingObjects(CFurnitureTree &tree, const std::vector<shkaf> &objects);
 
 }

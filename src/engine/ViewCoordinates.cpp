@@ -214,16 +214,30 @@ struct TPixelFrame {
         const float m[3][4] = {{entry(0, 0), entry(1, 0), entry(2, 0), entry(3, 0)},
                                {entry(0, 1), entry(1, 1), entry(2, 1), entry(3, 1)},
                                {entry(0, 3), entry(1, 3), entry(2, 3), entry(3, 3)}}; // x, y, w by row
+        // An axis view's product keeps w = 1 for every finite position (and a position with an
+        // infinity or a NaN, which gets none, has an x that is not finite either).
+        if (m[2][0] == 0 && m[2][1] == 0 && m[2][2] == 0 && m[2][3] == 1)
+            AddThrough<true>(positions, m);
+        else
+            AddThrough<false>(positions, m);
+    }
+    template <bool Affine, class Positions> void AddThrough(const Positions &positions, const float (&m)[3][4])
+    {
         float x0 = X0, y0 = Y0, x1 = X1, y1 = Y1;
         for (const auto &p : positions) {
-            const float w = p.x * m[2][0] + p.y * m[2][1] + p.z * m[2][2] + m[2][3];
-            if (!(std::fabs(w) >= 0.00001f))
-                continue;
             float x = p.x * m[0][0] + p.y * m[0][1] + p.z * m[0][2] + m[0][3];
             float y = p.x * m[1][0] + p.y * m[1][1] + p.z * m[1][2] + m[1][3];
-            if (w != 1.0f) {
-                x = x / w;
-                y = y / w;
+            if constexpr (Affine) {
+                if (!std::isfinite(x) && !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)))
+                    continue;
+            } else {
+                const float w = p.x * m[2][0] + p.y * m[2][1] + p.z * m[2][2] + m[2][3];
+                if (!(std::fabs(w) >= 0.00001f))
+                    continue;
+                if (w != 1.0f) {
+                    x = x / w;
+                    y = y / w;
+                }
             }
             const float sx = (x + 1) * W / 2, sy = (1 - y) * H / 2;
             x0 = std::min(x0, sx);

@@ -29,6 +29,8 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include <chrono>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -87,20 +89,64 @@ struct TCabinet {
     }
 };
 
+// Two pieces of work timed in turns, each iteration running both and swapping which goes first:
+// on a shared machine both sides of a ratio then meet the same load. Run one after the other,
+// each for half a second, they meet different loads (the other programs' builds come and go), and
+// their ratio swings far beyond the work's own.
+struct TTurns {
+    double First = 0, Second = 0;
+    bool FirstLeads = true;
+    template <class A, class B> void Run(A &&first, B &&second)
+    {
+        const auto timed = [](auto &&work, double &sum) {
+            const auto t0 = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(work());
+            sum += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        };
+        if (FirstLeads) timed(first, First), timed(second, Second);
+        else timed(second, Second), timed(first, First);
+        FirstLeads = !FirstLeads;
+    }
+    // The two times per iteration and their ratio as the benchmark's counters.
+    void Report(benchmark::State &state, const char *first, const char *second) const
+    {
+        const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        state.counters[first] = First / n;
+        state.counters[second] = Second / n;
+        state.counters["ratio"] = Second > 0 ? First / Second : 0;
+    }
+};
+
+// The cabinet kept to the end: the scene outlives the application's last event.
+TCabinet &Cabinet()
+{
+    static TCabinet &cabinet = *new TCabinet;
+    return cabinet;
+}
+
+// A draft window over the cabinet's scene, its entry found.
+struct TChooser {
+    QTemporaryDir Dir;
+    Drafts::TDraftState Drafts;
+    Drafts::TDraftWindowDlg Window{Drafts, Dir.path()};
+    int Entry = -1;
+    explicit TChooser(TCabinet &cabinet)
+    {
+        Window.FittingHolesOf = [&](CFurnitureNode *) { return cabinet.Holes; };
+        Window.show();
+        QApplication::processEvents();
+        Window.FillObjectsTree(cabinet.Scene.get());
+        const auto &entries = Window.Listing().Entries;
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].Node == cabinet.Cabinet && !entries[i].Exploded) Entry = int(i);
+    }
+};
+
 void BM_ChooseDraftEntry(benchmark::State &state)
 {
-    // Kept to the end: the scene outlives the application's last event.
-    static TCabinet &cabinet = *new TCabinet;
-    QTemporaryDir dir;
-    Drafts::TDraftState drafts;
-    Drafts::TDraftWindowDlg w(drafts, dir.path());
-    w.FittingHolesOf = [&](CFurnitureNode *) { return cabinet.Holes; };
-    w.show();
-    QApplication::processEvents();
-    w.FillObjectsTree(cabinet.Scene.get());
-    int entry = -1;
-    for (size_t i = 0; i < w.Listing().Entries.size(); ++i)
-        if (w.Listing().Entries[i].Node == cabinet.Cabinet && !w.Listing().Entries[i].Exploded) entry = int(i);
+    TChooser chooser(Cabinet());
+    Drafts::TDraftWindowDlg &w = chooser.Window;
+    const int entry = chooser.Entry;
     if (entry < 0) {
         state.SkipWithError("the cabinet is not listed");
         return;
@@ -121,21 +167,41 @@ BENCHMARK(BM_ChooseDraftEntry)->Arg(1)->Name("BM_ChooseDraftEntryAndPaint")->Uni
 BENCHMARK(BM_ChooseDraftEntry)->Arg(2)->Name("BM_ChooseDraftEntryShownBefore")->Unit(benchmark::kMillisecond);
 
 // The copy alone: the node written into the objects image and read into a tree of its own.
+size_t CopyThroughImage(TCabinet &cabinet)
+{
+    CFurnitureNode *nodes[1] = {cabinet.Cabinet};
+    CFurnitureTree copy;
+    QByteArray image(cabinet.Scene->MemorySizeNodes(nodes, 1, 1), '\0');
+    auto writer = InfoFurniture::TMemoryCursor::ForWrite(image);
+    cabinet.Scene->WriteNodes(nodes, 1, writer, 1);
+    auto reader = InfoFurniture::TMemoryCursor::ForRead(image.constData(), writer.Offset());
+    copy.ReadObjects(reader, CFurnitureTree::FreshKeys, 6);
+    return size_t(copy.Count());
+}
+
 void BM_CopyNodeThroughImage(benchmark::State &state)
 {
     static TCabinet &cabinet = *new TCabinet;
-    CFurnitureNode *nodes[1] = {cabinet.Cabinet};
-    for (auto _ : state) {
-        CFurnitureTree copy;
-        QByteArray image(cabinet.Scene->MemorySizeNodes(nodes, 1, 1), '\0');
-        auto writer = InfoFurniture::TMemoryCursor::ForWrite(image);
-        cabinet.Scene->WriteNodes(nodes, 1, writer, 1);
-        auto reader = InfoFurniture::TMemoryCursor::ForRead(image.constData(), writer.Offset());
-        copy.ReadObjects(reader, CFurnitureTree::FreshKeys, 6);
-        benchmark::DoNotOptimize(copy.Count());
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(CopyThroughImage(cabinet));
 }
 BENCHMARK(BM_CopyNodeThroughImage)->Unit(benchmark::kMillisecond);
+
+// Both sides of the ratio beside each other, in turns, in every iteration (as for the PDF below):
+// the choice as `BM_ChooseDraftEntry/0` makes it, and the copy of the same cabinet.
+void BM_ChooseBesideCopy(benchmark::State &state)
+{
+    TCabinet &cabinet = Cabinet();
+    TChooser chooser(cabinet);
+    if (chooser.Entry < 0) {
+        state.SkipWithError("the cabinet is not listed");
+        return;
+    }
+    TTurns turns;
+    for (auto _ : state)
+        turns.Run([&] { chooser.Window.ChooseEntry(chooser.Entry); return 0; }, [&] { return CopyThroughImage(cabinet); });
+    turns.Report(state, "choose_ms", "copy_ms");
+}
+BENCHMARK(BM_ChooseBesideCopy)->Unit(benchmark::kMillisecond);
 
 // Twenty boxes, each with a four-pane document marked for print; the pages kept in memory.
 struct TTwentyPages {
@@ -193,46 +259,64 @@ void BM_RenderTwentyDraftPages(benchmark::State &state)
 }
 BENCHMARK(BM_RenderTwentyDraftPages)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The pages composed by the sink into a PDF, and the same pictures drawn at the same places by a
+// plain loop; each returns the PDF's size.
+qint64 ComposePdf(const TTwentyPages &p)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&out);
+    p.Sink.PaintPages(writer);
+    return out.size();
+}
+
+qint64 PlainPdf(const TTwentyPages &p)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&out);
+    QPainter painter(&writer);
+    for (size_t i = 0; i < p.Sink.Pages.size(); ++i) {
+        if (i > 0) writer.newPage();
+        const QRect page = painter.viewport();
+        const QRectF area(page.left(), page.top(), page.width(), page.height() - page.height() / 12);
+        for (const auto &pic : p.Sink.Pages[i].Pictures)
+            painter.drawImage(QRectF(area.left() + pic.Left * area.width(), area.top() + pic.Top * area.height(),
+                                     pic.Width * area.width(), pic.Height * area.height()),
+                              pic.Image);
+    }
+    painter.end();
+    return out.size();
+}
+
 void BM_ComposeTwentyPagesPdf(benchmark::State &state)
 {
     TTwentyPages &p = Pages();
     size_t pictures = 0;
     for (const auto &page : p.Sink.Pages) pictures += page.Pictures.size();
-    for (auto _ : state) {
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&out);
-        p.Sink.PaintPages(writer);
-        benchmark::DoNotOptimize(out.size());
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(ComposePdf(p));
     state.counters["pages"] = double(p.Sink.Pages.size());
     state.counters["pictures"] = double(pictures);
 }
 BENCHMARK(BM_ComposeTwentyPagesPdf)->Unit(benchmark::kMillisecond);
 
-// The same pictures drawn at the same places by a plain loop.
 void BM_PlainPdfOfThePictures(benchmark::State &state)
 {
     TTwentyPages &p = Pages();
-    for (auto _ : state) {
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&out);
-        QPainter painter(&writer);
-        for (size_t i = 0; i < p.Sink.Pages.size(); ++i) {
-            if (i > 0) writer.newPage();
-            const QRect page = painter.viewport();
-            const QRectF area(page.left(), page.top(), page.width(), page.height() - page.height() / 12);
-            for (const auto &pic : p.Sink.Pages[i].Pictures)
-                painter.drawImage(QRectF(area.left() + pic.Left * area.width(), area.top() + pic.Top * area.height(),
-                                         pic.Width * area.width(), pic.Height * area.height()),
-                                  pic.Image);
-        }
-        painter.end();
-        benchmark::DoNotOptimize(out.size());
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(PlainPdf(p));
 }
 BENCHMARK(BM_PlainPdfOfThePictures)->Unit(benchmark::kMillisecond);
+
+// The two side by side, in turns in every iteration (see `TTurns`); the pictures' JPEG coding is
+// nine tenths of both.
+void BM_ComposeBesidePlainPdf(benchmark::State &state)
+{
+    TTwentyPages &p = Pages();
+    TTurns turns;
+    for (auto _ : state) turns.Run([&] { return ComposePdf(p); }, [&] { return PlainPdf(p); });
+    turns.Report(state, "compose_ms", "plain_ms");
+}
+BENCHMARK(BM_ComposeBesidePlainPdf)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -249,15 +333,23 @@ int main(int argc, char **argv)
         if (choose > 0)
             std::printf("choosing the entry of 30 analysed panels: %.1f ms, goal under 100 ms %s\n", choose,
                         verdict(choose < 100));
+        const double pairedChoice = k.Counter("BM_ChooseBesideCopy", "ratio");
+        if (pairedChoice > 0)
+            std::printf("choosing / copying the node through an image, in turns = %.1f, goal at most 4 %s\n", pairedChoice,
+                        verdict(pairedChoice <= 4));
         if (choose > 0 && copy > 0)
-            std::printf("choosing / copying the node through an image = %.1f, goal at most 4 %s\n", choose / copy,
-                        verdict(choose / copy <= 4));
+            std::printf("the same from their own runs, one after the other = %.1f %s\n", choose / copy,
+                        pairedChoice > 0 ? "(swings with the load)" : verdict(choose / copy <= 4));
         if (again > 0 && copy > 0)
             std::printf("choosing an entry shown before: %.1f ms, %.1f x the copy (no goal of its own)\n", again, again / copy);
         const double compose = k.Time("BM_ComposeTwentyPagesPdf"), plain = k.Time("BM_PlainPdfOfThePictures");
+        const double paired = k.Counter("BM_ComposeBesidePlainPdf", "ratio");
+        if (paired > 0)
+            std::printf("twenty pages into a PDF / the same pictures drawn, in turns = %.2f, goal at most 1.5 %s\n",
+                        paired, verdict(paired <= 1.5));
         if (compose > 0 && plain > 0)
-            std::printf("twenty pages into a PDF / the same pictures drawn = %.2f, goal at most 1.5 %s\n",
-                        compose / plain, verdict(compose / plain <= 1.5));
+            std::printf("the same from their own runs, one after the other = %.2f %s\n", compose / plain,
+                        paired > 0 ? "(swings with the load)" : verdict(compose / plain <= 1.5));
         const double render = k.Time("BM_RenderTwentyDraftPages");
         if (render > 0)
             std::printf("rendering twenty draft pages: %.0f ms, goal under 2000 ms %s\n", render, verdict(render < 2000));

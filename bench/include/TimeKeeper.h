@@ -27,13 +27,11 @@ public:
             for (const std::string &name : names) {
                 if (run.run_type == Run::RT_Aggregate) {
                     if (run.aggregate_name == "median") {
-                        FTimes[name] = run.GetAdjustedRealTime();
-                        FCpuTimes[name] = run.GetAdjustedCPUTime();
+                        Keep(name, run);
                         FMedians.insert(name);
                     }
                 } else if (!FMedians.count(name)) {
-                    FTimes[name] = run.GetAdjustedRealTime();
-                    FCpuTimes[name] = run.GetAdjustedCPUTime();
+                    Keep(name, run);
                 }
             }
         }
@@ -59,8 +57,23 @@ public:
         return found == FCpuTimes.end() ? 0 : found->second;
     }
 
+    // A user counter of a benchmark function (the median's with repetitions), 0 when missing.
+    double Counter(const std::string &name, const std::string &counter) const
+    {
+        const auto found = FCounters.find(name + "#" + counter);
+        return found == FCounters.end() ? 0 : found->second;
+    }
+
 private:
+    void Keep(const std::string &name, const Run &run)
+    {
+        FTimes[name] = run.GetAdjustedRealTime();
+        FCpuTimes[name] = run.GetAdjustedCPUTime();
+        for (const auto &[counter, value] : run.counters) FCounters[name + "#" + counter] = value.value;
+    }
+
     std::function<void(const TTimeKeeper &)> FOnFinish;
+    std::map<std::string, double> FCounters;
     std::map<std::string, double> FTimes;
     std::map<std::string, double> FCpuTimes;
     std::set<std::string> FMedians;

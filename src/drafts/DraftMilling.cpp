@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -158,9 +159,9 @@ std::vector<TMillingChannel> ChannelsOf(const TSubtreeJoints &subtree)
 
 // What the channels rest on beyond the tree's own count: which joints and leaves there are, the
 // joints' figures and milling fields, and the places and geometry of the panels they join.
-std::string PrintOf(const TSubtreeJoints &subtree)
+void PrintOf(const TSubtreeJoints &subtree, std::string &print)
 {
-    std::string print;
+    print.clear();
     const auto bytes = [&](const void *p, size_t n) { print.append(static_cast<const char *>(p), n); };
     const auto pointer = [&](const void *p) { bytes(&p, sizeof(p)); };
     std::vector<TInfoFurnitureNode *> panels = subtree.Leaves;
@@ -193,7 +194,6 @@ std::string PrintOf(const TSubtreeJoints &subtree)
             bytes(part.faces.data(), part.faces.size() * sizeof(ObjFace));
         }
     }
-    return print;
 }
 }
 
@@ -204,28 +204,60 @@ std::vector<TMillingChannel> MillingsOf(CFurnitureNode *node)
     return ChannelsOf(SubtreeJoints(info));
 }
 
-const std::vector<TMillingChannel> &TMillingCache::Of(CFurnitureNode *node)
-{
-    static const std::vector<TMillingChannel> none;
-    TInfoFurnitureNode *info = node ? node->GetInfoNode() : nullptr;
-    if (!info) return none;
-    const TSubtreeJoints subtree = SubtreeJoints(info);
-    std::string print = PrintOf(subtree);
-    TInfoFurnitureTree *tree = info->GetTree();
-    const uint64_t change = tree ? tree->JointsChange() : 0;
-    TEntry &entry = FEntries[node];
-    if (entry.Known && entry.Tree == tree && entry.Change == change && entry.Print == print) return entry.Channels;
-    entry = {true, tree, change, std::move(print), ChannelsOf(subtree)};
-    return entry.Channels;
-}
-
 namespace {
-CFurnitureNode *AddMillingNode(CFurnitureTree &tree, const TMillingChannel &channel, const D3DMATRIX &placement)
+shkaf PlacedMillingObject(const TMillingChannel &channel, const D3DMATRIX &placement)
 {
     TMillingChannel placed = channel;
     for (D3DVECTOR &p : placed) TransformPoint(p, p, placement);
-    std::unique_ptr<shkaf> object = MillingObject(placed);
-    auto *brush = new CFurnitureBrush(std::move(*object));
+    return std::move(*MillingObject(placed));
+}
+}
+
+TMillingCache::TEntry *TMillingCache::EntryOf(CFurnitureNode *node)
+{
+    TInfoFurnitureNode *info = node ? node->GetInfoNode() : nullptr;
+    if (!info) return nullptr;
+    const TSubtreeJoints subtree = SubtreeJoints(info);
+    PrintOf(subtree, FPrint);
+    TInfoFurnitureTree *tree = info->GetTree();
+    const uint64_t change = tree ? tree->JointsChange() : 0;
+    TEntry &entry = FEntries[node];
+    if (entry.Known && entry.Tree == tree && entry.Change == change && entry.Print == FPrint) return &entry;
+    // Made anew: the placed objects go with the channels they were made of.
+    entry = TEntry{};
+    entry.Known = true;
+    entry.Tree = tree;
+    entry.Change = change;
+    entry.Print = FPrint;
+    entry.Channels = ChannelsOf(subtree);
+    return &entry;
+}
+
+const std::vector<TMillingChannel> &TMillingCache::Of(CFurnitureNode *node)
+{
+    static const std::vector<TMillingChannel> none;
+    const TEntry *entry = EntryOf(node);
+    return entry ? entry->Channels : none;
+}
+
+const std::vector<shkaf> &TMillingCache::PlacedOf(CFurnitureNode *node, const D3DMATRIX &placement)
+{
+    static const std::vector<shkaf> none;
+    TEntry *entry = EntryOf(node);
+    if (!entry) return none;
+    // Bytes, not values: a matrix that differs in any bit places its objects anew.
+    if (entry->Placed && std::memcmp(&entry->Placement, &placement, sizeof(D3DMATRIX)) == 0) return entry->Objects;
+    entry->Objects.clear();
+    for (const TMillingChannel &channel : entry->Channels) entry->Objects.push_back(PlacedMillingObject(channel, placement));
+    entry->Placed = true;
+    entry->Placement = placement;
+    return entry->Objects;
+}
+
+namespace {
+CFurnitureNode *AddMillingObject(CFurnitureTree &tree, shkaf object)
+{
+    auto *brush = new CFurnitureBrush(std::move(object));
     if (tree.Engine()) brush->m_pMesh = tree.Engine()->AddComplexMesh(*brush->pData, 5);
     CDataNode *leaf = tree.AddData(brush);
     CFurnitureAbout *about = leaf->GetAbout();
@@ -235,6 +267,11 @@ CFurnitureNode *AddMillingNode(CFurnitureTree &tree, const TMillingChannel &chan
     about->m_vColour = {0, 0, 0};
     if (tree.Engine() && brush->m_pMesh) tree.Engine()->SetMeshColour(brush->m_pMesh, 0, 0, 0);
     return leaf;
+}
+
+CFurnitureNode *AddMillingNode(CFurnitureTree &tree, const TMillingChannel &channel, const D3DMATRIX &placement)
+{
+    return AddMillingObject(tree, PlacedMillingObject(channel, placement));
 }
 }
 
@@ -251,6 +288,11 @@ void InsertMillings(CFurnitureTree &tree, const std::vector<TMillingChannel> &ch
     for (const TMillingChannel &channel : channels) AddMillingNode(tree, channel, placement);
     // The whole tree's matrices once, not once per channel.
     tree.ApplyAllMatrices();
+}
+
+void AddMillingObjects(CFurnitureTree &tree, const std::vector<shkaf> &objects)
+{
+    for (const shkaf &object : objects) AddMillingObject(tree, object);
 }
 
 }

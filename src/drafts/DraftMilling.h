@@ -3,6 +3,7 @@
 // walls and a floor, eight vertices, six faces) per milled joint, added to the draft scene as a
 // black part named "Фрезеровка".
 #include "geometry/D3DMath.h"
+#include "scene/Shkaf.h"
 
 #include <array>
 #include <cstdint>
@@ -50,9 +51,12 @@ std::vector<TMillingChannel> MillingsOf(CFurnitureNode *node);
 // The channels of nodes kept between showings: worked out again when the information tree
 // counts a change of joints or figures, or when the joints, their milling fields or the places
 // and geometry of their panels differ from the last time.
+// The objects of the channels placed by a matrix are kept with them, made again when the
+// channels or the matrix differ.
 class TMillingCache {
 public:
     const std::vector<TMillingChannel> &Of(CFurnitureNode *node);
+    const std::vector<shkaf> &PlacedOf(CFurnitureNode *node, const D3DMATRIX &placement);
     void Clear() { FEntries.clear(); }
 
 private:
@@ -62,13 +66,22 @@ private:
         uint64_t Change = 0;
         std::string Print;
         std::vector<TMillingChannel> Channels;
+        bool Placed = false;
+        D3DMATRIX Placement{};
+        std::vector<shkaf> Objects;
     };
+    TEntry *EntryOf(CFurnitureNode *node);
     std::unordered_map<CFurnitureNode *, TEntry> FEntries;
+    // The print being compared, its room kept from one showing to the next.
+    std::string FPrint;
 };
 // Adds a channel to the tree, black, placed by the matrix (the source's world to the draft's);
 // the new node.
 CFurnitureNode *InsertMilling(CFurnitureTree &tree, const TMillingChannel &channel, const D3DMATRIX &placement);
 // The same for several channels, the tree's matrices applied once at the end.
 void InsertMillings(CFurnitureTree &tree, const std::vector<TMillingChannel> &channels, const D3DMATRIX &placement);
+// Copies of channel objects already placed, as `InsertMillings` adds them; the caller applies the
+// tree's matrices once it has added the rest.
+void AddMillingObjects(CFurnitureTree &tree, const std::vector<shkaf> &objects);
 
 }

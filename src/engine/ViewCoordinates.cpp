@@ -191,6 +191,71 @@ template <class F> void ForEachPosition(const _COMPLEXMESH &m, F visit)
     }
     for (const D3DVERTEX &v : m.MeshMaterials()->Vertices) visit(D3DVECTOR{v.x, v.y, v.z});
 }
+
+// The view pixels' frame of meshes' positions. Of world x view x projection it makes only the
+// columns the frame reads (x, y and w), each summed as MultiplyMatrix sums it, and each position
+// goes through them as TransformPoint and ProjectToView take it: the frame is the one the whole
+// product and the whole projection give, bit for bit, without the depth nobody reads.
+struct TPixelFrame {
+    float X0 = 2147483648.0f, Y0 = 2147483648.0f, X1 = -2147483648.0f, Y1 = -2147483648.0f;
+    float W, H;
+
+    template <class Positions>
+    void Add(const Positions &positions, const D3DMATRIX &world, const D3DMATRIX &viewProj)
+    {
+        auto entry = [&](int i, int j) {
+            float s = 0;
+            s += world(i, 0) * viewProj(0, j);
+            s += world(i, 1) * viewProj(1, j);
+            s += world(i, 2) * viewProj(2, j);
+            s += world(i, 3) * viewProj(3, j);
+            return s;
+        };
+        const float m[3][4] = {{entry(0, 0), entry(1, 0), entry(2, 0), entry(3, 0)},
+                               {entry(0, 1), entry(1, 1), entry(2, 1), entry(3, 1)},
+                               {entry(0, 3), entry(1, 3), entry(2, 3), entry(3, 3)}}; // x, y, w by row
+        // An axis view's product keeps w = 1 for every finite position (and a position with an
+        // infinity or a NaN, which gets none, has an x that is not finite either).
+        if (m[2][0] == 0 && m[2][1] == 0 && m[2][2] == 0 && m[2][3] == 1)
+            AddThrough<true>(positions, m);
+        else
+            AddThrough<false>(positions, m);
+    }
+    template <bool Affine, class Positions> void AddThrough(const Positions &positions, const float (&m)[3][4])
+    {
+        float x0 = X0, y0 = Y0, x1 = X1, y1 = Y1;
+        for (const auto &p : positions) {
+            float x = p.x * m[0][0] + p.y * m[0][1] + p.z * m[0][2] + m[0][3];
+            float y = p.x * m[1][0] + p.y * m[1][1] + p.z * m[1][2] + m[1][3];
+            if constexpr (Affine) {
+                if (!std::isfinite(x) && !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)))
+                    continue;
+            } else {
+                const float w = p.x * m[2][0] + p.y * m[2][1] + p.z * m[2][2] + m[2][3];
+                if (!(std::fabs(w) >= 0.00001f))
+                    continue;
+                if (w != 1.0f) {
+                    x = x / w;
+                    y = y / w;
+                }
+            }
+            const float sx = (x + 1) * W / 2, sy = (1 - y) * H / 2;
+            x0 = std::min(x0, sx);
+            y0 = std::min(y0, sy);
+            x1 = std::max(x1, sx);
+            y1 = std::max(y1, sy);
+        }
+        X0 = x0, Y0 = y0, X1 = x1, Y1 = y1;
+    }
+    void Add(const _COMPLEXMESH &mesh, const D3DMATRIX &viewProj)
+    {
+        const D3DMATRIX &world = mesh.MeshMaterials()->Matrix;
+        if (const Obj *part = mesh.PendingPart())
+            Add(part->vertices, world, viewProj);
+        else
+            Add(mesh.MeshMaterials()->Vertices, world, viewProj);
+    }
+};
 }
 
 void CMyD3DApp::ZoomToExtents(uint32_t flags)
@@ -224,23 +289,12 @@ void CMyD3DApp::ZoomToExtents(uint32_t flags)
     }
     const RECT r = ActiveRect();
     const float w = float(r.Width()), h = float(r.Height());
-    float x0 = 2147483648.0f, y0 = 2147483648.0f, x1 = -2147483648.0f, y1 = -2147483648.0f;
-    for (_COMPLEXMESH *m : SceneMeshes) {
-        if (skip(m) || m->IsFlag8)
-            continue;
-        D3DMATRIX M;
-        MultiplyMatrix(M, m->MeshMaterials()->Matrix, c->m_matViewProj);
-        // Fitting builds no pending geometry: the part's positions are the mesh's.
-        ForEachPosition(*m, [&](const D3DVECTOR &p) {
-            D3DVECTOR s;
-            if (ProjectToView(p, M, w, h, s)) {
-                x0 = std::min(x0, s.x);
-                y0 = std::min(y0, s.y);
-                x1 = std::max(x1, s.x);
-                y1 = std::max(y1, s.y);
-            }
-        });
-    }
+    TPixelFrame frame{.W = w, .H = h};
+    // Fitting builds no pending geometry: the part's positions are the mesh's.
+    for (_COMPLEXMESH *m : SceneMeshes)
+        if (!skip(m) && !m->IsFlag8)
+            frame.Add(*m, c->m_matViewProj);
+    float x0 = frame.X0, y0 = frame.Y0, x1 = frame.X1, y1 = frame.Y1;
     if (x0 == 2147483648.0f || y0 == 2147483648.0f || x1 == -2147483648.0f || y1 == -2147483648.0f)
         return;
     x0 += float(r.left);

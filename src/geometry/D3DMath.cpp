@@ -21,12 +21,16 @@ D3DMATRIX TranslationMatrix(const D3DVECTOR &t)
 
 void MultiplyMatrix(D3DMATRIX &q, const D3DMATRIX &a, const D3DMATRIX &b)
 {
+    // Each entry summed from 0 in the order of k; written out, as the compiler leaves the
+    // nested loops rolled.
     D3DMATRIX r;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
             float s = 0;
-            for (int k = 0; k < 4; ++k)
-                s += a(i, k) * b(k, j);
+            s += a(i, 0) * b(0, j);
+            s += a(i, 1) * b(1, j);
+            s += a(i, 2) * b(2, j);
+            s += a(i, 3) * b(3, j);
             r(i, j) = s;
         }
     q = r;

@@ -162,13 +162,19 @@ void CFurnitureAbout::UpdateMatrix()
     e[2][1] = float(float(sz * sy) * cx) - float(cz * sx);
     e[2][2] = cy * cx;
     const float scale[3] = {m_vScale.x, m_vScale.y, m_vScale.z};
+    // Each entry summed from 0 in the order of k, the three terms written out (the compiler
+    // leaves the nested loops rolled).
     float m[3][3];
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
+        const float scaled[3] = {scale[i] * e[i][0], scale[i] * e[i][1], scale[i] * e[i][2]};
         for (int j = 0; j < 3; ++j) {
             float s = 0;
-            for (int k = 0; k < 3; ++k) s += float(scale[i] * e[i][k]) * m_mRotation(k, j);
+            s += scaled[0] * m_mRotation(0, j);
+            s += scaled[1] * m_mRotation(1, j);
+            s += scaled[2] * m_mRotation(2, j);
             m[i][j] = s;
         }
+    }
     D3DMATRIX local;
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) local(i, j) = m[i][j];

@@ -52,6 +52,21 @@ TEST_F(MillingJointFixture, KeptGroovesFollowAnEditMadeAfterTheLastShowing)
             for (const D3DVECTOR &p : c) out.insert(out.end(), {p.x, p.y, p.z});
         return out;
     };
+    // The kept objects placed by a matrix, as the channels they were made of.
+    const auto placedFlat = [](const std::vector<shkaf> &objects) {
+        std::vector<float> out;
+        for (const shkaf &o : objects)
+            for (const ObjVertex &v : o.parts.at(0).vertices) out.insert(out.end(), {v.x, v.y, v.z});
+        return out;
+    };
+    const auto placed = [](std::vector<Drafts::TMillingChannel> channels, const D3DMATRIX &m) {
+        for (Drafts::TMillingChannel &c : channels)
+            for (D3DVECTOR &p : c) TransformPoint(p, p, m);
+        return channels;
+    };
+    D3DMATRIX shift = IdentityMatrix(), other = IdentityMatrix();
+    shift._41 = 1, shift._42 = -0.5f;
+    other._43 = 0.25f;
     const auto cutter = [this]() -> TInfoJoint::TDataCutter & { return tree->Joints.front()->FDataCutter; };
     const auto moveUpright = [this](float dx) {
         CFurnitureAbout *about = Upright->GetAbout();
@@ -96,11 +111,14 @@ TEST_F(MillingJointFixture, KeptGroovesFollowAnEditMadeAfterTheLastShowing)
         Drafts::TMillingCache kept;
         const std::vector<float> before = flat(kept.Of(Joined));
         ASSERT_EQ(before, flat(Drafts::MillingsOf(Joined)));
+        EXPECT_EQ(placedFlat(kept.PlacedOf(Joined, shift)), flat(placed(Drafts::MillingsOf(Joined), shift)));
         // Shown again unchanged: the same grooves.
         EXPECT_EQ(flat(kept.Of(Joined)), before);
+        EXPECT_EQ(placedFlat(kept.PlacedOf(Joined, other)), flat(placed(Drafts::MillingsOf(Joined), other))) << "placed anew";
         edit.Apply();
         const std::vector<float> now = flat(Drafts::MillingsOf(Joined));
         ASSERT_NE(now, before) << "the edit changes the grooves";
+        EXPECT_EQ(placedFlat(kept.PlacedOf(Joined, other)), flat(placed(Drafts::MillingsOf(Joined), other)));
         EXPECT_EQ(flat(kept.Of(Joined)), now);
     }
 }

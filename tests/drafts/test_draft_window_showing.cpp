@@ -4,9 +4,13 @@
 #include "DraftWindowFixture.h"
 
 #include "dimensions/SizeBaze.h"
+#include "dimensions/SizeGabarite.h"
 #include "dimensions/SizeStyle.h"
 #include "dimensions/ui/FrameMechanic.h"
 #include "framework/IniFile.h"
+#include "framework/Serialization/MemoryCursor.h"
+#include "scene/FurnitureAbout.h"
+#include "scene/FurnitureTree.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -189,6 +193,77 @@ TEST(DraftShowing, ALayoutRedrawsTheEntryAndTheToolbarsRefreshTheDocumentButtons
     d->FIsPrint = 0;
     w.FrameMechanic1->Refresh();
     EXPECT_FALSE(w.IsPrint->isChecked());
+}
+
+}
+
+namespace test_draft_window_showing {
+
+// What a shown entry leaves: its items as stored and the values of those it shows, the drafted
+// nodes' placements and the panes' drawing scales.
+struct TShowing {
+    QByteArray Items, Placements;
+    QStringList Values;
+    std::array<double, 4> Scales{};
+};
+
+void KeepPlacements(CFurnitureNode *n, QByteArray &out)
+{
+    for (; n; n = n->GetNext()) {
+        out.append(reinterpret_cast<const char *>(&n->GetAbout()->m_mWorld), sizeof(D3DMATRIX));
+        if (!n->IsChild()) KeepPlacements(n->GetChild(), out);
+    }
+}
+
+TShowing Showing(TDraftWindowDlg &w, const Dimensions::TSizeBaze &base)
+{
+    w.FlushRender();
+    TShowing s;
+    s.Items = QByteArray(base.GetStreamSize(0), '\0');
+    auto c = InfoFurniture::TMemoryCursor::ForWrite(s.Items);
+    base.Write(c, 0);
+    for (const auto &item : base.Items())
+        if (auto *g = dynamic_cast<const Dimensions::TSizeGabarite *>(item.get()); g && g->Node == base.CurrentNode())
+            s.Values << QString::number(g->View) + QLatin1Char(':') + g->ValueText;
+    KeepPlacements(w.DraftTree()->GetFirst(), s.Placements);
+    for (int v = 0; v < 4; ++v) s.Scales[size_t(v)] = w.DrawingScale(v);
+    return s;
+}
+
+// An entry chosen again, after others, stands as its first showing left it (the layout fresh
+// then, its overall sizes made, the panes fitted): the same values shown and placements, the
+// scales of a fit made again from the kept cameras (each fit moves them by rounding); every later
+// choice then stores the same items to the byte. The assembly's copies are placed by the choice alone,
+// the boxes' also by the turn that straightens a single object.
+TEST(DraftShowing, AnEntryChosenAgainStandsAsItsFirstShowingLeftIt)
+{
+    TShownTwoBoxes shown;
+    TDraftWindowDlg &w = shown.W;
+    Dimensions::TSizeBaze &base = shown.State.Baze();
+    shown.Scene.Wide->GetAbout()->m_vAngles = {0, 0.5f, 0};
+    shown.Scene.Wide->GetAbout()->UpdateMatrix();
+    shown.Scene.Tree.ApplyAllMatrices();
+    const std::vector<int> entries{0, EntryOf(w, shown.Scene.Wide), EntryOf(w, shown.Scene.Tall)};
+    std::vector<TShowing> fresh, chosen;
+    for (const int entry : entries) {
+        w.ChooseEntry(entry);
+        fresh.push_back(Showing(w, base));
+    }
+    ASSERT_GT(OverallCount(base), 0);
+    for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < entries.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "entry " << entries[i] << ", round " << round);
+            w.ChooseEntry(entries[i]);
+            const TShowing again = Showing(w, base);
+            EXPECT_EQ(again.Values, fresh[i].Values);
+            EXPECT_EQ(again.Placements, fresh[i].Placements);
+            for (size_t v = 0; v < 4; ++v) EXPECT_NEAR(again.Scales[v], fresh[i].Scales[v], fresh[i].Scales[v] * 1e-5);
+            if (round == 0) {
+                chosen.push_back(again);
+                continue;
+            }
+            EXPECT_EQ(again.Items, chosen[i].Items);
+        }
 }
 
 }

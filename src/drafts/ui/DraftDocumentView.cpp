@@ -43,10 +43,10 @@ void TDraftWindowDlg::SelectCurrentDocument(bool refresh)
     if (refresh || !d) FSizeBaze.RefreshView(-1);
 }
 
-void TDraftWindowDlg::ShowCurrentDocument()
+void TDraftWindowDlg::ShowCurrentDocument(bool matricesApplied)
 {
     SelectCurrentDocument(false);
-    if (TViewPanel *d = Current()) ApplyViewState(*d);
+    if (TViewPanel *d = Current()) ApplyViewState(*d, matricesApplied);
 }
 
 void TDraftWindowDlg::StoreViewState(TViewPanel &d)
@@ -81,7 +81,7 @@ void TDraftWindowDlg::SetViewCamera(int view, int kind)
     });
 }
 
-void TDraftWindowDlg::ApplyViewState(TViewPanel &d)
+void TDraftWindowDlg::ApplyViewState(TViewPanel &d, bool matricesApplied)
 {
     IsPrint->setChecked(d.FIsPrint);
     IsInclude->setChecked(d.FIsInclude);
@@ -126,7 +126,7 @@ void TDraftWindowDlg::ApplyViewState(TViewPanel &d)
     Dimensions::TSizeBaze &base = FSizeBaze;
     base.View = 0;
     SetCurrentView(0);
-    if (FDraftTree) FDraftTree->ApplyAllMatrices();
+    if (FDraftTree && !matricesApplied) FDraftTree->ApplyAllMatrices();
     // Every showing fits the panes with one common scale; a pane given a drawing scale keeps it.
     // The items were updated when the document was chosen (`SelectCurrentDocument`, just
     // before), and nothing here changes them: their update is repeated.

@@ -200,7 +200,8 @@ void TDraftWindowDlg::AddOverlappingParts(CFurnitureNode *node)
 void TDraftWindowDlg::DrawMillings(CFurnitureNode *node, const D3DMATRIX &placement)
 {
     if (!FDraftTree || !node) return;
-    InsertMillings(*FDraftTree, FMillings.Of(node), placement);
+    // Placed when the choice applies the draft tree's matrices, after the service parts.
+    AddMillingObjects(*FDraftTree, FMillings.PlacedOf(node, placement));
 }
 
 // The engine's view widgets are the panes; the drawing panel holds them.

@@ -641,8 +641,9 @@ void TDraftWindowDlg::ChooseEntry(int entry, bool store)
         const QSignalBlocker still(ObjectsTreeView);
         ObjectsTreeView->setCurrentItem(FItems[size_t(entry)]);
     }
-    ShowCurrentDocument();
-    FDraftTree->ApplyAllMatrices();
+    // The matrices were applied just above; showing the document moves no node (cameras,
+    // panes and the items only), so they are not applied again.
+    ShowCurrentDocument(true);
     FollowTemplateButtons();
     FSizeBaze.SetTree(FDraftTree.get(), !e.Root);
     FSizeBaze.Enabled = FExplodedEntry == 0;

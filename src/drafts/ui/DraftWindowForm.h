@@ -286,11 +286,12 @@ private:
     void DrawPanelResize(bool keepScales = true);
     void ScrollDrawResize();
     void StoreCurrentDocument();
-    void ShowCurrentDocument();
+    // With `matricesApplied`, the caller has just applied the draft tree's matrices.
+    void ShowCurrentDocument(bool matricesApplied = false);
     // The document of the objects tree's chosen item, its object told to the base.
     void SelectCurrentDocument(bool refresh = true);
     void StoreViewState(TViewPanel &d);
-    void ApplyViewState(TViewPanel &d);
+    void ApplyViewState(TViewPanel &d, bool matricesApplied);
     void SetViewCamera(int view, int kind);
     void CopyIntoDraft(CFurnitureNode *node);
     // The service parts (named with a line feed) of the source whose boxes overlap the node's,

@@ -191,7 +191,11 @@ void CFurnitureTree::CancelPendingInsert()
 
 void CFurnitureTree::DeleteNode(CFurnitureNode *node)
 {
-    if (!node || GetTopLevelNode(node) != node) return;
+    // Only a top-level node is deleted. A top-level node lies in no other's subtree, so the top
+    // chain alone answers, without walking every earlier object (a dissolve deletes many boards).
+    CFurnitureNode *top = m_pFirst;
+    while (top && top != node) top = top->GetNext();
+    if (!node || !top) return;
     if (m_pControler) m_pControler->RemoveFromSelection(node->GetAbout());
     AddUndoNodeDestroyed(3, node, WholeNode);
     ForgetStoredStates(node);

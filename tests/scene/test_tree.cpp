@@ -243,6 +243,54 @@ TEST(SceneTree, TheTreeDeletesItsNodesAndHearsOfEachWhole)
     delete c;
 }
 
+TEST(SceneTree, OnlyATopLevelNodeIsDeleted)
+{
+    // Tops first and last in the chain; children first and later in a group, and in a group
+    // within a group; a node taken out, and one of another tree: only the tops go.
+    enum Which { FirstTop, LastTop, FirstChild, LaterChild, DeepChild, TakenOut, OtherTree };
+    for (const Which which : {FirstTop, LastTop, FirstChild, LaterChild, DeepChild, TakenOut, OtherTree}) {
+        SCOPED_TRACE(which);
+        CFurnitureTree tree, other;
+        CDataNode *last = AddLeaf(tree), *a = AddLeaf(tree), *b = AddLeaf(tree), *c = AddLeaf(tree);
+        tree.Select(b);
+        tree.Select(c);
+        CRootNode *inner = tree.Group();
+        tree.Select(inner);
+        tree.Select(a);
+        CRootNode *outer = tree.Group();
+        CDataNode *out = AddLeaf(tree);
+        tree.Remove(out, false);
+        CDataNode *foreign = AddLeaf(other);
+        CDataNode *first = AddLeaf(tree);
+        ASSERT_EQ(tree.GetFirst(), first);
+        ASSERT_EQ(first->GetNext(), outer);
+        ASSERT_EQ(outer->GetNext(), last);
+        ASSERT_EQ(last->GetNext(), nullptr);
+        CFurnitureNode *firstChild = outer->GetChild(), *laterChild = firstChild->GetNext();
+        ASSERT_TRUE(laterChild);
+        CFurnitureNode *deep = inner->GetChild()->GetNext();  // the later of b and c
+        ASSERT_TRUE(deep);
+
+        CFurnitureNode *const nodes[] = {first, last, firstChild, laterChild, deep, out, foreign};
+        CFurnitureNode *node = nodes[which];
+        CFurnitureNode *const second = first->GetNext();
+        const int32_t key = node->GetKey();
+        std::vector<int32_t> cupboardsAsked;
+        tree.Services().DeleteCupboardsWithNode = [&](CFurnitureTree *, int32_t k) { cupboardsAsked.push_back(k); };
+        const int before = tree.Count();
+        tree.DeleteNode(node);
+        const bool top = which == FirstTop || which == LastTop;
+        EXPECT_EQ(tree.Count(), top ? before - 1 : before);
+        EXPECT_EQ(cupboardsAsked, top ? std::vector<int32_t>{key} : std::vector<int32_t>{});
+        EXPECT_EQ(tree.FindNodeByKey(key) != nullptr, !top && which != TakenOut && which != OtherTree);
+        if (which == OtherTree) {
+            EXPECT_EQ(other.FindNodeByKey(key), foreign);
+        }
+        EXPECT_EQ(tree.GetFirst(), which == FirstTop ? second : first);
+        delete out;
+    }
+}
+
 TEST(SceneTree, UngroupChecksEveryGroupBeforeChangingAny)
 {
     // In either selection order a refusal leaves every group, placement and record as it was.

@@ -290,4 +290,26 @@ TEST(DraftForm, AReleaseWithACameraToolRefreshesTheRenderButtons)
     EXPECT_FALSE(w.RenderButtons[2]->isChecked());
 }
 
+
+TEST(DraftForm, AMovedWindowTellsItsViewsWhereTheyStand)
+{
+    TShownTwoBoxes shown;
+    TDraftWindowDlg &w = shown.W;
+    w.move(100, 100);
+    QApplication::processEvents();
+    const QWidget *scroll = w.findChild<QWidget *>(QStringLiteral("ScrollDraw"));
+    ASSERT_TRUE(scroll);
+    const int x0 = w.App()->Views[0].ScreenX, y0 = w.App()->Views[0].ScreenY;
+    // The views stand inside the window: past its own position and the scroll box's.
+    EXPECT_GE(x0, w.pos().x() + scroll->x());
+    EXPECT_GE(y0, w.pos().y() + scroll->y());
+    w.move(150, 130);
+    QApplication::processEvents();
+    for (int v = 0; v < 4; ++v) {
+        EXPECT_EQ(w.App()->Views[size_t(v)].ScreenX - x0, w.pos().x() - 100) << v;
+        EXPECT_EQ(w.App()->Views[size_t(v)].ScreenY - y0, w.pos().y() - 100) << v;
+    }
+    EXPECT_NE(w.pos(), QPoint(100, 100));
+}
+
 }

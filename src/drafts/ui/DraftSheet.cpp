@@ -265,6 +265,7 @@ void TDraftWindowDlg::ScrollDrawResize()
     SpeedButton12->setChecked(FState.RatioSheet <= 1);
     TablePanelResize();
     DrawPanelResize();
+    TellViewsWhereTheyAre(false);
 }
 
 void TDraftWindowDlg::SelectScaleSheetChange(bool resize)

@@ -21,6 +21,7 @@
 #include "viewtools/ui/CameraSetups.h"
 
 #include <QDir>
+#include <QMoveEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -406,6 +407,22 @@ void TDraftWindowDlg::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     FormResize();
+}
+
+void TDraftWindowDlg::moveEvent(QMoveEvent *event)
+{
+    QDialog::moveEvent(event);
+    FDrawOrigin = event->pos();
+    TellViewsWhereTheyAre(true);
+}
+
+void TDraftWindowDlg::TellViewsWhereTheyAre(bool withDrawPanel)
+{
+    if (!FApp || !ScrollDraw || !PanelSheet) return;
+    // The dialog itself does not scroll, so its own scroll position is always 0.
+    QPoint at = FDrawOrigin + ScrollDraw->pos() + PanelSheet->pos();
+    if (withDrawPanel && DrawPanel) at += DrawPanel->pos();
+    FApp->MoveAllViews(at.x(), at.y());
 }
 
 bool TDraftWindowDlg::eventFilter(QObject *watched, QEvent *event)

@@ -238,9 +238,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Tells the 3D application where its views stand on the screen: the window's last position
+    // plus the drawing panel's, the scroll box's and the sheet's offsets.
+    void TellViewsWhereTheyAre(bool withDrawPanel);
+    QPoint FDrawOrigin; // the window's last position, from its last move
     void ClearPrintSpool();
     void HideDrawPanel(bool hide);
     // The chosen entry drawn again behind the hidden panel, view 0 active.

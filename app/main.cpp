@@ -1,4 +1,5 @@
 // Nk3D: furniture design for showrooms and workshops.
+#include "catalogue/CatalogueDatabases.h"
 #include "catalogue/CatalogueSetup.h"
 #include "engine/ui/ViewHost.h"
 #include "framework/Paths.h"
@@ -8,16 +9,58 @@
 #include "startup/ui/StartupSequence.h"
 
 #include <cstdlib>
+#include <thread>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
 #include <QTimer>
+
+namespace {
+// A first start copies the default data, catalogue and objects into the data root, each file
+// synced before it takes its name. The copies wait on the disk, not on the processor, so they
+// run on a thread of their own while the application object sets itself up; the start-up
+// waits for them before the data root is first read. They are the same calls, in the same
+// order, the start-up would make itself; its own calls then find every file there.
+class TFirstStartCopies {
+public:
+    explicit TFirstStartCopies(int argc, char *argv[])
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+        // The thread that made the first Qt object is Qt's main thread: this one, not the copier.
+        QThread::currentThread();
+        // Where the application object will say the program lies.
+        const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+        const QString root = QDir::cleanPath(QDir(Paths::DataRootOf(arguments)).absolutePath());
+        FCopier = std::jthread([this, program, root] {
+            Paths::SeedDataFolder(Paths::InstalledDataFolder(program), root);
+            FCatalogue = Catalogue::CopyDefaultCatalogue(Catalogue::DefaultCatalogueFolder(program), root);
+            Objects::SeedDefaultObjects(Objects::DefaultObjectsFolder(program), root);
+        });
+    }
+    // The default catalogue's copies, once every copy is made.
+    Catalogue::TCatalogueSeed Wait()
+    {
+        if (FCopier.joinable()) FCopier.join();
+        return FCatalogue;
+    }
+
+private:
+    Catalogue::TCatalogueSeed FCatalogue;
+    std::jthread FCopier;
+};
+}
 
 int main(int argc, char *argv[])
 {
     StartupBegin(argc, argv);
     PrepareOpenGLViews();
+    TFirstStartCopies copies(argc, argv);
     TNkApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Nk3D"));
+    const Catalogue::TCatalogueSeed catalogue = copies.Wait();
     Paths::InitProgramFolder(QApplication::arguments());
-    Catalogue::InstallCatalogueDatabases();
+    Catalogue::InstallCatalogueDatabases(catalogue);
     Objects::InstallObjectDatabases();
     AddApplicationForm(1, QStringLiteral("TSDIAppForm"), [] {
         auto *form = new TSDIAppForm;

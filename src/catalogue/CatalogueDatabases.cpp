@@ -365,47 +365,78 @@ TCatalogueDatabases *CatalogueDatabases() { return gCatalogue.get(); }
 
 QString DefaultCatalogueFolder()
 {
-    if (QCoreApplication::instance()) {
-        const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/nk3d/catalogue");
+    return DefaultCatalogueFolder(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString());
+}
+
+QString DefaultCatalogueFolder(const QString &programFolder)
+{
+    if (!programFolder.isEmpty()) {
+        const QString installed = programFolder + QStringLiteral("/../share/nk3d/catalogue");
         if (QFileInfo(installed).isDir()) return QDir::cleanPath(installed);
     }
     return QString::fromUtf8(NK3D_DEFAULT_CATALOGUE);
 }
 
-bool SeedDefaultCatalogue(const QString &defaultFolder, const QString &dataRoot)
+TCatalogueSeed CopyDefaultCatalogue(const QString &defaultFolder, const QString &dataRoot)
 {
+    TCatalogueSeed seed;
+    seed.DefaultFolder = defaultFolder;
+    seed.DataRoot = dataRoot;
     const QString materials = dataRoot + QStringLiteral("/DataBases/Materials");
     // Only a data root without any catalogue file is seeded: a user's own files are never mixed
     // with ours.
-    if (!QDir(materials).entryList({QStringLiteral("*.sqlite")}, QDir::Files).isEmpty()) return false;
+    if (!QDir(materials).entryList({QStringLiteral("*.sqlite")}, QDir::Files).isEmpty()) return seed;
+    seed.Seeded = true;
     QDirIterator it(defaultFolder, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();
         const QString target = dataRoot + QLatin1Char('/') + QDir(defaultFolder).relativeFilePath(source);
         if (QFileInfo::exists(target)) continue;
-        // A data folder that takes no file (read-only, full) is named with the system's reason,
-        // not left for the first database to fail on.
         const QString folder = QFileInfo(target).absolutePath();
-        if (!QDir().mkpath(folder))
-            throw NkError(TranslateText("Папка каталога не создается: ") + QDir::toNativeSeparators(folder));
+        if (!QDir().mkpath(folder)) {
+            seed.FailedFolder = folder;
+            return seed;
+        }
         QFile in(source);
         if (!in.copy(target)) {
             QFile::remove(target);
-            throw NkError(TranslateText("Файл каталога не записывается: ") + QDir::toNativeSeparators(target) +
-                          QStringLiteral("\n") + in.errorString());
+            seed.FailedFile = target;
+            seed.Reason = in.errorString();
+            return seed;
         }
         QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
-    return true;
+    return seed;
+}
+
+bool FinishCatalogueSeed(const TCatalogueSeed &seed)
+{
+    // A data folder that takes no file (read-only, full) is named with the system's reason,
+    // not left for the first database to fail on.
+    if (!seed.FailedFolder.isEmpty())
+        throw NkError(TranslateText("Папка каталога не создается: ") + QDir::toNativeSeparators(seed.FailedFolder));
+    if (!seed.FailedFile.isEmpty())
+        throw NkError(TranslateText("Файл каталога не записывается: ") + QDir::toNativeSeparators(seed.FailedFile) +
+                      QStringLiteral("\n") + seed.Reason);
+    return seed.Seeded;
+}
+
+bool SeedDefaultCatalogue(const QString &defaultFolder, const QString &dataRoot)
+{
+    return FinishCatalogueSeed(CopyDefaultCatalogue(defaultFolder, dataRoot));
 }
 
 void OpenCatalogueDatabases(std::function<void(const QString &, int)> begin, std::function<void(int)> step,
-                            std::function<void()> end)
+                            std::function<void()> end, const std::optional<TCatalogueSeed> &copied)
 {
     const QString root = Paths::ProgramFolder();
+    const QString defaultFolder = DefaultCatalogueFolder();
+    // Copies made before the start-up came here count when they were made for this data root;
+    // their failure is told now, as the copy's own would be.
+    const bool madeHere = copied && copied->DataRoot == root && copied->DefaultFolder == defaultFolder;
     // The start-up indexed the textures before a first start seeds ours: index them now, or the
     // decors would show their pictures only after a restart.
-    if (SeedDefaultCatalogue(DefaultCatalogueFolder(), root)) TextureIndex().ScanTextures();
+    if (FinishCatalogueSeed(madeHere ? *copied : CopyDefaultCatalogue(defaultFolder, root))) TextureIndex().ScanTextures();
     auto set = std::make_unique<TCatalogueDatabases>(Paths::Join(QStringLiteral("\\DataBases\\Materials")));
     set->CatalogueLoadBegin = std::move(begin);
     set->CatalogueLoadStep = std::move(step);

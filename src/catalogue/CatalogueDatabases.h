@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -79,18 +80,33 @@ private:
 void SaveTables(const std::vector<TDBATableBase *> &tables, InfoFurniture::IInfoProgress *progress,
                 const std::function<void()> &inside = {});
 
+// The copies of a first start's catalogue (CopyDefaultCatalogue below).
+struct TCatalogueSeed {
+    QString DefaultFolder, DataRoot;
+    bool Seeded = false;                  // the data root had no catalogue of its own
+    QString FailedFolder;                 // a folder that could not be made
+    QString FailedFile, Reason;           // a file that could not be written, and why
+};
+
 // The program's catalogue (none before the start-up opened it).
 TCatalogueDatabases *CatalogueDatabases();
 // Opens the program's catalogue in the data root's "\DataBases\Materials\" (seeding it from
 // the default catalogue when the folder holds no database yet) and makes it the program's.
+// `copied`: the first start's copies when they were made before (on the start-up's thread of
+// copies); they count only for the same data root and default catalogue.
 void OpenCatalogueDatabases(std::function<void(const QString &, int)> begin, std::function<void(int)> step,
-                            std::function<void()> end);
+                            std::function<void()> end, const std::optional<TCatalogueSeed> &copied = std::nullopt);
 // Saves and closes the program's catalogue (at exit).
 void CloseCatalogueDatabases();
-// Where the default catalogue built with the program lies.
+// Where the default catalogue built with the program lies (for a program in `programFolder`).
 QString DefaultCatalogueFolder();
+QString DefaultCatalogueFolder(const QString &programFolder);
 // Copies the default catalogue's files into the data root where they are missing; false when
 // the data root has a catalogue of its own (nothing is copied).
 bool SeedDefaultCatalogue(const QString &defaultFolder, const QString &dataRoot);
+// The same in two steps: the copies, which throw nothing and touch nothing but files (any
+// thread), and the outcome, which throws the copy's failure in the user's language.
+TCatalogueSeed CopyDefaultCatalogue(const QString &defaultFolder, const QString &dataRoot);
+bool FinishCatalogueSeed(const TCatalogueSeed &seed);
 
 }

@@ -108,10 +108,10 @@ void InstallMaterialLookups()
     };
 }
 
-void InstallCatalogueDatabases()
+void InstallCatalogueDatabases(std::optional<TCatalogueSeed> copied)
 {
-    AddCatalogueLoader(1, [](const TLoadProgress &progress) {
-        OpenCatalogueDatabases(progress.Begin, progress.Step, progress.End);
+    AddCatalogueLoader(1, [copied = std::move(copied)](const TLoadProgress &progress) {
+        OpenCatalogueDatabases(progress.Begin, progress.Step, progress.End, copied);
         if (progress.Warn && CatalogueDatabases())
             for (const QString &text : CatalogueDatabases()->Warnings) progress.Warn(text);
     });

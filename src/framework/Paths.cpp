@@ -50,9 +50,14 @@ namespace Paths {
 
 QString InstalledDataFolder()
 {
+    return InstalledDataFolder(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString());
+}
+
+QString InstalledDataFolder(const QString &programFolder)
+{
     // Installed layout: <prefix>/bin/nk3d and <prefix>/share/nk3d; a build tree uses the source data/.
-    if (QCoreApplication::instance()) {
-        const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/nk3d");
+    if (!programFolder.isEmpty()) {
+        const QString installed = programFolder + QStringLiteral("/../share/nk3d");
         if (QFileInfo(installed).isDir()) return QDir::cleanPath(installed);
     }
     return QString::fromUtf8(NK3D_SOURCE_DATA);
@@ -69,7 +74,7 @@ void SetProgramFolder(const QString &folder)
     gProgramFolder = f;
 }
 
-QString InitProgramFolder(const QStringList &arguments)
+QString DataRootOf(const QStringList &arguments)
 {
     QString root;
     for (int i = 1; i < arguments.size(); ++i) {
@@ -83,9 +88,18 @@ QString InitProgramFolder(const QStringList &arguments)
         if (xdg.isEmpty()) xdg = QDir::homePath() + QStringLiteral("/.local/share");
         root = xdg + QStringLiteral("/nk3d");
     }
-    SetProgramFolder(root);
-    const QString data = InstalledDataFolder();
-    if (!data.isEmpty() && QFileInfo(data).isDir()) CopyTreeIfMissing(data, gProgramFolder);
+    return root;
+}
+
+void SeedDataFolder(const QString &from, const QString &root)
+{
+    if (!from.isEmpty() && QFileInfo(from).isDir()) CopyTreeIfMissing(from, root);
+}
+
+QString InitProgramFolder(const QStringList &arguments)
+{
+    SetProgramFolder(DataRootOf(arguments));
+    SeedDataFolder(InstalledDataFolder(), gProgramFolder);
     return gProgramFolder;
 }
 

@@ -10,6 +10,11 @@ namespace Paths {
 // Picks the data root from the command line and environment, creates it and seeds it on
 // first start from the installed read-only data folder. Returns the root.
 QString InitProgramFolder(const QStringList &arguments);
+// The data root the command line and environment choose (not yet created).
+QString DataRootOf(const QStringList &arguments);
+// Copies the files of `from` that `root` lacks (the first start's seed), leaving the files
+// the program never reads from the data root.
+void SeedDataFolder(const QString &from, const QString &root);
 // Sets the root directly (tests); creates it. An empty folder leaves the program without a root.
 void SetProgramFolder(const QString &folder);
 // The root, without a trailing separator. Empty before initialisation.
@@ -24,6 +29,8 @@ QString NativeRelative(const QString &relative);
 QString FindCaseInsensitive(const QString &folder, const QString &name);
 // The read-only data shipped with the program (the installed or source data/ folder).
 QString InstalledDataFolder();
+// The same for a program that lies in `programFolder` (before the application object exists).
+QString InstalledDataFolder(const QString &programFolder);
 
 // A name that can only mean a file of the folder it is looked up in: not empty, no separator,
 // no drive, not "." or "..", no NUL.

@@ -96,8 +96,13 @@ void SetObjectDatabases(std::unique_ptr<TObjectDatabases> set) { gObjects = std:
 
 QString DefaultObjectsFolder()
 {
-    if (QCoreApplication::instance()) {
-        const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/nk3d/objects-catalogue");
+    return DefaultObjectsFolder(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString());
+}
+
+QString DefaultObjectsFolder(const QString &programFolder)
+{
+    if (!programFolder.isEmpty()) {
+        const QString installed = programFolder + QStringLiteral("/../share/nk3d/objects-catalogue");
         if (QFileInfo(installed).isDir()) return QDir::cleanPath(installed);
     }
     return QString::fromUtf8(NK3D_DEFAULT_OBJECTS);

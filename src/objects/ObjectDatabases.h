@@ -62,6 +62,7 @@ void OpenObjectDatabases(std::function<void(const QString &, int)> begin, std::f
 // Where the default objects catalogue built with the program lies; copies it into a data root
 // that has no objects databases yet.
 QString DefaultObjectsFolder();
+QString DefaultObjectsFolder(const QString &programFolder);
 void SeedDefaultObjects(const QString &defaultFolder, const QString &dataRoot);
 // Registers the opening of the objects catalogue with the start-up, after the materials.
 void InstallObjectDatabases();

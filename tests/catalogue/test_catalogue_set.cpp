@@ -4,6 +4,7 @@
 
 #include "catalogue/CatalogueSetup.h"
 #include "engine/MyD3DApp.h"
+#include "framework/Error.h"
 #include "framework/Paths.h"
 #include "infotree/InfoProgress.h"
 #include "startup/TextureIndex.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 using namespace Catalogue;
 
@@ -299,6 +301,47 @@ TEST_F(SetTest, TexturesSeededWithTheCatalogueAreIndexedAtOnce)
     EXPECT_NE(path, QStringLiteral("-1"));
     EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     CloseCatalogueDatabases();
+}
+
+// The start-up may copy a first start's catalogue before the loaders run (on a thread while the
+// application sets itself up): the loader then takes those copies' outcome for its own. The
+// textures are indexed, a failure is told with the copy's own words, and copies made for
+// another data root count for nothing.
+TEST_F(SetTest, CopiesMadeBeforeTheLoaderEndAsTheLoadersOwn)
+{
+    const QString defaults = DefaultCatalogueFolder();
+    QTemporaryDir elsewhere;
+    enum TMade { ForThisRoot, ForAnotherRoot, FailedForThisRoot };
+    for (const TMade made : {ForThisRoot, ForAnotherRoot, FailedForThisRoot}) {
+        SCOPED_TRACE(int(made));
+        const QString root = Folder() + QStringLiteral("/root%1").arg(int(made));
+        Paths::SetProgramFolder(root);
+        TextureIndex().ScanTextures();
+        ASSERT_FALSE(TextureIndex().FindTexturePath(QStringLiteral("brick.jpg")).startsWith(root));
+        TCatalogueSeed copied = CopyDefaultCatalogue(defaults, made == ForAnotherRoot ? elsewhere.path() : Paths::ProgramFolder());
+        ASSERT_TRUE(copied.Seeded);
+        if (made == FailedForThisRoot) {
+            // The copier stopped at a file: what it copied before stays, as the loader's own copy leaves it.
+            copied.FailedFile = root + QStringLiteral("/Textures/wood01.jpg");
+            copied.Reason = QStringLiteral("No space left on device");
+            try {
+                OpenCatalogueDatabases(nullptr, nullptr, nullptr, copied);
+                ADD_FAILURE() << "the failed copy was not told";
+            } catch (const NkError &e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("Файл каталога не записывается: ") +
+                                           QDir::toNativeSeparators(copied.FailedFile) +
+                                           QStringLiteral("\nNo space left on device"));
+            }
+            EXPECT_EQ(CatalogueDatabases(), nullptr);
+            continue;
+        }
+        OpenCatalogueDatabases(nullptr, nullptr, nullptr, copied);
+        ASSERT_NE(CatalogueDatabases(), nullptr);
+        EXPECT_EQ(CatalogueDatabases()->TablePlateMaterials->Count(), 41u);
+        const QString path = TextureIndex().FindTexturePath(QStringLiteral("brick.jpg"));
+        EXPECT_TRUE(path.startsWith(root)) << path.toStdString();
+        CloseCatalogueDatabases();
+    }
 }
 
 // The default catalogue built with the program: loads whole and answers the engine.

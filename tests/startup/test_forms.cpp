@@ -242,6 +242,54 @@ TEST_F(FormTest, SplashStepsAtMostOnceIn200Ms)
 }
 
 namespace {
+// Counts the paints a widget gets.
+struct TPaintCounter : QObject {
+    int Paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        Paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+}
+
+// The catalogue's tables begin and end their stages milliseconds apart: each stage sets its
+// caption and gauge, but the splash goes to the screen at most once in 200 ms.
+TEST_F(FormTest, SplashIsDrawnAtMostOnceIn200MsWhateverItsStages)
+{
+    qint64 now = 1000;
+    TStartupForm::SetTickSource([&] { return now; });
+    TStartupForm splash;
+    TPaintCounter counter;
+    splash.lbNameProgress->installEventFilter(&counter);
+    splash.brProgress->installEventFilter(&counter);
+    const struct {
+        qint64 at;
+        bool drawn;   // the caption or the gauge is painted in the stage's calls
+    } calls[] = {{1000, true}, {1001, false}, {1150, false}, {1200, false}, {1201, true}, {1250, false}, {1500, true}};
+    int stage = 0;
+    for (const auto &call : calls) {
+        now = call.at;
+        const int before = counter.Paints;
+        const QString caption = QStringLiteral("Stage %1").arg(++stage);
+        splash.BeginLoadStage(caption, 10);
+        splash.EndLoadStage();
+        EXPECT_EQ(splash.lbNameProgress->text(), caption);
+        EXPECT_EQ(splash.brProgress->value(), 10);
+        EXPECT_EQ(counter.Paints > before, call.drawn) << call.at;
+    }
+    // The forms' stage steps as before; a step shown goes to the screen when it is due.
+    now = 1800;
+    splash.BeginLoadStage(QStringLiteral("Forms"), 100);
+    now = 2001;
+    const int before = counter.Paints;
+    splash.StepLoadStage(40);
+    EXPECT_EQ(splash.brProgress->value(), 40);
+    EXPECT_GT(counter.Paints, before);
+    TStartupForm::SetTickSource({});
+}
+
+namespace {
 struct TThrower : QObject {
     bool event(QEvent *e) override
     {

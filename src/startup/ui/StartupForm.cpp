@@ -33,6 +33,29 @@ qint32 Ticks()
 }
 
 qint32 gLastStepTime = 0;
+// When the splash last went to the screen. Every stage sets its caption and gauge, but the
+// window is drawn at most once in 200 ms: each drawing waits for the display server, and the
+// catalogue's tables begin and end their stages a few milliseconds apart.
+qint32 gLastShownTime = 0;
+bool gShownOnce = false;
+
+// A progress bar repaints itself at once, display server and all, when its value reaches an
+// end or its range is reset: the gauge changes with updates off and is drawn when due.
+void SetGauge(QProgressBar *gauge, const std::function<void()> &change)
+{
+    gauge->setUpdatesEnabled(false);
+    change();
+    gauge->setUpdatesEnabled(true);
+}
+
+void ShowWhenDue()
+{
+    const qint32 now = Ticks();
+    if (gShownOnce && qint32(quint32(now) - quint32(gLastShownTime)) <= 200) return;
+    gShownOnce = true;
+    gLastShownTime = now;
+    QCoreApplication::processEvents();
+}
 
 // The splash's own picture: the animation turns in its top middle, the program's name below.
 QPixmap SplashPicture(const QString &name)
@@ -59,6 +82,7 @@ TStartupForm::TStartupForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("StartupForm"));
     setWindowTitle(QStringLiteral("Ro 3Z"));
+    gShownOnce = false;  // a new splash's first stage goes to the screen
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xc0, 0xc0, 0xc0));   // silver: the cut-away colour
@@ -137,9 +161,11 @@ void TStartupForm::BeginLoadStage(const QString &caption, int count)
     gLastStepTime = Ticks();
     lbNameProgress->setText(text);
     lbNameProgress->setVisible(true);
-    brProgress->setRange(0, std::max(0, count));
-    brProgress->setValue(0);
-    QCoreApplication::processEvents();
+    SetGauge(brProgress, [&] {
+        brProgress->setRange(0, std::max(0, count));
+        brProgress->setValue(0);
+    });
+    ShowWhenDue();
 }
 
 void TStartupForm::StepLoadStage(int position)
@@ -147,15 +173,15 @@ void TStartupForm::StepLoadStage(int position)
     if (!isVisible()) return;
     if (qint32(quint32(Ticks()) - quint32(gLastStepTime)) <= 200) return;   // the skipped position is not kept
     gLastStepTime = Ticks();
-    brProgress->setValue(std::clamp(position, brProgress->minimum(), brProgress->maximum()));
-    QCoreApplication::processEvents();
+    SetGauge(brProgress, [&] { brProgress->setValue(std::clamp(position, brProgress->minimum(), brProgress->maximum())); });
+    ShowWhenDue();
 }
 
 void TStartupForm::EndLoadStage()
 {
     if (!isVisible()) return;
-    brProgress->setValue(brProgress->maximum());
-    QCoreApplication::processEvents();
+    SetGauge(brProgress, [&] { brProgress->setValue(brProgress->maximum()); });
+    ShowWhenDue();
 }
 
 TLoadProgress TStartupForm::Progress()

@@ -43,9 +43,12 @@ TDefaultMaterialNames ReadDefaultMaterialNames(const QString &settings)
 bool WriteDefaultMaterialNames(const QString &settings)
 {
     TIniFile ini(settings);
-    bool written = ini.WriteString(Section, QStringLiteral("WallTexture"), DefaultMaterialName(TDefaultCovering::Wall));
-    written = ini.WriteString(Section, QStringLiteral("FloorTexture"), DefaultMaterialName(TDefaultCovering::Floor)) && written;
-    return ini.WriteString(Section, QStringLiteral("CeilTexture"), DefaultMaterialName(TDefaultCovering::Ceil)) && written;
+    // The three names go to the file in one safe rewrite (each rewrite waits for the disk).
+    ini.BeginUpdate();
+    ini.WriteString(Section, QStringLiteral("WallTexture"), DefaultMaterialName(TDefaultCovering::Wall));
+    ini.WriteString(Section, QStringLiteral("FloorTexture"), DefaultMaterialName(TDefaultCovering::Floor));
+    ini.WriteString(Section, QStringLiteral("CeilTexture"), DefaultMaterialName(TDefaultCovering::Ceil));
+    return ini.EndUpdate();
 }
 
 void ApplyDefaultChoice(TDefaultCovering kind, const Catalogue::TDBRowWallMaterial *row, const Catalogue::TCatalogueTables *tables)

@@ -270,8 +270,8 @@ TEST(MaterialTreeFormTest, ThePictureDialogStartsInTheTextureFolder)
     Paths::SetProgramFolder(dir.path());
     QDir(dir.path()).mkpath(QStringLiteral("Textures"));
     TMaterialTreeForm form;
-    EXPECT_EQ(QDir(form.OpenPictureDialog->directory()).canonicalPath(), QDir(dir.filePath(QStringLiteral("Textures"))).canonicalPath());
-    EXPECT_EQ(form.OpenPictureDialog->fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_EQ(QDir(form.OpenPictureDialog()->directory()).canonicalPath(), QDir(dir.filePath(QStringLiteral("Textures"))).canonicalPath());
+    EXPECT_EQ(form.OpenPictureDialog()->fileMode(), QFileDialog::ExistingFiles);
     EXPECT_EQ(form.FPreviewSize, 64);
     EXPECT_EQ(form.minimumSize(), QSize(300, 300));
     EXPECT_FALSE(form.isVisible());

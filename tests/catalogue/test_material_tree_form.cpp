@@ -17,6 +17,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QFileDialog>
+#include <QPointer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Catalogue;
@@ -208,6 +211,28 @@ TEST_F(MaterialTreeFormFixture, FoldersAreAddedRenamedWithTheirPathsAndOnlyEmpty
     Open(QStringLiteral("Камень\nМрамор"));
     FForm->DeleteSubMenuClick();
     EXPECT_FALSE(Node(QStringLiteral("Камень\nМрамор")));
+}
+
+// The picture dialog is made when the pictures are first chosen, with the settings it had when
+// the window made it at once: the texture folder, several existing files, the two filters.
+TEST_F(MaterialTreeFormFixture, ThePictureDialogIsMadeAtItsFirstUseWithItsSettings)
+{
+    EXPECT_TRUE(FForm->findChildren<QFileDialog *>().isEmpty());
+    QPointer<QFileDialog> shown;
+    QTimer::singleShot(0, FForm.get(), [&] {
+        shown = FForm->findChild<QFileDialog *>();
+        if (shown) shown->reject();
+    });
+    EXPECT_TRUE(FForm->ChoosePictures().isEmpty());
+    ASSERT_TRUE(shown);
+    QFileDialog *dialog = FForm->OpenPictureDialog();
+    EXPECT_EQ(dialog, shown.data());
+    EXPECT_EQ(dialog->parent(), FForm.get());
+    EXPECT_EQ(dialog->objectName(), QStringLiteral("OpenPictureDialog"));
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(FDir.filePath(QStringLiteral("Textures"))).canonicalPath());
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_EQ(dialog->nameFilters(), (QStringList{QStringLiteral("All (*.*)"), QStringLiteral("Bitmaps (*.bmp)")}));
+    EXPECT_EQ(FForm->findChildren<QFileDialog *>().size(), 1);
 }
 
 TEST_F(MaterialTreeFormFixture, PicturesFillAFolderWithTexturedMaterials)

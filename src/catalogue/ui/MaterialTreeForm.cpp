@@ -41,12 +41,6 @@ TMaterialTreeForm::TMaterialTreeForm(QWidget *parent) : TNkForm(parent)
     setWindowTitle(NkText("Каталог материалов"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setMinimumSize(300, 300);
-    OpenPictureDialog = new QFileDialog(this);
-    OpenPictureDialog->setObjectName(QStringLiteral("OpenPictureDialog"));
-    OpenPictureDialog->setDirectory(QDir(Paths::ProgramFolder()).filePath(QStringLiteral("Textures")));
-    OpenPictureDialog->setFileMode(QFileDialog::ExistingFiles);
-    OpenPictureDialog->setNameFilters({QStringLiteral("All (*.*)"), QStringLiteral("Bitmaps (*.bmp)")});
-
     auto *layout = new QHBoxLayout(this);
     auto *splitter = new QSplitter(this);
     layout->addWidget(splitter);
@@ -113,7 +107,10 @@ TMaterialTreeForm::TMaterialTreeForm(QWidget *parent) : TNkForm(parent)
     MaterialTree->viewport()->installEventFilter(this);
     MaterialView->viewport()->installEventFilter(this);
     AskFolderName = [this] { return QInputDialog::getText(this, windowTitle(), NkText("Новая папка")); };
-    ChoosePictures = [this] { return OpenPictureDialog->exec() == QDialog::Accepted ? OpenPictureDialog->selectedFiles() : QStringList(); };
+    ChoosePictures = [this] {
+        QFileDialog *dialog = OpenPictureDialog();
+        return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+    };
     RunDrag = [this] {
         auto *drag = new QDrag(MaterialView);
         auto *data = new QMimeData;
@@ -126,6 +123,18 @@ TMaterialTreeForm::TMaterialTreeForm(QWidget *parent) : TNkForm(parent)
     MaterialView->setSortingEnabled(true);
     SetPreviewSize(64);
     FinishCreate();
+}
+
+QFileDialog *TMaterialTreeForm::OpenPictureDialog()
+{
+    if (!FOpenPictureDialog) {
+        FOpenPictureDialog = new QFileDialog(this);
+        FOpenPictureDialog->setObjectName(QStringLiteral("OpenPictureDialog"));
+        FOpenPictureDialog->setDirectory(QDir(Paths::ProgramFolder()).filePath(QStringLiteral("Textures")));
+        FOpenPictureDialog->setFileMode(QFileDialog::ExistingFiles);
+        FOpenPictureDialog->setNameFilters({QStringLiteral("All (*.*)"), QStringLiteral("Bitmaps (*.bmp)")});
+    }
+    return FOpenPictureDialog;
 }
 
 bool TMaterialTreeForm::LoadMaterialByName(const QString &name, ElemMat &element, bool withPreview)

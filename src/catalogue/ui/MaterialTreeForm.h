@@ -68,8 +68,9 @@ public:
     void DeleteSubMenuClick();
     void FillFromBmpsClick();
 
-    // Starts in the program's texture folder; several files may be chosen.
-    QFileDialog *OpenPictureDialog;
+    // Starts in the program's texture folder; several files may be chosen. Made at its first use
+    // (a file dialog watches its folder from the moment it is made).
+    QFileDialog *OpenPictureDialog();
     // Edge of the list's preview pictures.
     int FPreviewSize = 64;
     QTreeWidget *MaterialTree;
@@ -93,6 +94,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QFileDialog *FOpenPictureDialog = nullptr;
     QString CurrentPath() const;
     void FillView(const QString &path);
     void SetPreviewSize(int side);

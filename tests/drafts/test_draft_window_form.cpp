@@ -10,6 +10,7 @@
 #include "scene/FurnitureAbout.h"
 #include "scene/NodeGeometry.h"
 
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <array>
@@ -25,6 +26,24 @@ QRect GeometryIn(const TDraftWindowDlg &w, const char *name)
     const QWidget *child = w.findChild<QWidget *>(QString::fromLatin1(name));
     if (!child) return {};
     return QRect(child->mapTo(&w, QPoint(0, 0)), child->size());
+}
+
+// The window lives hidden from the program's start: making it asks nothing of the display
+// server (its maximised state once made its native window and waited for the server), and it
+// still opens over the whole screen at its first show, and again after it was restored.
+TEST(DraftForm, TheWindowMadeAtStartOpensMaximisedAtItsFirstShow)
+{
+    QTemporaryDir dir;
+    TDraftState state;
+    TDraftWindowDlg w(state, dir.path());
+    EXPECT_FALSE(w.testAttribute(Qt::WA_WState_Created));
+    w.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.isMaximized());
+    w.showNormal();
+    w.hide();
+    w.show();
+    EXPECT_FALSE(w.isMaximized());   // the user's restored window stays restored
 }
 
 TEST(DraftForm, TheToolBarRunsAcrossTheTopAndTheLeftColumnStacksItsGroups)

@@ -308,8 +308,18 @@ void TDraftWindowDlg::BuildForm()
         }
     top->addStretch(1);
     resize(1100, 800);
-    // The window opens over the whole screen.
-    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TDraftWindowDlg::setVisible(bool visible)
+{
+    // The window opens over the whole screen. The state is given at the first show: given to a
+    // window made at start-up, it made the window's native window and waited for the display
+    // server's answer.
+    if (visible && !FStateGiven) {
+        FStateGiven = true;
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    QDialog::setVisible(visible);
 }
 
 bool TDraftWindowDlg::EnsureEngine()

@@ -233,6 +233,8 @@ public:
     std::vector<QToolButton *> FCameraButtons;
     std::array<QToolButton *, 3> RenderButtons{};
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -351,6 +353,7 @@ private:
     int FUpdateLock = 0;
     int FExplodedEntry = 0;
     bool FRestorePending = false;
+    bool FStateGiven = false;  // the maximised state is given at the first show
     QString FEntryCaption;
     int FDragX = 0, FDragY = 0;
     bool FPrinting = false;

@@ -433,7 +433,12 @@ void OpenCatalogueDatabases(std::function<void(const QString &, int)> begin, std
     const QString defaultFolder = DefaultCatalogueFolder();
     // Copies made before the start-up came here count when they were made for this data root;
     // their failure is told now, as the copy's own would be.
-    const bool madeHere = copied && copied->DataRoot == root && copied->DefaultFolder == defaultFolder;
+    // The same folder, also when one name of it passes through a link.
+    const auto same = [](const QString &a, const QString &b) {
+        const QString real = QFileInfo(a).canonicalFilePath();
+        return a == b || (!real.isEmpty() && real == QFileInfo(b).canonicalFilePath());
+    };
+    const bool madeHere = copied && same(copied->DataRoot, root) && same(copied->DefaultFolder, defaultFolder);
     // The start-up indexed the textures before a first start seeds ours: index them now, or the
     // decors would show their pictures only after a restart.
     if (FinishCatalogueSeed(madeHere ? *copied : CopyDefaultCatalogue(defaultFolder, root))) TextureIndex().ScanTextures();

@@ -305,20 +305,25 @@ TEST_F(SetTest, TexturesSeededWithTheCatalogueAreIndexedAtOnce)
 
 // The start-up may copy a first start's catalogue before the loaders run (on a thread while the
 // application sets itself up): the loader then takes those copies' outcome for its own. The
-// textures are indexed, a failure is told with the copy's own words, and copies made for
-// another data root count for nothing.
+// textures are indexed, a failure is told with the copy's own words, copies made for another
+// data root count for nothing, and the data root named through a link is the same root.
 TEST_F(SetTest, CopiesMadeBeforeTheLoaderEndAsTheLoadersOwn)
 {
     const QString defaults = DefaultCatalogueFolder();
     QTemporaryDir elsewhere;
-    enum TMade { ForThisRoot, ForAnotherRoot, FailedForThisRoot };
-    for (const TMade made : {ForThisRoot, ForAnotherRoot, FailedForThisRoot}) {
+    enum TMade { ForThisRoot, ForAnotherRoot, FailedForThisRoot, ForThisRootThroughALink };
+    for (const TMade made : {ForThisRoot, ForAnotherRoot, FailedForThisRoot, ForThisRootThroughALink}) {
         SCOPED_TRACE(int(made));
         const QString root = Folder() + QStringLiteral("/root%1").arg(int(made));
         Paths::SetProgramFolder(root);
         TextureIndex().ScanTextures();
         ASSERT_FALSE(TextureIndex().FindTexturePath(QStringLiteral("brick.jpg")).startsWith(root));
-        TCatalogueSeed copied = CopyDefaultCatalogue(defaults, made == ForAnotherRoot ? elsewhere.path() : Paths::ProgramFolder());
+        QString copiedTo = made == ForAnotherRoot ? elsewhere.path() : Paths::ProgramFolder();
+        if (made == ForThisRootThroughALink) {
+            copiedTo = Folder() + QStringLiteral("/link");
+            ASSERT_TRUE(QFile::link(root, copiedTo));
+        }
+        TCatalogueSeed copied = CopyDefaultCatalogue(defaults, copiedTo);
         ASSERT_TRUE(copied.Seeded);
         if (made == FailedForThisRoot) {
             // The copier stopped at a file: what it copied before stays, as the loader's own copy leaves it.

@@ -850,9 +850,13 @@ TEST_F(Views, ALayoutUndoneWithinOneChangeKeepsTheViewsWindowsAndBuffers)
     const unsigned texture = host->Device().ViewTexture(0);
     ASSERT_EQ(host->Device().OpenView(0, whole), S_OK);
     EXPECT_EQ(host->Device().ViewTexture(0), texture);
-    QImage white(400, 300, QImage::Format_RGB32);
-    white.fill(Qt::white);
-    EXPECT_EQ(host->Device().ViewImage(0).convertToFormat(QImage::Format_RGB32), white);
+    // White in colour (a new buffer's alpha is not the colour's).
+    const QImage opened = host->Device().ViewImage(0);
+    int coloured = 0;
+    for (int y = 0; y < opened.height(); ++y)
+        for (int x = 0; x < opened.width(); ++x) coloured += (opened.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    EXPECT_EQ(opened.size(), QSize(400, 300));
+    EXPECT_EQ(coloured, 0);
     app->SetFurnitureTree(nullptr);
 }
 

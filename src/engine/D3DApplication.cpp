@@ -1,5 +1,7 @@
 #include "engine/D3DApplication.h"
 
+#include <utility>
+
 CD3DApplication::CD3DApplication() = default;
 
 CD3DApplication::~CD3DApplication() = default;
@@ -30,6 +32,8 @@ HRESULT CD3DApplication::BuildEnvironment()
     if (Succeeded(hr)) {
         for (uint32_t i = 0; i < ViewCount; ++i)
             Views[i].Open = true;
+        for (auto &v : Views)
+            v.Resized = false;
         hr = CreateDeviceObjects();
         if (Succeeded(hr))
             return S_OK;
@@ -97,8 +101,22 @@ bool CD3DApplication::SetViewRect(uint32_t view, const RECT *rect)
     Views[view].Rect = *rect;
     if (!device_ || !device_->IsOpen())
         return true;
+    if (Views[view].Open && HoldsViewOpening()) {
+        Views[view].Resized = true;
+        return true;
+    }
+    Views[view].Resized = false;
     Views[view].Open = Succeeded(device_->OpenView(int(view), *rect));
     return Views[view].Open;
+}
+
+void CD3DApplication::OpenResizedViews()
+{
+    if (!device_ || !device_->IsOpen())
+        return;
+    for (uint32_t i = 0; i < MaxViews; ++i)
+        if (std::exchange(Views[i].Resized, false) && Views[i].Open)
+            Views[i].Open = Succeeded(device_->OpenView(int(i), Views[i].Rect));
 }
 
 void CD3DApplication::SetViewRenderMode(uint32_t view, int32_t mode)
@@ -119,8 +137,10 @@ void CD3DApplication::SelectView(uint32_t view)
     ActiveView = int32_t(view);
     if (!device_ || !device_->IsOpen())
         return;
-    if (!Views[view].Open && view < ViewCount)
+    if (!Views[view].Open && view < ViewCount) {
+        Views[view].Resized = false;
         Views[view].Open = Succeeded(device_->OpenView(int(view), Views[view].Rect));
+    }
     device_->SelectView(int(view));
 }
 

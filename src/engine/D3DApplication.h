@@ -17,6 +17,9 @@ class CCamera;
 struct D3DVIEWSLOT {
     RECT Rect;
     bool Open = false;          // the device has a back buffer for this view
+    // Its rectangle changed while the opening of views was held: the back buffer is still the
+    // one of its last opening (OpenResizedViews opens it anew).
+    bool Resized = false;
     CCamera *Camera = nullptr;  // not owned
     int32_t RenderMode = 0;     // 0 solid, 1 wireframe, 3 drawing, 4 dashed hidden lines, 5 black edges
     QString Name;               // the caption, at most 15 characters
@@ -66,6 +69,8 @@ public:
     virtual HRESULT RestoreDeviceObjects() { return S_OK; }
     virtual HRESULT ReleaseScene() { return S_OK; }
     virtual bool SetViewRect(uint32_t view, const RECT *rect);
+    // Opens anew, at their rectangles, the views resized while the opening was held.
+    void OpenResizedViews();
     virtual void SetViewRenderMode(uint32_t view, int32_t mode);
     virtual void SelectView(uint32_t view);
     virtual int32_t SelectViewAt(int32_t x, int32_t y);
@@ -79,6 +84,11 @@ public:
     QString GetViewName(uint32_t view) const;
     void GetViewSize(uint32_t &width, uint32_t &height) const;
     RECT ActiveRect() const { return Views[size_t(ActiveView)].Rect; }
+
+protected:
+    // While true, a view resized keeps its back buffer until OpenResizedViews: a layout
+    // changed and changed back within one change costs no buffers.
+    virtual bool HoldsViewOpening() const { return false; }
 
 private:
     IRenderDevice *device_ = nullptr;

@@ -143,6 +143,7 @@ void CMyD3DApp::RenderNow()
         UpdateDepth = depth;
         PendingRenders = pending;
     });
+    OpenResizedViews();
     RenderStep();
 }
 
@@ -150,7 +151,11 @@ void CMyD3DApp::EndUpdate()
 {
     if (UpdateDepth <= 0)
         return;
-    if (--UpdateDepth == 0 && PendingRenders > 0) {
+    if (--UpdateDepth > 0)
+        return;
+    // The views resized inside the lock take their new size once, whatever layouts came between.
+    OpenResizedViews();
+    if (PendingRenders > 0) {
         if (PendingRenders > 1)
             RenderAllViews = true;
         PendingRenders = 0;

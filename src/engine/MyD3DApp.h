@@ -292,6 +292,11 @@ public:
     void RenderNow();
     void RequestRender() override { Render(); }
 
+protected:
+    bool HoldsViewOpening() const override { return UpdateDepth > 0; }
+
+public:
+
     void AddDCPaintHandler(const void *object, const void *function, TPaintHandler paint, int kind,
                            TPaintArea area = {});
     void AddCanvasPaintHandler(const void *object, const void *function, TPaintHandler paint, int kind,

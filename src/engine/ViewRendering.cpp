@@ -56,6 +56,7 @@ QRect CMyD3DApp::BackgroundSource(int pw, int ph, int w, int h)
 
 void CMyD3DApp::SnapshotViews()
 {
+    OpenResizedViews();
     ReleaseViewSnapshots();
     if (!Device() || !Device()->IsOpen())
         return;

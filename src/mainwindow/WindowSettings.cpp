@@ -86,5 +86,10 @@ QString ReadLastProjectFolder(const QString &settings)
 
 bool WriteLastProjectFolder(const QString &settings, const QString &folder)
 {
-    return TIniFile(settings).WriteString(MainForm, QStringLiteral("LastProjectFolder"), folder);
+    // Every open notes its folder: a folder already noted costs no rewrite of the file (and
+    // no wait for the disk).
+    TIniFile ini(settings);
+    const QString key = QStringLiteral("LastProjectFolder");
+    if (ini.ValueExists(MainForm, key) && ini.ReadString(MainForm, key, QString()) == folder) return true;
+    return ini.WriteString(MainForm, key, folder);
 }

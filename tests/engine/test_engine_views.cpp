@@ -789,6 +789,77 @@ TEST_F(Views, AResizedViewShowsItsNewPictureOnce)
     app->SetFurnitureTree(nullptr);
 }
 
+// A layout changed and changed back within one change (a maximise and restore) moves no window
+// and makes no buffer: inside the lock the windows and buffers stay as they were, and the change
+// renders the same pictures as without the detour. A layout changed for good takes its sizes when
+// the lock ends; a view opened again at its size keeps its buffer and starts white.
+TEST_F(Views, ALayoutUndoneWithinOneChangeKeepsTheViewsWindowsAndBuffers)
+{
+    CFurnitureTree tree(app.get());
+    ASSERT_EQ(DragScene(tree).size(), 2u);
+    app->Render();
+    Settle(500);
+    std::array<C3DViewWidget *, 4> views{};
+    for (C3DViewWidget *w : host->findChildren<C3DViewWidget *>()) views[size_t(w->View())] = w;
+    const RECT quarters[4] = {{0, 0, 200, 150}, {200, 0, 400, 150}, {0, 150, 200, 300}, {200, 150, 400, 300}};
+    const RECT whole{0, 0, 400, 300};
+    std::array<QImage, 4> before;
+    std::array<unsigned, 4> textures{};
+    for (int v = 0; v < 4; ++v) {
+        ASSERT_TRUE(views[size_t(v)]);
+        before[size_t(v)] = host->Device().ViewImage(v);
+        textures[size_t(v)] = host->Device().ViewTexture(v);
+    }
+    const auto maximise = [&] {
+        app->SetViewRect(0, &whole);
+        app->SetViewRect(1, nullptr);
+        host->LayoutViews();
+    };
+    const auto placedAsBefore = [&](const char *when) {
+        for (int v = 0; v < 4; ++v) {
+            const RECT &r = quarters[v];
+            EXPECT_EQ(views[size_t(v)]->geometry(), QRect(r.left, r.top, r.Width(), r.Height())) << when << ", view " << v;
+            EXPECT_TRUE(views[size_t(v)]->isVisible()) << when << ", view " << v;
+            EXPECT_EQ(host->Device().ViewSize(v), QSize(200, 150)) << when << ", view " << v;
+        }
+    };
+
+    app->BeginUpdate();
+    maximise();
+    placedAsBefore("maximised inside the lock");
+    for (uint32_t v = 0; v < 4; ++v) app->SetViewRect(v, &quarters[v]);
+    host->LayoutViews();
+    app->SelectView(0);
+    app->Render();
+    app->EndUpdate();
+    placedAsBefore("restored");
+    for (int v = 0; v < 4; ++v) {
+        EXPECT_EQ(host->Device().ViewTexture(v), textures[size_t(v)]) << "view " << v;
+        EXPECT_EQ(host->Device().ViewImage(v), before[size_t(v)]) << "view " << v;
+    }
+
+    app->BeginUpdate();
+    maximise();
+    app->Render();
+    app->EndUpdate();
+    Settle(50);
+    EXPECT_EQ(host->Device().ViewSize(0), QSize(400, 300));
+    EXPECT_EQ(views[0]->geometry(), QRect(0, 0, 400, 300));
+    for (int v = 1; v < 4; ++v) EXPECT_FALSE(views[size_t(v)]->isVisible()) << "view " << v;
+
+    const unsigned texture = host->Device().ViewTexture(0);
+    ASSERT_EQ(host->Device().OpenView(0, whole), S_OK);
+    EXPECT_EQ(host->Device().ViewTexture(0), texture);
+    // White in colour (a new buffer's alpha is not the colour's).
+    const QImage opened = host->Device().ViewImage(0);
+    int coloured = 0;
+    for (int y = 0; y < opened.height(); ++y)
+        for (int x = 0; x < opened.width(); ++x) coloured += (opened.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    EXPECT_EQ(opened.size(), QSize(400, 300));
+    EXPECT_EQ(coloured, 0);
+    app->SetFurnitureTree(nullptr);
+}
+
 // The views look for paint only inside the areas the paint handlers report: paint a handler
 // puts outside its area shows neither in that render nor in a later one that looks there.
 TEST_F(Views, PaintOutsideAHandlersAreaNeverShows)

@@ -120,6 +120,35 @@ TEST(WindowPlace, TheWindowsRectangleAndTheLastProjectFolderComeBackFromSettings
     EXPECT_EQ(ReadLastProjectFolder(WriteSettings(dir, "")), QString());
 }
 
+TEST(WindowPlace, AFolderAlreadyNotedLeavesTheSettingsFileAsItIs)
+{
+    // Written by hand in cp1251 ("Проекты") with plain line ends, which a rewrite would turn
+    // into CR LF.
+    QTemporaryDir dir;
+    const QByteArray text = "[GUI]\nNet=1\n[MainForm]\nLastProjectFolder=/home/m/\xCF\xF0\xEE\xE5\xEA\xF2\xFB\n";
+    const struct {
+        QString folder;
+        bool rewritten;
+    } cases[] = {
+        {QStringLiteral("/home/m/Проекты"), false},
+        {QStringLiteral("/home/m/Кухни"), true},
+        {QString(), true},
+    };
+    for (const auto &c : cases) {
+        const QString path = WriteSettings(dir, text);
+        ASSERT_TRUE(WriteLastProjectFolder(path, c.folder));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll() != text, c.rewritten) << c.folder.toStdString();
+        EXPECT_EQ(ReadLastProjectFolder(path), c.folder);
+        EXPECT_EQ(TIniFile(path).ReadInteger(QStringLiteral("GUI"), QStringLiteral("Net"), 0), 1);
+    }
+    // A key missing is written, empty or not.
+    const QString path = WriteSettings(dir, "[GUI]\nNet=1\n");
+    ASSERT_TRUE(WriteLastProjectFolder(path, QString()));
+    EXPECT_TRUE(TIniFile(path).ValueExists(QStringLiteral("MainForm"), QStringLiteral("LastProjectFolder")));
+}
+
 TEST(WindowPlace, FileDialogsStartInTheProjectsFolderElseTheLastOneElseTheDataFolder)
 {
     QTemporaryDir dir;

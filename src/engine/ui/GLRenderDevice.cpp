@@ -211,15 +211,20 @@ HRESULT GLRenderDevice::OpenView(int view, const RECT &rect)
     const QSize size(std::max(1, rect.Width()), std::max(1, rect.Height()));
     if (size.width() > caps_.MaxTextureWidth || size.height() > caps_.MaxTextureHeight)
         return E_INVALIDARG;
-    QOpenGLFramebufferObjectFormat format;
-    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-    auto fbo = std::make_unique<QOpenGLFramebufferObject>(size, format);
-    if (!fbo->isValid())
-        return E_OUTOFMEMORY;
-    fbo->bind();
+    // A view opened again at the size it has keeps its buffers (making them costs the software
+    // renderer a fill of their memory); it starts white all the same.
+    std::unique_ptr<QOpenGLFramebufferObject> &target = views_[size_t(view)];
+    if (!target || target->size() != size) {
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        auto fbo = std::make_unique<QOpenGLFramebufferObject>(size, format);
+        if (!fbo->isValid())
+            return E_OUTOFMEMORY;
+        target = std::move(fbo);
+    }
+    target->bind();
     gl_->glClearColor(1, 1, 1, 1);
     gl_->glClear(GL_COLOR_BUFFER_BIT);
-    views_[size_t(view)] = std::move(fbo);
     histories_[size_t(view)] = {};
     unpresented_[size_t(view)] = WholeView(view);
     if (selected_ == view)

@@ -30,6 +30,7 @@
 #include <xcb/xcb.h>
 #endif
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -554,7 +555,7 @@ C3DViewHost::C3DViewHost(QWidget *parent) : QWidget(parent)
 {
     device_.OnPresent = [this](int view, const QRect &changed) { Show(view, changed); };
     device_.OnBeginScene = [this](int view) {
-        HideLeftViews();
+        PlaceHeldViews();
         if (view >= 0 && view < int(widgets_.size()) && widgets_[size_t(view)])
             widgets_[size_t(view)]->surface_->PresentWaiting();
     };
@@ -588,18 +589,34 @@ void C3DViewHost::LayoutViews()
 {
     if (!app_)
         return;
-    const bool held = app_->UpdateDepth > 0;
-    bool leftOut = false;
+    // A view's first window is made at once, in the stacking order of the host's children.
+    const bool made = std::all_of(widgets_.begin(), widgets_.begin() + std::min<uint32_t>(app_->ViewCount, CD3DApplication::MaxViews),
+                                  [](const C3DViewWidget *w) { return w != nullptr; });
+    if (app_->UpdateDepth <= 0 || !made) {
+        placementHeld_ = false;
+        PlaceViews();
+    } else if (!std::exchange(placementHeld_, true)) {
+        QMetaObject::invokeMethod(this, &C3DViewHost::PlaceHeldViews, Qt::QueuedConnection);
+    }
+}
+
+void C3DViewHost::PlaceHeldViews()
+{
+    if (std::exchange(placementHeld_, false))
+        PlaceViews();
+}
+
+void C3DViewHost::PlaceViews()
+{
+    if (!app_)
+        return;
     for (uint32_t i = 0; i < CD3DApplication::MaxViews; ++i) {
         C3DViewWidget *&w = widgets_[i];
         if (i >= app_->ViewCount) {
-            leftOut_[i] = w && held;
-            leftOut = leftOut || leftOut_[i];
-            if (w && !held)
+            if (w)
                 w->hide();
             continue;
         }
-        leftOut_[i] = false;
         if (!w) {
             w = new C3DViewWidget(this, int(i));
             w->show();
@@ -608,15 +625,6 @@ void C3DViewHost::LayoutViews()
         w->setGeometry(r.left, r.top, r.Width(), r.Height());
         w->show();
     }
-    if (leftOut)
-        QMetaObject::invokeMethod(this, &C3DViewHost::HideLeftViews, Qt::QueuedConnection);
-}
-
-void C3DViewHost::HideLeftViews()
-{
-    for (size_t i = 0; i < widgets_.size(); ++i)
-        if (std::exchange(leftOut_[i], false) && widgets_[i])
-            widgets_[i]->hide();
 }
 
 void C3DViewHost::PresentPending()

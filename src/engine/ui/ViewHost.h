@@ -84,9 +84,10 @@ public:
     // view rectangles and paints the zoom band of the camera tools.
     void SetApplication(CMyD3DApp *app);
     CMyD3DApp *Application() const { return app_; }
-    // Places the view widgets at the application's rectangles. Inside the render lock a view
-    // left out of the layout is hidden when the change renders (or on the next turn of the
-    // event loop), so that a layout undone within one change keeps its windows on the screen.
+    // Places the view widgets at the application's rectangles. Inside the render lock they
+    // take their places when the change renders (or on the next turn of the event loop), so
+    // that a layout undone within one change keeps its windows where they are: each window
+    // moved costs the window system a configure and an expose.
     void LayoutViews();
     // The engine's shift state of the current keys and buttons.
     static int ShiftState(Qt::KeyboardModifiers keys, Qt::MouseButtons buttons);
@@ -113,11 +114,12 @@ private:
     void Show(int view, const QRect &changed);
     // The windows waiting for a new picture draw it, then show it.
     void PresentPending();
-    // Hides the views the layout left out while the render lock was held.
-    void HideLeftViews();
+    // Places the views as the last layout asked while the render lock was held.
+    void PlaceHeldViews();
+    void PlaceViews();
 
     GLRenderDevice device_;
     CMyD3DApp *app_ = nullptr;
     std::array<C3DViewWidget *, 8> widgets_{};
-    std::array<bool, 8> leftOut_{};
+    bool placementHeld_ = false;
 };

@@ -194,6 +194,8 @@ void GLRenderDevice::ReleaseViews()
 {
     for (auto &v : views_)
         v.reset();
+    for (auto &v : formerViews_)
+        v.reset();
     for (auto &v : snapshots_)
         v.reset();
     histories_ = {};
@@ -211,11 +213,19 @@ HRESULT GLRenderDevice::OpenView(int view, const RECT &rect)
     const QSize size(std::max(1, rect.Width()), std::max(1, rect.Height()));
     if (size.width() > caps_.MaxTextureWidth || size.height() > caps_.MaxTextureHeight)
         return E_INVALIDARG;
-    QOpenGLFramebufferObjectFormat format;
-    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-    auto fbo = std::make_unique<QOpenGLFramebufferObject>(size, format);
-    if (!fbo->isValid())
-        return E_OUTOFMEMORY;
+    std::unique_ptr<QOpenGLFramebufferObject> &former = formerViews_[size_t(view)];
+    std::unique_ptr<QOpenGLFramebufferObject> fbo;
+    if (former && former->size() == size) {
+        fbo = std::move(former);
+    } else {
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        fbo = std::make_unique<QOpenGLFramebufferObject>(size, format);
+        if (!fbo->isValid())
+            return E_OUTOFMEMORY;
+    }
+    if (views_[size_t(view)] && views_[size_t(view)]->size() != size)
+        former = std::move(views_[size_t(view)]);
     fbo->bind();
     gl_->glClearColor(1, 1, 1, 1);
     gl_->glClear(GL_COLOR_BUFFER_BIT);

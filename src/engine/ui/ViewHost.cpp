@@ -479,6 +479,9 @@ C3DViewWidget::C3DViewWidget(C3DViewHost *host, int view) : QWidget(host), host_
     // raised over the views (native themselves) stack above the views' windows.
     host->setAttribute(Qt::WA_NativeWindow);
     host->winId();
+    // The window over this widget shows the whole view: the main window's repaint paints no
+    // background beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     surface_ = new C3DViewSurface(this);
     surface_->setParent(host->windowHandle());
 }

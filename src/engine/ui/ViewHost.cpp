@@ -484,6 +484,10 @@ C3DViewWidget::C3DViewWidget(C3DViewHost *host, int view) : QWidget(host), host_
     setAttribute(Qt::WA_OpaquePaintEvent);
     surface_ = new C3DViewSurface(this);
     surface_->setParent(host->windowHandle());
+    // Qt waits for the window server after moving or resizing a child window that has no
+    // transient parent (so a scrolled native widget's moves arrive as one); a view's window
+    // is never scrolled, and the four views' round trips were most of a dock's layout.
+    surface_->setTransientParent(host->window()->windowHandle());
 }
 
 C3DViewWidget::~C3DViewWidget() { delete surface_; }

@@ -860,6 +860,54 @@ TEST_F(Views, ALayoutUndoneWithinOneChangeKeepsTheViewsWindowsAndBuffers)
     app->SetFurnitureTree(nullptr);
 }
 
+// The views' windows lie on the screen where the views are after the layout moved and resized
+// them, and under a widget of its own window raised over a view (as the main window's buttons
+// over the views are).
+TEST_F(Views, TheViewsWindowsLieAtTheirViewsAndUnderAWidgetRaisedOverThem)
+{
+    Add(Cube("cube", 0.5f, {1, 0, 0, 1}));
+    app->Render();
+    Settle(300);
+    QWidget cover(host.get());
+    cover.setAttribute(Qt::WA_NativeWindow);
+    cover.setAutoFillBackground(true);
+    QPalette green;
+    green.setColor(QPalette::Window, QColor(0, 255, 0));
+    cover.setPalette(green);
+    const QRect covered(150, 90, 30, 20); // inside view 0 once moved
+    cover.setGeometry(covered);
+    cover.show();
+    const RECT moved[4] = {{10, 5, 190, 120}, {200, 5, 390, 120}, {10, 130, 190, 290}, {200, 130, 390, 290}};
+    for (uint32_t v = 0; v < 4; ++v)
+        app->SetViewRect(v, &moved[v]);
+    host->LayoutViews();
+    cover.raise();
+    app->Render();
+    Settle(500);
+    host->raise();
+    const QImage screen = host->screen()->grabWindow(host->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(screen.size(), host->size());
+    for (int v = 0; v < 4; ++v) {
+        const QRect r(moved[v].left, moved[v].top, moved[v].Width(), moved[v].Height());
+        const QImage picture = host->Device().ViewImage(v).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(picture.size(), r.size()) << "view " << v;
+        int differing = 0, uncovered = 0;
+        for (int y = 0; y < r.height(); ++y)
+            for (int x = 0; x < r.width(); ++x) {
+                const QPoint at = r.topLeft() + QPoint(x, y);
+                const QRgb shown = screen.pixel(at) & 0xFFFFFF;
+                if (covered.contains(at))
+                    uncovered += shown != 0x00FF00;
+                else
+                    differing += shown != (picture.pixel(x, y) & 0xFFFFFF);
+            }
+        EXPECT_EQ(differing, 0) << "view " << v;
+        EXPECT_EQ(uncovered, 0) << "view " << v;
+        if (qEnvironmentVariableIsSet("NK3D_DUMP"))
+            screen.save(QStringLiteral("/tmp/moved-views.png"));
+    }
+}
+
 // The views look for paint only inside the areas the paint handlers report: paint a handler
 // puts outside its area shows neither in that render nor in a later one that looks there.
 TEST_F(Views, PaintOutsideAHandlersAreaNeverShows)

@@ -194,6 +194,8 @@ void GLRenderDevice::ReleaseViews()
 {
     for (auto &v : views_)
         v.reset();
+    for (auto &v : formerViews_)
+        v.reset();
     for (auto &v : snapshots_)
         v.reset();
     histories_ = {};
@@ -212,14 +214,23 @@ HRESULT GLRenderDevice::OpenView(int view, const RECT &rect)
     if (size.width() > caps_.MaxTextureWidth || size.height() > caps_.MaxTextureHeight)
         return E_INVALIDARG;
     // A view opened again at the size it has keeps its buffers (making them costs the software
-    // renderer a fill of their memory); it starts white all the same.
+    // renderer a fill of their memory); it starts white all the same. A view resized back to its
+    // size before the last (a dock shown and hidden again) takes its former buffer.
     std::unique_ptr<QOpenGLFramebufferObject> &target = views_[size_t(view)];
     if (!target || target->size() != size) {
-        QOpenGLFramebufferObjectFormat format;
-        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-        auto fbo = std::make_unique<QOpenGLFramebufferObject>(size, format);
-        if (!fbo->isValid())
-            return E_OUTOFMEMORY;
+        std::unique_ptr<QOpenGLFramebufferObject> &former = formerViews_[size_t(view)];
+        std::unique_ptr<QOpenGLFramebufferObject> fbo;
+        if (former && former->size() == size) {
+            fbo = std::move(former);
+        } else {
+            QOpenGLFramebufferObjectFormat format;
+            format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+            fbo = std::make_unique<QOpenGLFramebufferObject>(size, format);
+            if (!fbo->isValid())
+                return E_OUTOFMEMORY;
+        }
+        if (target)
+            former = std::move(target);
         target = std::move(fbo);
     }
     target->bind();

@@ -215,6 +215,9 @@ private:
     QOpenGLFunctions_3_3_Core *gl_ = nullptr; // owned by the context
     QOffscreenSurface *surface_ = nullptr;
     std::array<std::unique_ptr<QOpenGLFramebufferObject>, 8> views_, snapshots_;
+    // Each view's back buffer of the size before the last: a view resized back to it (a dock
+    // shown and hidden again) takes it instead of new storage, which the driver would clear.
+    std::array<std::unique_ptr<QOpenGLFramebufferObject>, 8> formerViews_;
     // The lit mesh programs by key (`MeshProgramKey`): the full program for any state, plain and
     // textured, made with the device, and the variants for one state, made on first use (one
     // that fails stays null and the full program draws).

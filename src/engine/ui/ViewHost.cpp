@@ -20,7 +20,6 @@
 #include <QTimer>
 #include <QPainter>
 #include <QSurfaceFormat>
-#include <QVBoxLayout>
 
 #include <QtGui/qguiapplication_platform.h>
 #include <QtGui/qopenglcontext_platform.h>
@@ -142,6 +141,12 @@ public:
     explicit C3DViewSurface(C3DViewWidget *owner) : owner_(owner)
     {
         setSurfaceType(QSurface::OpenGLSurface);
+        // The window only lays the device's picture over itself: without depth and stencil
+        // buffers the driver makes and clears no such buffers when the window is resized.
+        QSurfaceFormat format = requestedFormat();
+        format.setDepthBufferSize(0);
+        format.setStencilBufferSize(0);
+        setFormat(format);
         // Keyboard focus stays with the main window's widgets: the keys keep their routes.
         setFlag(Qt::WindowDoesNotAcceptFocus);
     }
@@ -468,23 +473,47 @@ QImage GrabWithViews(QWidget *widget)
 C3DViewWidget::C3DViewWidget(C3DViewHost *host, int view) : QWidget(host), host_(host), view_(view)
 {
     setMouseTracking(true);
-    // A native window of its own holds the view's window, so that widgets raised over the
-    // view (native too) stack above it among the host's children.
+    // The view's window is a child of the host's own native window at this widget's place,
+    // and this widget stays a plain one: a native widget and a container around the window
+    // would be two more windows per view, each of which Qt walks up the window tree for (a
+    // round trip to the window server a level) whenever the views are resized. Widgets
+    // raised over the views (native themselves) stack above the views' windows.
+    host->setAttribute(Qt::WA_NativeWindow);
+    host->winId();
+    // The window over this widget shows the whole view: the main window's repaint paints no
+    // background beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     surface_ = new C3DViewSurface(this);
-    container_ = QWidget::createWindowContainer(surface_, this);
-    // A native container holds the view's window inside the host's own, so that widgets
-    // raised over the view (native too) stack above it; else the window sits on the top-level
-    // window above every widget.
-    container_->setAttribute(Qt::WA_NativeWindow);
-    container_->winId();
-    container_->setFocusPolicy(Qt::NoFocus);
-    container_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(container_);
+    surface_->setParent(host->windowHandle());
+    // Qt waits for the window server after moving or resizing a child window that has no
+    // transient parent (so a scrolled native widget's moves arrive as one); a view's window
+    // is never scrolled, and the four views' round trips were most of a dock's layout.
+    surface_->setTransientParent(host->window()->windowHandle());
 }
 
-C3DViewWidget::~C3DViewWidget() = default;
+C3DViewWidget::~C3DViewWidget() { delete surface_; }
+
+bool C3DViewWidget::event(QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::Show:
+        surface_->setGeometry(geometry());
+        surface_->show();
+        // Below the host's other windows, which lie over the views.
+        surface_->lower();
+        break;
+    case QEvent::Hide:
+        surface_->hide();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (isVisible()) surface_->setGeometry(geometry());
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}
 
 QImage C3DViewWidget::grabFramebuffer()
 {

@@ -31,7 +31,7 @@ QImage GrabWithViews(QWidget *widget);
 // line on a white one, so it shows on any background; the painter's pen and brush are kept.
 void DrawRubberBand(QPainter &painter, const QRect &band);
 
-// One view: a widget holding a native OpenGL window that shows the view's last picture.
+// One view: a widget with a native OpenGL window over it that shows the view's last picture.
 // A native window is presented on its own; OpenGL widgets would make Qt compose the whole
 // main window through OpenGL at every frame, which costs more than the views themselves on
 // a software renderer. Mouse and wheel events of the window come to this widget's handlers,
@@ -58,6 +58,8 @@ signals:
     void frameSwapped();
 
 protected:
+    // The view's window follows this widget: shown, hidden, moved and resized with it.
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -70,7 +72,6 @@ private:
     C3DViewHost *host_;
     int view_;
     C3DViewSurface *surface_ = nullptr;
-    QWidget *container_ = nullptr;
 };
 
 class C3DViewHost : public QWidget {

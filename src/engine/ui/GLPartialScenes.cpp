@@ -63,12 +63,13 @@ bool GLRenderDevice::BeginPartialScene(uint32_t clearColour)
         OnBeginScene(selected_);
     SelectView(selected_);
     overlaySlot_[view] = 0;
-    const TViewHistory &history = histories_[view];
     const QRect whole(QPoint(0, 0), views_[view]->size());
     if (partialRetry_)
         partialArea_ = *std::exchange(partialRetry_, std::nullopt) & whole;
+    else if (const std::optional<QRect> &putBack = histories_[view].PutBack)
+        partialArea_ = *putBack;
     else
-        partialArea_ = history.Known ? GLPartialScenes::NextArea(history.Changed, whole) : whole;
+        partialArea_ = NextPartialArea(selected_);
     // Nothing is cleared: the saved picture is put back over the area before anything stays.
     partial_ = TPartial::BeforeRestore;
     partialUntracked_ = false;
@@ -78,6 +79,32 @@ bool GLRenderDevice::BeginPartialScene(uint32_t clearColour)
     depthTest_ = depthWrite_ = true;
     blend_ = false;
     return true;
+}
+
+QRect GLRenderDevice::NextPartialArea(int view) const
+{
+    const TViewHistory &history = histories_[size_t(view)];
+    const QRect whole(QPoint(0, 0), views_[size_t(view)]->size());
+    return history.Known ? GLPartialScenes::NextArea(history.Changed, whole) : whole;
+}
+
+void GLRenderDevice::PreparePartialScenes(const std::vector<int> &views)
+{
+    if (!context_ || !PartialScenes || partialWhole_ || partial_ != TPartial::Off)
+        return;
+    for (const int view : views) {
+        if (view < 0 || view >= int(views_.size()) || !views_[size_t(view)] || !snapshots_[size_t(view)])
+            continue;
+        // A picture of the view still waiting for the screen is shown before it is written.
+        if (OnBeginScene)
+            OnBeginScene(view);
+        const QRect area = NextPartialArea(view);
+        context_->makeCurrent(surface_);
+        PutBackSaved(view, area);
+        histories_[size_t(view)].PutBack = area;
+    }
+    if (selected_ >= 0)
+        SelectView(selected_);
 }
 
 QRect GLRenderDevice::LastDrawnArea(int view) const
@@ -130,15 +157,21 @@ bool GLRenderDevice::EndPartialScene()
 
 void GLRenderDevice::RestorePartially(int view)
 {
+    // Put back before the render's first view drew, over the area this scene keeps to.
+    if (std::exchange(histories_[size_t(view)].PutBack, std::nullopt) != partialArea_)
+        PutBackSaved(view, partialArea_);
+    partial_ = TPartial::Drawing;
+}
+
+void GLRenderDevice::PutBackSaved(int view, const QRect &area)
+{
     QOpenGLFramebufferObject &target = *views_[size_t(view)];
-    const QRect &a = partialArea_;
     // Framebuffer rows run from the bottom.
-    const QRect rows(a.x(), target.height() - a.y() - a.height(), a.width(), a.height());
+    const QRect rows(area.x(), target.height() - area.y() - area.height(), area.width(), area.height());
     gl_->glDisable(GL_SCISSOR_TEST);
     if (!rows.isEmpty())
         QOpenGLFramebufferObject::blitFramebuffer(&target, rows, snapshots_[size_t(view)].get(), rows,
                                                   GLDeviceParts::SnapshotBuffers, GL_NEAREST);
-    partial_ = TPartial::Drawing;
 }
 
 bool GLRenderDevice::PartialDraw(uint64_t key, const std::function<QRect()> &area)

@@ -67,6 +67,7 @@ public:
     void ReleaseSnapshot(int view) override;
     bool BeginPartialScene(uint32_t clearColour) override;
     bool EndPartialScene() override;
+    void PreparePartialScenes(const std::vector<int> &views) override;
     // Views drawn from their saved pictures are redrawn only where they changed (off: wholly).
     bool PartialScenes = true;
     // Where the view's last scene drew (view pixels, top row 0): the whole view for a scene
@@ -179,6 +180,9 @@ private:
         std::vector<TPainting> Paintings;
         std::vector<TPainting> Spare; // pictures to paint the next ones into
         QRect Changed; // where it differed from the one before
+        // The area of the saved picture already put back for the next partial scene
+        // (PreparePartialScenes), which keeps to it.
+        std::optional<QRect> PutBack;
     };
     enum class TPartial { Off, BeforeRestore, Drawing };
     // Whether a draw of a partial scene goes ahead (it is recorded); `area` gives its pixels.
@@ -197,6 +201,11 @@ private:
     void PaintPartially(const std::function<void(QPainter &)> &paint, const QRegion &area);
     void RecordPainting(TPainting &&painted);
     void RestorePartially(int view);
+    // The area the view's next partial scene keeps to: the whole view after a scene drawn
+    // wholly, else where the last one changed, widened.
+    QRect NextPartialArea(int view) const;
+    // Copies the view's saved picture (with depth and stencil) over the area of its back buffer.
+    void PutBackSaved(int view, const QRect &area);
     TPartial partial_ = TPartial::Off;
     bool partialUntracked_ = false, partialWhole_ = false;
     QRect partialArea_, partialPaintChanged_;

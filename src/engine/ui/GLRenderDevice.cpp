@@ -869,6 +869,28 @@ QImage GLRenderDevice::ViewImage(int view)
     return image;
 }
 
+bool GLRenderDevice::ReadViewPixels(int view, const QRect &area, std::vector<uint32_t> &pixels)
+{
+    if (!context_ || view < 0 || view >= int(views_.size()) || !views_[size_t(view)] ||
+        !WholeView(view).contains(area) || area.isEmpty())
+        return false;
+    context_->makeCurrent(surface_);
+    QOpenGLFramebufferObject &picture = *views_[size_t(view)];
+    const int w = area.width(), h = area.height();
+    pixels.resize(size_t(w) * size_t(h));
+    gl_->glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.handle());
+    gl_->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl_->glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    gl_->glReadPixels(area.x(), picture.height() - area.y() - h, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+    // Framebuffer rows run from the bottom.
+    for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(pixels.begin() + ptrdiff_t(top) * w, pixels.begin() + ptrdiff_t(top + 1) * w,
+                         pixels.begin() + ptrdiff_t(bottom) * w);
+    if (selected_ >= 0)
+        SelectView(selected_);
+    return true;
+}
+
 bool GLRenderDevice::SharesWith(QOpenGLContext *other) const
 {
     // areSharing does not accept a missing context.

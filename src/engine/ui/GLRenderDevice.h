@@ -98,6 +98,10 @@ public:
 
     // The last picture of a view's back buffer (tests, screenshots).
     QImage ViewImage(int view);
+    // A part of a view's picture (view pixels, top row 0, inside the view), four bytes a pixel
+    // (blue, green, red, alpha), rows from the top; false without the view or with an area
+    // outside it.
+    bool ReadViewPixels(int view, const QRect &area, std::vector<uint32_t> &pixels);
     // The size of a view's picture (empty without one).
     QSize ViewSize(int view) const;
     // The texture holding a view's picture, for a widget of the same share group; 0 if none.

@@ -125,7 +125,8 @@ bool GLRenderDevice::EndPartialScene()
     if (!restored || partialUntracked_) {
         // The saved picture was not put back, or the scene drew what the device does not
         // follow: the view is drawn again wholly.
-        history = {};
+        ResetHistory(selected_);
+        Spare(selected_, partialPaintings_);
         partialWhole_ = true;
         return false;
     }
@@ -135,9 +136,7 @@ bool GLRenderDevice::EndPartialScene()
         changed = (GLPartialScenes::Unmatched(history.Calls, partialCalls_) | partialPaintChanged_) & whole;
     if (!changed.isEmpty() && !partialArea_.contains(changed)) {
         partialRetry_ = partialArea_ | changed;
-        for (TPainting &p : partialPaintings_)
-            history.Spare.push_back(std::move(p));
-        partialPaintings_.clear();
+        Spare(selected_, partialPaintings_);
         return false;
     }
     // After a scene drawn wholly nothing is known of what moves: the next one starts from
@@ -147,8 +146,7 @@ bool GLRenderDevice::EndPartialScene()
     history.Changed = history.Known ? changed : QRect();
     history.Known = true;
     history.Calls = std::move(partialCalls_);
-    for (TPainting &p : history.Paintings)
-        history.Spare.push_back(std::move(p));
+    Spare(selected_, history.Paintings);
     history.Paintings = std::move(partialPaintings_);
     partialCalls_.clear();
     partialPaintings_.clear();
@@ -204,7 +202,20 @@ void GLRenderDevice::PartialUntracked()
 void GLRenderDevice::ForgetHistory()
 {
     if (selected_ >= 0)
-        histories_[size_t(selected_)] = {};
+        ResetHistory(selected_);
+}
+
+void GLRenderDevice::ResetHistory(int view)
+{
+    Spare(view, histories_[size_t(view)].Paintings);
+    histories_[size_t(view)] = {};
+}
+
+void GLRenderDevice::Spare(int view, std::vector<TPainting> &paintings)
+{
+    for (TPainting &p : paintings)
+        spares_[size_t(view)].push_back(std::move(p));
+    paintings.clear();
 }
 
 void GLRenderDevice::ApplyScissor()
@@ -264,11 +275,11 @@ QRect GLRenderDevice::ProjectedArea(const std::vector<D3DVECTOR> &points) const
 void GLRenderDevice::PaintPartially(const std::function<void(QPainter &)> &paint, const QRegion &area)
 {
     const QSize size = views_[size_t(selected_)]->size();
-    TViewHistory &history = histories_[size_t(selected_)];
+    std::vector<TPainting> &spares = spares_[size_t(selected_)];
     TPainting painting;
-    if (!history.Spare.empty()) {
-        painting = std::move(history.Spare.back());
-        history.Spare.pop_back();
+    if (!spares.empty()) {
+        painting = std::move(spares.back());
+        spares.pop_back();
     }
     const int across = (size.width() + OverlayTile - 1) / OverlayTile;
     if (painting.Image.size() != size) {

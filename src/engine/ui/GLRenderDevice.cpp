@@ -197,6 +197,7 @@ void GLRenderDevice::ReleaseViews()
     for (auto &v : snapshots_)
         v.reset();
     histories_ = {};
+    spares_ = {};
     partial_ = TPartial::Off;
     partialRetry_.reset();
     partialWhole_ = false;
@@ -221,6 +222,7 @@ HRESULT GLRenderDevice::OpenView(int view, const RECT &rect)
     gl_->glClear(GL_COLOR_BUFFER_BIT);
     views_[size_t(view)] = std::move(fbo);
     histories_[size_t(view)] = {};
+    spares_[size_t(view)].clear(); // of the old size
     unpresented_[size_t(view)] = WholeView(view);
     if (selected_ == view)
         views_[size_t(view)]->bind();

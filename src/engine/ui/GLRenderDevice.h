@@ -182,7 +182,6 @@ private:
         bool Known = false; // the back buffer holds the picture of the last partial scene
         std::vector<TDrawnCall> Calls;
         std::vector<TPainting> Paintings;
-        std::vector<TPainting> Spare; // pictures to paint the next ones into
         QRect Changed; // where it differed from the one before
         // The area of the saved picture already put back for the next partial scene
         // (PreparePartialScenes), which keeps to it.
@@ -195,6 +194,10 @@ private:
     void PartialUntracked();
     // The selected view is drawn outside a partial scene: its history no longer holds.
     void ForgetHistory();
+    // The view's history starts over; its paintings are kept to paint into.
+    void ResetHistory(int view);
+    // The paintings go to the view's spares.
+    void Spare(int view, std::vector<TPainting> &paintings);
     void ApplyScissor();
     uint64_t StateKey() const;
     // The view pixels covered by points in the world matrix's space; the whole view when one
@@ -217,6 +220,9 @@ private:
     std::vector<TDrawnCall> partialCalls_;
     std::vector<TPainting> partialPaintings_;
     std::array<TViewHistory, 8> histories_;
+    // Per view, paintings of its size to paint the next partial scenes into: kept from one drag
+    // to the next (a new picture of the view's size costs a partial scene's time again).
+    std::array<std::vector<TPainting>, 8> spares_;
     std::array<QRect, 8> drawnAreas_;
     // Where each view's picture changed since it was last presented.
     std::array<QRect, 8> unpresented_;

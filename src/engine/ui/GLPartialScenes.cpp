@@ -63,6 +63,7 @@ bool GLRenderDevice::BeginPartialScene(uint32_t clearColour)
         OnBeginScene(selected_);
     SelectView(selected_);
     overlaySlot_[view] = 0;
+    wholeLines_[view].clear();
     const QRect whole(QPoint(0, 0), views_[view]->size());
     if (partialRetry_)
         partialArea_ = *std::exchange(partialRetry_, std::nullopt) & whole;
@@ -139,11 +140,19 @@ bool GLRenderDevice::EndPartialScene()
         Spare(selected_, partialPaintings_);
         return false;
     }
-    // After a scene drawn wholly nothing is known of what moves: the next one starts from
-    // nothing and widens to what it finds.
+    // After a scene drawn wholly the next one's guess is where this one drew what the saved
+    // picture's scene did not (none: it starts from nothing and widens to what it finds).
     drawnAreas_[size_t(selected_)] = partialArea_;
     PictureChanged(selected_, partialArea_);
-    history.Changed = history.Known ? changed : QRect();
+    if (history.Known) {
+        history.Changed = changed;
+    } else {
+        // What the saved picture's scene did not draw alike moves.
+        history.Changed = QRect();
+        for (const TDrawnCall &c : partialCalls_)
+            if (std::find(history.Saved.begin(), history.Saved.end(), c.Key) == history.Saved.end())
+                history.Changed |= c.Area;
+    }
     history.Known = true;
     history.Calls = std::move(partialCalls_);
     Spare(selected_, history.Paintings);
@@ -188,6 +197,15 @@ bool GLRenderDevice::PartialDraw(uint64_t key, const std::function<QRect()> &are
             break;
         }
     partialCalls_.push_back({key, found ? known : area()});
+    return true;
+}
+
+bool GLRenderDevice::LinesDraw(uint64_t key, const std::function<QRect()> &area)
+{
+    if (partial_ != TPartial::Off)
+        return PartialDraw(key, area);
+    ForgetHistory();
+    wholeLines_[size_t(selected_)].push_back(key);
     return true;
 }
 

@@ -198,6 +198,7 @@ void GLRenderDevice::ReleaseViews()
         v.reset();
     histories_ = {};
     spares_ = {};
+    wholeLines_ = {};
     partial_ = TPartial::Off;
     partialRetry_.reset();
     partialWhole_ = false;
@@ -223,6 +224,7 @@ HRESULT GLRenderDevice::OpenView(int view, const RECT &rect)
     views_[size_t(view)] = std::move(fbo);
     histories_[size_t(view)] = {};
     spares_[size_t(view)].clear(); // of the old size
+    wholeLines_[size_t(view)].clear();
     unpresented_[size_t(view)] = WholeView(view);
     if (selected_ == view)
         views_[size_t(view)]->bind();
@@ -317,6 +319,7 @@ bool GLRenderDevice::BeginScene(uint32_t clearColour)
     SelectView(selected_);
     partial_ = TPartial::Off;
     ForgetHistory();
+    wholeLines_[size_t(selected_)].clear();
     drawnAreas_[size_t(selected_)] = WholeView(selected_);
     PictureChanged(selected_, WholeView(selected_));
     overlaySlot_[size_t(selected_)] = 0;
@@ -727,15 +730,11 @@ void GLRenderDevice::DrawLines(const std::vector<D3DVECTOR> &points, uint32_t co
 {
     if (selected_ < 0 || points.empty())
         return;
-    if (partial_ != TPartial::Off) {
-        DrawHash h{StateKey()};
-        h.Add(points.data(), points.size() * sizeof(D3DVECTOR));
-        h.Add(colour);
-        if (!PartialDraw(h.value, [&] { return ProjectedArea(points); }))
-            return;
-    } else {
-        ForgetHistory();
-    }
+    DrawHash h{StateKey()};
+    h.Add(points.data(), points.size() * sizeof(D3DVECTOR));
+    h.Add(colour);
+    if (!LinesDraw(h.value, [&] { return ProjectedArea(points); }))
+        return;
     BeginLines(colour);
     gl_->glBindVertexArray(lineVao_);
     gl_->glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
@@ -772,21 +771,17 @@ bool GLRenderDevice::DrawMeshEdges(_SIMPLEMESH &edges, uint32_t colour)
     // An index past the mesh's vertices is drawn at the origin: the points are made here.
     if (kept.largestIndex >= mesh.Vertices.size())
         return false;
-    if (partial_ != TPartial::Off) {
-        DrawHash h{StateKey()};
-        h.Add(&mesh);
-        h.Add(mesh.Version());
-        h.Add(kept.upload);
-        h.Add(colour);
-        const auto area = [&] {
-            edges.Segments(edgePoints_);
-            return ProjectedArea(edgePoints_);
-        };
-        if (!PartialDraw(h.value, area))
-            return true;
-    } else {
-        ForgetHistory();
-    }
+    DrawHash h{StateKey()};
+    h.Add(&mesh);
+    h.Add(mesh.Version());
+    h.Add(kept.upload);
+    h.Add(colour);
+    const auto area = [&] {
+        edges.Segments(edgePoints_);
+        return ProjectedArea(edgePoints_);
+    };
+    if (!LinesDraw(h.value, area))
+        return true;
     Upload(mesh);
     std::array<unsigned, 3> vertices;
     BuffersIn(mesh.Device, vertices);

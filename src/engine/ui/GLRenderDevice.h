@@ -186,6 +186,9 @@ private:
         // The area of the saved picture already put back for the next partial scene
         // (PreparePartialScenes), which keeps to it.
         std::optional<QRect> PutBack;
+        // The keys of the lines drawn by the whole scene in the saved picture: the first
+        // partial scene's lines drawn alike stay, the others move (the next area's guess).
+        std::vector<uint64_t> Saved;
     };
     enum class TPartial { Off, BeforeRestore, Drawing };
     // Whether a draw of a partial scene goes ahead (it is recorded); `area` gives its pixels.
@@ -220,6 +223,10 @@ private:
     std::vector<TDrawnCall> partialCalls_;
     std::vector<TPainting> partialPaintings_;
     std::array<TViewHistory, 8> histories_;
+    // The keys of the lines and edges the view's last scene drew, when it was drawn wholly.
+    std::array<std::vector<uint64_t>, 8> wholeLines_;
+    // A line drawing of a whole scene (its key), or of a partial one: false when it is not drawn.
+    bool LinesDraw(uint64_t key, const std::function<QRect()> &area);
     // Per view, paintings of its size to paint the next partial scenes into: kept from one drag
     // to the next (a new picture of the view's size costs a partial scene's time again).
     std::array<std::vector<TPainting>, 8> spares_;

@@ -234,6 +234,7 @@ bool GLRenderDevice::SnapshotView(int view)
     // the saved objects as it did when the picture was made.
     QOpenGLFramebufferObject::blitFramebuffer(copy.get(), &source, SnapshotBuffers, GL_NEAREST);
     ResetHistory(view);
+    histories_[size_t(view)].Saved = wholeLines_[size_t(view)];
     if (selected_ >= 0)
         SelectView(selected_);
     return copy->isValid();
@@ -253,6 +254,7 @@ bool GLRenderDevice::RestoreSnapshot(int view)
     if (partial_ != TPartial::Off)
         partialUntracked_ = true;
     ResetHistory(view);
+    wholeLines_[size_t(view)].clear();
     PictureChanged(view, WholeView(view));
     gl_->glDisable(GL_SCISSOR_TEST);
     QOpenGLFramebufferObject::blitFramebuffer(views_[size_t(view)].get(), snapshots_[size_t(view)].get(),

@@ -108,10 +108,15 @@ void BM_DragFrame(benchmark::State &state)
             views.push_back(w);
             QObject::connect(w, &C3DViewWidget::frameSwapped, [&swaps] { ++swaps; });
         }
-        // The views' windows show once the server exposes them; each presents then.
+        // The views' windows show once the server exposes them; each presents then, and once
+        // more when its geometry has settled (a timer after the expose). The timed steps start
+        // after that: its pictures counted as a step's made each later step return before its
+        // own pictures reached the screen.
         QElapsedTimer shown;
         shown.start();
         while (swaps < int(views.size()) && shown.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (const qint64 settled = shown.elapsed() + 500; shown.elapsed() < settled;)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         int from = swaps;
         app->Render();
         AwaitSwaps(views, from, swaps);

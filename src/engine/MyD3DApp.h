@@ -412,6 +412,8 @@ public:
     void RestoreViewSnapshot();
     void ReleaseViewSnapshots();
     bool HasViewSnapshot() const { return snapshots_[size_t(ActiveView)]; }
+    // Whether the view is drawn from its saved picture (DrawsFromSnapshot asked with the view active).
+    bool DrawsViewFromSnapshot(uint32_t view);
     // The picture behind solid views (the render settings set it), cropped to the view's shape.
     static const QImage *BackgroundPicture;
     // The area of a pw x ph picture shown in a w x h view, keeping the picture's aspect.

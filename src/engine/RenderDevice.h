@@ -113,6 +113,10 @@ public:
     // the area, or draws the next scene wholly). A device without it draws the whole view.
     virtual bool BeginPartialScene(uint32_t clearColour) { return BeginScene(clearColour); }
     virtual bool EndPartialScene() { return true; }
+    // Before the views of one render draw anything: the views among them that begin partial
+    // scenes. A device may put their saved pictures back now, while nothing drawn is pending
+    // (a copy into a view may otherwise wait for the views drawn before it).
+    virtual void PreparePartialScenes(const std::vector<int> &) {}
 
     // Makes the device image of a texture from its level images (TextureContainer::Width
     // x Height is the size to make); none when it cannot be made.

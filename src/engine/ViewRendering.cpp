@@ -12,6 +12,8 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 // Fires the events of one kind in order; a copy, since an event may take itself off the list.
@@ -70,6 +72,16 @@ void CMyD3DApp::SnapshotViews()
     SelectView(active);
 }
 
+bool CMyD3DApp::DrawsViewFromSnapshot(uint32_t view)
+{
+    if (view >= MaxViews || !snapshots_[view] || !DrawsFromSnapshot)
+        return false;
+    const int32_t active = std::exchange(ActiveView, int32_t(view));
+    const bool from = DrawsFromSnapshot(*this);
+    ActiveView = active;
+    return from;
+}
+
 void CMyD3DApp::RestoreViewSnapshot()
 {
     if (Device() && snapshots_[size_t(ActiveView)])
@@ -104,6 +116,12 @@ HRESULT CMyD3DApp::RenderScene()
     const uint32_t active = uint32_t(ActiveView);
     LastRenderedView = ActiveView;
     if (RenderAllViews) {
+        std::vector<int> fromSnapshots;
+        for (uint32_t i = 0; i < ViewCount; ++i)
+            if (DrawsViewFromSnapshot(i))
+                fromSnapshots.push_back(int(i));
+        if (!fromSnapshots.empty())
+            Device()->PreparePartialScenes(fromSnapshots);
         for (uint32_t i = 0; i < ViewCount; ++i)
             RenderView(i, i == active);
         SelectView(active);
@@ -161,7 +179,7 @@ HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
     IRenderDevice &device = *Device();
     // A view drawn from its saved picture is drawn again only where it changed; when the
     // changes reach beyond what the device kept to, the view is drawn again (at last wholly).
-    const bool fromSnapshot = snapshots_[view] && DrawsFromSnapshot && DrawsFromSnapshot(*this);
+    const bool fromSnapshot = DrawsViewFromSnapshot(view);
     for (int pass = 0;; ++pass) {
         const bool partial = fromSnapshot && pass < 2;
         if (!(partial ? device.BeginPartialScene(BackColor) : device.BeginScene(BackColor)))

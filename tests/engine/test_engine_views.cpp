@@ -662,10 +662,13 @@ TEST_F(Views, DragStepsDrawnWhereTheyChangedMatchTheStepsDrawnWholly)
             EXPECT_EQ(wholly.areas[s][v], view) << s << ", " << v;
             EXPECT_TRUE(partly.pictures[s][v] == wholly.pictures[s][v]) << "step " << s << ", view " << v;
         }
-    // Past the first step only the moving frame's and mark's surroundings are drawn.
+    // Past the first step only the moving frame's and mark's surroundings are drawn: from the
+    // second on, the lines the saved picture's scene drew alike (the grid) widen no area.
     for (size_t v = 0; v < 4; ++v) {
         EXPECT_EQ(partly.areas[0][v], view) << v;
-        EXPECT_LT(partly.areas[3][v].width() * partly.areas[3][v].height(), view.width() * view.height() / 2) << v;
+        for (const size_t s : {size_t(1), size_t(3)})
+            EXPECT_LT(partly.areas[s][v].width() * partly.areas[s][v].height(), view.width() * view.height() / 2)
+                << s << ", " << v;
     }
     if (qEnvironmentVariableIsSet("NK3D_DUMP"))
         for (size_t s = 0; s < steps.size(); ++s)

@@ -63,12 +63,14 @@ bool GLRenderDevice::BeginPartialScene(uint32_t clearColour)
         OnBeginScene(selected_);
     SelectView(selected_);
     overlaySlot_[view] = 0;
-    const TViewHistory &history = histories_[view];
+    wholeLines_[view].clear();
     const QRect whole(QPoint(0, 0), views_[view]->size());
     if (partialRetry_)
         partialArea_ = *std::exchange(partialRetry_, std::nullopt) & whole;
+    else if (const std::optional<QRect> &putBack = histories_[view].PutBack)
+        partialArea_ = *putBack;
     else
-        partialArea_ = history.Known ? GLPartialScenes::NextArea(history.Changed, whole) : whole;
+        partialArea_ = NextPartialArea(selected_);
     // Nothing is cleared: the saved picture is put back over the area before anything stays.
     partial_ = TPartial::BeforeRestore;
     partialUntracked_ = false;
@@ -78,6 +80,32 @@ bool GLRenderDevice::BeginPartialScene(uint32_t clearColour)
     depthTest_ = depthWrite_ = true;
     blend_ = false;
     return true;
+}
+
+QRect GLRenderDevice::NextPartialArea(int view) const
+{
+    const TViewHistory &history = histories_[size_t(view)];
+    const QRect whole(QPoint(0, 0), views_[size_t(view)]->size());
+    return history.Known ? GLPartialScenes::NextArea(history.Changed, whole) : whole;
+}
+
+void GLRenderDevice::PreparePartialScenes(const std::vector<int> &views)
+{
+    if (!context_ || !PartialScenes || partialWhole_ || partial_ != TPartial::Off)
+        return;
+    for (const int view : views) {
+        if (view < 0 || view >= int(views_.size()) || !views_[size_t(view)] || !snapshots_[size_t(view)])
+            continue;
+        // A picture of the view still waiting for the screen is shown before it is written.
+        if (OnBeginScene)
+            OnBeginScene(view);
+        const QRect area = NextPartialArea(view);
+        context_->makeCurrent(surface_);
+        PutBackSaved(view, area);
+        histories_[size_t(view)].PutBack = area;
+    }
+    if (selected_ >= 0)
+        SelectView(selected_);
 }
 
 QRect GLRenderDevice::LastDrawnArea(int view) const
@@ -98,7 +126,8 @@ bool GLRenderDevice::EndPartialScene()
     if (!restored || partialUntracked_) {
         // The saved picture was not put back, or the scene drew what the device does not
         // follow: the view is drawn again wholly.
-        history = {};
+        ResetHistory(selected_);
+        Spare(selected_, partialPaintings_);
         partialWhole_ = true;
         return false;
     }
@@ -108,20 +137,25 @@ bool GLRenderDevice::EndPartialScene()
         changed = (GLPartialScenes::Unmatched(history.Calls, partialCalls_) | partialPaintChanged_) & whole;
     if (!changed.isEmpty() && !partialArea_.contains(changed)) {
         partialRetry_ = partialArea_ | changed;
-        for (TPainting &p : partialPaintings_)
-            history.Spare.push_back(std::move(p));
-        partialPaintings_.clear();
+        Spare(selected_, partialPaintings_);
         return false;
     }
-    // After a scene drawn wholly nothing is known of what moves: the next one starts from
-    // nothing and widens to what it finds.
+    // After a scene drawn wholly the next one's guess is where this one drew what the saved
+    // picture's scene did not (none: it starts from nothing and widens to what it finds).
     drawnAreas_[size_t(selected_)] = partialArea_;
     PictureChanged(selected_, partialArea_);
-    history.Changed = history.Known ? changed : QRect();
+    if (history.Known) {
+        history.Changed = changed;
+    } else {
+        // What the saved picture's scene did not draw alike moves.
+        history.Changed = QRect();
+        for (const TDrawnCall &c : partialCalls_)
+            if (std::find(history.Saved.begin(), history.Saved.end(), c.Key) == history.Saved.end())
+                history.Changed |= c.Area;
+    }
     history.Known = true;
     history.Calls = std::move(partialCalls_);
-    for (TPainting &p : history.Paintings)
-        history.Spare.push_back(std::move(p));
+    Spare(selected_, history.Paintings);
     history.Paintings = std::move(partialPaintings_);
     partialCalls_.clear();
     partialPaintings_.clear();
@@ -130,15 +164,21 @@ bool GLRenderDevice::EndPartialScene()
 
 void GLRenderDevice::RestorePartially(int view)
 {
+    // Put back before the render's first view drew, over the area this scene keeps to.
+    if (std::exchange(histories_[size_t(view)].PutBack, std::nullopt) != partialArea_)
+        PutBackSaved(view, partialArea_);
+    partial_ = TPartial::Drawing;
+}
+
+void GLRenderDevice::PutBackSaved(int view, const QRect &area)
+{
     QOpenGLFramebufferObject &target = *views_[size_t(view)];
-    const QRect &a = partialArea_;
     // Framebuffer rows run from the bottom.
-    const QRect rows(a.x(), target.height() - a.y() - a.height(), a.width(), a.height());
+    const QRect rows(area.x(), target.height() - area.y() - area.height(), area.width(), area.height());
     gl_->glDisable(GL_SCISSOR_TEST);
     if (!rows.isEmpty())
         QOpenGLFramebufferObject::blitFramebuffer(&target, rows, snapshots_[size_t(view)].get(), rows,
                                                   GLDeviceParts::SnapshotBuffers, GL_NEAREST);
-    partial_ = TPartial::Drawing;
 }
 
 bool GLRenderDevice::PartialDraw(uint64_t key, const std::function<QRect()> &area)
@@ -160,6 +200,15 @@ bool GLRenderDevice::PartialDraw(uint64_t key, const std::function<QRect()> &are
     return true;
 }
 
+bool GLRenderDevice::LinesDraw(uint64_t key, const std::function<QRect()> &area)
+{
+    if (partial_ != TPartial::Off)
+        return PartialDraw(key, area);
+    ForgetHistory();
+    wholeLines_[size_t(selected_)].push_back(key);
+    return true;
+}
+
 void GLRenderDevice::PartialUntracked()
 {
     if (partial_ != TPartial::Off)
@@ -171,7 +220,20 @@ void GLRenderDevice::PartialUntracked()
 void GLRenderDevice::ForgetHistory()
 {
     if (selected_ >= 0)
-        histories_[size_t(selected_)] = {};
+        ResetHistory(selected_);
+}
+
+void GLRenderDevice::ResetHistory(int view)
+{
+    Spare(view, histories_[size_t(view)].Paintings);
+    histories_[size_t(view)] = {};
+}
+
+void GLRenderDevice::Spare(int view, std::vector<TPainting> &paintings)
+{
+    for (TPainting &p : paintings)
+        spares_[size_t(view)].push_back(std::move(p));
+    paintings.clear();
 }
 
 void GLRenderDevice::ApplyScissor()
@@ -231,11 +293,11 @@ QRect GLRenderDevice::ProjectedArea(const std::vector<D3DVECTOR> &points) const
 void GLRenderDevice::PaintPartially(const std::function<void(QPainter &)> &paint, const QRegion &area)
 {
     const QSize size = views_[size_t(selected_)]->size();
-    TViewHistory &history = histories_[size_t(selected_)];
+    std::vector<TPainting> &spares = spares_[size_t(selected_)];
     TPainting painting;
-    if (!history.Spare.empty()) {
-        painting = std::move(history.Spare.back());
-        history.Spare.pop_back();
+    if (!spares.empty()) {
+        painting = std::move(spares.back());
+        spares.pop_back();
     }
     const int across = (size.width() + OverlayTile - 1) / OverlayTile;
     if (painting.Image.size() != size) {

@@ -199,6 +199,8 @@ void GLRenderDevice::ReleaseViews()
     for (auto &v : snapshots_)
         v.reset();
     histories_ = {};
+    spares_ = {};
+    wholeLines_ = {};
     partial_ = TPartial::Off;
     partialRetry_.reset();
     partialWhole_ = false;
@@ -237,6 +239,8 @@ HRESULT GLRenderDevice::OpenView(int view, const RECT &rect)
     gl_->glClearColor(1, 1, 1, 1);
     gl_->glClear(GL_COLOR_BUFFER_BIT);
     histories_[size_t(view)] = {};
+    spares_[size_t(view)].clear(); // of the old size
+    wholeLines_[size_t(view)].clear();
     unpresented_[size_t(view)] = WholeView(view);
     if (selected_ == view)
         views_[size_t(view)]->bind();
@@ -331,6 +335,7 @@ bool GLRenderDevice::BeginScene(uint32_t clearColour)
     SelectView(selected_);
     partial_ = TPartial::Off;
     ForgetHistory();
+    wholeLines_[size_t(selected_)].clear();
     drawnAreas_[size_t(selected_)] = WholeView(selected_);
     PictureChanged(selected_, WholeView(selected_));
     overlaySlot_[size_t(selected_)] = 0;
@@ -741,15 +746,11 @@ void GLRenderDevice::DrawLines(const std::vector<D3DVECTOR> &points, uint32_t co
 {
     if (selected_ < 0 || points.empty())
         return;
-    if (partial_ != TPartial::Off) {
-        DrawHash h{StateKey()};
-        h.Add(points.data(), points.size() * sizeof(D3DVECTOR));
-        h.Add(colour);
-        if (!PartialDraw(h.value, [&] { return ProjectedArea(points); }))
-            return;
-    } else {
-        ForgetHistory();
-    }
+    DrawHash h{StateKey()};
+    h.Add(points.data(), points.size() * sizeof(D3DVECTOR));
+    h.Add(colour);
+    if (!LinesDraw(h.value, [&] { return ProjectedArea(points); }))
+        return;
     BeginLines(colour);
     gl_->glBindVertexArray(lineVao_);
     gl_->glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
@@ -786,21 +787,17 @@ bool GLRenderDevice::DrawMeshEdges(_SIMPLEMESH &edges, uint32_t colour)
     // An index past the mesh's vertices is drawn at the origin: the points are made here.
     if (kept.largestIndex >= mesh.Vertices.size())
         return false;
-    if (partial_ != TPartial::Off) {
-        DrawHash h{StateKey()};
-        h.Add(&mesh);
-        h.Add(mesh.Version());
-        h.Add(kept.upload);
-        h.Add(colour);
-        const auto area = [&] {
-            edges.Segments(edgePoints_);
-            return ProjectedArea(edgePoints_);
-        };
-        if (!PartialDraw(h.value, area))
-            return true;
-    } else {
-        ForgetHistory();
-    }
+    DrawHash h{StateKey()};
+    h.Add(&mesh);
+    h.Add(mesh.Version());
+    h.Add(kept.upload);
+    h.Add(colour);
+    const auto area = [&] {
+        edges.Segments(edgePoints_);
+        return ProjectedArea(edgePoints_);
+    };
+    if (!LinesDraw(h.value, area))
+        return true;
     Upload(mesh);
     std::array<unsigned, 3> vertices;
     BuffersIn(mesh.Device, vertices);
@@ -883,6 +880,28 @@ QImage GLRenderDevice::ViewImage(int view)
     if (selected_ >= 0)
         SelectView(selected_);
     return image;
+}
+
+bool GLRenderDevice::ReadViewPixels(int view, const QRect &area, std::vector<uint32_t> &pixels)
+{
+    if (!context_ || view < 0 || view >= int(views_.size()) || !views_[size_t(view)] ||
+        !WholeView(view).contains(area) || area.isEmpty())
+        return false;
+    context_->makeCurrent(surface_);
+    QOpenGLFramebufferObject &picture = *views_[size_t(view)];
+    const int w = area.width(), h = area.height();
+    pixels.resize(size_t(w) * size_t(h));
+    gl_->glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.handle());
+    gl_->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl_->glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    gl_->glReadPixels(area.x(), picture.height() - area.y() - h, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+    // Framebuffer rows run from the bottom.
+    for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(pixels.begin() + ptrdiff_t(top) * w, pixels.begin() + ptrdiff_t(top + 1) * w,
+                         pixels.begin() + ptrdiff_t(bottom) * w);
+    if (selected_ >= 0)
+        SelectView(selected_);
+    return true;
 }
 
 bool GLRenderDevice::SharesWith(QOpenGLContext *other) const

@@ -67,6 +67,7 @@ public:
     void ReleaseSnapshot(int view) override;
     bool BeginPartialScene(uint32_t clearColour) override;
     bool EndPartialScene() override;
+    void PreparePartialScenes(const std::vector<int> &views) override;
     // Views drawn from their saved pictures are redrawn only where they changed (off: wholly).
     bool PartialScenes = true;
     // Where the view's last scene drew (view pixels, top row 0): the whole view for a scene
@@ -97,6 +98,10 @@ public:
 
     // The last picture of a view's back buffer (tests, screenshots).
     QImage ViewImage(int view);
+    // A part of a view's picture (view pixels, top row 0, inside the view), four bytes a pixel
+    // (blue, green, red, alpha), rows from the top; false without the view or with an area
+    // outside it.
+    bool ReadViewPixels(int view, const QRect &area, std::vector<uint32_t> &pixels);
     // The size of a view's picture (empty without one).
     QSize ViewSize(int view) const;
     // The texture holding a view's picture, for a widget of the same share group; 0 if none.
@@ -177,8 +182,13 @@ private:
         bool Known = false; // the back buffer holds the picture of the last partial scene
         std::vector<TDrawnCall> Calls;
         std::vector<TPainting> Paintings;
-        std::vector<TPainting> Spare; // pictures to paint the next ones into
         QRect Changed; // where it differed from the one before
+        // The area of the saved picture already put back for the next partial scene
+        // (PreparePartialScenes), which keeps to it.
+        std::optional<QRect> PutBack;
+        // The keys of the lines drawn by the whole scene in the saved picture: the first
+        // partial scene's lines drawn alike stay, the others move (the next area's guess).
+        std::vector<uint64_t> Saved;
     };
     enum class TPartial { Off, BeforeRestore, Drawing };
     // Whether a draw of a partial scene goes ahead (it is recorded); `area` gives its pixels.
@@ -187,6 +197,10 @@ private:
     void PartialUntracked();
     // The selected view is drawn outside a partial scene: its history no longer holds.
     void ForgetHistory();
+    // The view's history starts over; its paintings are kept to paint into.
+    void ResetHistory(int view);
+    // The paintings go to the view's spares.
+    void Spare(int view, std::vector<TPainting> &paintings);
     void ApplyScissor();
     uint64_t StateKey() const;
     // The view pixels covered by points in the world matrix's space; the whole view when one
@@ -197,6 +211,11 @@ private:
     void PaintPartially(const std::function<void(QPainter &)> &paint, const QRegion &area);
     void RecordPainting(TPainting &&painted);
     void RestorePartially(int view);
+    // The area the view's next partial scene keeps to: the whole view after a scene drawn
+    // wholly, else where the last one changed, widened.
+    QRect NextPartialArea(int view) const;
+    // Copies the view's saved picture (with depth and stencil) over the area of its back buffer.
+    void PutBackSaved(int view, const QRect &area);
     TPartial partial_ = TPartial::Off;
     bool partialUntracked_ = false, partialWhole_ = false;
     QRect partialArea_, partialPaintChanged_;
@@ -204,6 +223,13 @@ private:
     std::vector<TDrawnCall> partialCalls_;
     std::vector<TPainting> partialPaintings_;
     std::array<TViewHistory, 8> histories_;
+    // The keys of the lines and edges the view's last scene drew, when it was drawn wholly.
+    std::array<std::vector<uint64_t>, 8> wholeLines_;
+    // A line drawing of a whole scene (its key), or of a partial one: false when it is not drawn.
+    bool LinesDraw(uint64_t key, const std::function<QRect()> &area);
+    // Per view, paintings of its size to paint the next partial scenes into: kept from one drag
+    // to the next (a new picture of the view's size costs a partial scene's time again).
+    std::array<std::vector<TPainting>, 8> spares_;
     std::array<QRect, 8> drawnAreas_;
     // Where each view's picture changed since it was last presented.
     std::array<QRect, 8> unpresented_;

@@ -233,7 +233,8 @@ bool GLRenderDevice::SnapshotView(int view)
     // Depth goes with the colours, so what is drawn after the scene (grid, guides) meets
     // the saved objects as it did when the picture was made.
     QOpenGLFramebufferObject::blitFramebuffer(copy.get(), &source, SnapshotBuffers, GL_NEAREST);
-    histories_[size_t(view)] = {};
+    ResetHistory(view);
+    histories_[size_t(view)].Saved = wholeLines_[size_t(view)];
     if (selected_ >= 0)
         SelectView(selected_);
     return copy->isValid();
@@ -252,7 +253,8 @@ bool GLRenderDevice::RestoreSnapshot(int view)
     }
     if (partial_ != TPartial::Off)
         partialUntracked_ = true;
-    histories_[size_t(view)] = {};
+    ResetHistory(view);
+    wholeLines_[size_t(view)].clear();
     PictureChanged(view, WholeView(view));
     gl_->glDisable(GL_SCISSOR_TEST);
     QOpenGLFramebufferObject::blitFramebuffer(views_[size_t(view)].get(), snapshots_[size_t(view)].get(),
@@ -269,5 +271,5 @@ void GLRenderDevice::ReleaseSnapshot(int view)
     if (context_)
         context_->makeCurrent(surface_);
     snapshots_[size_t(view)].reset();
-    histories_[size_t(view)] = {};
+    ResetHistory(view);
 }

@@ -30,6 +30,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -128,11 +129,78 @@ private:
     std::optional<uint32_t> covered_;
     bool staleResize_ = false;
 };
+
+// Puts a part of a view's picture straight onto its X11 window, as the software driver's copy
+// of a back buffer's rectangle does, without drawing it through the window's context first:
+// that draw and the wait for it are each a hand-off to the rasteriser's threads.
+class TWindowPixels {
+public:
+    // Ready when the window's visual takes the device's pixels as they are read: 32 bits, blue
+    // in the first byte, red, green and blue in the low three bytes.
+    void Watch(xcb_connection_t *connection, xcb_window_t window)
+    {
+        const xcb_setup_t *setup = xcb_get_setup(connection);
+        xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+        xcb_get_window_attributes_reply_t *attributes =
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+        const bool fits = setup && geometry && attributes && geometry->depth == 24 &&
+                          setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST && TakesWords(setup, geometry->depth) &&
+                          TakesBlueFirst(setup, attributes->visual);
+        std::free(geometry);
+        std::free(attributes);
+        if (!fits) return;
+        connection_ = connection;
+        gc_ = xcb_generate_id(connection);
+        xcb_create_gc(connection, gc_, window, 0, nullptr);
+        // In bytes; a larger picture goes in bands of rows.
+        maxRequest_ = size_t(xcb_get_maximum_request_length(connection)) * 4;
+    }
+    bool Ready() const { return connection_ != nullptr; }
+    void Put(xcb_window_t window, const QRect &area, const uint32_t *pixels) const
+    {
+        constexpr size_t Header = 24;
+        const size_t row = size_t(area.width()) * 4;
+        const int band = int(std::max<size_t>(1, (maxRequest_ - Header) / row));
+        for (int y = 0; y < area.height(); y += band) {
+            const int rows = std::min(band, area.height() - y);
+            xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc_, uint16_t(area.width()), uint16_t(rows),
+                          int16_t(area.x()), int16_t(area.y() + y), 0, 24, uint32_t(row * size_t(rows)),
+                          reinterpret_cast<const uint8_t *>(pixels + size_t(y) * size_t(area.width())));
+        }
+        xcb_flush(connection_);
+    }
+
+private:
+    static bool TakesWords(const xcb_setup_t *setup, uint8_t depth)
+    {
+        for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+            if (f.data->depth == depth) return f.data->bits_per_pixel == 32 && f.data->scanline_pad == 32;
+        return false;
+    }
+    static bool TakesBlueFirst(const xcb_setup_t *setup, xcb_visualid_t visual)
+    {
+        for (auto screen = xcb_setup_roots_iterator(setup); screen.rem; xcb_screen_next(&screen))
+            for (auto depth = xcb_screen_allowed_depths_iterator(screen.data); depth.rem; xcb_depth_next(&depth))
+                for (auto v = xcb_depth_visuals_iterator(depth.data); v.rem; xcb_visualtype_next(&v))
+                    if (v.data->visual_id == visual)
+                        return v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v.data->red_mask == 0xFF0000 &&
+                               v.data->green_mask == 0xFF00 && v.data->blue_mask == 0xFF;
+        return false;
+    }
+    xcb_connection_t *connection_ = nullptr;
+    xcb_gcontext_t gc_ = 0;
+    size_t maxRequest_ = 0;
+};
 #else
 class TStaleExposes {
 public:
     void WholePictureComing() {}
     bool TakeStaleResize() { return false; }
+};
+class TWindowPixels {
+public:
+    bool Ready() const { return false; }
+    void Put(unsigned long, const QRect &, const uint32_t *) const {}
 };
 #endif
 
@@ -194,7 +262,7 @@ protected:
         // The picture on the screen is already this size's.
         if (staleExposes_.TakeStaleResize() && isExposed() && size() * devicePixelRatio() == shownSize_) return;
         Settle();
-        backShown_ = false;
+        backShown_ = onScreen_ = false;
         changed_ = QRect(QPoint(0, 0), size() * devicePixelRatio());
         Present();
     }
@@ -239,8 +307,12 @@ private:
     // that picture had no bands drawn over it.
     bool backShown_ = false;
     QSize shownSize_;
-    // What Draw left for Show: nothing, a copy of the area, or a swap.
-    enum class TShow { Nothing, Copy, Swap } shown_ = TShow::Nothing;
+    // The screen holds the picture last presented, without bands, at shownSize_.
+    bool onScreen_ = false;
+    // What Draw left for Show: nothing, a copy of the area, a swap, or the area's pixels put
+    // onto the window.
+    enum class TShow { Nothing, Copy, Swap, Put } shown_ = TShow::Nothing;
+    bool bands_ = false; // drawn over the picture shown
     QRect shownArea_;
     // A window moved, resized or exposed shows its pictures by swaps for a while: the software
     // driver takes the window's geometry only after a swap, and the window server may learn it
@@ -258,6 +330,10 @@ private:
     TCopySubBuffer copySubBuffer_ = nullptr;
     Display *display_ = nullptr;
     TStaleExposes staleExposes_;
+    TWindowPixels windowPixels_;
+    std::vector<uint32_t> pixels_;
+    // The bands drawn over the view's picture (window pixels), while it is the active view.
+    std::vector<QRect> Bands() const;
 };
 
 bool C3DViewSurface::CopyToWindow(const QRect &area)
@@ -294,15 +370,30 @@ bool C3DViewSurface::Draw()
 {
     pending_ = false;
     shown_ = TShow::Nothing;
-    if (!isExposed() || !MakeCurrent()) return false;
+    if (!isExposed()) return false;
     const QSize size = this->size() * devicePixelRatio();
     const QRect whole(QPoint(0, 0), size);
+    // A part of a picture whose rest is on the screen goes there as it is, when no band lies over it.
+    if (onScreen_ && windowPixels_.Ready() && size == shownSize_ && size == owner_->host_->Device().ViewSize(owner_->view_) &&
+        !Settling() && Bands().empty()) {
+        const QRect changed = changed_ & whole;
+        if (changed != whole) {
+            changed_ = QRect();
+            shownArea_ = changed;
+            if (!changed.isEmpty()) shown_ = TShow::Put;
+            return true;
+        }
+    }
+    if (!MakeCurrent()) return false;
     const QRect changed = std::exchange(changed_, QRect()) & whole;
     // A picture that changed in part goes to the screen in that part only, when the back buffer
     // holds the rest of it; anything else is drawn and swapped whole.
     if (backShown_ && size == shownSize_ && size == owner_->host_->Device().ViewSize(owner_->view_) && !Settling()) {
         shownArea_ = changed;
-        if (!changed.isEmpty()) shown_ = Paint(size, changed) ? TShow::Swap : TShow::Copy;
+        if (!changed.isEmpty()) {
+            bands_ = Paint(size, changed);
+            shown_ = bands_ ? TShow::Swap : TShow::Copy;
+        }
     } else {
         // A window of a new size is swapped: the software driver takes the new size only after
         // a swap, so a window whose last pictures were copied is swapped once before drawing.
@@ -310,7 +401,8 @@ bool C3DViewSurface::Draw()
         if (resized) Settle();
         if (resized && backShown_) context_.swapBuffers(this);
         shownArea_ = whole;
-        shown_ = Paint(size, QRect()) || !copySubBuffer_ || Settling() ? TShow::Swap : TShow::Copy;
+        bands_ = Paint(size, QRect());
+        shown_ = bands_ || !copySubBuffer_ || Settling() ? TShow::Swap : TShow::Copy;
         shownSize_ = size;
     }
     // Drawn while the other windows draw theirs.
@@ -320,7 +412,14 @@ bool C3DViewSurface::Draw()
 
 void C3DViewSurface::Show()
 {
-    if (shown_ != TShow::Nothing && context_.makeCurrent(this)) {
+    if (shown_ == TShow::Put) {
+        // The rest of the picture is on the screen; the back buffer no longer holds it.
+        backShown_ = false;
+        onScreen_ = owner_->host_->Device().ReadViewPixels(owner_->view_, shownArea_, pixels_);
+        if (onScreen_) windowPixels_.Put(winId(), shownArea_, pixels_.data());
+        else Update(QRect(QPoint(0, 0), shownSize_));
+    } else if (shown_ != TShow::Nothing && context_.makeCurrent(this)) {
+        onScreen_ = !bands_;
         backShown_ = shown_ == TShow::Copy;
         if (shown_ == TShow::Swap || shownArea_ == QRect(QPoint(0, 0), shownSize_)) staleExposes_.WholePictureComing();
         if (shown_ == TShow::Copy) CopyToWindow(shownArea_);
@@ -354,6 +453,7 @@ void C3DViewSurface::InitializeGL()
 #if NK3D_VIEWS_XCB
     // GLX draws through the display's own connection.
     staleExposes_.Watch(x11->connection(), xcb_window_t(winId()));
+    windowPixels_.Watch(x11->connection(), xcb_window_t(winId()));
 #endif
     using TQueryExtensions = const char *(*)(Display *, int);
     auto query = reinterpret_cast<TQueryExtensions>(context_.getProcAddress("glXQueryExtensionsString"));
@@ -415,23 +515,31 @@ bool C3DViewSurface::Paint(QSize size, const QRect &clip)
     std::optional<QPainter> painter;
     if (!picture.isNull())
         painter.emplace(&target).drawImage(0, 0, picture);
-    if (!host->Application() || host->Application()->ActiveView != view)
-        return false;
     // The bands are drawn over the picture at every paint, so they need no erasing: a dotted
     // black line on a white one shows on any background.
-    const RECT r = host->Application()->Views[size_t(view)].Rect;
-    const auto drawBand = [&](const QRect &band) {
+    for (const QRect &band : Bands()) {
         if (!painter)
             painter.emplace(&target);
         DrawRubberBand(*painter, band);
-    };
+    }
+    return painter.has_value();
+}
+
+std::vector<QRect> C3DViewSurface::Bands() const
+{
+    const C3DViewHost *host = owner_->host_;
+    const int view = owner_->view_;
+    if (!host->Application() || host->Application()->ActiveView != view)
+        return {};
+    std::vector<QRect> bands;
+    const RECT r = host->Application()->Views[size_t(view)].Rect;
     RECT zoom;
     if (CameraZoomBand(zoom))
-        drawBand(QRect(zoom.left - r.left, zoom.top - r.top, zoom.right - zoom.left, zoom.bottom - zoom.top));
+        bands.emplace_back(zoom.left - r.left, zoom.top - r.top, zoom.right - zoom.left, zoom.bottom - zoom.top);
     int x1, y1, x2, y2;
     if (host->SelectionBand && host->SelectionBand(x1, y1, x2, y2))
-        drawBand(QRect(QPoint(x1, y1), QPoint(x2, y2)).normalized());
-    return painter.has_value();
+        bands.push_back(QRect(QPoint(x1, y1), QPoint(x2, y2)).normalized());
+    return bands;
 }
 
 void DrawRubberBand(QPainter &painter, const QRect &band)

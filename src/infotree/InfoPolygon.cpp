@@ -362,8 +362,12 @@ uint32_t MemoryCurveList(M &m, L &list, TInfoPolygon *owner, B *block = nullptr)
             throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число рёбер контура.")));
         list.reserve(list.size() + static_cast<std::size_t>(count));
         if (block && block->empty()) {
-            block->reserve(static_cast<std::size_t>(count));
-            for (int32_t i = 0; i < count; ++i) list.push_back(&block->emplace_back(owner));
+            const std::size_t n = static_cast<std::size_t>(count), at = list.size();
+            block->reserve(n);
+            for (std::size_t i = 0; i < n; ++i) block->emplace_back(owner);
+            // The list grows once and takes each edge's place: a push per edge is a call each.
+            list.resize(at + n);
+            for (std::size_t i = 0; i < n; ++i) list[at + i] = &(*block)[i];
         } else {
             for (int32_t i = 0; i < count; ++i) list.push_back(new T(owner));
         }

@@ -405,14 +405,8 @@ uint32_t TInfoPolygon::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
                 MemoryCurveList(m, FSegments, this, &FSegmentBlock);
             }
             if (m.Version() >= 2) MemoryCurveList(m, FCurves, this);
-            if (reading) {
-                // All edges in kind order, the list made once.
-                FACurves.reserve(FACurves.size() + FArcs.size() + FSegments.size() + FCurves.size());
-                FACurves.insert(FACurves.end(), FArcs.begin(), FArcs.end());
-                FACurves.insert(FACurves.end(), FSegments.begin(), FSegments.end());
-                FACurves.insert(FACurves.end(), FCurves.begin(), FCurves.end());
-            }
         });
+        // The chain lists every edge read; a failure lists them in the handler below.
         if (reading) ChainCurves();
         return n;
     } catch (...) {

@@ -12,11 +12,11 @@
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
 
+#include "../include/FreedMemory.h"
 #include "../include/TimeKeeper.h"
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
-#include <malloc.h>
 #include <cstdio>
 #include <cstring>
 #include <chrono>
@@ -298,7 +298,7 @@ void ReadInfoTree(benchmark::State &state, TReadStart start)
         } else {
             state.PauseTiming();
             info->Clear();
-            if (start == TReadStart::Fresh) malloc_trim(0);
+            if (start == TReadStart::Fresh) ReleaseFreedMemory();
             state.ResumeTiming();
         }
         auto cursor = InfoFurniture::TMemoryCursor::ForRead(image);

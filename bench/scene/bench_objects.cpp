@@ -1,6 +1,7 @@
 // The OBJECTS image of 10,000 leaves of 1,000 triangles each, written and read beside a plain
 // memcpy of the same bytes, and a walk over top-level nodes by index (linear thanks to the cache).
 // Reads into reused memory (after a warm-up) and into memory fresh from the system are timed apart.
+#include "../include/FreedMemory.h"
 #include "../include/TimeKeeper.h"
 #include "scene/FurnitureTree.h"
 
@@ -122,7 +123,7 @@ void BM_ReadObjectsFresh(benchmark::State &state)
     const QByteArray &image = Image();
     for (auto _ : state) {
         state.PauseTiming();
-        malloc_trim(0);
+        ReleaseFreedMemory();
         state.ResumeTiming();
         ReadOnce(state, image);
     }

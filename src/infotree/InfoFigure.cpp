@@ -419,13 +419,14 @@ bool TInfoFigure::UpdateNormal(TFaceAreas *areas, int32_t *largestFace)
     if (FNumFaces.empty() || !mesh) return false;
     D3DVECTOR normal;
     const bool ok = LargestFaceNormal(*mesh, FNumFaces, FInfoPlane->FInfoObj->WorldMatrix(), normal, nullptr, areas, largestFace);
+    using GeometryDetail::V3;
+    // Summed as AddVectors3 sums, stored to floats at every step, without a call per vertex.
     D3DVECTOR sum{};
-    for (int32_t v : FNumVerts) AddVectors3(sum, sum, Position(*mesh, v));
+    for (int32_t v : FNumVerts) sum = (V3(sum) + V3(Position(*mesh, v))).Store();
     if (!FNumVerts.empty()) ScaleVector3(FCenter, 1.0 / static_cast<double>(FNumVerts.size()), sum);
     // The largest distance is the root of the largest square (the root and the cast to float
     // keep the order), so one root is taken instead of one per vertex; a square that is not
     // a number counts as a zero distance, as in DistanceBetweenPoints3.
-    using GeometryDetail::V3;
     GeometryDetail::Real farthest = 0;
     for (int32_t v : FNumVerts) {
         const V3 d = V3(FCenter) - V3(Position(*mesh, v));

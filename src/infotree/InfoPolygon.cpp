@@ -362,8 +362,12 @@ uint32_t MemoryCurveList(M &m, L &list, TInfoPolygon *owner, B *block = nullptr)
             throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число рёбер контура.")));
         list.reserve(list.size() + static_cast<std::size_t>(count));
         if (block && block->empty()) {
-            block->reserve(static_cast<std::size_t>(count));
-            for (int32_t i = 0; i < count; ++i) list.push_back(&block->emplace_back(owner));
+            const std::size_t n = static_cast<std::size_t>(count), at = list.size();
+            block->reserve(n);
+            for (std::size_t i = 0; i < n; ++i) block->emplace_back(owner);
+            // The list grows once and takes each edge's place: a push per edge is a call each.
+            list.resize(at + n);
+            for (std::size_t i = 0; i < n; ++i) list[at + i] = &(*block)[i];
         } else {
             for (int32_t i = 0; i < count; ++i) list.push_back(new T(owner));
         }
@@ -401,14 +405,8 @@ uint32_t TInfoPolygon::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
                 MemoryCurveList(m, FSegments, this, &FSegmentBlock);
             }
             if (m.Version() >= 2) MemoryCurveList(m, FCurves, this);
-            if (reading) {
-                // All edges in kind order, the list made once.
-                FACurves.reserve(FACurves.size() + FArcs.size() + FSegments.size() + FCurves.size());
-                FACurves.insert(FACurves.end(), FArcs.begin(), FArcs.end());
-                FACurves.insert(FACurves.end(), FSegments.begin(), FSegments.end());
-                FACurves.insert(FACurves.end(), FCurves.begin(), FCurves.end());
-            }
         });
+        // The chain lists every edge read; a failure lists them in the handler below.
         if (reading) ChainCurves();
         return n;
     } catch (...) {

@@ -155,6 +155,7 @@ void CMyD3DApp::EndUpdate()
         return;
     // The views resized inside the lock take their new size once, whatever layouts came between.
     OpenResizedViews();
+    SnapshotResizedViews();
     if (PendingRenders > 0) {
         if (PendingRenders > 1)
             RenderAllViews = true;

@@ -414,6 +414,10 @@ public:
     bool HasViewSnapshot() const { return snapshots_[size_t(ActiveView)]; }
     // Whether the view is drawn from its saved picture (DrawsFromSnapshot asked with the view active).
     bool DrawsViewFromSnapshot(uint32_t view);
+    // The views resized since their pictures were saved (a pane the press opened narrows them)
+    // are drawn wholly at their new sizes and saved again, as soon as they can be drawn: a drag
+    // never draws from a picture of another size.
+    void SnapshotResizedViews();
     // The picture behind solid views (the render settings set it), cropped to the view's shape.
     static const QImage *BackgroundPicture;
     // The area of a pw x ph picture shown in a w x h view, keeping the picture's aspect.
@@ -477,6 +481,7 @@ private:
     // Lives as long as the application: the drawings hold no device resources.
     std::unique_ptr<CDirect3DCanvas> canvas_;
     std::array<bool, MaxViews> snapshots_{};
+    std::array<QSize, MaxViews> snapshotSizes_{}; // the views' sizes when their pictures were saved
     // What the links of its registrations look at; gone as the application starts to go.
     std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
 };

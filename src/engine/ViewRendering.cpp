@@ -27,6 +27,8 @@ QRegion FrameArea(int w, int h)
     return frame;
 }
 
+QSize SizeOf(const RECT &r) { return {r.Width(), r.Height()}; }
+
 template <class Kind>
 void FireEngineEvents(const TEngineEventList &events)
 {
@@ -68,8 +70,30 @@ void CMyD3DApp::SnapshotViews()
         if (!Device()->SnapshotView(int(i)))
             return; // a failure ends the snapshots quietly; the view last selected stays
         snapshots_[i] = true;
+        snapshotSizes_[i] = SizeOf(Views[i].Rect);
     }
     SelectView(active);
+}
+
+void CMyD3DApp::SnapshotResizedViews()
+{
+    if (UpdateDepth > 0 || RenderingSuspended || !Device() || !Device()->IsOpen())
+        return; // (the next render does it)
+    const uint32_t active = uint32_t(ActiveView);
+    bool drawn = false;
+    for (uint32_t i = 0; i < ViewCount; ++i) {
+        // (A view whose opening is held keeps the buffer its picture was saved from.)
+        if (!snapshots_[i] || Views[i].Resized || snapshotSizes_[i] == SizeOf(Views[i].Rect))
+            continue;
+        snapshots_[i] = false; // drawn as a render without a drag draws it
+        RenderView(i, i == active);
+        SelectView(i);
+        snapshots_[i] = Device()->SnapshotView(int(i));
+        snapshotSizes_[i] = SizeOf(Views[i].Rect);
+        drawn = true;
+    }
+    if (drawn)
+        SelectView(active);
 }
 
 bool CMyD3DApp::DrawsViewFromSnapshot(uint32_t view)
@@ -110,6 +134,7 @@ HRESULT CMyD3DApp::RenderScene()
     ++RendersDone;
     if (FramesTooSlow())
         SimplifyScene(2);
+    SnapshotResizedViews();
     QElapsedTimer timer;
     timer.start();
     std::fill(std::begin(DrawCounts), std::end(DrawCounts), 0);

@@ -679,6 +679,74 @@ TEST_F(Views, DragStepsDrawnWhereTheyChangedMatchTheStepsDrawnWholly)
     app->SetFurnitureTree(nullptr);
 }
 
+// A press that narrows the views (a pane opened beside them, then a render) before the drag's
+// first step: the steps draw from pictures of the views' new size, as a drag begun at that size
+// draws them; whether the views open at their new size at once or when the press's change ends,
+// with the change's render or without one.
+TEST_F(Views, ADragResizedBeforeItsFirstStepDrawsFromPicturesOfTheNewSize)
+{
+    CFurnitureTree tree(app.get());
+    const std::vector<CDataNode *> leaves = DragScene(tree);
+    ASSERT_EQ(leaves.size(), 2u);
+    tree.Select(leaves[0]);
+    SetMouseMode(MOUSE_MODE_MOVE, 0);
+    const RECT wide[4] = {{0, 0, 200, 150}, {200, 0, 400, 150}, {0, 150, 200, 300}, {200, 150, 400, 300}};
+    const RECT narrow[4] = {{0, 0, 140, 150}, {140, 0, 280, 150}, {0, 150, 140, 300}, {140, 150, 280, 300}};
+    const auto layout = [&](const RECT(&rects)[4]) {
+        for (uint32_t v = 0; v < 4; ++v)
+            app->SetViewRect(v, &rects[v]);
+        host->LayoutViews();
+        app->SelectView(0); // the active view again, as the main window's layout leaves it
+    };
+    enum class Resize { None, AtOnce, HeldInTheChange, HeldWithoutARender };
+    const std::map<Resize, const char *> names = {
+        {Resize::AtOnce, "at once"}, {Resize::HeldInTheChange, "held"}, {Resize::HeldWithoutARender, "held, no render"}};
+    const auto drag = [&](Resize resize) {
+        layout(resize == Resize::None ? narrow : wide);
+        leaves[0]->GetAbout()->m_vPosition = {-1, 0, 0};
+        tree.ApplyAllMatrices();
+        app->Render();
+        app->SnapshotViews(); // the press
+        if (resize == Resize::AtOnce) {
+            layout(narrow);
+            app->Render();
+        } else if (resize != Resize::None) {
+            app->BeginUpdate();
+            layout(narrow);
+            if (resize == Resize::HeldInTheChange)
+                app->Render();
+            app->EndUpdate();
+        }
+        std::vector<std::array<QImage, 4>> pictures;
+        for (float x : {-0.9f, -0.8f}) {
+            leaves[0]->GetAbout()->m_vPosition = {x, 0, 0.05f};
+            tree.ApplyAllMatrices();
+            app->Render();
+            pictures.emplace_back();
+            for (int v = 0; v < 4; ++v)
+                pictures.back()[size_t(v)] = host->Device().ViewImage(v);
+        }
+        app->ReleaseViewSnapshots();
+        return pictures;
+    };
+    const auto begunNarrow = drag(Resize::None);
+    for (const auto &[resize, name] : names) {
+        const auto resized = drag(resize);
+        for (size_t s = 0; s < begunNarrow.size(); ++s)
+            for (size_t v = 0; v < 4; ++v) {
+                SCOPED_TRACE(testing::Message() << name << ", step " << s << ", view " << v);
+                EXPECT_EQ(resized[s][v].size(), QSize(140, 150));
+                EXPECT_TRUE(resized[s][v] == begunNarrow[s][v]);
+                if (qEnvironmentVariableIsSet("NK3D_DUMP")) {
+                    resized[s][v].save(QStringLiteral("/tmp/resized-%1-%2-%3.png").arg(int(resize)).arg(s).arg(v));
+                    begunNarrow[s][v].save(QStringLiteral("/tmp/narrow-%1-%2.png").arg(s).arg(v));
+                }
+            }
+    }
+    SetMouseMode(0, 0);
+    app->SetFurnitureTree(nullptr);
+}
+
 // The windows put on the screen only what changed of a drag's pictures: after every step, after
 // two steps drawn before the windows showed either, and after a band drawn over the active view
 // and taken away again, each window shows its view's picture as the device holds it.

@@ -33,11 +33,6 @@ qint32 Ticks()
 }
 
 qint32 gLastStepTime = 0;
-// When the splash last went to the screen. Every stage sets its caption and gauge, but the
-// window is drawn at most once in 200 ms: each drawing waits for the display server, and the
-// catalogue's tables begin and end their stages a few milliseconds apart.
-qint32 gLastShownTime = 0;
-bool gShownOnce = false;
 
 // A progress bar repaints itself at once, display server and all, when its value reaches an
 // end or its range is reset: the gauge changes with updates off and is drawn when due.
@@ -48,14 +43,6 @@ void SetGauge(QProgressBar *gauge, const std::function<void()> &change)
     gauge->setUpdatesEnabled(true);
 }
 
-void ShowWhenDue()
-{
-    const qint32 now = Ticks();
-    if (gShownOnce && qint32(quint32(now) - quint32(gLastShownTime)) <= 200) return;
-    gShownOnce = true;
-    gLastShownTime = now;
-    QCoreApplication::processEvents();
-}
 
 // The splash's own picture: the animation turns in its top middle, the program's name below.
 QPixmap SplashPicture(const QString &name)
@@ -82,7 +69,6 @@ TStartupForm::TStartupForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("StartupForm"));
     setWindowTitle(QStringLiteral("Ro 3Z"));
-    gShownOnce = false;  // a new splash's first stage goes to the screen
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xc0, 0xc0, 0xc0));   // silver: the cut-away colour
@@ -150,6 +136,15 @@ void TStartupForm::hideEvent(QHideEvent *event)
 }
 
 void TStartupForm::StopAnimation() { Animation->Stop(); }
+
+void TStartupForm::ShowWhenDue()
+{
+    const qint32 now = Ticks();
+    if (FShownOnce && qint32(quint32(now) - quint32(FLastShownTime)) <= 200) return;
+    FShownOnce = true;
+    FLastShownTime = now;
+    QCoreApplication::processEvents();
+}
 
 void TStartupForm::BeginLoadStage(const QString &caption, int count)
 {

@@ -47,5 +47,11 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // Every stage sets its caption and gauge, but the splash goes to the screen at most once in
+    // 200 ms (its first stage at once): each drawing waits for the display server, and the
+    // catalogue's tables begin and end their stages a few milliseconds apart.
+    void ShowWhenDue();
     QString FProgramFolder;
+    qint32 FLastShownTime = 0;
+    bool FShownOnce = false;
 };

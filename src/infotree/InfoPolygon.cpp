@@ -332,14 +332,14 @@ template <> struct TCurveBlock<TInfoCurve> {
 template <int M> uint32_t MemoryCurveBase(TInfoMemoryOf<M> &m, TEdgeVertices &vertices)
 {
     auto fields = [&](auto &b) { MemoryIntList(b, vertices); };
-    return MemoryBlockOf<M>(m.Cursor(), m.Mode(), m.Options(), "TInfoACurve", 0, fields);
+    return MemoryInnerBlock(m, "TInfoACurve", 0, fields);
 }
 
 // An edge's block inside its owner's block.
 template <class T, int M> uint32_t MemoryCurveBlock(TInfoMemoryOf<M> &m, TEdgeVertices &vertices)
 {
     auto fields = [&](auto &b) { b.Add(MemoryCurveBase(b, vertices)); };
-    return MemoryBlockOf<M>(m.Cursor(), m.Mode(), m.Options(), TCurveBlock<T>::Name, TCurveBlock<T>::Version, fields);
+    return MemoryInnerBlock(m, TCurveBlock<T>::Name, TCurveBlock<T>::Version, fields);
 }
 
 // An edge's block on its own; `version` receives the stored version of a read.
@@ -351,6 +351,29 @@ template <class T> uint32_t MemoryCurve(T &curve, TMemoryCursor *cursor, int mod
     });
 }
 
+// A straight or free edge read whole from its owner's position: its block, the base block inside
+// it and the vertex list, each under the checks their own reads make. False, with nothing taken,
+// when one of them needs the checked way (which then tells what is wrong).
+template <class T> bool ReadEdgeAtOnce(TInfoMemoryOf<MEMORY_READ> &m, TEdgeVertices &vertices)
+{
+    const unsigned char *at = m.Position();
+    TBlockHeader edge, base;
+    if (!TakeBlockHeader(at, m.Remaining(), TCurveBlock<T>::Version, edge)) return false;
+    const unsigned char *inner = at + edge.Used;
+    if (!TakeBlockHeader(inner, edge.Size - edge.Used, 0, base)) return false;
+    const std::size_t left = base.Size - base.Used;
+    if (left < 4) return false;
+    int32_t count;
+    std::memcpy(&count, inner + base.Used, 4);
+    if (count < 0 || static_cast<std::size_t>(count) > (left - 4) / 4) return false;
+    const unsigned char *from = inner + base.Used + 4;
+    vertices.assign(TRecordIterator<int32_t>(from), TRecordIterator<int32_t>(from + static_cast<std::size_t>(count) * 4));
+    // Each block ends at its stored size; the count is what the two blocks' reads count.
+    m.Take(edge.Size);
+    m.Add(2 * 12 + 4 + static_cast<uint32_t>(count) * 4);
+    return true;
+}
+
 // block: where read edges are made (sized once, so that it never moves), else each on its own.
 template <class M, class L, class T = std::remove_pointer_t<typename L::value_type>, class B = std::vector<T>>
 uint32_t MemoryCurveList(M &m, L &list, TInfoPolygon *owner, B *block = nullptr)
@@ -358,7 +381,7 @@ uint32_t MemoryCurveList(M &m, L &list, TInfoPolygon *owner, B *block = nullptr)
     int32_t count = static_cast<int32_t>(list.size());
     m.Field(count);
     if (m.Reading()) {
-        if (count < 0 || static_cast<std::size_t>(count) > m.Cursor()->Remaining() / 16)
+        if (count < 0 || static_cast<std::size_t>(count) > m.Remaining() / 16)
             throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число рёбер контура.")));
         list.reserve(list.size() + static_cast<std::size_t>(count));
         if (block && block->empty()) {
@@ -378,8 +401,13 @@ uint32_t MemoryCurveList(M &m, L &list, TInfoPolygon *owner, B *block = nullptr)
                             (std::is_same_v<M, TInfoMemoryOf<MEMORY_READ>> && !std::is_same_v<T, TInfoArc>);
     if constexpr (direct) {
         for (T *curve : list) {
-            if (typeid(*curve) == typeid(T)) m.Add(MemoryCurveBlock<T>(m, curve->FNumVerts));
-            else m.Add(curve->Memory(m.Cursor(), m.Mode(), m.Options()));
+            if (typeid(*curve) != typeid(T)) {
+                m.Add(curve->Memory(m.Cursor(), m.Mode(), m.Options()));
+                continue;
+            }
+            if constexpr (std::is_same_v<M, TInfoMemoryOf<MEMORY_READ>>)
+                if (ReadEdgeAtOnce<T>(m, curve->FNumVerts)) continue;
+            m.Add(MemoryCurveBlock<T>(m, curve->FNumVerts));
         }
     } else {
         for (T *curve : list) m.Add(curve->Memory(m.Cursor(), m.Mode(), m.Options()));

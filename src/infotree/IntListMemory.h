@@ -46,21 +46,13 @@ template <class M, class V> uint32_t MemoryIntList(M &m, V &values)
     m.Field(count);
     if (m.Reading()) {
         // Every value takes 4 bytes: a count beyond the bytes left is damage, not a huge allocation.
-        if (count < 0 || static_cast<std::size_t>(count) > m.Cursor()->Remaining() / 4)
+        if (count < 0 || static_cast<std::size_t>(count) > m.Remaining() / 4)
             throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверная длина списка (%1).")).arg(count));
-        if constexpr (std::is_same_v<V, std::vector<int32_t>>) {
-            // Made from the bytes at once (resizing first would clear every value before the copy).
-            m.Cursor()->GetRecords(values, static_cast<std::size_t>(count));
-        } else {
-            // Assigned from the bytes as well: a resize would zero the values first, through the
-            // container's general insertion path, on every one of the tree's short lists.
-            InfoFurniture::TMemoryCursor *cursor = m.Cursor();
-            const std::size_t bytes = static_cast<std::size_t>(count) * 4u;
-            const unsigned char *from = cursor->Pos();
-            cursor->Skip(bytes); // checks the bytes are there before any is read
-            values.assign(InfoFurniture::TRecordIterator<int32_t>(from),
-                          InfoFurniture::TRecordIterator<int32_t>(from + bytes));
-        }
+        // Made from the bytes at once: a resize would zero the values first (for the short lists
+        // through the container's general insertion path) before the copy.
+        const std::size_t bytes = static_cast<std::size_t>(count) * 4u;
+        const unsigned char *from = m.Take(bytes); // checks the bytes are there before any is read
+        values.assign(InfoFurniture::TRecordIterator<int32_t>(from), InfoFurniture::TRecordIterator<int32_t>(from + bytes));
         m.Add(static_cast<uint32_t>(count) * 4u);
         return m.Count() - before;
     }

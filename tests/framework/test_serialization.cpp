@@ -602,3 +602,127 @@ TEST(BlockSerialization, StoredSizeShorterThanTheFieldsIsRefusedWithinTheBlock)
         EXPECT_TRUE(c.AtEnd());
     }
 }
+
+namespace {
+// An outer block with an inner block between two fields. The inner block holds a field, a text
+// and, when `HandStep`, a value its reader takes from the cursor itself (the inner block then
+// hands its position to the cursor and takes it back). The inner block is read one of three ways.
+enum class TInnerWay { RunTime, ThroughCursor, FromOuterPosition };
+struct TOuter {
+    int32_t Before = 0, A = 0, ByHand = 0;
+    QString Name;
+    double After = 0;
+    bool HandStep = false;
+    TInnerWay Way = TInnerWay::RunTime;
+
+    uint32_t Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+    {
+        const auto inner = [&](auto &b) {
+            b.Field(A);
+            b.String(Name);
+            if (!HandStep) return;
+            if (b.Reading()) {
+                ByHand = b.Cursor()->template Take<int32_t>();
+                b.Add(4);
+            } else {
+                b.Field(ByHand);
+            }
+        };
+        const auto fields = [&](auto &m) {
+            m.Field(Before);
+            if (Way == TInnerWay::FromOuterPosition) m.Add(MemoryInnerBlock(m, "Inner", 2, inner));
+            else m.Add(MemoryBlock(m.Cursor(), m.Mode(), m.Options(), "Inner", 2, inner));
+            m.Field(After);
+        };
+        if (Way == TInnerWay::RunTime) return MemoryBlock(cursor, mode, options, "Outer", 0, [&](TInfoMemory &m) { fields(m); });
+        return MemoryBlock(cursor, mode, options, "Outer", 0, fields);
+    }
+};
+}
+
+// An inner block read from its outer block's own position takes the decisions of the read that
+// hands the outer position to the cursor first: over every truncation and every changed byte of
+// an image (a block after it included), the same values, the same count, the same message and the
+// cursor at the same place, whether the read ends well or not.
+TEST(BlockSerialization, InnerBlockReadFromTheOuterPositionDecidesAsThroughTheCursor)
+{
+    for (const bool handStep : {false, true}) {
+        SCOPED_TRACE(handStep ? "the inner block takes the cursor" : "fields only");
+        TOuter w;
+        w.Before = -3;
+        w.A = 0x01020304;
+        w.Name = QStringLiteral("Кромка");
+        w.ByHand = 99;
+        w.After = 2.75;
+        w.HandStep = handStep;
+        TSample next;
+        next.A = 11;
+        next.Name = QStringLiteral("после");
+        QByteArray image(int(w.Memory(nullptr, MEMORY_COUNT, 0) + next.Memory(nullptr, MEMORY_COUNT, 0)), 0);
+        TMemoryCursor c = TMemoryCursor::ForWrite(image);
+        w.Memory(&c, MEMORY_WRITE, 0);
+        next.Memory(&c, MEMORY_WRITE, 0);
+        ASSERT_TRUE(c.AtEnd());
+
+        // What a read of the outer block and the block after it ends with, as text.
+        const auto outcome = [&](const QByteArray &bytes, TInnerWay way) {
+            TOuter r;
+            r.HandStep = handStep;
+            r.Way = way;
+            TSample after;
+            TMemoryCursor rc = TMemoryCursor::ForRead(bytes);
+            QString result;
+            try {
+                const uint32_t count = r.Memory(&rc, MEMORY_READ, 0);
+                result = QStringLiteral("read %1 at %2: %3 %4 %5 %6 %7 ")
+                             .arg(count)
+                             .arg(rc.Offset())
+                             .arg(r.Before)
+                             .arg(r.A)
+                             .arg(r.Name)
+                             .arg(r.ByHand)
+                             .arg(r.After);
+                after.Memory(&rc, MEMORY_READ, 0);
+                result += QStringLiteral("then %1 %2 at %3").arg(after.A).arg(after.Name).arg(rc.Offset());
+            } catch (const NkError &e) {
+                result += QStringLiteral(" failed at %1: %2").arg(rc.Offset()).arg(e.Message());
+            }
+            return result.toStdString();
+        };
+        // The same with the inner block's stored size (and so the outer one's) 5 bytes past its
+        // fields: the outer block's field after it is read at the inner block's stored end. The
+        // outer header is 24 bytes and its first field 4; the inner size is the word at 40.
+        QByteArray padded = image;
+        const auto word = [&](int at) {
+            uint32_t v;
+            std::memcpy(&v, padded.constData() + at, 4);
+            return v;
+        };
+        const auto setWord = [&](int at, uint32_t v) { std::memcpy(padded.data() + at, &v, 4); };
+        const uint32_t innerEnd = 28 + word(40);
+        setWord(40, word(40) + 5);
+        setWord(12, word(12) + 5);
+        padded.insert(innerEnd, QByteArray(5, '\x7F'));
+
+        const auto same = [&](const QByteArray &bytes, const std::string &what) {
+            const std::string inner = outcome(bytes, TInnerWay::FromOuterPosition);
+            EXPECT_EQ(inner, outcome(bytes, TInnerWay::ThroughCursor)) << what;
+            EXPECT_EQ(inner, outcome(bytes, TInnerWay::RunTime)) << what;
+        };
+        for (const QByteArray &sound : {image, padded}) {
+            const std::string read = outcome(sound, TInnerWay::FromOuterPosition);
+            EXPECT_NE(read.find(": -3 16909060 Кромка " + std::string(handStep ? "99" : "0") + " 2.75 then 11 после"), std::string::npos)
+                << read;
+            same(sound, "sound");
+            for (qsizetype n = 0; n < sound.size(); ++n) {
+                const QByteArray cut = sound.left(n);
+                same(QByteArray(cut.constData(), cut.size()), "cut to " + std::to_string(n));
+            }
+            for (qsizetype i = 0; i < sound.size(); ++i) {
+                QByteArray changed = sound;
+                changed[i] = static_cast<char>(changed[i] ^ 0x5A);
+                same(changed, "byte " + std::to_string(i) + " changed");
+            }
+        }
+    }
+}

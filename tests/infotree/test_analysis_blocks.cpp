@@ -464,6 +464,90 @@ TEST_F(BlockFixture, OutlineAndEdgeVersions)
     }
 }
 
+// A straight or free edge of an odd shape in an outline: each block ends at its stored size, and
+// a damaged edge is refused with the message of the block or list that is wrong.
+TEST_F(BlockFixture, OddEdgeBlocksReadAsTheirSizesSayOrAreRefused)
+{
+    // Word offsets in an edge block named TInfoSegment or TInfoCurve (names of 12 and 10 letters).
+    const auto sizeAt = [](bool curve) { return curve ? 17 : 19; };
+    const auto baseSizeAt = [&](bool curve) { return sizeAt(curve) + 12 + 4 + 14; };
+    const auto word = [](Bytes &b, int at, int32_t change) {
+        int32_t v;
+        std::memcpy(&v, b.B.constData() + at, 4);
+        v += change;
+        std::memcpy(b.B.data() + at, &v, 4);
+    };
+    struct Case {
+        const char *Name;
+        bool Curve;
+        uint32_t Version, BaseVersion;
+        std::function<void(Bytes &)> Base;                  // the base block's body
+        std::function<void(Bytes &, bool)> Patch;           // changes to the edge's bytes
+        std::vector<int32_t> Vertices;                      // read, or empty when refused
+        const char *Refusal;                                // a part of the refusal's message
+    };
+    const auto list = [](std::initializer_list<int32_t> v) { return [v](Bytes &c) { c.List(v); }; };
+    const auto none = [](Bytes &, bool) {};
+    const Case cases[] = {
+        {"a segment", false, 0, 0, list({1, 0}), none, {1, 0}, nullptr},
+        {"a free curve", true, 0, 0, list({0, 1, 2, 3}), none, {0, 1, 2, 3}, nullptr},
+        {"a segment of three vertices", false, 0, 0, list({1, 0, 3}), none, {1, 0, 3}, nullptr},
+        {"a segment of no vertex", false, 0, 0, list({}), none, {}, nullptr},
+        {"a base block longer than its list", false, 0, 0, [](Bytes &c) { c.List({1, 0}).I32(77).U8(5); }, none, {1, 0}, nullptr},
+        {"an edge block longer than its base block", false, 0, 0, list({2, 3}),
+         [&](Bytes &e, bool curve) {
+             word(e, sizeAt(curve), 3);
+             e.B.append(QByteArray(3, '\x11'));
+         },
+         {2, 3}, nullptr},
+        {"a count beyond the base block", false, 0, 0, [](Bytes &c) { c.I32(3).I32(1).I32(0); }, none, {}, "неверная длина списка (3)"},
+        {"a negative count", true, 0, 0, [](Bytes &c) { c.I32(-1); }, none, {}, "неверная длина списка (-1)"},
+        {"a base block without its count", false, 0, 0, [](Bytes &) {}, none, {}, "нужно 4 байт"},
+        {"a newer segment", false, 1, 0, list({1, 0}), none, {}, "\nTInfoSegment\n"},
+        {"a newer base block", true, 0, 1, list({1, 0}), none, {}, "\nTInfoACurve\n"},
+        {"a base block past its edge block", false, 0, 0, list({1, 0}),
+         [&](Bytes &e, bool curve) { word(e, baseSizeAt(curve), 1); }, {}, "размер блока «TInfoACurve»"},
+        {"an edge block past the outline", true, 0, 0, list({1, 0}), [&](Bytes &e, bool curve) { word(e, sizeAt(curve), 100); }, {},
+         "размер блока «TInfoCurve»"},
+        {"a base name past its edge block", false, 0, 0, list({1, 0}),
+         [&](Bytes &e, bool curve) { word(e, sizeAt(curve) + 12, 1000); }, {}, "неверный заголовок блока «TInfoACurve»"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Bytes edge;
+        edge.Block(c.Curve ? "TInfoCurve" : "TInfoSegment", c.Version, [&](Bytes &e) { e.Block("TInfoACurve", c.BaseVersion, c.Base); });
+        c.Patch(edge, c.Curve);
+        Bytes image;
+        image.Block("TInfoPolygon", 2, [&](Bytes &o) {
+            o.List({0, 1, 2, 3, 0}).I32(0);
+            o.I32(c.Curve ? 0 : 1);
+            if (c.Curve) o.I32(1);
+            o.Append(edge.B);
+            if (!c.Curve) o.I32(0);
+        });
+        TInfoFigure &figure = *Rec().Planes.at(0)->FFigures.at(0);
+        TInfoPolygon polygon(&figure);
+        auto cursor = TMemoryCursor::ForRead(image.B);
+        QString refusal;
+        try {
+            polygon.Memory(&cursor, MEMORY_READ, 0);
+        } catch (const NkDamagedData &e) {
+            refusal = e.Message();
+        }
+        if (c.Refusal) {
+            EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.Refusal))) << refusal.toStdString();
+            EXPECT_TRUE(polygon.FACurves.empty());
+            continue;
+        }
+        EXPECT_EQ(refusal.toStdString(), "");
+        EXPECT_TRUE(cursor.AtEnd());
+        ASSERT_EQ(polygon.FACurves.size(), 1u);
+        EXPECT_EQ(c.Curve ? polygon.FCurves.size() : polygon.FSegments.size(), 1u);
+        const auto &read = polygon.FACurves[0]->FNumVerts;
+        EXPECT_EQ(std::vector<int32_t>(read.begin(), read.end()), c.Vertices);
+    }
+}
+
 // An outline writes each kind of edge in its current block, counted as written.
 TEST_F(BlockFixture, OutlineWritesEveryKindOfEdgeInItsCurrentBlock)
 {

@@ -122,6 +122,33 @@ QString PeekBlockName(TMemoryCursor cursor);
 // busy) and, when set, the 64-bit identifier. `restored` tells whether a read brought one back.
 uint32_t MemoryIdentity(TMemoryCursor *cursor, uint64_t &id, int mode, bool *restored = nullptr);
 
+// The stored words of a block header.
+struct TBlockHeader {
+    uint32_t Size, Version, Options;
+    std::size_t Used; // the header's bytes: the framed name's count and text, size, version, options
+};
+// A sound header in the `remaining` bytes at `start`: the framed name and the three words within
+// reach, a version no newer than `codeVersion` and a size that holds the header and stays within
+// reach. False when the header needs the checked way, which tells what is wrong with it.
+[[gnu::always_inline]] inline bool TakeBlockHeader(const unsigned char *start, std::size_t remaining, uint32_t codeVersion,
+                                                   TBlockHeader &header)
+{
+    if (remaining < 4) return false;
+    int32_t n;
+    std::memcpy(&n, start, 4);
+    if (n < 0 || remaining - 4 < static_cast<std::size_t>(n) + 12) return false;
+    // The words are taken one by one: an array on the stack would be stored and loaded again.
+    const unsigned char *words = start + 4 + n;
+    uint32_t size, version, options;
+    std::memcpy(&size, words, 4);
+    std::memcpy(&version, words + 4, 4);
+    std::memcpy(&options, words + 8, 4);
+    const std::size_t used = static_cast<std::size_t>(n) + 16;
+    if (version > codeVersion || size < used || size - used > remaining - used) return false;
+    header = {size, version, options, used};
+    return true;
+}
+
 // Context of one block in progress, handed to the field function of MemoryBlock. `M` is
 // MEMORY_COUNT, MEMORY_WRITE or MEMORY_READ when the field function is generic (`auto &m`): the
 // mode is then fixed at compile time and every field step is a few instructions. A field
@@ -237,9 +264,53 @@ public:
     // Adds the count of a nested serializer called with Cursor() and Mode().
     void Add(uint32_t count) { FResult += count; }
 
+    // While reading: the bytes left in the block from the read's position.
+    std::size_t Remaining() const
+    {
+        if constexpr (M == MEMORY_READ)
+            if (!FShared) return static_cast<std::size_t>(FEnd - FPos);
+        return FCursor->Remaining();
+    }
+    // While reading: the read's position in the block.
+    const unsigned char *Position() const
+    {
+        if constexpr (M == MEMORY_READ)
+            if (!FShared) return FPos;
+        return FCursor->Pos();
+    }
+    // While reading: the next n bytes of the block, which the read moves past (bytes past the
+    // block's end are damage, as for a field).
+    const unsigned char *Take(std::size_t n)
+    {
+        if constexpr (M == MEMORY_READ) {
+            if (!FShared) {
+                if (n > static_cast<std::size_t>(FEnd - FPos)) [[unlikely]] {
+                    unsigned char *outerEnd = FOuterEnd;
+                    FEnd = PastEnd(FCursor, FPos, FEnd, outerEnd, n);
+                    FOuterEnd = outerEnd;
+                }
+                const unsigned char *at = FPos;
+                FPos += n;
+                return at;
+            }
+        }
+        NK_CHECK_TEXT(FCursor != nullptr, "ToSv != NULL");
+        const unsigned char *at = FCursor->Pos();
+        FCursor->Skip(n);
+        return at;
+    }
+
 private:
     template <int N, std::size_t L, class F>
     friend uint32_t MemoryBlockRun(TMemoryCursor *, int, uint32_t, std::string_view, uint32_t, F &);
+    template <std::size_t L, int N, class F>
+    friend uint32_t MemoryInnerBlockRun(TInfoMemoryOf<N> &, std::string_view, uint32_t, F &);
+    // A block read inside another from that one's own position: the header is taken by TakeHeader.
+    struct TInner {};
+    TInfoMemoryOf(TInner, TMemoryCursor *cursor, uint32_t options, uint32_t version)
+        : FCursor(cursor), FMode(M), FOptions(options), FWanted(options), FVersion(version), FSize(0)
+    {
+    }
     // L: the class name's length when it is known at compile time (a literal), else kAnyLength;
     // a known length copies the name in a few moves instead of a call.
     template <std::size_t L>
@@ -277,39 +348,13 @@ private:
     // the checked way, which tells what is wrong.
     [[gnu::always_inline]] void StartRead(std::string_view name)
     {
-        if (FCursor) {
-            FStart = FCursor->Pos();
-            const std::size_t remaining = FCursor->Remaining();
-            if (remaining >= 4) {
-                int32_t n;
-                std::memcpy(&n, FStart, 4);
-                if (n >= 0 && remaining - 4 >= static_cast<std::size_t>(n) + 12) {
-                    // The words are taken one by one: an array on the stack would be stored and loaded again.
-                    const unsigned char *words = FStart + 4 + n;
-                    uint32_t size, version, options;
-                    std::memcpy(&size, words, 4);
-                    std::memcpy(&version, words + 4, 4);
-                    std::memcpy(&options, words + 8, 4);
-                    const std::size_t used = static_cast<std::size_t>(n) + 16;
-                    if (version <= FVersion && size >= used && size - used <= remaining - used) {
-                        FSize = size;
-                        FVersion = version;
-                        FOptions = options;
-                        if (FWanted == 0) FWanted = FOptions;
-                        FResult = 8 + 4;
-                        if constexpr (M == MEMORY_READ) {
-                            // The cursor is moved and narrowed to the block only when someone needs it.
-                            FPos = FStart + used;
-                            FEnd = FStart + FSize;
-                            FShared = false;
-                        } else {
-                            FCursor->SetPos(FStart + used);
-                            FOuterEnd = FCursor->Limit(FSize - used);
-                        }
-                        return;
-                    }
-                }
+        if (FCursor && TakeHeader(FCursor->Pos(), FCursor->Remaining())) {
+            if constexpr (M != MEMORY_READ) {
+                FCursor->SetPos(FPos);
+                FOuterEnd = FCursor->Limit(FSize - static_cast<std::size_t>(FPos - FStart));
+                FShared = true;
             }
+            return;
         }
         // On a copy: a call that took this object's address would keep every field of it in
         // memory (reloaded after each store into the object being read) for the whole block.
@@ -317,6 +362,24 @@ private:
         checked.StartReadChecked(name);
         *this = checked;
         if (FCursor) TakeCursor();
+    }
+    // A sound header in the `remaining` bytes at `start` is taken: the block's position and end
+    // are kept here (the cursor is moved and narrowed to the block only when someone needs it).
+    // False, with nothing taken, when the header needs the checked way.
+    [[gnu::always_inline]] bool TakeHeader(unsigned char *start, std::size_t remaining)
+    {
+        FStart = start;
+        TBlockHeader header;
+        if (!TakeBlockHeader(start, remaining, FVersion, header)) return false;
+        FSize = header.Size;
+        FVersion = header.Version;
+        FOptions = header.Options;
+        if (FWanted == 0) FWanted = FOptions;
+        FResult = 8 + 4;
+        FPos = start + header.Used;
+        FEnd = start + header.Size;
+        FShared = false;
+        return true;
     }
     // A read keeps the position and end here, where the stores into the object being read
     // cannot change them (through the cursor, each field reloaded them after every store).
@@ -407,21 +470,27 @@ extern template class TInfoMemoryOf<MEMORY_COUNT>;
 extern template class TInfoMemoryOf<MEMORY_WRITE>;
 extern template class TInfoMemoryOf<MEMORY_READ>;
 
+// Runs a block's field function on the block's context.
+template <int M, class F> [[gnu::always_inline]] inline void RunBlockFields(F &fields, TInfoMemoryOf<M> &m)
+{
+    if constexpr (std::is_trivially_copyable_v<F> && std::is_invocable_v<const F &, TInfoMemoryOf<M> &>) {
+        // A copy of the field function: what it holds (the object's address) stays in
+        // registers, where a store into the object cannot change it. A const call changes
+        // nothing of it, so the copy behaves as the original.
+        const F local = fields;
+        local(m);
+    } else {
+        fields(m);
+    }
+}
+
 template <int M, std::size_t L, class F>
 uint32_t MemoryBlockRun(TMemoryCursor *cursor, int mode, uint32_t options, std::string_view name, uint32_t version,
                         F &fields)
 {
     TInfoMemoryOf<M> m(cursor, mode, options, name, version, std::integral_constant<std::size_t, L>());
     try {
-        if constexpr (std::is_trivially_copyable_v<F> && std::is_invocable_v<const F &, TInfoMemoryOf<M> &>) {
-            // A copy of the field function: what it holds (the object's address) stays in
-            // registers, where a store into the object cannot change it. A const call changes
-            // nothing of it, so the copy behaves as the original.
-            const F local = fields;
-            local(m);
-        } else {
-            fields(m);
-        }
+        RunBlockFields(fields, m);
     } catch (...) {
         if constexpr (M == MEMORY_READ)
             if (!m.FShared) cursor->SetPos(m.FPos); // where the failing step left it, as through the cursor
@@ -430,6 +499,42 @@ uint32_t MemoryBlockRun(TMemoryCursor *cursor, int mode, uint32_t options, std::
     }
     m.Finish();
     return m.FResult;
+}
+
+// A block inside the block of `outer`, in its mode and with its options. A read whose position
+// no one else holds takes the inner block from that position, with the same checks, and hands
+// the outer one the position past it: the cursor is not moved and narrowed for it and back.
+template <std::size_t L, int M, class F>
+uint32_t MemoryInnerBlockRun(TInfoMemoryOf<M> &outer, std::string_view name, uint32_t version, F &fields)
+{
+    if constexpr (M == MEMORY_READ) {
+        if (!outer.FShared) {
+            TMemoryCursor *cursor = outer.FCursor;
+            TInfoMemoryOf<M> m(typename TInfoMemoryOf<M>::TInner{}, cursor, outer.FOptions, version);
+            if (!m.TakeHeader(outer.FPos, static_cast<std::size_t>(outer.FEnd - outer.FPos)))
+                return outer.ByCursor([&] { return MemoryBlockRun<M, L>(cursor, M, outer.FOptions, name, version, fields); });
+            outer.FShared = true; // a failure inside leaves the cursor where it failed
+            try {
+                RunBlockFields(fields, m);
+            } catch (...) {
+                if (!m.FShared) cursor->SetPos(m.FPos);
+                if (m.FOuterEnd) cursor->Unlimit(m.FOuterEnd);
+                throw;
+            }
+            // The inner block ends at its stored size, whatever its fields consumed.
+            if (m.FOuterEnd) cursor->Unlimit(m.FOuterEnd);
+            outer.FShared = false;
+            outer.FPos = m.FStart + m.FSize;
+            return m.FResult;
+        }
+    }
+    return MemoryBlockRun<M, L>(outer.Cursor(), outer.Mode(), outer.Options(), name, version, fields);
+}
+// A class name given as a literal.
+template <int M, std::size_t N, class F>
+uint32_t MemoryInnerBlock(TInfoMemoryOf<M> &outer, const char (&name)[N], uint32_t version, F &fields)
+{
+    return MemoryInnerBlockRun<N - 1>(outer, std::string_view(name, N - 1), version, fields);
 }
 
 template <int M, class F>

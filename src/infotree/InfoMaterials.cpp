@@ -88,17 +88,37 @@ void TInfoMaterial::TDataView::UnpackColor(TColor &c, uint32_t packed)
     c[3] = float((packed >> 16) & 0xFF) / 255;
 }
 
+namespace {
+// The render values' and texture placement's blocks, on their own or inside a slot's block.
+constexpr const char (&DataViewBlock)[25] = "TInfoMaterial::TDataView";
+constexpr const char (&DataStateBlock)[26] = "TInfoMaterial::TDataState";
+constexpr uint32_t DataStateVersion = 3;
+
+template <class M> void DataViewFields(TInfoMaterial::TDataView &v, M &m)
+{
+    m.Fields(v.IsCatalogue, v.Glossiness, v.SpecLevel, v.Absorption, v.Diffuse, v.Specular, v.Emissive, v.Transparence,
+             v.Mirrored, v.IorBase);
+}
+
+template <class M> void DataStateFields(TInfoMaterial::TDataState &s, M &m)
+{
+    m.Fields(s.IsCatalogue, s.SizeU, s.SizeV, s.MoveU, s.MoveV, s.Angle, s.Stretch);
+    if (m.Version() >= 1) m.Field(s.BaseAngle);
+    if (m.Version() >= 2) m.Fields(s.AxisU, s.AxisV, s.AxisW);
+    if (m.Version() >= 3) m.Field(s.MappingKind);
+}
+
+// A texture size, shift or turn that is no number cannot be mapped.
+void CheckReadState(const TInfoMaterial::TDataState &s)
+{
+    for (float v : {s.SizeU, s.SizeV, s.MoveU, s.MoveV, s.Angle, s.BaseAngle})
+        if (!std::isfinite(v)) throw NkDamagedData(TranslateText(QStringLiteral("Неверное состояние текстуры")));
+}
+}
+
 uint32_t TInfoMaterial::TDataView::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
-    return InfoFurniture::MemoryBlock(cursor, mode, options, "TInfoMaterial::TDataView", 0, [this](auto &m) {
-        m.Field(IsCatalogue);
-        m.Field(Glossiness);
-        m.Field(SpecLevel);
-        for (TColor *c : {&Absorption, &Diffuse, &Specular, &Emissive}) m.Raw(*c, sizeof(TColor));
-        m.Field(Transparence);
-        m.Field(Mirrored);
-        m.Field(IorBase);
-    });
+    return InfoFurniture::MemoryBlock(cursor, mode, options, DataViewBlock, 0, [this](auto &m) { DataViewFields(*this, m); });
 }
 
 void TInfoMaterial::TDataView::FromMaterialRow(const TSlotRenderRow &row)
@@ -172,19 +192,9 @@ TEXTURESTATE TInfoMaterial::TDataState::ToTextureState() const
 
 uint32_t TInfoMaterial::TDataState::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
-    const uint32_t size = InfoFurniture::MemoryBlock(cursor, mode, options, "TInfoMaterial::TDataState", 3, [this](auto &m) {
-        m.Field(IsCatalogue);
-        for (float *v : {&SizeU, &SizeV, &MoveU, &MoveV, &Angle}) m.Field(*v);
-        m.Field(Stretch);
-        if (m.Version() >= 1) m.Field(BaseAngle);
-        if (m.Version() >= 2)
-            for (float *axis : {AxisU, AxisV, AxisW}) m.Raw(axis, 3 * sizeof(float));
-        if (m.Version() >= 3) m.Field(MappingKind);
-    });
-    // A texture size, shift or turn that is no number cannot be mapped.
-    if (mode == MEMORY_READ)
-        for (float v : {SizeU, SizeV, MoveU, MoveV, Angle, BaseAngle})
-            if (!std::isfinite(v)) throw NkDamagedData(TranslateText(QStringLiteral("Неверное состояние текстуры")));
+    const uint32_t size = InfoFurniture::MemoryBlock(cursor, mode, options, DataStateBlock, DataStateVersion,
+                                                     [this](auto &m) { DataStateFields(*this, m); });
+    if (mode == MEMORY_READ) CheckReadState(*this);
     return size;
 }
 
@@ -520,8 +530,13 @@ uint32_t TInfoMaterial::MemoryBlock(TMemoryCursor *cursor, int mode, uint32_t op
         m.String(FName);
         m.String(FRenderName);
         m.Field(FIndex);
-        if (m.Version() >= 1) m.Add(FDataView.Memory(m.Cursor(), m.Mode(), 0));
-        if (m.Version() >= 2) m.Add(FDataState.Memory(m.Cursor(), m.Mode(), 0));
+        // Read from the slot block's own position, as their serializers read them on their own.
+        if (m.Version() >= 1)
+            m.Add(MemoryInnerBlock(m, 0, DataViewBlock, 0, [this](auto &b) { DataViewFields(FDataView, b); }));
+        if (m.Version() >= 2) {
+            m.Add(MemoryInnerBlock(m, 0, DataStateBlock, DataStateVersion, [this](auto &b) { DataStateFields(FDataState, b); }));
+            if (m.Reading()) CheckReadState(FDataState);
+        }
         if (m.Version() == 3 || m.Version() == 4) {
             double thickness = Sizes[2];
             m.Field(thickness);

@@ -604,12 +604,16 @@ TEST(BlockSerialization, StoredSizeShorterThanTheFieldsIsRefusedWithinTheBlock)
 }
 
 namespace {
-// An outer block with an inner block between two fields. The inner block holds a field, a text
-// and, when `HandStep`, a value its reader takes from the cursor itself (the inner block then
-// hands its position to the cursor and takes it back). The inner block is read one of three ways.
+// An outer block with an inner block between two fields. The inner block holds a run of fields,
+// a text and, when `HandStep`, a value its reader takes from the cursor itself (the inner block
+// then hands its position to the cursor and takes it back). Read one of three ways: both blocks
+// with the mode chosen at run time (each field on its own, through the cursor), or with the mode
+// fixed at compile time and the inner block through the cursor or from the outer position.
 enum class TInnerWay { RunTime, ThroughCursor, FromOuterPosition };
 struct TOuter {
     int32_t Before = 0, A = 0, ByHand = 0;
+    int16_t Short = 0;
+    float Pair[2] = {0, 0};
     QString Name;
     double After = 0;
     bool HandStep = false;
@@ -618,7 +622,7 @@ struct TOuter {
     uint32_t Memory(TMemoryCursor *cursor, int mode, uint32_t options)
     {
         const auto inner = [&](auto &b) {
-            b.Field(A);
+            b.Fields(A, Short, Pair);
             b.String(Name);
             if (!HandStep) return;
             if (b.Reading()) {
@@ -631,7 +635,8 @@ struct TOuter {
         const auto fields = [&](auto &m) {
             m.Field(Before);
             if (Way == TInnerWay::FromOuterPosition) m.Add(MemoryInnerBlock(m, "Inner", 2, inner));
-            else m.Add(MemoryBlock(m.Cursor(), m.Mode(), m.Options(), "Inner", 2, inner));
+            else if (Way == TInnerWay::ThroughCursor) m.Add(MemoryBlock(m.Cursor(), m.Mode(), m.Options(), "Inner", 2, inner));
+            else m.Add(MemoryBlock(m.Cursor(), m.Mode(), m.Options(), "Inner", 2, [&](TInfoMemory &b) { inner(b); }));
             m.Field(After);
         };
         if (Way == TInnerWay::RunTime) return MemoryBlock(cursor, mode, options, "Outer", 0, [&](TInfoMemory &m) { fields(m); });
@@ -641,9 +646,10 @@ struct TOuter {
 }
 
 // An inner block read from its outer block's own position takes the decisions of the read that
-// hands the outer position to the cursor first: over every truncation and every changed byte of
-// an image (a block after it included), the same values, the same count, the same message and the
-// cursor at the same place, whether the read ends well or not.
+// hands the outer position to the cursor first, and a run of fields read under one bounds check
+// those of the fields read one by one: over every truncation, every changed byte and every
+// shorter stored size of an image (a block after it included), the same values, the same count,
+// the same message and the cursor at the same place, whether the read ends well or not.
 TEST(BlockSerialization, InnerBlockReadFromTheOuterPositionDecidesAsThroughTheCursor)
 {
     for (const bool handStep : {false, true}) {
@@ -651,6 +657,9 @@ TEST(BlockSerialization, InnerBlockReadFromTheOuterPositionDecidesAsThroughTheCu
         TOuter w;
         w.Before = -3;
         w.A = 0x01020304;
+        w.Short = -2;
+        w.Pair[0] = 0.5f;
+        w.Pair[1] = -8.0f;
         w.Name = QStringLiteral("Кромка");
         w.ByHand = 99;
         w.After = 2.75;
@@ -674,14 +683,16 @@ TEST(BlockSerialization, InnerBlockReadFromTheOuterPositionDecidesAsThroughTheCu
             QString result;
             try {
                 const uint32_t count = r.Memory(&rc, MEMORY_READ, 0);
-                result = QStringLiteral("read %1 at %2: %3 %4 %5 %6 %7 ")
+                result = QStringLiteral("read %1 at %2: %3 %4 %5 %6 %7 %8 %9 ")
                              .arg(count)
                              .arg(rc.Offset())
                              .arg(r.Before)
                              .arg(r.A)
                              .arg(r.Name)
                              .arg(r.ByHand)
-                             .arg(r.After);
+                             .arg(r.After)
+                             .arg(r.Short)
+                             .arg(QStringLiteral("%1/%2").arg(r.Pair[0]).arg(r.Pair[1]));
                 after.Memory(&rc, MEMORY_READ, 0);
                 result += QStringLiteral("then %1 %2 at %3").arg(after.A).arg(after.Name).arg(rc.Offset());
             } catch (const NkError &e) {
@@ -711,7 +722,8 @@ TEST(BlockSerialization, InnerBlockReadFromTheOuterPositionDecidesAsThroughTheCu
         };
         for (const QByteArray &sound : {image, padded}) {
             const std::string read = outcome(sound, TInnerWay::FromOuterPosition);
-            EXPECT_NE(read.find(": -3 16909060 Кромка " + std::string(handStep ? "99" : "0") + " 2.75 then 11 после"), std::string::npos)
+            EXPECT_NE(read.find(": -3 16909060 Кромка " + std::string(handStep ? "99" : "0") + " 2.75 -2 0.5/-8 then 11 после"),
+                      std::string::npos)
                 << read;
             same(sound, "sound");
             for (qsizetype n = 0; n < sound.size(); ++n) {
@@ -722,6 +734,16 @@ TEST(BlockSerialization, InnerBlockReadFromTheOuterPositionDecidesAsThroughTheCu
                 QByteArray changed = sound;
                 changed[i] = static_cast<char>(changed[i] ^ 0x5A);
                 same(changed, "byte " + std::to_string(i) + " changed");
+            }
+            // Every stored size of either block up to its own, which cuts into its fields.
+            for (const int at : {12, 40}) {
+                uint32_t stored;
+                std::memcpy(&stored, sound.constData() + at, 4);
+                for (uint32_t size = 0; size <= stored; ++size) {
+                    QByteArray cut = sound;
+                    std::memcpy(cut.data() + at, &size, 4);
+                    same(cut, "size at " + std::to_string(at) + " " + std::to_string(size));
+                }
             }
         }
     }

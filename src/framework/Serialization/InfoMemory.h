@@ -210,8 +210,42 @@ public:
             else FCursor->Skip(sizeof(T));
         }
     }
+    // Unmasked fields one after another. A read in place takes them under one bounds check; a
+    // run that does not fit is read field by field, which tells where the block ends.
+    template <class... T> [[gnu::always_inline]] void Fields(T &...values)
+    {
+        static_assert((std::is_trivially_copyable_v<T> && ...), "only plain values are copied byte for byte");
+        if constexpr (M == MEMORY_READ) {
+            constexpr std::size_t total = (sizeof(T) + ...);
+            if (!FShared && total <= static_cast<std::size_t>(FEnd - FPos)) {
+                const unsigned char *p = FPos;
+                ((std::memcpy(&values, p, sizeof(T)), p += sizeof(T)), ...);
+                FPos += total;
+                FResult += static_cast<uint32_t>(total);
+                return;
+            }
+        }
+        (Field(values), ...);
+    }
+    // A run of bytes: the same checks as MemoryField, a read in place under one bounds check.
     void Raw(void *value, uint32_t size, uint32_t mask = 0)
     {
+        if constexpr (M == MEMORY_READ) {
+            if (!FShared) {
+                if (size == 0) return;
+                NK_CHECK_TEXT(value != nullptr, "FrSv != NULL");
+                if (mask != 0 && (FOptions & mask) != mask) return;
+                if (size > static_cast<std::size_t>(FEnd - FPos)) [[unlikely]] {
+                    unsigned char *outerEnd = FOuterEnd;
+                    FEnd = PastEnd(FCursor, FPos, FEnd, outerEnd, size);
+                    FOuterEnd = outerEnd;
+                }
+                if (mask == 0 || (FWanted & mask) == mask) std::memcpy(value, FPos, size);
+                FPos += size;
+                FResult += size;
+                return;
+            }
+        }
         FResult += ByCursor([&] { return MemoryField(FCursor, value, size, this->Mode(), FOptions, FWanted, mask); });
     }
     void Extended(long double &value, uint32_t mask = 0)
@@ -304,7 +338,7 @@ private:
     template <int N, std::size_t L, class F>
     friend uint32_t MemoryBlockRun(TMemoryCursor *, int, uint32_t, std::string_view, uint32_t, F &);
     template <std::size_t L, int N, class F>
-    friend uint32_t MemoryInnerBlockRun(TInfoMemoryOf<N> &, std::string_view, uint32_t, F &);
+    friend uint32_t MemoryInnerBlockRun(TInfoMemoryOf<N> &, uint32_t, std::string_view, uint32_t, F &);
     // A block read inside another from that one's own position: the header is taken by TakeHeader.
     struct TInner {};
     TInfoMemoryOf(TInner, TMemoryCursor *cursor, uint32_t options, uint32_t version)
@@ -505,14 +539,14 @@ uint32_t MemoryBlockRun(TMemoryCursor *cursor, int mode, uint32_t options, std::
 // no one else holds takes the inner block from that position, with the same checks, and hands
 // the outer one the position past it: the cursor is not moved and narrowed for it and back.
 template <std::size_t L, int M, class F>
-uint32_t MemoryInnerBlockRun(TInfoMemoryOf<M> &outer, std::string_view name, uint32_t version, F &fields)
+uint32_t MemoryInnerBlockRun(TInfoMemoryOf<M> &outer, uint32_t options, std::string_view name, uint32_t version, F &fields)
 {
     if constexpr (M == MEMORY_READ) {
         if (!outer.FShared) {
             TMemoryCursor *cursor = outer.FCursor;
-            TInfoMemoryOf<M> m(typename TInfoMemoryOf<M>::TInner{}, cursor, outer.FOptions, version);
+            TInfoMemoryOf<M> m(typename TInfoMemoryOf<M>::TInner{}, cursor, options, version);
             if (!m.TakeHeader(outer.FPos, static_cast<std::size_t>(outer.FEnd - outer.FPos)))
-                return outer.ByCursor([&] { return MemoryBlockRun<M, L>(cursor, M, outer.FOptions, name, version, fields); });
+                return outer.ByCursor([&] { return MemoryBlockRun<M, L>(cursor, M, options, name, version, fields); });
             outer.FShared = true; // a failure inside leaves the cursor where it failed
             try {
                 RunBlockFields(fields, m);
@@ -528,13 +562,19 @@ uint32_t MemoryInnerBlockRun(TInfoMemoryOf<M> &outer, std::string_view name, uin
             return m.FResult;
         }
     }
-    return MemoryBlockRun<M, L>(outer.Cursor(), outer.Mode(), outer.Options(), name, version, fields);
+    return MemoryBlockRun<M, L>(outer.Cursor(), outer.Mode(), options, name, version, fields);
 }
 // A class name given as a literal.
 template <int M, std::size_t N, class F>
 uint32_t MemoryInnerBlock(TInfoMemoryOf<M> &outer, const char (&name)[N], uint32_t version, F &fields)
 {
-    return MemoryInnerBlockRun<N - 1>(outer, std::string_view(name, N - 1), version, fields);
+    return MemoryInnerBlockRun<N - 1>(outer, outer.Options(), std::string_view(name, N - 1), version, fields);
+}
+// With options of its own (as the inner block's serializer called with the outer cursor gets them).
+template <int M, std::size_t N, class F>
+uint32_t MemoryInnerBlock(TInfoMemoryOf<M> &outer, uint32_t options, const char (&name)[N], uint32_t version, F &&fields)
+{
+    return MemoryInnerBlockRun<N - 1>(outer, options, std::string_view(name, N - 1), version, fields);
 }
 
 template <int M, class F>

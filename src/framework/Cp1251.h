@@ -104,6 +104,17 @@ namespace Detail {
 }
 #endif
 
+// Whether `size` bytes, none of them zero, decode to the `size` characters at `text`.
+inline bool DecodesTo(const char *data, qsizetype size, const char16_t *text)
+{
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char b = static_cast<unsigned char>(data[i]);
+        const char16_t c = b < 0x80 ? char16_t(b) : b >= 0xC0 ? static_cast<char16_t>(b + (0x0410 - 0xC0)) : Detail::kHigh[b - 0x80];
+        if (b == 0 || c != text[i]) return false;
+    }
+    return true;
+}
+
 // Decodes exactly `size` bytes into `out` (reusing its buffer when it is not shared and of that
 // size) and returns true; false when a zero byte is among them, `out` then holding no meaning.
 [[gnu::always_inline]] inline bool DecodeToZero(const char *data, qsizetype size, QString &out)
@@ -112,6 +123,10 @@ namespace Detail {
     if (out.size() == size && out.isDetached()) {
         dst = out.data_ptr().data(); // its own buffer: no second look at the sharing
     } else {
+        // A shared text that holds these very characters stays as it is: decoding would only
+        // give it a buffer of its own with the same characters.
+        if (size > 0 && out.size() == size && DecodesTo(data, size, reinterpret_cast<const char16_t *>(out.constData())))
+            return true;
         // A text of its own with room is reused; otherwise one fresh buffer, nothing copied
         // into it (resizing a shared or literal text would copy the old characters first).
         if (out.isDetached() && out.capacity() >= size) out.resize(size);

@@ -83,6 +83,36 @@ TEST(Cp1251, DecodeReusesOnlyAnUnsharedBuffer)
     }
 }
 
+// A decode into a shared text that already holds the decoded characters keeps it as it is; a
+// shared text that differs in one character, by any other reading of that byte, gets the decoded
+// characters in a buffer of its own; a zero byte is refused whatever the text holds.
+TEST(Cp1251, ASharedTextOfTheDecodedCharactersIsKept)
+{
+    for (int length = 1; length <= 19; ++length)
+        for (int at = 0; at < length; ++at)
+            for (int b = 0; b < 256; ++b) {
+                QByteArray bytes(length, '\xE0');
+                for (int i = 0; i < length; i += 3) bytes[i] = 'z';
+                bytes[at] = static_cast<char>(b);
+                SCOPED_TRACE(std::to_string(length) + " " + std::to_string(at) + " " + std::to_string(b));
+                const QString decoded = Cp1251::ToString(bytes);
+                // As Latin-1, as the Cyrillic letters' offset, as the decoded character, as a zero.
+                const char16_t readings[] = {char16_t(b), char16_t(b + (0x0410 - 0xC0)), decoded[at].unicode(), 0};
+                for (const char16_t reading : readings) {
+                    QString held = decoded;
+                    held[at] = QChar(reading);
+                    const QString copy = held; // shares its buffer
+                    const QString before = held;
+                    const bool read = Cp1251::DecodeToZero(bytes.constData(), length, held);
+                    ASSERT_EQ(read, b != 0);
+                    EXPECT_EQ(copy, before);
+                    if (!read) continue;
+                    EXPECT_EQ(held, decoded);
+                    EXPECT_EQ(held.constData() == copy.constData(), before == decoded);
+                }
+            }
+}
+
 TEST(Extended80, KnownImagesAndRoundTrip)
 {
     struct Case { long double v; unsigned char bytes[10]; };

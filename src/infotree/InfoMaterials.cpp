@@ -11,6 +11,7 @@
 #include "framework/UndoRedo/UndoRedo.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <new>
 
@@ -67,12 +68,32 @@ TSlotServices &SlotServices()
     return services;
 }
 
+namespace {
+// The default colours of render values, unpacked once.
+struct TDefaultColours {
+    TInfoMaterial::TColor Absorption, Diffuse, Specular, Emissive;
+    TDefaultColours()
+    {
+        SetColour(Absorption, 0xC0C0C0);
+        SetColour(Diffuse, 0x000000);
+        SetColour(Specular, 0x808080);
+        SetColour(Emissive, 0x000000);
+    }
+};
+const TDefaultColours &DefaultColours()
+{
+    static const TDefaultColours colours;
+    return colours;
+}
+}
+
 TInfoMaterial::TDataView::TDataView()
 {
-    SetColour(Absorption, 0xC0C0C0);
-    SetColour(Diffuse, 0x000000);
-    SetColour(Specular, 0x808080);
-    SetColour(Emissive, 0x000000);
+    const TDefaultColours &d = DefaultColours();
+    std::copy(std::begin(d.Absorption), std::end(d.Absorption), Absorption);
+    std::copy(std::begin(d.Diffuse), std::end(d.Diffuse), Diffuse);
+    std::copy(std::begin(d.Specular), std::end(d.Specular), Specular);
+    std::copy(std::begin(d.Emissive), std::end(d.Emissive), Emissive);
 }
 
 uint32_t TInfoMaterial::TDataView::PackColor(const TColor &c)

@@ -604,7 +604,7 @@ TEST(BlockSerialization, StoredSizeShorterThanTheFieldsIsRefusedWithinTheBlock)
 }
 
 namespace {
-// An outer block with an inner block between two fields. The inner block holds a run of fields,
+// An outer block with an inner block between two fields. The inner block holds a run of fields, an identity,
 // a text and, when `HandStep`, a value its reader takes from the cursor itself (the inner block
 // then hands its position to the cursor and takes it back). Read one of three ways: both blocks
 // with the mode chosen at run time (each field on its own, through the cursor), or with the mode
@@ -612,6 +612,8 @@ namespace {
 enum class TInnerWay { RunTime, ThroughCursor, FromOuterPosition };
 struct TOuter {
     int32_t Before = 0, A = 0, ByHand = 0;
+    uint64_t Id = 0;
+    bool Restored = false;
     int16_t Short = 0;
     float Pair[2] = {0, 0};
     QString Name;
@@ -623,6 +625,7 @@ struct TOuter {
     {
         const auto inner = [&](auto &b) {
             b.Fields(A, Short, Pair);
+            Restored = b.Identity(Id);
             b.String(Name);
             if (!HandStep) return;
             if (b.Reading()) {
@@ -647,14 +650,17 @@ struct TOuter {
 
 // An inner block read from its outer block's own position takes the decisions of the read that
 // hands the outer position to the cursor first, and a run of fields read under one bounds check
-// those of the fields read one by one: over every truncation, every changed byte and every
+// and an identity read in place those of the steps through the cursor: over every truncation, every changed byte and every
 // shorter stored size of an image (a block after it included), the same values, the same count,
 // the same message and the cursor at the same place, whether the read ends well or not.
 TEST(BlockSerialization, InnerBlockReadFromTheOuterPositionDecidesAsThroughTheCursor)
 {
-    for (const bool handStep : {false, true}) {
+    for (const bool handStep : {false, true})
+    for (const bool busy : {false, true}) {
         SCOPED_TRACE(handStep ? "the inner block takes the cursor" : "fields only");
+        SCOPED_TRACE(busy ? "written with its identity" : "written without identity");
         TOuter w;
+        w.Id = 0x0102030405060708ull;
         w.Before = -3;
         w.A = 0x01020304;
         w.Short = -2;
@@ -667,10 +673,18 @@ TEST(BlockSerialization, InnerBlockReadFromTheOuterPositionDecidesAsThroughTheCu
         TSample next;
         next.A = 11;
         next.Name = QStringLiteral("после");
+        if (busy) {
+            UndoRedo::CreateUndoStack(10);
+            UndoRedo::BeginAdd(1, QStringLiteral("x"));
+        }
         QByteArray image(int(w.Memory(nullptr, MEMORY_COUNT, 0) + next.Memory(nullptr, MEMORY_COUNT, 0)), 0);
         TMemoryCursor c = TMemoryCursor::ForWrite(image);
         w.Memory(&c, MEMORY_WRITE, 0);
         next.Memory(&c, MEMORY_WRITE, 0);
+        if (busy) {
+            UndoRedo::EndAdd(nullptr);
+            UndoRedo::DestroyUndoStack();
+        }
         ASSERT_TRUE(c.AtEnd());
 
         // What a read of the outer block and the block after it ends with, as text.
@@ -692,7 +706,7 @@ TEST(BlockSerialization, InnerBlockReadFromTheOuterPositionDecidesAsThroughTheCu
                              .arg(r.ByHand)
                              .arg(r.After)
                              .arg(r.Short)
-                             .arg(QStringLiteral("%1/%2").arg(r.Pair[0]).arg(r.Pair[1]));
+                             .arg(QStringLiteral("%1/%2 %3 %4").arg(r.Pair[0]).arg(r.Pair[1]).arg(r.Id).arg(r.Restored));
                 after.Memory(&rc, MEMORY_READ, 0);
                 result += QStringLiteral("then %1 %2 at %3").arg(after.A).arg(after.Name).arg(rc.Offset());
             } catch (const NkError &e) {
@@ -722,7 +736,9 @@ TEST(BlockSerialization, InnerBlockReadFromTheOuterPositionDecidesAsThroughTheCu
         };
         for (const QByteArray &sound : {image, padded}) {
             const std::string read = outcome(sound, TInnerWay::FromOuterPosition);
-            EXPECT_NE(read.find(": -3 16909060 Кромка " + std::string(handStep ? "99" : "0") + " 2.75 -2 0.5/-8 then 11 после"),
+            const std::string identity = busy ? " 72623859790382856 1" : " 0 0";
+            EXPECT_NE(read.find(": -3 16909060 Кромка " + std::string(handStep ? "99" : "0") + " 2.75 -2 0.5/-8" + identity +
+                                " then 11 после"),
                       std::string::npos)
                 << read;
             same(sound, "sound");

@@ -146,12 +146,16 @@ QString PeekBlockName(TMemoryCursor cursor)
     return name;
 }
 
+void ThrowBadIdentityFlag()
+{
+    throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверный признак идентификатора.")));
+}
+
 uint32_t MemoryIdentity(TMemoryCursor *cursor, uint64_t &id, int mode, bool *restored)
 {
     uint8_t flag = UndoRedo::IsUndoBusy() ? 1 : 0;
     uint32_t n = MemoryValue(cursor, flag, mode);
-    if ((mode & MEMORY_READ) && flag > 1)
-        throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверный признак идентификатора.")));
+    if ((mode & MEMORY_READ) && flag > 1) ThrowBadIdentityFlag();
     if (restored) *restored = false;
     if (flag) {
         uint64_t stored = id;

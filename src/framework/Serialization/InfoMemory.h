@@ -121,6 +121,8 @@ QString PeekBlockName(TMemoryCursor cursor);
 // The identity of an object that undo records find again: a 1-byte flag (set while undo is
 // busy) and, when set, the 64-bit identifier. `restored` tells whether a read brought one back.
 uint32_t MemoryIdentity(TMemoryCursor *cursor, uint64_t &id, int mode, bool *restored = nullptr);
+// The refusal of an identity flag other than 0 or 1.
+[[noreturn, gnu::cold]] void ThrowBadIdentityFlag();
 
 // The stored words of a block header.
 struct TBlockHeader {
@@ -291,6 +293,17 @@ public:
     }
     bool Identity(uint64_t &id)
     {
+        if constexpr (M == MEMORY_READ) {
+            // In place: the flag, and the identifier when it is set.
+            if (!FShared) {
+                uint8_t flag;
+                Field(flag);
+                if (flag > 1) ThrowBadIdentityFlag();
+                if (!flag) return false;
+                Field(id);
+                return true;
+            }
+        }
         bool restored = false;
         FResult += ByCursor([&] { return MemoryIdentity(FCursor, id, this->Mode(), &restored); });
         return restored;

@@ -30,6 +30,22 @@ TEST(Cp1251, CyrillicAndUnmappable)
     EXPECT_EQ(Cp1251::EncodedLength(QStringLiteral("a中b😀c")), 5);
 }
 
+namespace {
+// Texts of 1 to 19 bytes around the codec's block of eight (Cyrillic with ASCII every third
+// byte), each byte value at each place: f(bytes, place, value).
+template <class F> void ForEachByteInTexts(F f)
+{
+    for (int length = 1; length <= 19; ++length)
+        for (int at = 0; at < length; ++at)
+            for (int b = 0; b < 256; ++b) {
+                QByteArray bytes(length, '\xE0');
+                for (int i = 0; i < length; i += 3) bytes[i] = 'z';
+                bytes[at] = static_cast<char>(b);
+                f(bytes, at, b);
+            }
+}
+}
+
 // The inline codec paths (eight at a time, then one by one) agree with the whole codec for
 // every kind of character at every place of texts of every length around the block size.
 TEST(Cp1251, InlinePathsAgreeWithTheWholeCodec)
@@ -49,17 +65,13 @@ TEST(Cp1251, InlinePathsAgreeWithTheWholeCodec)
                 EXPECT_EQ(fast.left(n), whole.left(n));
                 EXPECT_EQ(Cp1251::EncodedLength(text), Cp1251::EncodedLengthSlow(text));
             }
-    for (int length = 1; length <= 19; ++length)
-        for (int at = 0; at < length; ++at)
-            for (int b = 0; b < 256; ++b) {
-                QByteArray bytes(length, '\xE0');
-                for (int i = 0; i < length; i += 3) bytes[i] = 'z';
-                bytes[at] = static_cast<char>(b);
-                QString out = QStringLiteral("left over");
-                const bool whole = Cp1251::DecodeToZero(bytes.constData(), length, out);
-                ASSERT_EQ(whole, b != 0) << length << " " << at;
-                if (whole) EXPECT_EQ(out, Cp1251::ToString(bytes)) << length << " " << at << " " << b;
-            }
+    ForEachByteInTexts([](const QByteArray &bytes, int at, int b) {
+        const int length = int(bytes.size());
+        QString out = QStringLiteral("left over");
+        const bool whole = Cp1251::DecodeToZero(bytes.constData(), length, out);
+        ASSERT_EQ(whole, b != 0) << length << " " << at;
+        if (whole) EXPECT_EQ(out, Cp1251::ToString(bytes)) << length << " " << at << " " << b;
+    });
 }
 
 // A decode writes into the text's own buffer only when no other text shares it: a copy taken
@@ -88,29 +100,24 @@ TEST(Cp1251, DecodeReusesOnlyAnUnsharedBuffer)
 // characters in a buffer of its own; a zero byte is refused whatever the text holds.
 TEST(Cp1251, ASharedTextOfTheDecodedCharactersIsKept)
 {
-    for (int length = 1; length <= 19; ++length)
-        for (int at = 0; at < length; ++at)
-            for (int b = 0; b < 256; ++b) {
-                QByteArray bytes(length, '\xE0');
-                for (int i = 0; i < length; i += 3) bytes[i] = 'z';
-                bytes[at] = static_cast<char>(b);
-                SCOPED_TRACE(std::to_string(length) + " " + std::to_string(at) + " " + std::to_string(b));
-                const QString decoded = Cp1251::ToString(bytes);
-                // As Latin-1, as the Cyrillic letters' offset, as the decoded character, as a zero.
-                const char16_t readings[] = {char16_t(b), char16_t(b + (0x0410 - 0xC0)), decoded[at].unicode(), 0};
-                for (const char16_t reading : readings) {
-                    QString held = decoded;
-                    held[at] = QChar(reading);
-                    const QString copy = held; // shares its buffer
-                    const QString before = held;
-                    const bool read = Cp1251::DecodeToZero(bytes.constData(), length, held);
-                    ASSERT_EQ(read, b != 0);
-                    EXPECT_EQ(copy, before);
-                    if (!read) continue;
-                    EXPECT_EQ(held, decoded);
-                    EXPECT_EQ(held.constData() == copy.constData(), before == decoded);
-                }
-            }
+    ForEachByteInTexts([](const QByteArray &bytes, int at, int b) {
+        SCOPED_TRACE(std::to_string(bytes.size()) + " " + std::to_string(at) + " " + std::to_string(b));
+        const QString decoded = Cp1251::ToString(bytes);
+        // As Latin-1, as the Cyrillic letters' offset, as the decoded character, as a zero.
+        const char16_t readings[] = {char16_t(b), char16_t(b + (0x0410 - 0xC0)), decoded[at].unicode(), 0};
+        for (const char16_t reading : readings) {
+            QString held = decoded;
+            held[at] = QChar(reading);
+            const QString copy = held; // shares its buffer
+            const QString before = held;
+            const bool read = Cp1251::DecodeToZero(bytes.constData(), bytes.size(), held);
+            ASSERT_EQ(read, b != 0);
+            EXPECT_EQ(copy, before);
+            if (!read) continue;
+            EXPECT_EQ(held, decoded);
+            EXPECT_EQ(held.constData() == copy.constData(), before == decoded);
+        }
+    });
 }
 
 TEST(Extended80, KnownImagesAndRoundTrip)

@@ -226,17 +226,9 @@ Extended DistancePointSegment3(const D3DVECTOR &a, const D3DVECTOR &b, const D3D
     return DistancePointLine3(d, a, p);
 }
 
-Extended TriangleArea3(const D3DVECTOR &a, const D3DVECTOR &b, const D3DVECTOR &c)
-{
-    return TriangleAreaOfSides(DistanceBetweenPoints3(a, b), DistanceBetweenPoints3(b, c), DistanceBetweenPoints3(c, a));
-}
+Extended TriangleArea3(const D3DVECTOR &a, const D3DVECTOR &b, const D3DVECTOR &c) { return TriangleArea(a, b, c); }
 
-Extended TriangleAreaOfSides(Extended ab, Extended bc, Extended ca)
-{
-    const Real s = (ab + bc + ca) / 2;
-    const Real product = s * (s - ab) * (s - bc) * (s - ca);
-    return product > 0 ? std::sqrt(product) : 0;
-}
+Extended TriangleAreaOfSides(Extended ab, Extended bc, Extended ca) { return HeronArea(ab, bc, ca); }
 
 void PlaneNormal3(D3DVECTOR &out, const D3DVECTOR &a, const D3DVECTOR &b, const D3DVECTOR &c)
 {

@@ -43,4 +43,17 @@ inline V3 Unit(const V3 &a)
     return {a.x / len, a.y / len, a.z / len};
 }
 
+// Heron's formula on the three side lengths: TriangleAreaOfSides and TriangleArea3 are these,
+// kept inline for the loops that ask it for every face of a mesh.
+inline Real HeronArea(Real ab, Real bc, Real ca)
+{
+    const Real s = (ab + bc + ca) / 2;
+    const Real product = s * (s - ab) * (s - bc) * (s - ca);
+    return product > 0 ? std::sqrt(product) : 0;
+}
+inline Real TriangleArea(const V3 &a, const V3 &b, const V3 &c)
+{
+    return HeronArea(Length(a - b), Length(b - c), Length(c - a));
+}
+
 } // namespace GeometryDetail

@@ -83,6 +83,10 @@ int AngleQuadrant3(const D3DVECTOR &v, const D3DVECTOR &a, const D3DVECTOR &b)
 
 int ParallelSense3(const D3DVECTOR &a, const D3DVECTOR &b)
 {
+    // Most pairs are clearly parallel or clearly not: decided without long double.
+    const double estimate = CosineEstimate(a, b), size = std::fabs(estimate);
+    if (size < 0.99 - CosineEstimateMargin) return 0;
+    if (size > 0.99 + CosineEstimateMargin) return estimate > 0 ? 1 : -1;
     const Real c = CosAngle3(a, b);
     return c > 0.99L ? 1 : (c < -0.99L ? -1 : 0);
 }

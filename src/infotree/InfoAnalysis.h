@@ -443,6 +443,8 @@ private:
     std::vector<std::unique_ptr<TInfoPolygon>> FSparePolygons;
     friend class TInfoPlane;
     bool FInPlaneRoom = false;
+    // UpdateNormal with the mesh (not empty of faces) and world matrix its plane looked up once.
+    bool UpdateNormal(const Obj &mesh, const D3DMATRIX &world, InfoAnalysis::TFaceAreas *areas, int32_t *largestFace);
     void AddFace(TBuild &build, int32_t face);
     TInfoPolygon *TraceOutline(TBuild &build, int32_t start);
     int32_t NextOutlineVertex(TBuild &build, int32_t v, const std::vector<int32_t> &outline);

@@ -83,6 +83,10 @@ int AngleQuadrant3(const D3DVECTOR &v, const D3DVECTOR &a, const D3DVECTOR &b)
 
 int ParallelSense3(const D3DVECTOR &a, const D3DVECTOR &b)
 {
+    // Most pairs are clearly parallel or clearly not: decided without long double.
+    const double estimate = CosineEstimate(a, b), size = std::fabs(estimate);
+    if (size < 0.99 - CosineEstimateMargin) return 0;
+    if (size > 0.99 + CosineEstimateMargin) return estimate > 0 ? 1 : -1;
     const Real c = CosAngle3(a, b);
     return c > 0.99L ? 1 : (c < -0.99L ? -1 : 0);
 }
@@ -226,17 +230,9 @@ Extended DistancePointSegment3(const D3DVECTOR &a, const D3DVECTOR &b, const D3D
     return DistancePointLine3(d, a, p);
 }
 
-Extended TriangleArea3(const D3DVECTOR &a, const D3DVECTOR &b, const D3DVECTOR &c)
-{
-    return TriangleAreaOfSides(DistanceBetweenPoints3(a, b), DistanceBetweenPoints3(b, c), DistanceBetweenPoints3(c, a));
-}
+Extended TriangleArea3(const D3DVECTOR &a, const D3DVECTOR &b, const D3DVECTOR &c) { return TriangleArea(a, b, c); }
 
-Extended TriangleAreaOfSides(Extended ab, Extended bc, Extended ca)
-{
-    const Real s = (ab + bc + ca) / 2;
-    const Real product = s * (s - ab) * (s - bc) * (s - ca);
-    return product > 0 ? std::sqrt(product) : 0;
-}
+Extended TriangleAreaOfSides(Extended ab, Extended bc, Extended ca) { return HeronArea(ab, bc, ca); }
 
 void PlaneNormal3(D3DVECTOR &out, const D3DVECTOR &a, const D3DVECTOR &b, const D3DVECTOR &c)
 {

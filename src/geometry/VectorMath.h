@@ -43,4 +43,34 @@ inline V3 Unit(const V3 &a)
     return {a.x / len, a.y / len, a.z / len};
 }
 
+// The cosine of the angle between two float vectors in double precision, within 1e-15 of
+// CosAngle3's long double one, so that a decision against a limit more than 1e-9 away needs no
+// long double: the products of two floats are exact in double and each of the three sums
+// rounds once, so the dot product lies within 2^-52 |a| |b| of the true one and the squared
+// lengths within 2^-52 of theirs, the quotient within 8e-16 of the true cosine (CosAngle3's
+// within 4e-19). Float coordinates neither overflow nor underflow these squares and products.
+// A zero or not finite vector gives no number, which is never within a limit: such a pair, as
+// one near the limit, takes the long double path.
+inline double CosineEstimate(const D3DVECTOR &a, const D3DVECTOR &b)
+{
+    const double dot = double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z;
+    const double aa = double(a.x) * a.x + double(a.y) * a.y + double(a.z) * a.z;
+    const double bb = double(b.x) * b.x + double(b.y) * b.y + double(b.z) * b.z;
+    return dot / std::sqrt(aa * bb);
+}
+constexpr double CosineEstimateMargin = 1e-9;
+
+// Heron's formula on the three side lengths: TriangleAreaOfSides and TriangleArea3 are these,
+// kept inline for the loops that ask it for every face of a mesh.
+inline Real HeronArea(Real ab, Real bc, Real ca)
+{
+    const Real s = (ab + bc + ca) / 2;
+    const Real product = s * (s - ab) * (s - bc) * (s - ca);
+    return product > 0 ? std::sqrt(product) : 0;
+}
+inline Real TriangleArea(const V3 &a, const V3 &b, const V3 &c)
+{
+    return HeronArea(Length(a - b), Length(b - c), Length(c - a));
+}
+
 } // namespace GeometryDetail

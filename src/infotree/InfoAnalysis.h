@@ -9,6 +9,7 @@
 #include "geometry/Geometry2D.h"
 #include "geometry/D3DMath.h"
 #include "geometry/Vector3D.h"
+#include "geometry/VectorMath.h"
 #include "scene/Shkaf.h"
 
 #include <QByteArray>
@@ -96,6 +97,13 @@ inline D3DVECTOR Position(const Obj &mesh, int32_t vertex)
     return {v.x, v.y, v.z};
 }
 double FaceArea(const Obj &mesh, const ObjFace &face, const D3DMATRIX *world);
+// FaceArea(mesh, face, nullptr), inline: the checks of a read ask it for every face.
+inline double LocalFaceArea(const Obj &mesh, const ObjFace &face)
+{
+    using GeometryDetail::V3;
+    return static_cast<double>(
+        GeometryDetail::TriangleArea(V3(Position(mesh, face.a)), V3(Position(mesh, face.b)), V3(Position(mesh, face.c))));
+}
 // The own-space face areas of one mesh, each computed once for a pass that asks for them again
 // (the normal checks of every figure and plane). The mesh's positions may not change meanwhile.
 class TFaceAreas {
@@ -109,7 +117,7 @@ public:
         }
         const std::size_t f = static_cast<std::size_t>(face);
         if (!FKnown[f]) {
-            FArea[f] = FaceArea(mesh, mesh.faces[f], nullptr);
+            FArea[f] = LocalFaceArea(mesh, mesh.faces[f]);
             FKnown[f] = 1;
         }
         return FArea[f];
@@ -435,6 +443,8 @@ private:
     std::vector<std::unique_ptr<TInfoPolygon>> FSparePolygons;
     friend class TInfoPlane;
     bool FInPlaneRoom = false;
+    // UpdateNormal with the mesh (not empty of faces) and world matrix its plane looked up once.
+    bool UpdateNormal(const Obj &mesh, const D3DMATRIX &world, InfoAnalysis::TFaceAreas *areas, int32_t *largestFace);
     void AddFace(TBuild &build, int32_t face);
     TInfoPolygon *TraceOutline(TBuild &build, int32_t start);
     int32_t NextOutlineVertex(TBuild &build, int32_t v, const std::vector<int32_t> &outline);

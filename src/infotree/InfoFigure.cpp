@@ -417,12 +417,23 @@ bool TInfoFigure::UpdateNormal(TFaceAreas *areas, int32_t *largestFace)
 {
     const Obj *mesh = GetObj();
     if (FNumFaces.empty() || !mesh) return false;
+    return UpdateNormal(*mesh, FInfoPlane->FInfoObj->WorldMatrix(), areas, largestFace);
+}
+
+bool TInfoFigure::UpdateNormal(const Obj &meshRef, const D3DMATRIX &world, TFaceAreas *areas, int32_t *largestFace)
+{
+    const Obj *mesh = &meshRef;
     D3DVECTOR normal;
-    const bool ok = LargestFaceNormal(*mesh, FNumFaces, FInfoPlane->FInfoObj->WorldMatrix(), normal, nullptr, areas, largestFace);
+    const bool ok = LargestFaceNormal(*mesh, FNumFaces, world, normal, nullptr, areas, largestFace);
     using GeometryDetail::V3;
-    // Summed as AddVectors3 sums, stored to floats at every step, without a call per vertex.
+    // The same floats as AddVectors3 sums them, rounded to float at every step: two floats' sum
+    // rounded once to float equals it rounded first to long double and then to float, as long
+    // double holds more than twice a float's 24 bits and two more; so float additions do it.
     D3DVECTOR sum{};
-    for (int32_t v : FNumVerts) sum = (V3(sum) + V3(Position(*mesh, v))).Store();
+    for (int32_t v : FNumVerts) {
+        const ObjVertex &p = mesh->vertices[static_cast<std::size_t>(v)];
+        sum = {sum.x + p.x, sum.y + p.y, sum.z + p.z};
+    }
     if (!FNumVerts.empty()) ScaleVector3(FCenter, 1.0 / static_cast<double>(FNumVerts.size()), sum);
     // The largest distance is the root of the largest square (the root and the cast to float
     // keep the order), so one root is taken instead of one per vertex; a square that is not

@@ -60,12 +60,9 @@ D3DVECTOR WorldDirection(const D3DVECTOR &d, const D3DMATRIX &world)
 
 double FaceArea(const Obj &mesh, const ObjFace &face, const D3DMATRIX *world)
 {
-    D3DVECTOR a = Position(mesh, face.a), b = Position(mesh, face.b), c = Position(mesh, face.c);
-    if (world) {
-        a = WorldPoint(a, *world);
-        b = WorldPoint(b, *world);
-        c = WorldPoint(c, *world);
-    }
+    if (!world) return LocalFaceArea(mesh, face);
+    const D3DVECTOR a = WorldPoint(Position(mesh, face.a), *world), b = WorldPoint(Position(mesh, face.b), *world),
+                    c = WorldPoint(Position(mesh, face.c), *world);
     return static_cast<double>(TriangleArea3(a, b, c));
 }
 

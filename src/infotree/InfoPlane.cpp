@@ -47,7 +47,7 @@ int32_t LargestFace(const Obj &mesh, const TIndexList &faces, TFaceAreas *areas)
         const ObjFace &face = mesh.faces[static_cast<std::size_t>(f)];
         NK_CHECK_TEXT(face.a < mesh.VertexCount() && face.b < mesh.VertexCount() && face.c < mesh.VertexCount(),
                       "face->a < obj->NumVertex && face->b < obj->NumVertex && face->c < obj->NumVertex");
-        const double area = areas ? areas->Of(mesh, f) : FaceArea(mesh, face, nullptr);
+        const double area = areas ? areas->Of(mesh, f) : LocalFaceArea(mesh, face);
         if (area > best) {
             largest = f;
             best = area;
@@ -410,9 +410,26 @@ bool TInfoPlane::Analyse(std::vector<uint8_t> *taken, const TVertexGrid *grid, T
 bool TInfoPlane::Check(TFaceAreas *areas)
 {
     // A single figure's check finds the largest of its faces, which the plane's faces may repeat.
+    // The plane searches faces again unless they are its one figure's in the same order: only
+    // then are their areas not kept.
+    const bool asFigure = FFigures.size() == 1 && FFigures.front()->FInfoPlane == this && FFigures.front()->FNumFaces == FNumFaces;
+    TFaceAreas *kept = asFigure ? nullptr : areas;
+    // The mesh and the world matrix, looked up once for the figures of this plane.
+    const Obj *mesh = GetObj();
+    D3DMATRIX world;
+    bool placed = false;
     int32_t largest = -1;
-    for (const auto &figure : FFigures)
-        if (!figure->UpdateNormal(areas, &largest)) return false;
+    for (const auto &figure : FFigures) {
+        if (figure->FInfoPlane != this || !mesh || figure->FNumFaces.empty()) {
+            if (!figure->UpdateNormal(kept, &largest)) return false;
+            continue;
+        }
+        if (!placed) {
+            world = FInfoObj->WorldMatrix();
+            placed = true;
+        }
+        if (!figure->UpdateNormal(*mesh, world, kept, &largest)) return false;
+    }
     return TakeNormalAndPoint(*this, areas, FFigures.size() == 1 ? largest : -1);
 }
 
@@ -630,6 +647,10 @@ bool TInfoPlane::IsParallel(const TInfoPlane &other) const { return ParallelSens
 
 bool TInfoPlane::IsPerpendicular(const TInfoPlane &other) const
 {
+    // Clear cases without long double (CosineEstimate says why they decide alike).
+    const double estimate = std::fabs(GeometryDetail::CosineEstimate(FNormal, other.FNormal));
+    if (estimate < 0.001 - GeometryDetail::CosineEstimateMargin) return true;
+    if (estimate > 0.001 + GeometryDetail::CosineEstimateMargin) return false;
     return std::fabs(static_cast<double>(CosAngle3(FNormal, other.FNormal))) < 0.001;
 }
 

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
 #include <numbers>
 
 namespace {
@@ -69,6 +72,33 @@ TEST(Vector3D, SignedAnglesAndQuadrants)
     EXPECT_EQ(AngleBetween3(O, X), 0);
     EXPECT_EQ(SinAngle3(O, X, &Z), 0);
     EXPECT_NEAR(double(AngleBetween3(X, V(-1, 0, 0))), double(vectorPi), 1e-9);
+}
+
+// ParallelSense3 decides as the cosine in long double does, whether or not it needs one: pairs
+// around ±0.99, a hair and a good way off, at small, plain and large magnitudes, and vectors of
+// no length, not finite or of the smallest floats.
+TEST(Vector3D, ParallelSenseAgreesWithTheLongDoubleCosine)
+{
+    const auto sense = [](const D3DVECTOR &a, const D3DVECTOR &b) {
+        const long double c = CosAngle3(a, b);
+        return c > 0.99L ? 1 : (c < -0.99L ? -1 : 0);
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    std::vector<std::pair<D3DVECTOR, D3DVECTOR>> pairs = {
+        {O, X}, {X, O}, {O, O}, {V(nan, 0, 0), X}, {X, V(inf, 0, 0)}, {V(inf, 1, 0), V(inf, 0, 0)},
+        {V(tiny, 0, 0), V(tiny, tiny, 0)}, {V(tiny, 0, 0), V(-tiny, 0, 0)}, {V(3e38f, 3e38f, 0), V(3e38f, 0, 0)},
+    };
+    for (const float scale : {1e-30f, 1.0f, 1e30f})
+        for (const double off : {0.0, 1e-12, -1e-12, 1e-10, -1e-10, 1e-9, -1e-9, 1e-8, -1e-8, 1e-6, -1e-6})
+            for (const double sign : {1.0, -1.0}) {
+                const double c = 0.99 + off, s = std::sqrt(1 - c * c);
+                const D3DVECTOR b = V(float(sign * c * scale), float(s * scale), float(0.001 * scale));
+                pairs.push_back({V(scale, 0, 0), b});
+                pairs.push_back({V(0.3f * scale, 0.4f * scale, 0), V(float(0.3 * sign * c - 0.4 * s) * scale, float(0.4 * sign * c + 0.3 * s) * scale, 0)});
+            }
+    for (const auto &[a, b] : pairs)
+        EXPECT_EQ(ParallelSense3(a, b), sense(a, b)) << a.x << "," << a.y << "," << a.z << " " << b.x << "," << b.y << "," << b.z;
 }
 
 TEST(Vector3D, ParallelSenseAndDirection)

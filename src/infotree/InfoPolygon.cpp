@@ -351,27 +351,40 @@ template <class T> uint32_t MemoryCurve(T &curve, TMemoryCursor *cursor, int mod
     });
 }
 
-// A straight or free edge read whole from its owner's position: its block, the base block inside
-// it and the vertex list, each under the checks their own reads make. False, with nothing taken,
-// when one of them needs the checked way (which then tells what is wrong).
-template <class T> bool ReadEdgeAtOnce(TInfoMemoryOf<MEMORY_READ> &m, TEdgeVertices &vertices)
+// Straight or free edges read whole from their owner's position, from `list[first]` on:
+// each edge's block, the base block inside it and the vertex list, under the checks their own
+// reads make. Stops at an edge of another kind or one whose blocks need the checked way (which
+// then tells what is wrong), taking nothing of it; returns how many were read.
+template <class T, class L> std::size_t ReadEdgesAtOnce(TInfoMemoryOf<MEMORY_READ> &m, L &list, std::size_t first)
 {
-    const unsigned char *at = m.Position();
-    TBlockHeader edge, base;
-    if (!TakeBlockHeader(at, m.Remaining(), TCurveBlock<T>::Version, edge)) return false;
-    const unsigned char *inner = at + edge.Used;
-    if (!TakeBlockHeader(inner, edge.Size - edge.Used, 0, base)) return false;
-    const std::size_t left = base.Size - base.Used;
-    if (left < 4) return false;
-    int32_t count;
-    std::memcpy(&count, inner + base.Used, 4);
-    if (count < 0 || static_cast<std::size_t>(count) > (left - 4) / 4) return false;
-    const unsigned char *from = inner + base.Used + 4;
-    vertices.assign(TRecordIterator<int32_t>(from), TRecordIterator<int32_t>(from + static_cast<std::size_t>(count) * 4));
-    // Each block ends at its stored size; the count is what the two blocks' reads count.
-    m.Take(edge.Size);
-    m.Add(2 * 12 + 4 + static_cast<uint32_t>(count) * 4);
-    return true;
+    const unsigned char *const start = m.Position();
+    const unsigned char *at = start;
+    std::size_t remaining = m.Remaining();
+    uint32_t counted = 0;
+    std::size_t read = 0;
+    for (std::size_t i = first; i < list.size(); ++i) {
+        T *curve = list[i];
+        if (typeid(*curve) != typeid(T)) break;
+        TBlockHeader edge, base;
+        if (!TakeBlockHeader(at, remaining, TCurveBlock<T>::Version, edge)) break;
+        const unsigned char *inner = at + edge.Used;
+        if (!TakeBlockHeader(inner, edge.Size - edge.Used, 0, base)) break;
+        const std::size_t left = base.Size - base.Used;
+        if (left < 4) break;
+        int32_t count;
+        std::memcpy(&count, inner + base.Used, 4);
+        if (count < 0 || static_cast<std::size_t>(count) > (left - 4) / 4) break;
+        const unsigned char *from = inner + base.Used + 4;
+        curve->FNumVerts.assign(TRecordIterator<int32_t>(from), TRecordIterator<int32_t>(from + static_cast<std::size_t>(count) * 4));
+        // Each block ends at its stored size; the count is what the two blocks' reads count.
+        at += edge.Size;
+        remaining -= edge.Size;
+        counted += 2 * 12 + 4 + static_cast<uint32_t>(count) * 4;
+        ++read;
+    }
+    m.Take(static_cast<std::size_t>(at - start));
+    m.Add(counted);
+    return read;
 }
 
 // block: where read edges are made (sized once, so that it never moves), else each on its own.
@@ -400,14 +413,13 @@ uint32_t MemoryCurveList(M &m, L &list, TInfoPolygon *owner, B *block = nullptr)
     constexpr bool direct = std::is_same_v<M, TInfoMemoryOf<MEMORY_WRITE>> || std::is_same_v<M, TInfoMemoryOf<MEMORY_COUNT>> ||
                             (std::is_same_v<M, TInfoMemoryOf<MEMORY_READ>> && !std::is_same_v<T, TInfoArc>);
     if constexpr (direct) {
-        for (T *curve : list) {
-            if (typeid(*curve) != typeid(T)) {
-                m.Add(curve->Memory(m.Cursor(), m.Mode(), m.Options()));
-                continue;
-            }
+        std::size_t i = 0;
+        while (i < list.size()) {
             if constexpr (std::is_same_v<M, TInfoMemoryOf<MEMORY_READ>>)
-                if (ReadEdgeAtOnce<T>(m, curve->FNumVerts)) continue;
-            m.Add(MemoryCurveBlock<T>(m, curve->FNumVerts));
+                if ((i += ReadEdgesAtOnce<T>(m, list, i)) == list.size()) break;
+            T *curve = list[i++];
+            if (typeid(*curve) == typeid(T)) m.Add(MemoryCurveBlock<T>(m, curve->FNumVerts));
+            else m.Add(curve->Memory(m.Cursor(), m.Mode(), m.Options()));
         }
     } else {
         for (T *curve : list) m.Add(curve->Memory(m.Cursor(), m.Mode(), m.Options()));

@@ -546,6 +546,49 @@ TEST_F(BlockFixture, OddEdgeBlocksReadAsTheirSizesSayOrAreRefused)
         const auto &read = polygon.FACurves[0]->FNumVerts;
         EXPECT_EQ(std::vector<int32_t>(read.begin(), read.end()), c.Vertices);
     }
+
+    // Among sound segments: one longer than its base block is read and the next read after its
+    // stored end; a damaged one is refused, whatever comes after it.
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "a damaged segment second" : "a longer segment second");
+        Bytes middle;
+        middle.Block("TInfoSegment", 0, [&](Bytes &e) {
+            e.Block("TInfoACurve", 0, [&](Bytes &b) {
+                if (damaged) b.I32(5).I32(2).I32(1);
+                else b.List({2, 1});
+            });
+        });
+        if (!damaged) {
+            word(middle, sizeAt(false), 4);
+            middle.I32(-1);
+        }
+        Bytes image;
+        image.Block("TInfoPolygon", 2, [&](Bytes &o) {
+            o.List({0, 1, 2, 3, 0}).I32(0).I32(3);
+            Segment(o, 1, 0);
+            o.Append(middle.B);
+            Segment(o, 3, 2);
+            o.I32(0);
+        });
+        TInfoFigure &figure = *Rec().Planes.at(0)->FFigures.at(0);
+        TInfoPolygon polygon(&figure);
+        auto cursor = TMemoryCursor::ForRead(image.B);
+        if (damaged) {
+            try {
+                polygon.Memory(&cursor, MEMORY_READ, 0);
+                ADD_FAILURE() << "read";
+            } catch (const NkDamagedData &e) {
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("неверная длина списка (5)"))) << e.Message().toStdString();
+            }
+            EXPECT_TRUE(polygon.FACurves.empty());
+            continue;
+        }
+        polygon.Memory(&cursor, MEMORY_READ, 0);
+        EXPECT_TRUE(cursor.AtEnd());
+        std::vector<std::vector<int32_t>> read;
+        for (const TInfoSegment *segment : polygon.FSegments) read.emplace_back(segment->FNumVerts.begin(), segment->FNumVerts.end());
+        EXPECT_EQ(read, (std::vector<std::vector<int32_t>>{{1, 0}, {2, 1}, {3, 2}}));
+    }
 }
 
 // An outline writes each kind of edge in its current block, counted as written.

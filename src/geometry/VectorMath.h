@@ -60,6 +60,15 @@ inline double CosineEstimate(const D3DVECTOR &a, const D3DVECTOR &b)
 }
 constexpr double CosineEstimateMargin = 1e-9;
 
+// VectorLength3(v) != 0 without its root: the squares of floats are exact in double and no sum
+// of them rounds to 0 unless every one is 0 (the smallest is 2^-298), so the sum in double is
+// above 0 exactly when the long double one is, whose root is then above 0; not finite
+// coordinates give no number, or an infinite one, alike in both.
+inline bool HasLength(const D3DVECTOR &v)
+{
+    return double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z > 0;
+}
+
 // Heron's formula on the three side lengths: TriangleAreaOfSides and TriangleArea3 are these,
 // kept inline for the loops that ask it for every face of a mesh.
 inline Real HeronArea(Real ab, Real bc, Real ca)

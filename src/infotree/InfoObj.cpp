@@ -36,12 +36,11 @@ template uint32_t MemoryIntVector(TInfoMemoryOf<MEMORY_READ> &, TEdgeVertices &)
 
 D3DVECTOR WindingNormal(const Obj &mesh, const ObjFace &face)
 {
-    const D3DVECTOR a = Position(mesh, face.a), b = Position(mesh, face.b), c = Position(mesh, face.c);
-    D3DVECTOR ab, ac, n;
-    SubtractVectors3(ab, b, a);
-    SubtractVectors3(ac, c, a);
-    CrossProduct3(n, ab, ac);
-    return n;
+    // SubtractVectors3 twice and CrossProduct3, the same steps inline (each stored to floats).
+    using GeometryDetail::V3;
+    const V3 a = Position(mesh, face.a);
+    const D3DVECTOR ab = (V3(Position(mesh, face.b)) - a).Store(), ac = (V3(Position(mesh, face.c)) - a).Store();
+    return GeometryDetail::Cross(ab, ac).Store();
 }
 
 D3DVECTOR WorldPoint(const D3DVECTOR &p, const D3DMATRIX &world)

@@ -121,7 +121,7 @@ void InfoAnalysis::CollectPlaneFaces(const Obj &mesh, TPlaneFaces &out)
         const ObjFace &face = mesh.faces[i];
         if (face.a < 0 || face.b < 0 || face.c < 0 || face.a >= n || face.b >= n || face.c >= n) continue;
         const D3DVECTOR w = WindingNormal(mesh, face);
-        if (VectorLength3(w) == 0) continue;
+        if (!GeometryDetail::HasLength(w)) continue;
         double wx, wy, wz;
         direction(w, wx, wy, wz);  // not a number for a zero or unbounded length: never refuses
         int32_t k = 0;
@@ -291,7 +291,7 @@ bool TInfoPlane::IsFaceOnPlane(const Obj *mesh, int32_t index) const
         !OnPlane(Position(*mesh, face.c), FPoint, FNormal, PlaneTolerance))
         return false;
     const D3DVECTOR w = WindingNormal(*mesh, face);
-    return VectorLength3(w) != 0 && ParallelSense3(w, FNormal) != 0;
+    return GeometryDetail::HasLength(w) && ParallelSense3(w, FNormal) != 0;
 }
 
 namespace {
@@ -343,13 +343,20 @@ namespace {
 // The plane's normal and point from its faces, its figures' normals being up to date.
 // figureLargest: the largest face of the single figure's faces, when its check has just found
 // it (-1: not known).
-bool TakeNormalAndPoint(TInfoPlane &plane, TFaceAreas *areas, int32_t figureLargest = -1)
+// Whether the plane's one figure holds the plane's faces in the plane's order.
+bool FacesAsFigure(const TInfoPlane &plane)
+{
+    return plane.FFigures.size() == 1 && plane.FFigures.front()->FInfoPlane == &plane && plane.FFigures.front()->FNumFaces == plane.FNumFaces;
+}
+
+// asFigure: FacesAsFigure(plane), when the caller knows it.
+bool TakeNormalAndPoint(TInfoPlane &plane, TFaceAreas *areas, int32_t figureLargest = -1, std::optional<bool> asFigure = {})
 {
     const Obj *mesh = plane.GetObj();
     if (plane.FNumFaces.empty() || !mesh) return false;
     // One figure holding the plane's faces in the plane's order has just had the same normal
     // worked out from the same faces, mesh and matrix: only the point is looked for.
-    if (plane.FFigures.size() == 1 && plane.FFigures.front()->FInfoPlane == &plane && plane.FFigures.front()->FNumFaces == plane.FNumFaces) {
+    if (asFigure ? *asFigure : FacesAsFigure(plane)) {
         const int32_t largest = figureLargest >= 0 ? figureLargest : LargestFace(*mesh, plane.FNumFaces, areas);
         NK_CHECK_TEXT(largest >= 0, "NormalizationVector( &FNormal ) != 0");
         plane.FNormal = plane.FFigures.front()->FNormal;
@@ -412,7 +419,7 @@ bool TInfoPlane::Check(TFaceAreas *areas)
     // A single figure's check finds the largest of its faces, which the plane's faces may repeat.
     // The plane searches faces again unless they are its one figure's in the same order: only
     // then are their areas not kept.
-    const bool asFigure = FFigures.size() == 1 && FFigures.front()->FInfoPlane == this && FFigures.front()->FNumFaces == FNumFaces;
+    const bool asFigure = FacesAsFigure(*this);
     TFaceAreas *kept = asFigure ? nullptr : areas;
     // The mesh and the world matrix, looked up once for the figures of this plane.
     const Obj *mesh = GetObj();
@@ -430,7 +437,7 @@ bool TInfoPlane::Check(TFaceAreas *areas)
         }
         if (!figure->UpdateNormal(*mesh, world, kept, &largest)) return false;
     }
-    return TakeNormalAndPoint(*this, areas, FFigures.size() == 1 ? largest : -1);
+    return TakeNormalAndPoint(*this, areas, FFigures.size() == 1 ? largest : -1, asFigure);
 }
 
 bool TInfoPlane::NormalMatchesFirstFace(bool world) const
@@ -442,8 +449,8 @@ bool TInfoPlane::NormalMatchesFirstFace(bool world) const
 
 void TInfoPlane::SetAxes(const D3DVECTOR &direction)
 {
-    if (ParallelSense3(direction, FNormal) != 0 || VectorLength3(direction) == 0) return;
-    if (VectorLength3(FAxisX) != 0 && ParallelSense3(direction, FAxisX) != 0) return;
+    if (ParallelSense3(direction, FNormal) != 0 || !GeometryDetail::HasLength(direction)) return;
+    if (GeometryDetail::HasLength(FAxisX) && ParallelSense3(direction, FAxisX) != 0) return;
     FAxisX = direction;
     CrossProduct3(FAxisY, FNormal, FAxisX);
     CrossProduct3(FAxisX, FAxisY, FNormal);
@@ -453,7 +460,7 @@ void TInfoPlane::SetAxes(const D3DVECTOR &direction)
 
 void TInfoPlane::SetAxisY(const D3DVECTOR &direction)
 {
-    if (ParallelSense3(direction, FNormal) != 0 || VectorLength3(direction) == 0) return;
+    if (ParallelSense3(direction, FNormal) != 0 || !GeometryDetail::HasLength(direction)) return;
     FAxisY = direction;
     CrossProduct3(FAxisX, FAxisY, FNormal);
     CrossProduct3(FAxisY, FNormal, FAxisX);
@@ -527,7 +534,7 @@ D3DVECTOR TInfoPlane::GetTextureDirection()
     if (l.Length() < 0.001f) return FAxisX;
     D3DVECTOR out = PointFrom2D(l);
     const D3DVECTOR across = PointFrom2D(TPoint2D(-l.y, l.x));
-    if (VectorLength3(out) == 0 || VectorLength3(across) == 0) return FAxisX;
+    if (!GeometryDetail::HasLength(out) || !GeometryDetail::HasLength(across)) return FAxisX;
     Normalize3(out);
     return out;
 }
@@ -571,7 +578,7 @@ double TInfoPlane::GetArea(bool world) const
 
 TPoint2D TInfoPlane::GetSize(bool world, const TIndexList *vertices)
 {
-    if (VectorLength3(FAxisX) == 0) SetAxes(DefaultAxisDirection());
+    if (!GeometryDetail::HasLength(FAxisX)) SetAxes(DefaultAxisDirection());
     const TIndexList &list = vertices ? *vertices : FNumVerts;
     const Obj *mesh = GetObj();
     if (list.empty() || !mesh) return {0, 0};
@@ -605,7 +612,7 @@ TPoint2D TInfoPlane::GetSize(bool world, const TIndexList *vertices)
 
 float TInfoPlane::GetWidth()
 {
-    if (VectorLength3(FAxisX) == 0) SetAxes(DefaultAxisDirection());
+    if (!GeometryDetail::HasLength(FAxisX)) SetAxes(DefaultAxisDirection());
     const Obj *mesh = GetObj();
     if (FNumVerts.empty() || !mesh) return 0;
     // Each vertex's first coordinate as PointInAxes3 gives it: the difference and the product

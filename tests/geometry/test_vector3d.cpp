@@ -1,4 +1,5 @@
 #include "geometry/Vector3D.h"
+#include "geometry/VectorMath.h"
 
 #include "VectorTesting.h"
 
@@ -99,6 +100,17 @@ TEST(Vector3D, ParallelSenseAgreesWithTheLongDoubleCosine)
             }
     for (const auto &[a, b] : pairs)
         EXPECT_EQ(ParallelSense3(a, b), sense(a, b)) << a.x << "," << a.y << "," << a.z << " " << b.x << "," << b.y << "," << b.z;
+}
+
+// A vector has length, as HasLength says without a root, exactly when VectorLength3 is not 0:
+// zeros of either sign, the smallest floats, the largest, and coordinates that are not numbers.
+TEST(Vector3D, HasLengthAgreesWithTheLength)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float tiny = std::numeric_limits<float>::denorm_min(), huge = std::numeric_limits<float>::max();
+    for (const D3DVECTOR &v : {O, V(-0.0f, 0, -0.0f), V(tiny, 0, 0), V(0, -tiny, tiny), V(huge, huge, huge), X,
+                               V(nan, 0, 0), V(0, inf, 0), V(-inf, inf, 0), V(nan, 1, 1)})
+        EXPECT_EQ(GeometryDetail::HasLength(v), VectorLength3(v) != 0) << v.x << "," << v.y << "," << v.z;
 }
 
 TEST(Vector3D, ParallelSenseAndDirection)

@@ -41,7 +41,7 @@ public:
         const float v[3] = {x, y, z};
         return Raw(v, 12);
     }
-    Bytes &List(std::initializer_list<int32_t> values)
+    Bytes &List(const std::vector<int32_t> &values)
     {
         I32(static_cast<int32_t>(values.size()));
         for (int32_t v : values) I32(v);
@@ -486,7 +486,8 @@ TEST_F(BlockFixture, OddEdgeBlocksReadAsTheirSizesSayOrAreRefused)
         std::vector<int32_t> Vertices;                      // read, or empty when refused
         const char *Refusal;                                // a part of the refusal's message
     };
-    const auto list = [](std::initializer_list<int32_t> v) { return [v](Bytes &c) { c.List(v); }; };
+    // The values are copied: an initializer list's array ends with the case's full expression.
+    const auto list = [](std::initializer_list<int32_t> v) { return [values = std::vector<int32_t>(v)](Bytes &c) { c.List(values); }; };
     const auto none = [](Bytes &, bool) {};
     const Case cases[] = {
         {"a segment", false, 0, 0, list({1, 0}), none, {1, 0}, nullptr},

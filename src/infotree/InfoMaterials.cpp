@@ -229,6 +229,13 @@ TInfoMaterial::TInfoMaterial(TInfoMaterials *owner, int32_t index) : FIndex(inde
     NK_CHECK_TEXT(owner != nullptr, "FMaterials");
 }
 
+TInfoMaterial::TInfoMaterial(TInfoMaterials *owner, const TReadStart &start)
+    : Sizes{start.Sizes[0], start.Sizes[1], start.Sizes[2]}, FName(start.Name), FRenderName(start.RenderName),
+      FDataView(start.View), FDataState(start.State), FMaterials(owner)
+{
+    NK_CHECK_TEXT(owner != nullptr, "FMaterials");
+}
+
 void TInfoMaterial::GetMaterialData(TDataMaterial &out) const
 {
     out.State = FDataState;

@@ -229,6 +229,13 @@ TInfoMaterial::TInfoMaterial(TInfoMaterials *owner, int32_t index) : FIndex(inde
     NK_CHECK_TEXT(owner != nullptr, "FMaterials");
 }
 
+TInfoMaterial::TInfoMaterial(TInfoMaterials *owner, const TReadStart &start)
+    : Sizes{start.Sizes[0], start.Sizes[1], start.Sizes[2]}, FName(start.Name), FRenderName(start.RenderName),
+      FDataView(start.View), FDataState(start.State), FMaterials(owner)
+{
+    NK_CHECK_TEXT(owner != nullptr, "FMaterials");
+}
+
 void TInfoMaterial::GetMaterialData(TDataMaterial &out) const
 {
     out.State = FDataState;
@@ -260,8 +267,9 @@ TInfoMaterial *TInfoMaterial::Face() const { return FMaterials->Count() ? FMater
 // An edge slot without a name of its own, or named like the face, shows the face material.
 bool TInfoMaterial::FollowsFace(const QString &name) const
 {
+    if (name.isEmpty()) return true;
     const TInfoMaterial *face = Face();
-    return name.isEmpty() || (face && name == face->FName);
+    return face && name == face->FName;
 }
 
 void TInfoMaterial::SetMaterial(const QString &given)
@@ -480,7 +488,8 @@ QString TInfoMaterial::MeshName() const
 {
     // An edge that follows its face is named like the face on the mesh, so that its group keeps
     // a material in every regime.
-    if (IsPanel() && FIndex > 0 && FName.isEmpty() && Face()) return Face()->FName;
+    if (FIndex > 0 && FName.isEmpty() && IsPanel())
+        if (const TInfoMaterial *face = Face()) return face->FName;
     return FName;
 }
 

@@ -134,6 +134,8 @@ public:
     enum : uint32_t { UndoKindName = 13, UndoKindState = 14, UndoKindView = 15 };
 
 private:
+    // A slot of index 0 that starts with a read's first values.
+    TInfoMaterial(TInfoMaterials *owner, const TReadStart &start);
     TInfoFurnitureNode *Node() const;
     bool IsPanel() const;
     TInfoMaterial *Face() const;

@@ -269,11 +269,5 @@ std::unique_ptr<TInfoMaterial> TInfoMaterial::MakeForRead(TInfoMaterials *owner,
         model.emplace(*slot);
         return slot;
     }
-    auto slot = std::make_unique<TInfoMaterial>(owner, 0);
-    slot->FName = model->Name;
-    slot->FRenderName = model->RenderName;
-    slot->FDataView = model->View;
-    slot->FDataState = model->State;
-    std::copy(std::begin(model->Sizes), std::end(model->Sizes), std::begin(slot->Sizes));
-    return slot;
+    return std::unique_ptr<TInfoMaterial>(new TInfoMaterial(owner, *model));
 }

@@ -216,3 +216,63 @@ TEST(Events, ALoneSubscriberMayLeaveOrBeReplacedWhileRaised)
     EXPECT_EQ(log, "first+");
     EXPECT_EQ(other.Count(), 1u);
 }
+
+TEST(Events, AnEventWithoutSubscribersIsRaisedAsAnyOther)
+{
+    struct TCase {
+        const char *Name;
+        std::function<void(TEvent &, TListener &)> Prepare;
+        bool Stopped;
+    };
+    const TCase cases[] = {
+        {"never connected", [](TEvent &, TListener &) {}, false},
+        {"connected and left", [](TEvent &ev, TListener &a) {
+             ev.Connect(&a, &TListener::Append, 0);
+             ev.Disconnect(&a, &TListener::Append);
+         }, false},
+        {"locked", [](TEvent &ev, TListener &) { ev.Lock(); }, true},
+        {"left while raised", [](TEvent &ev, TListener &a) {
+             a.Event = &ev;
+             a.DisconnectSelf = true;
+             ev.Connect(&a, &TListener::AppendBool, 0);
+             std::string log;
+             ev.Fire(log);
+         }, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TEvent ev;
+        TListener a{"a"};
+        c.Prepare(ev, a);
+        std::string log;
+        EXPECT_EQ(ev.Fire(log), c.Stopped);
+        EXPECT_EQ(log, "");
+        EXPECT_FALSE(ev.IsRaising());
+        EXPECT_EQ(ev.Count(), 0u);
+        // The event stays usable: the next subscriber is called.
+        if (ev.IsLocked()) ev.Unlock();
+        TListener b{"b"};
+        ev.Connect(&b, &TListener::Append, 0);
+        EXPECT_FALSE(ev.Fire(log));
+        EXPECT_EQ(log, "b");
+    }
+
+    // An empty event raised inside another's raise leaves the outer raise and its deferred
+    // removal as they were.
+    TEvent outer, empty;
+    TListener self{"s"};
+    self.Event = &outer;
+    self.DisconnectSelf = true;
+    outer.Connect(&self, &TListener::AppendBool, 2);
+    outer.Connect(new TEvent::TPrEventFunctor(&outer, 1, [&](std::string &log) {
+        EXPECT_FALSE(empty.Fire(log));
+        EXPECT_TRUE(outer.IsRaising());
+        EXPECT_EQ(outer.Count(), 2u);
+        log += "f";
+        return false;
+    }));
+    std::string log;
+    EXPECT_FALSE(outer.Fire(log));
+    EXPECT_EQ(log, "sf");
+    EXPECT_EQ(outer.Count(), 1u);
+}

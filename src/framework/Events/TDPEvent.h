@@ -200,6 +200,8 @@ public:
     bool Fire(Args... args)
     {
         if (FLock > 0) return true;
+        // Nobody to call and no removal waiting: the raise below would do nothing.
+        if (FList.empty() && FRemoved.empty()) return false;
         // Subscribers connected during the raise wait for the next one; those replaced or
         // removed meanwhile are locked and skipped.
         const std::vector<std::shared_ptr<TAPrEvent>> snapshot = FList;

@@ -340,16 +340,15 @@ void TInfoPlane::CollectFaces(std::vector<uint8_t> *taken, std::vector<uint8_t> 
 }
 
 namespace {
-// The plane's normal and point from its faces, its figures' normals being up to date.
-// figureLargest: the largest face of the single figure's faces, when its check has just found
-// it (-1: not known).
 // Whether the plane's one figure holds the plane's faces in the plane's order.
 bool FacesAsFigure(const TInfoPlane &plane)
 {
     return plane.FFigures.size() == 1 && plane.FFigures.front()->FInfoPlane == &plane && plane.FFigures.front()->FNumFaces == plane.FNumFaces;
 }
 
-// asFigure: FacesAsFigure(plane), when the caller knows it.
+// The plane's normal and point from its faces, its figures' normals being up to date.
+// figureLargest: the largest face of the single figure's faces, when its check has just found
+// it (-1: not known); asFigure: FacesAsFigure(plane), when the caller knows it.
 bool TakeNormalAndPoint(TInfoPlane &plane, TFaceAreas *areas, int32_t figureLargest = -1, std::optional<bool> asFigure = {})
 {
     const Obj *mesh = plane.GetObj();

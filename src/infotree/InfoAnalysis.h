@@ -24,6 +24,7 @@ class TInfoFurnitureNode;
 struct TFigureContact;  // infotree/FigureContact.h
 class TInfoObj;
 class TInfoPlane;
+class TInfoPlaneRoom;
 class TInfoFigure;
 class TInfoPolygon;
 class TInfoACurve;
@@ -181,7 +182,9 @@ public:
     bool FitsMesh() const;
 
     // A new plane at the end of Planes: one of the node's spare planes made over, else a new one.
-    TInfoPlane *AddPlane(const D3DVECTOR &point, const D3DVECTOR &normal);
+    // With `room`, a new plane is made in it; `coming` is how many planes the caller is about to
+    // add, this one included (a read knows its count).
+    TInfoPlane *AddPlane(const D3DVECTOR &point, const D3DVECTOR &normal, TInfoPlaneRoom *room = nullptr, std::size_t coming = 1);
 
     void CollectPlanes(std::vector<TInfoPlane *> &out) const;
     void CollectFigures(std::vector<TInfoFigure *> &out, int planeKind = 0) const;
@@ -336,8 +339,30 @@ private:
     // plane made otherwise).
     friend class TInfoFigure;
     bool FHasRoom = false, FFigureRoomTaken = false, FPolygonRoomTaken = false;
+    friend class TInfoPlaneRoom;
+    struct TRun;
+    TRun *FRun = nullptr;  // the run a TInfoPlaneRoom made the plane in, if any
     void *TakeFigureRoom();
     void *TakePolygonRoom();
+};
+
+// Room for the planes a read is about to make, taken in runs of one allocation: one allocation
+// a plane was most of a read's. Each is made as TInfoPlane::Make makes it; a run goes when its
+// last plane and this room have gone.
+class TInfoPlaneRoom {
+public:
+    TInfoPlaneRoom() = default;
+    TInfoPlaneRoom(const TInfoPlaneRoom &) = delete;
+    TInfoPlaneRoom &operator=(const TInfoPlaneRoom &) = delete;
+    ~TInfoPlaneRoom() { Release(); }
+    // `coming` (this plane included) sizes a new run: never more than the caller will take.
+    std::unique_ptr<TInfoPlane> Make(TInfoObj *owner, const D3DVECTOR &point, const D3DVECTOR &normal, std::size_t coming);
+
+private:
+    TInfoPlane::TRun *FRun = nullptr;
+    unsigned char *FNext = nullptr;
+    std::size_t FLeft = 0;
+    void Release();
 };
 
 class TInfoFigure {

@@ -111,23 +111,25 @@ class TFaceAreas {
 public:
     double Of(const Obj &mesh, int32_t face)
     {
-        if (FMesh != &mesh || FArea.size() != mesh.faces.size()) {
+        if (FMesh != &mesh || FFaces != mesh.faces.size()) {
             FMesh = &mesh;
-            FArea.assign(mesh.faces.size(), 0);
-            FKnown.assign(mesh.faces.size(), 0);
+            FFaces = mesh.faces.size();
+            // The areas, then a byte a face for whether it is known, in one allocation.
+            FArea.assign(FFaces + (FFaces + sizeof(double) - 1) / sizeof(double), 0);
         }
         const std::size_t f = static_cast<std::size_t>(face);
-        if (!FKnown[f]) {
+        unsigned char *known = reinterpret_cast<unsigned char *>(FArea.data() + FFaces);
+        if (!known[f]) {
             FArea[f] = LocalFaceArea(mesh, mesh.faces[f]);
-            FKnown[f] = 1;
+            known[f] = 1;
         }
         return FArea[f];
     }
 
 private:
     const Obj *FMesh = nullptr;
+    std::size_t FFaces = 0;
     std::vector<double> FArea;
-    std::vector<uint8_t> FKnown;
 };
 D3DVECTOR WorldPoint(const D3DVECTOR &p, const D3DMATRIX &world);
 D3DVECTOR WorldDirection(const D3DVECTOR &d, const D3DMATRIX &world);

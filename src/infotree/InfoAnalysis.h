@@ -24,6 +24,7 @@ class TInfoFurnitureNode;
 struct TFigureContact;  // infotree/FigureContact.h
 class TInfoObj;
 class TInfoPlane;
+class TInfoPlaneRoom;
 class TInfoFigure;
 class TInfoPolygon;
 class TInfoACurve;
@@ -110,23 +111,25 @@ class TFaceAreas {
 public:
     double Of(const Obj &mesh, int32_t face)
     {
-        if (FMesh != &mesh || FArea.size() != mesh.faces.size()) {
+        if (FMesh != &mesh || FFaces != mesh.faces.size()) {
             FMesh = &mesh;
-            FArea.assign(mesh.faces.size(), 0);
-            FKnown.assign(mesh.faces.size(), 0);
+            FFaces = mesh.faces.size();
+            // The areas, then a byte a face for whether it is known, in one allocation.
+            FArea.assign(FFaces + (FFaces + sizeof(double) - 1) / sizeof(double), 0);
         }
         const std::size_t f = static_cast<std::size_t>(face);
-        if (!FKnown[f]) {
+        unsigned char *known = reinterpret_cast<unsigned char *>(FArea.data() + FFaces);
+        if (!known[f]) {
             FArea[f] = LocalFaceArea(mesh, mesh.faces[f]);
-            FKnown[f] = 1;
+            known[f] = 1;
         }
         return FArea[f];
     }
 
 private:
     const Obj *FMesh = nullptr;
+    std::size_t FFaces = 0;
     std::vector<double> FArea;
-    std::vector<uint8_t> FKnown;
 };
 D3DVECTOR WorldPoint(const D3DVECTOR &p, const D3DMATRIX &world);
 D3DVECTOR WorldDirection(const D3DVECTOR &d, const D3DMATRIX &world);
@@ -181,7 +184,9 @@ public:
     bool FitsMesh() const;
 
     // A new plane at the end of Planes: one of the node's spare planes made over, else a new one.
-    TInfoPlane *AddPlane(const D3DVECTOR &point, const D3DVECTOR &normal);
+    // With `room`, a new plane is made in it; `coming` is how many planes the caller is about to
+    // add, this one included (a read knows its count).
+    TInfoPlane *AddPlane(const D3DVECTOR &point, const D3DVECTOR &normal, TInfoPlaneRoom *room = nullptr, std::size_t coming = 1);
 
     void CollectPlanes(std::vector<TInfoPlane *> &out) const;
     void CollectFigures(std::vector<TInfoFigure *> &out, int planeKind = 0) const;
@@ -336,8 +341,30 @@ private:
     // plane made otherwise).
     friend class TInfoFigure;
     bool FHasRoom = false, FFigureRoomTaken = false, FPolygonRoomTaken = false;
+    friend class TInfoPlaneRoom;
+    struct TRun;
+    TRun *FRun = nullptr;  // the run a TInfoPlaneRoom made the plane in, if any
     void *TakeFigureRoom();
     void *TakePolygonRoom();
+};
+
+// Room for the planes a read is about to make, taken in runs of one allocation: one allocation
+// a plane was most of a read's. Each is made as TInfoPlane::Make makes it; a run goes when its
+// last plane and this room have gone.
+class TInfoPlaneRoom {
+public:
+    TInfoPlaneRoom() = default;
+    TInfoPlaneRoom(const TInfoPlaneRoom &) = delete;
+    TInfoPlaneRoom &operator=(const TInfoPlaneRoom &) = delete;
+    ~TInfoPlaneRoom() { Release(); }
+    // `coming` (this plane included) sizes a new run: never more than the caller will take.
+    std::unique_ptr<TInfoPlane> Make(TInfoObj *owner, const D3DVECTOR &point, const D3DVECTOR &normal, std::size_t coming);
+
+private:
+    TInfoPlane::TRun *FRun = nullptr;
+    unsigned char *FNext = nullptr;
+    std::size_t FLeft = 0;
+    void Release();
 };
 
 class TInfoFigure {

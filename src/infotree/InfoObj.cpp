@@ -326,9 +326,10 @@ void TInfoObj::Clear()
     PendingMaterials.clear();
 }
 
-TInfoPlane *TInfoObj::AddPlane(const D3DVECTOR &point, const D3DVECTOR &normal)
+TInfoPlane *TInfoObj::AddPlane(const D3DVECTOR &point, const D3DVECTOR &normal, TInfoPlaneRoom *room, std::size_t coming)
 {
-    if (!FNode || FNode->SparePlanes.empty()) return Planes.emplace_back(TInfoPlane::Make(this, point, normal)).get();
+    if (!FNode || FNode->SparePlanes.empty())
+        return Planes.emplace_back(room ? room->Make(this, point, normal, coming) : TInfoPlane::Make(this, point, normal)).get();
     std::unique_ptr<TInfoPlane> &spare = FNode->SparePlanes.back();
     spare->Reset(this, point, normal);
     Planes.push_back(std::move(spare));
@@ -727,7 +728,10 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
             if (planes < 0 || static_cast<std::size_t>(planes) > m.Cursor()->Remaining() / 16)
                 throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число плоскостей.")));
             Planes.reserve(static_cast<std::size_t>(planes));
-            for (int32_t i = 0; i < planes; ++i) m.Add(AddPlane(D3DVECTOR{}, D3DVECTOR{0, 0, 1})->Memory(m.Cursor(), m.Mode(), m.Options()));
+            TInfoPlaneRoom room;
+            for (int32_t i = 0; i < planes; ++i)
+                m.Add(AddPlane(D3DVECTOR{}, D3DVECTOR{0, 0, 1}, &room, static_cast<std::size_t>(planes - i))
+                          ->Memory(m.Cursor(), m.Mode(), m.Options()));
             if (version == 0) {
                 PropagateEdgeMarks();
                 InfoTreeChanged = 1;

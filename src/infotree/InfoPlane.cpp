@@ -186,6 +186,12 @@ static_assert(alignof(TPlaneBlock) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 static_assert(offsetof(TPlaneBlock, Plane) == 0);
 }
 
+// The head of a TInfoPlaneRoom's run: how many of its planes (and the room) still hold it. The
+// blocks follow it.
+struct TInfoPlane::TRun {
+    std::size_t Live = 0;
+};
+
 std::unique_ptr<TInfoPlane> TInfoPlane::Make(TInfoObj *owner, const D3DVECTOR &point, const D3DVECTOR &normal)
 {
     void *block = ::operator new(sizeof(TPlaneBlock));
@@ -200,14 +206,53 @@ std::unique_ptr<TInfoPlane> TInfoPlane::Make(TInfoObj *owner, const D3DVECTOR &p
     return std::unique_ptr<TInfoPlane>(plane);
 }
 
+std::unique_ptr<TInfoPlane> TInfoPlaneRoom::Make(TInfoObj *owner, const D3DVECTOR &point, const D3DVECTOR &normal, std::size_t coming)
+{
+    // Not so long that a lying count makes more than a little at a time.
+    constexpr std::size_t LongestRun = 32;
+    // The head is padded so that every block after it is aligned as a lone one.
+    constexpr std::size_t RunHead = (sizeof(TInfoPlane::TRun) + __STDCPP_DEFAULT_NEW_ALIGNMENT__ - 1) /
+                                    __STDCPP_DEFAULT_NEW_ALIGNMENT__ * __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+    if (FLeft == 0) {
+        Release();
+        const std::size_t count = std::min(coming, LongestRun);
+        if (count < 2) return TInfoPlane::Make(owner, point, normal);
+        void *memory = ::operator new(RunHead + count * sizeof(TPlaneBlock));
+        FRun = ::new (memory) TInfoPlane::TRun;
+        FRun->Live = 1;  // the room's own hold
+        FNext = static_cast<unsigned char *>(memory) + RunHead;
+        FLeft = count;
+    }
+    // A refused normal throws before the block is taken.
+    TInfoPlane *plane = ::new (FNext) TInfoPlane(owner, point, normal);
+    FNext += sizeof(TPlaneBlock);
+    --FLeft;
+    plane->FHasRoom = true;
+    plane->FRun = FRun;
+    ++FRun->Live;
+    return std::unique_ptr<TInfoPlane>(plane);
+}
+
+void TInfoPlaneRoom::Release()
+{
+    if (FRun && --FRun->Live == 0) ::operator delete(static_cast<void *>(FRun));
+    FRun = nullptr;
+    FNext = nullptr;
+    FLeft = 0;
+}
+
 void *TInfoPlane::operator new(std::size_t size) { return ::operator new(size); }
 
 void TInfoPlane::operator delete(TInfoPlane *plane, std::destroying_delete_t)
 {
     // Its figures and outlines go first, the ones in its room with them; the block (or the plane
-    // alone, made by a plain new) begins at the plane.
+    // alone, made by a plain new) begins at the plane, a run's allocation at the run.
+    TRun *run = plane->FRun;
     plane->~TInfoPlane();
-    ::operator delete(static_cast<void *>(plane));
+    if (!run)
+        ::operator delete(static_cast<void *>(plane));
+    else if (--run->Live == 0)
+        ::operator delete(static_cast<void *>(run));
 }
 
 void *TInfoPlane::TakeFigureRoom()
@@ -340,16 +385,15 @@ void TInfoPlane::CollectFaces(std::vector<uint8_t> *taken, std::vector<uint8_t> 
 }
 
 namespace {
-// The plane's normal and point from its faces, its figures' normals being up to date.
-// figureLargest: the largest face of the single figure's faces, when its check has just found
-// it (-1: not known).
 // Whether the plane's one figure holds the plane's faces in the plane's order.
 bool FacesAsFigure(const TInfoPlane &plane)
 {
     return plane.FFigures.size() == 1 && plane.FFigures.front()->FInfoPlane == &plane && plane.FFigures.front()->FNumFaces == plane.FNumFaces;
 }
 
-// asFigure: FacesAsFigure(plane), when the caller knows it.
+// The plane's normal and point from its faces, its figures' normals being up to date.
+// figureLargest: the largest face of the single figure's faces, when its check has just found
+// it (-1: not known); asFigure: FacesAsFigure(plane), when the caller knows it.
 bool TakeNormalAndPoint(TInfoPlane &plane, TFaceAreas *areas, int32_t figureLargest = -1, std::optional<bool> asFigure = {})
 {
     const Obj *mesh = plane.GetObj();

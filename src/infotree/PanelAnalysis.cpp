@@ -7,6 +7,8 @@
 #include "scene/SceneServices.h"
 #include "geometry/Vector3D.h"
 
+#include <boost/container/small_vector.hpp>
+
 #include <cmath>
 #include <utility>
 #include <limits>
@@ -43,14 +45,19 @@ double NodeExtent(TInfoFurnitureNode *node, const D3DVECTOR &direction)
 }
 
 namespace {
+// A node's planes and its records' vertices fit these on the stack nearly always; the read
+// classifies every node it makes, and two heap lists a node were most of its allocations.
+using TPlaneAreas = boost::container::small_vector<double, 32>;
+using TWorldPoints = boost::container::small_vector<D3DVECTOR, 64>;
+
 // Each plane's world area as TInfoPlane::GetArea(true) sums it, with every vertex of a record
 // placed once instead of once per face corner (the same values, bit for bit).
-std::vector<double> WorldAreas(const std::vector<TInfoPlane *> &planes)
+void WorldAreas(const std::vector<TInfoPlane *> &planes, TPlaneAreas &areas)
 {
-    std::vector<double> areas;
+    areas.clear();
     areas.reserve(planes.size());
     const TInfoObj *placed = nullptr;
-    std::vector<D3DVECTOR> world;
+    TWorldPoints world;
     for (TInfoPlane *plane : planes) {
         const Obj *mesh = plane->GetObj();
         if (!mesh) {
@@ -71,13 +78,13 @@ std::vector<double> WorldAreas(const std::vector<TInfoPlane *> &planes)
         }
         areas.push_back(area);
     }
-    return areas;
 }
 
 // The two largest planes first, chosen as TInfoPlane::SortPlanesByArea(planes, 2) chooses them.
 void LargestTwoFirst(std::vector<TInfoPlane *> &planes)
 {
-    std::vector<double> areas = WorldAreas(planes);
+    TPlaneAreas areas;
+    WorldAreas(planes, areas);
     for (std::size_t j = 0; j < planes.size() && j < 2; ++j) {
         std::size_t best = j;
         for (std::size_t k = j + 1; k < planes.size(); ++k)
@@ -111,7 +118,10 @@ void ClassifyPanel(TInfoFurnitureNode *node)
     const double extent = NodeExtent(node, n);
     if (!(b->IsParallel(*a) && thickness > 0.0002 && std::fabs(extent - thickness) < 0.0002)) return;
     b->FPlaneKind = a->FPlaneKind = TInfoPlane::KindFace;
-    node->PlanesPanel = {b, a};
+    // Both lists sized once for every plane they may take: the face list no longer grows from two.
+    node->PlanesPanel.reserve(node->Planes.size());
+    node->PlanesPanel.push_back(b);
+    node->PlanesPanel.push_back(a);
     node->PlanesEdge.reserve(node->Planes.size() - 2);
     for (std::size_t i = 2; i < node->Planes.size(); ++i) {
         TInfoPlane *p = node->Planes[i];

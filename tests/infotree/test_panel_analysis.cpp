@@ -335,6 +335,67 @@ TEST_F(PanelFixture, RecordsMadeOverForAnotherMeshEqualNewOnes)
         }
 }
 
+TEST_F(PanelFixture, ReadPlanesOutliveTheirNeighboursInAnyOrder)
+{
+    // A read makes a record's planes several to an allocation. Planes leave one at a time (a
+    // record's planes are erased, cleared into the node's spares, freed with the node): the
+    // planes left, and the records read after the others went, must stay whole.
+    const shkaf shape = Extrude(PolygonCap(40, 0.3f), T, true);
+    CDataNode *leaf = Board(shape);
+    QByteArray image(Record(leaf).Memory(nullptr, MEMORY_COUNT, 0), '\0');
+    auto to = TMemoryCursor::ForWrite(image);
+    Record(leaf).Memory(&to, MEMORY_WRITE, 0);
+    const std::size_t planes = Record(leaf).Planes.size();
+    ASSERT_GT(planes, 34u);  // more than one allocation's worth
+    // A read record, not the analysed one: arcs read take their circle from their first vertices.
+    QByteArray whole;
+    {
+        TInfoObj record(Info(leaf), 0, TInfoObj::TForRead{});
+        auto from = TMemoryCursor::ForRead(image);
+        record.Memory(&from, MEMORY_READ, 0);
+        whole = PlanesState(record);
+    }
+
+    struct TCase {
+        const char *name;
+        std::vector<std::size_t> erased;  // positions in the record as it stands at each erase
+    };
+    const std::vector<TCase> cases = {
+        {"the first", {0}},
+        {"the last", {planes - 1}},
+        {"the first two of each run", {33, 32, 1, 0}},
+        {"all but one, from the front", std::vector<std::size_t>(planes - 1, 0)},
+        {"every other one", {30, 24, 18, 12, 6, 0}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<TInfoObj>> records;
+        const auto read = [&] {
+            records.push_back(std::make_unique<TInfoObj>(Info(leaf), 0, TInfoObj::TForRead{}));
+            auto from = TMemoryCursor::ForRead(image);
+            records.back()->Memory(&from, MEMORY_READ, 0);
+        };
+        read();
+        for (std::size_t at : c.erased) records[0]->Planes.erase(records[0]->Planes.begin() + static_cast<std::ptrdiff_t>(at));
+        const QByteArray left = PlanesState(*records[0]);
+        // New reads take whatever memory the erased planes gave back.
+        for (int i = 0; i < 3; ++i) read();
+        EXPECT_EQ(PlanesState(*records[0]), left);
+        for (std::size_t i = 1; i < records.size(); ++i) EXPECT_EQ(PlanesState(*records[i]), whole);
+        // The first record's planes kept by the node for the next analysis, then taken by it.
+        records[0]->Clear();
+        EXPECT_FALSE(Info(leaf)->SparePlanes.empty());
+        records[0]->Analyse();
+        read();
+        EXPECT_EQ(PlanesState(*records.back()), whole);
+        records.erase(records.begin() + 1);
+        read();
+        EXPECT_EQ(PlanesState(*records[1]), whole);
+        EXPECT_EQ(PlanesState(*records.back()), whole);
+    }
+    scene->DeleteNode(leaf);
+}
+
 TEST_F(PanelFixture, FlatMeshesAnalysedOneAfterAnotherEqualNewOnes)
 {
     // The records of a tree share their analysis scratch. A mesh of one plane analysed in place

@@ -5,7 +5,7 @@
 #include "TimeKeeper.h"
 #include "cupboard/CarcassParts.h"
 #include "cupboard/CupboardBuilder.h"
-#include "cupboard/Panels/DFPanel.h"
+#include "cupboard/Panels/PolygonPanel.h"
 #include "cupboard/TCupboard.h"
 #include "infotree/InfoRegistry.h"
 #include "infotree/InfoTree.h"

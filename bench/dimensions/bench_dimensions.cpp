@@ -5,7 +5,7 @@
 // loop of every vertex's distance to the ray (goal: under 10 ms, within 5x).
 #include "../../tests/dimensions/DimFixture.h"
 
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/SizeGabarite.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"

@@ -6,7 +6,7 @@
 #include "framework/Cp1251.h"
 #include "framework/Serialization/InfoMemory.h"
 #include "framework/Translate.h"
-#include "startup/Resourse.h"
+#include "startup/ResourceStore.h"
 
 #include <QBuffer>
 #include <algorithm>

@@ -2,7 +2,7 @@
 // look-ups the cabinet frames and the information tree make on them.
 #include "catalogue/Tables.h"
 
-#include "startup/Resourse.h"
+#include "startup/ResourceStore.h"
 
 #include <optional>
 

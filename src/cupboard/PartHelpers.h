@@ -2,7 +2,7 @@
 // Steps the part classes share: their own member dimensions, name prefixes, the record of a
 // state change, and short names for the expression leaves of their rules.
 #include "cupboard/CarcassParts.h"
-#include "cupboard/Dependences/TPDependences.h"
+#include "cupboard/Dependences/DependenceExpressions.h"
 #include "cupboard/PartMemory.h"
 #include "cupboard/TCupboard.h"
 #include "framework/Error.h"

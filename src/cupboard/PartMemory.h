@@ -1,7 +1,7 @@
 #pragma once
 // Small steps shared by the part blocks: a dimension as a fixed-size field under a mask, a byte
 // flag, and the same without a block for undo snapshots.
-#include "cupboard/Dimensions/TGDimension.h"
+#include "cupboard/Dimensions/DimensionGroups.h"
 #include "framework/Serialization/InfoMemory.h"
 
 namespace PartMemory {

@@ -3,7 +3,7 @@
 // pseudo-panels, the three size groups every part measures against and the dependence
 // collection. In the scene it is one group node whose children are the parts' boards; it is
 // made only by reading its block "Мастер-шкаф".
-#include "cupboard/Dependences/TPDependences.h"
+#include "cupboard/Dependences/DependenceExpressions.h"
 #include "cupboard/TDependPanel.h"
 #include "framework/Serialization/InfoMemory.h"
 #include "geometry/D3DMath.h"

@@ -3,7 +3,7 @@
 // being its thickness), plate and edge material by catalogue name, orientation and placement
 // matrices, presence, a panel number unique among live parts and a 64-bit identity. Each part
 // class keeps one static TSettings of defaults that follow the user's last choices.
-#include "cupboard/Dimensions/TGDimension.h"
+#include "cupboard/Dimensions/DimensionGroups.h"
 #include "framework/Serialization/MemoryCursor.h"
 #include "geometry/D3DMath.h"
 

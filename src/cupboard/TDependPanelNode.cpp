@@ -1,6 +1,6 @@
 // The part's node: built once from the outline as a polygon panel, then scaled and moved.
 #include "cupboard/CupboardServices.h"
-#include "cupboard/Panels/DFPanel.h"
+#include "cupboard/Panels/PolygonPanel.h"
 #include "cupboard/TDependPanel.h"
 #include "cupboard/TCupboard.h"
 #include "engine/MyD3DApp.h"

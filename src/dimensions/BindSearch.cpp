@@ -2,7 +2,7 @@
 
 #include "dimensions/DimMath.h"
 #include "dimensions/DimViews.h"
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/SizeFurniture.h"
 #include "framework/Error.h"
 #include "framework/Translate.h"

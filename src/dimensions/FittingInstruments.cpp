@@ -1,7 +1,7 @@
 #include "dimensions/FittingInstruments.h"
 
 #include "dimensions/DimMath.h"
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/SizeFurniture.h"
 
 #include <QPainter>

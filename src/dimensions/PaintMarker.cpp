@@ -1,6 +1,6 @@
 #include "dimensions/PaintMarker.h"
 
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/Text3D.h"
 
 #include <QPainter>

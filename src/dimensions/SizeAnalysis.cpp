@@ -1,6 +1,6 @@
 // The base's own look at the model: the rounded contours and planar faces the panel analysis
 // found on the leaves of the bind tree.
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 
 #include "infotree/InfoNode.h"
 #include "scene/FurnitureTree.h"

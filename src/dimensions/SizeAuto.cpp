@@ -1,7 +1,7 @@
 #include "dimensions/SizeAuto.h"
 
 #include "dimensions/DimMath.h"
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/SizeGabarite.h"
 #include "scene/EngineLink.h"
 #include "scene/FurnitureAbout.h"

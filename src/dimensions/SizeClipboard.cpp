@@ -1,6 +1,6 @@
 // The dimension clipboard's records: one callout's record written for pasting, and pasting one
 // back with its announced length.
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 
 #include "framework/Error.h"
 

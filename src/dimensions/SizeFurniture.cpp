@@ -1,7 +1,7 @@
 #include "dimensions/SizeFurniture.h"
 
 #include "dimensions/DimMath.h"
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "framework/Serialization/MemoryCursor.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"

@@ -1,5 +1,5 @@
 // The base's instruments, its bind point search and the snap switches behind it.
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 
 #include "dimensions/DimMath.h"
 #include "dimensions/FittingInstruments.h"

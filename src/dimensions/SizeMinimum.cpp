@@ -1,7 +1,7 @@
 #include "dimensions/SizeMinimum.h"
 
 #include "dimensions/DimMath.h"
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "scene/HierarchyTree.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "dimensions/SizeNote.h"
 
 #include "dimensions/DimMath.h"
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "framework/Translate.h"
 
 #include <cmath>

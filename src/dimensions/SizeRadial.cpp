@@ -1,7 +1,7 @@
 #include "dimensions/SizeRadial.h"
 
 #include "dimensions/DimMath.h"
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "framework/Error.h"
 #include "scene/HierarchyTree.h"
 #include "scene/NodeGeometry.h"

@@ -1,7 +1,7 @@
 #include "dimensions/SizeShading.h"
 
 #include "dimensions/DimMath.h"
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/SizeRadial.h"
 #include "framework/Paths.h"
 #include "framework/Translate.h"

@@ -1,7 +1,7 @@
 // The face under the mouse for a hatched area: the face of a leaf the ray meets first. Service
 // objects (a name beginning with a line feed) and hidden meshes are left out; so are the
 // model's vertices and edges, which other searches take.
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 
 #include "dimensions/DimMath.h"
 #include "scene/EngineLink.h"

@@ -1,6 +1,6 @@
 // The point snap of the base with its guides and crossings, the direction constraints, the
 // scene box points, the circles of the model analysis and the feedback painted for one render.
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 
 #include "dimensions/DimMath.h"
 #include "scene/EngineLink.h"

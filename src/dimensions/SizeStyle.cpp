@@ -1,6 +1,6 @@
 #include "dimensions/SizeStyle.h"
 
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "framework/IniFile.h"
 #include "project/SafeSave.h"
 

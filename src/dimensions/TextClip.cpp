@@ -3,7 +3,7 @@
 // count; the input format and a font given to the selection.
 #include "dimensions/Text3D.h"
 
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 
 #include <algorithm>
 

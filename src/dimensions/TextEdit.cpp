@@ -2,7 +2,7 @@
 // typed characters, the selection by keys and mouse, and dragging or turning a selected text.
 #include "dimensions/DimMath.h"
 #include "dimensions/PaintMarker.h"
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/Text3D.h"
 #include "framework/Cp1251.h"
 #include "framework/Translate.h"

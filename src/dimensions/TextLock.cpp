@@ -1,7 +1,7 @@
 // Kept apart from the base's geometry: the engine's vector helpers share their names.
 #include "dimensions/TextLock.h"
 
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "engine/MyD3DApp.h"
 
 namespace Dimensions {

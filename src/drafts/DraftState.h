@@ -4,7 +4,7 @@
 // from start-up, whether the window was ever shown or not, so that opening and saving a project
 // keeps its drafts. The window hooks in to store its live views before a write and to show the
 // texts after a read.
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "drafts/ViewPanel.h"
 
 #include <functional>

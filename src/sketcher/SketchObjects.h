@@ -6,7 +6,7 @@
 #include "sketch/ArcData.h"
 #include "sketch/BezierCurveData.h"
 #include "sketch/EllipseData.h"
-#include "sketcher/DRList.h"
+#include "sketcher/CircularList.h"
 
 #include <QPoint>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "framework/Paths.h"
 #include "startup/DictionaryFile.h"
-#include "startup/Resourse.h"
+#include "startup/ResourceStore.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "cupboard/Dependences/TPDependences.h"
+#include "cupboard/Dependences/DependenceExpressions.h"
 
 #include <gtest/gtest.h>
 

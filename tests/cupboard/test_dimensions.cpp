@@ -1,4 +1,4 @@
-#include "cupboard/Dimensions/TGDimension.h"
+#include "cupboard/Dimensions/DimensionGroups.h"
 #include "framework/Serialization/InfoMemory.h"
 
 #include <gtest/gtest.h>

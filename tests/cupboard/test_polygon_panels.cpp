@@ -1,7 +1,7 @@
 #include "CupboardTestUtil.h"
 #include "PanelFixture.h"
 
-#include "cupboard/Panels/DFPanel.h"
+#include "cupboard/Panels/PolygonPanel.h"
 #include "editing/SceneEdit.h"
 #include "engine/Camera.h"
 #include "infotree/InfoNode.h"

@@ -2,7 +2,7 @@
 // A top view for the dimension tests without an engine: one pixel per millimetre, the world's
 // x to the right and z down from (100, 100), looking down the y axis.
 #include "dimensions/DimViews.h"
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 
 #include <QByteArray>
 #include "framework/Serialization/MemoryCursor.h"

@@ -1,7 +1,7 @@
 // The dimension base: value texts, states, creation by the mouse and key codes.
 #include "DimFixture.h"
 
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/SizeGabarite.h"
 #include "GuiApplicationEnvironment.h"
 

@@ -2,7 +2,7 @@
 // style file at the end, the perspective view and the symbol scale beside the draft window.
 #include "DimFixture.h"
 
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/SizeGabarite.h"
 #include "dimensions/SizeStyle.h"
 

@@ -3,7 +3,7 @@
 // common scale.
 #include "DimFixture.h"
 
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/SizeNote.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"

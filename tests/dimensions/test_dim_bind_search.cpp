@@ -4,7 +4,7 @@
 #include "DimFixture.h"
 
 #include "dimensions/BindSearch.h"
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/SizeFurniture.h"
 #include "framework/Error.h"
 #include "scene/FurnitureAbout.h"

@@ -3,7 +3,7 @@
 #include "DimFixture.h"
 
 #include "dimensions/BindPoint.h"
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/SizeGabarite.h"
 #include "dimensions/SizeNote.h"
 #include "framework/Error.h"

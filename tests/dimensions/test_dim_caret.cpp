@@ -3,7 +3,7 @@
 #include "DimFixture.h"
 
 #include "dimensions/PaintMarker.h"
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/SizeGabarite.h"
 
 #include <QImage>

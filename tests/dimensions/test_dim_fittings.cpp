@@ -4,7 +4,7 @@
 #include "DimFixture.h"
 
 #include "dimensions/FittingInstruments.h"
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/SizeFurniture.h"
 #include "dimensions/SizeNote.h"
 #include "scene/FurnitureAbout.h"

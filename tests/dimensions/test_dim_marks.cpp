@@ -4,7 +4,7 @@
 #include "DimFixture.h"
 
 #include "dimensions/DimMath.h"
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/SizeRadial.h"
 #include "dimensions/SizeShading.h"
 #include "framework/Error.h"

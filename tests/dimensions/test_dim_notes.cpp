@@ -2,7 +2,7 @@
 // placing, typing and dragging them in a top view.
 #include "DimFixture.h"
 
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/SizeNote.h"
 #include "framework/Error.h"
 

@@ -2,7 +2,7 @@
 // positions come in view pixels, the base picks in panel pixels and paints in view pixels again.
 #include "DimFixture.h"
 
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/SizeGabarite.h"
 #include "GuiApplicationEnvironment.h"
 

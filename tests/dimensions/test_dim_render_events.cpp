@@ -5,7 +5,7 @@
 #include "GuiApplicationEnvironment.h"
 #include "RecordingDevice.h"
 
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/SizeGabarite.h"
 #include "dimensions/TextLock.h"
 #include "engine/MyD3DApp.h"

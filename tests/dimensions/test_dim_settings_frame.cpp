@@ -2,7 +2,7 @@
 // record's values), apply, cancel and the automatic sizes switch saved at once.
 #include "DimFixture.h"
 
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/ui/SettingsDialog.h"
 #include "framework/IniFile.h"
 

@@ -5,7 +5,7 @@
 #include "DimFixture.h"
 
 #include "dimensions/DimMath.h"
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"

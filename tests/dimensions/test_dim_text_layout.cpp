@@ -2,7 +2,7 @@
 // zones' edges, and the anchors the view's extent gathers.
 #include "DimFixture.h"
 
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/TextPaint.h"
 
 #include <QPaintEngine>

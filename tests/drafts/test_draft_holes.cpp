@@ -2,7 +2,7 @@
 // and the callout texts of their size and count.
 #include "DraftFixture.h"
 
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/SizeNote.h"
 #include "drafts/DraftHoles.h"
 #include "scene/FurnitureBrush.h"

@@ -3,7 +3,7 @@
 // with its tools off and its panels numbered, and a model handed in before the first showing.
 #include "DraftWindowFixture.h"
 
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/ui/FrameMechanic.h"
 #include "engine/MouseModes.h"
 #include "scene/ModelParts.h"

@@ -3,7 +3,7 @@
 // drawing with the mouse, and the drawing panel hidden while the pages are taken.
 #include "DraftWindowFixture.h"
 
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/ui/FrameMechanic.h"
 #include "drafts/DraftPrintRoad.h"
 #include "drafts/ui/DraftButtons.h"

@@ -3,7 +3,7 @@
 // time given its overall sizes when the setting is on.
 #include "DraftWindowFixture.h"
 
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/SizeGabarite.h"
 #include "dimensions/SizeStyle.h"
 #include "dimensions/ui/FrameMechanic.h"

@@ -3,7 +3,7 @@
 #include "FuzzCheck.h"
 #include "FuzzTargets.h"
 
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "drafts/DraftState.h"
 #include "framework/Error.h"
 

@@ -258,7 +258,7 @@ TEST_F(CupboardToolWindow, TheFrontsPageOffersTheCataloguesHandlesAndTheHingePat
 #include "engine/OverlayPainting.h"
 #include "geometry/D3DMath.h"
 #include "nodeframes/ui/FrameMatCupboard.h"
-#include "nodeframes/ui/FrameMatCupboardBoxs.h"
+#include "nodeframes/ui/FrameMatCupboardDrawers.h"
 #include "nodeframes/ui/FrameMatCupboardSection.h"
 #include "scene/FurnitureAbout.h"
 

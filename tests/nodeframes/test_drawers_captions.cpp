@@ -6,7 +6,7 @@
 #include "controls/ui/FloatEdit.h"
 #include "cupboard/Interior/BoxPanel.h"
 #include "nodeframes/ui/FrameMatCupboard.h"
-#include "nodeframes/ui/FrameMatCupboardBoxs.h"
+#include "nodeframes/ui/FrameMatCupboardDrawers.h"
 #include "nodeframes/ui/FrameMatCupboardSection.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "PricingWindowTest.h"
 #include "engine/Camera.h"
 #include "engine/MouseModes.h"
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/ui/FrameMechanic.h"
 #include "mainwindow/ui/TipWindow.h"
 #include "walls/WallList.h"

@@ -1,7 +1,7 @@
 #include "SketchFixture.h"
 
 #include "framework/Error.h"
-#include "sketcher/DRList.h"
+#include "sketcher/CircularList.h"
 #include "sketcher/SketchTools.h"
 
 #include <QtEndian>

@@ -1,7 +1,7 @@
 // The dictionary file, the translation coder and TranslateText.
 #include "framework/Error.h"
 #include "startup/DictionaryFile.h"
-#include "startup/Resourse.h"
+#include "startup/ResourceStore.h"
 #include "startup/Translation.h"
 
 #include "TestDataRoot.h"

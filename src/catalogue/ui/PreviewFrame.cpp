@@ -13,7 +13,7 @@
 #include "framework/Serialization/InfoMemory.h"
 #include "infotree/InfoProgress.h"
 #include "regimes/NodeMemory.h"
-#include "startup/Resourse.h"
+#include "startup/ResourceStore.h"
 #include "scene/FurnitureTree.h"
 
 #include <QLabel>

@@ -2,7 +2,7 @@
 // A drawer of a cabinet section: the five boards of its box, its facade (held by the cabinet's
 // fronts, which leave it to the drawer), the runners it slides on and the handles on its facade.
 #include "cupboard/CarcassParts.h"
-#include "cupboard/Dependences/TPDependences.h"
+#include "cupboard/Dependences/DependenceExpressions.h"
 #include "geometry/Geometry2D.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "cupboard/Interior/InteriorNodes.h"
 
-#include "cupboard/Panels/DFPanel.h"
+#include "cupboard/Panels/PolygonPanel.h"
 #include "cupboard/TCupboard.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoTree.h"

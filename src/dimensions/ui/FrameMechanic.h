@@ -2,7 +2,7 @@
 // The dimension toolbar of the "Размеры" page: the style, variant and direction buttons that
 // drive one dimension base, and the road of the views' mouse and keys into it. The toolbar
 // keeps no state of its own: after every command its buttons follow the base.
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/ui/EngineViews.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "dimensions/ui/SettingsDialog.h"
 
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/TextPaint.h"
 
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 
 #include "drafts/ui/DraftButtons.h"
 
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/ui/FrameMechanic.h"
 #include "drafts/DraftViews.h"
 #include "drafts/PaneLayout.h"

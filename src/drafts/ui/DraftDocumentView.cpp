@@ -6,7 +6,7 @@
 #include "drafts/ui/DraftButtons.h"
 
 #include "drafts/DraftViews.h"
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "drafts/PaneLayout.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"

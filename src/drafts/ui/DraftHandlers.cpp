@@ -4,7 +4,7 @@
 
 #include "dimensions/ui/FrameMechanic.h"
 #include "drafts/DraftMilling.h"
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"

@@ -3,7 +3,7 @@
 // printed.
 #include "drafts/ui/DraftWindowForm.h"
 
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "drafts/DraftViews.h"
 #include "drafts/SheetGeometry.h"
 #include "engine/Camera.h"

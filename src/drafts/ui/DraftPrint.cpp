@@ -8,7 +8,7 @@
 #include "drafts/ui/DraftButtons.h"
 #include "drafts/ui/DraftPageSink.h"
 #include "drafts/DraftViews.h"
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/Screenshots.h"
 #include "engine/ui/ViewHost.h"

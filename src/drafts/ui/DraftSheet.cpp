@@ -6,7 +6,7 @@
 #include "drafts/ui/DraftButtons.h"
 
 #include "dimensions/SizeAuto.h"
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 
 #include "dimensions/ui/FrameMechanic.h"
 #include "drafts/DraftViews.h"

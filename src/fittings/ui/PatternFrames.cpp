@@ -4,7 +4,7 @@
 #include "catalogue/ui/FrameABaseTree.h"
 #include "fittings/PatternFurniture.h"
 #include "framework/Translate.h"
-#include "startup/Resourse.h"
+#include "startup/ResourceStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>

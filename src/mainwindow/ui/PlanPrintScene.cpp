@@ -1,6 +1,6 @@
 #include "mainwindow/ui/PlanPrintScene.h"
 
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/ui/EngineViews.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"

@@ -4,7 +4,7 @@
 #include "mainwindow/ui/SDIAppForm.h"
 
 #include "dimensions/SizeAuto.h"
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/ui/FrameMechanic.h"
 #include "engine/Camera.h"
 #include "engine/MouseModes.h"

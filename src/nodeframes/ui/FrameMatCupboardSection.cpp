@@ -15,7 +15,7 @@
 #include "nodeframes/SectionFilling.h"
 #include "nodeframes/ui/FormSelBorderMaterial.h"
 #include "nodeframes/ui/FrameMatCupboardBorder.h"
-#include "nodeframes/ui/FrameMatCupboardBoxs.h"
+#include "nodeframes/ui/FrameMatCupboardDrawers.h"
 #include "nodeframes/ui/FrameMatCupboardSheet.h"
 #include "nodeframes/ui/PartWatch.h"
 #include "nodeframes/ui/SectionPartPage.h"

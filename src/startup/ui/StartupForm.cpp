@@ -5,7 +5,7 @@
 #include "controls/ui/NkAnimation.h"
 #include "controls/ui/SmallControls.h"
 #include "framework/Paths.h"
-#include "startup/Resourse.h"
+#include "startup/ResourceStore.h"
 #include "startup/Translation.h"
 
 #include <QApplication>

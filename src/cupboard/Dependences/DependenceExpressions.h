@@ -3,7 +3,7 @@
 // plain double of a part) to an expression tree whose leaves read dimensions, doubles or
 // constants. The cabinet keeps them as a description; a solver registers the variables,
 // evaluates in readiness order and applies.
-#include "cupboard/Dimensions/TGDimension.h"
+#include "cupboard/Dimensions/DimensionGroups.h"
 #include "framework/Error.h"
 
 #include <cstdint>

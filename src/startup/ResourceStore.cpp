@@ -1,4 +1,4 @@
-#include "startup/Resourse.h"
+#include "startup/ResourceStore.h"
 
 #include "framework/Paths.h"
 

@@ -1,5 +1,5 @@
 // The base's items by node and view, view reassignment, and fitting the views to the scene.
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 
 #include "dimensions/DimMath.h"
 #include "scene/FurnitureAbout.h"

@@ -1,4 +1,4 @@
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 
 #include "dimensions/DimMath.h"
 #include "dimensions/SizeGabarite.h"

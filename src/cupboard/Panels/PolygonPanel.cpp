@@ -1,4 +1,4 @@
-#include "cupboard/Panels/DFPanel.h"
+#include "cupboard/Panels/PolygonPanel.h"
 
 #include "cupboard/CupboardServices.h"
 #include "editing/SceneEdit.h"

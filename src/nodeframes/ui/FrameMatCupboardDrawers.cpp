@@ -1,4 +1,4 @@
-#include "nodeframes/ui/FrameMatCupboardBoxs.h"
+#include "nodeframes/ui/FrameMatCupboardDrawers.h"
 
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/FurnitureData.h"

@@ -3,7 +3,7 @@
 const QStringList &ToolBarOrder()
 {
     static const QStringList order{
-        "btnNk3D", "Bevel2", "NewBtn", "OpenBtn", "btnSave", "btnPrint", "SpeedButton2", "Bevel13", "BtnUndo",
+        "btnNk3D", "Bevel2", "NewBtn", "OpenBtn", "btnSave", "btnPrint", "btnObjectList", "Bevel13", "BtnUndo",
         "BtnRedo", "Bevel14", "sbPlaner3D", "sbConstructor3D", "BtnCopy", "BtnPaste", "BtnDelete", "Bevel16",
         "BtnGroup", "BtnUngroup", "Bevel17", "BtnRoomCatalogue", "Bevel22", "AnimationSB", "AnimationAllSB",
         "Bevel14", "btnSettingsMaterial", "navigatorBtn", "BtnRoomSizes", "transformBtn", "BtnDraft", "Bevel3",

@@ -40,7 +40,7 @@ TEST(DimProvTextDialog, ATextIsChosenEvenZeroACancelIsNotAndNewFoldersAreKept)
             EXPECT_FALSE(dialog.AddMenu->isEnabled());
             if (qEnvironmentVariableIsSet("NK3D_SHOTS")) dialog.grab().save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/provtext.png"));
             dialog.NameTextList->setCurrentCell(1, 0);
-            dialog.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+            dialog.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
             return dialog.result();
         };
         EXPECT_TRUE(dialog.Execute());
@@ -49,7 +49,7 @@ TEST(DimProvTextDialog, ATextIsChosenEvenZeroACancelIsNotAndNewFoldersAreKept)
         // "Отмена": false though a text was selected.
         dialog.RunModal = [&] {
             dialog.NameTextList->setCurrentCell(2, 0);
-            dialog.findChild<QPushButton *>(QStringLiteral("BitBtn2"))->click();
+            dialog.findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
             return dialog.result();
         };
         EXPECT_FALSE(dialog.Execute());

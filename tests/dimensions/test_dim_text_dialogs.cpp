@@ -136,7 +136,7 @@ struct TMenuFrame {
         library.NameTextList->item(1, 0)->setText(QStringLiteral("Ø8 сквозное"));
         library.RunModal = [&library] {
             library.NameTextList->setCurrentCell(1, 0);
-            library.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+            library.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
             return library.result();
         };
     }
@@ -188,7 +188,7 @@ TEST(DimToolbarMenus, TheSizeMenuTogglesTheSnapSwitchesAndPutsPreparedTextsOnThe
     EXPECT_EQ(note->Texts[1]->Text(), QStringLiteral("Ø8 сквозное"));
     // Cancelled: the text stays.
     f.Frame.ProvText()->RunModal = [&] {
-        f.Frame.ProvText()->findChild<QPushButton *>(QStringLiteral("BitBtn2"))->click();
+        f.Frame.ProvText()->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
         return f.Frame.ProvText()->result();
     };
     note->Texts[0]->DeleteText(0, note->Texts[0]->GetLength());

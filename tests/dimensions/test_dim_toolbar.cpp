@@ -42,22 +42,22 @@ TEST_F(TToolbarFixture, ADirectionAlongTheViewIsBlockedAndTheItemTurnsOffIt)
     Base.StartCreate(1, 3, 1);
     ASSERT_EQ(Orientation(), 3);
     Frame.Refresh();
-    EXPECT_FALSE(Frame.Button(QStringLiteral("SpeedButton9"))->isEnabled());
-    EXPECT_TRUE(Frame.Button(QStringLiteral("SpeedButton8"))->isEnabled());
+    EXPECT_FALSE(Frame.Button(QStringLiteral("btnLineAlongY"))->isEnabled());
+    EXPECT_TRUE(Frame.Button(QStringLiteral("btnLineAlongX"))->isEnabled());
     EXPECT_EQ(Orientation(), 4);
-    EXPECT_TRUE(Frame.Button(QStringLiteral("SpeedButton10"))->isChecked());
+    EXPECT_TRUE(Frame.Button(QStringLiteral("btnLineAlongZ"))->isChecked());
     EXPECT_FALSE(Frame.findChild<QGroupBox *>(QStringLiteral("GabariteRazmer"))->isHidden());
     EXPECT_FALSE(Frame.findChild<QWidget *>(QStringLiteral("PanelLinSize"))->isHidden());
     // A chain keeps an axis: along the clicks is off, and in a view along Y it is X.
     Base.StartCreate(1, 0, 4);
     Frame.Refresh();
-    EXPECT_FALSE(Frame.Button(QStringLiteral("SpeedButton6"))->isEnabled());
+    EXPECT_FALSE(Frame.Button(QStringLiteral("btnLineAlongPoints"))->isEnabled());
     EXPECT_EQ(Orientation(), 2);
-    EXPECT_TRUE(Frame.Button(QStringLiteral("SpeedButton17"))->isChecked());
+    EXPECT_TRUE(Frame.Button(QStringLiteral("btnChainDimension"))->isChecked());
     // Single dimensions may follow the clicks again.
     Base.StartCreate(1, 0, 1);
     Frame.Refresh();
-    EXPECT_TRUE(Frame.Button(QStringLiteral("SpeedButton6"))->isEnabled());
+    EXPECT_TRUE(Frame.Button(QStringLiteral("btnLineAlongPoints"))->isEnabled());
     EXPECT_EQ(Orientation(), 0);
     // Nothing current: the groups go.
     Frame.ResetMode();

@@ -61,11 +61,11 @@ TEST_F(THandlersFixture, TheStyleButtonsStartAndStopMakingTheirItems)
 TEST_F(THandlersFixture, TheVariantsRestartTheStyleBeingMadeWithTheirVariant)
 {
     Frame.Button(QStringLiteral("AddLinRazmer"))->click();
-    Frame.Button(QStringLiteral("SpeedButton8"))->click();
+    Frame.Button(QStringLiteral("btnLineAlongX"))->click();
     const struct {
         const char *Button;
         int Variant;
-    } cases[] = {{"SpeedButton3", 1}, {"SpeedButton5", 2}, {"SpeedButton18", 3}, {"SpeedButton17", 4}};
+    } cases[] = {{"btnSingleDimension", 1}, {"btnDimensionFromLine", 2}, {"btnCommonBaseDimension", 3}, {"btnChainDimension", 4}};
     for (const auto &c : cases) {
         Frame.Button(QString::fromLatin1(c.Button))->click();
         EXPECT_EQ(Base.CreateVariant, c.Variant) << c.Button;
@@ -106,7 +106,7 @@ TEST_F(THandlersFixture, EachSnapItemTurnsItsOwnSwitchOver)
 TEST_F(THandlersFixture, TheKeyEditHandsEveryKeyOnAndGetsAnABack)
 {
     Frame.Button(QStringLiteral("AddLinRazmer"))->click();
-    Frame.Button(QStringLiteral("SpeedButton3"))->click();
+    Frame.Button(QStringLiteral("btnSingleDimension"))->click();
     for (QPoint p : {QPoint(700, 100), QPoint(100, 100), QPoint(400, 50)}) {
         Frame.MouseMove(0, p.x(), p.y());
         Frame.MouseDown(0, 0, p.x(), p.y());

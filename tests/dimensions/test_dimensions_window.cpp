@@ -121,7 +121,7 @@ TEST_F(DimensionsWindow, AnOverallDimensionIsDrawnSavedOpenedFollowsTheBoxAndIsD
     EXPECT_TRUE(frame->isVisible());
     // The variants show while linear dimensions are made.
     frame->Button(QStringLiteral("AddLinRazmer"))->click();
-    frame->Button(QStringLiteral("SpeedButton3"))->click();
+    frame->Button(QStringLiteral("btnSingleDimension"))->click();
     const auto [left, right] = BottomCorners(0.3f);
     const QPoint a = ScreenPoint(App(), left), b = ScreenPoint(App(), right);
     ASSERT_GT(b.x() - a.x(), 50);
@@ -211,7 +211,7 @@ TEST_F(DimensionsWindow, ALabelIsTypedIntoWithADoubleClickAndKeepsItsTextThrough
     auto *frame = form->findChild<Dimensions::TFrameMechanic *>(QStringLiteral("FrameMechanic1"));
     // The variants show while linear dimensions are made.
     frame->Button(QStringLiteral("AddLinRazmer"))->click();
-    frame->Button(QStringLiteral("SpeedButton3"))->click();
+    frame->Button(QStringLiteral("btnSingleDimension"))->click();
     const auto [left, right] = BottomCorners(0.3f);
     const QPoint a = ScreenPoint(App(), left), b = ScreenPoint(App(), right);
     Click(b + QPoint(3, -2));
@@ -604,7 +604,7 @@ TEST_F(DimensionsWindow, AnEndBindsOnlyWithinTwentyPixelsOfTheModel)
     auto *frame = form->findChild<Dimensions::TFrameMechanic *>(QStringLiteral("FrameMechanic1"));
     // The variants show while linear dimensions are made.
     frame->Button(QStringLiteral("AddLinRazmer"))->click();
-    frame->Button(QStringLiteral("SpeedButton3"))->click();
+    frame->Button(QStringLiteral("btnSingleDimension"))->click();
     const auto [left, right] = BottomCorners(0.3f);
     const QPoint b = ScreenPoint(App(), right);
     struct TCase {

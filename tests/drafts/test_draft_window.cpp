@@ -69,7 +69,7 @@ TEST(DraftWindow, AnObjectIsDrawnFromTheTopScaledPrintedAndComesBackWithTheProje
         const QPoint a = HostPoint(w, {min.x, max.y, min.z}), b = HostPoint(w, {max.x, max.y, min.z});
         ASSERT_GT(std::abs(b.x() - a.x()), 20);
         w.FrameMechanic1->Button(QStringLiteral("AddLinRazmer"))->click();
-        w.FrameMechanic1->Button(QStringLiteral("SpeedButton3"))->click();
+        w.FrameMechanic1->Button(QStringLiteral("btnSingleDimension"))->click();
         ClickAt(w, a + QPoint(2, 1));
         ClickAt(w, b + QPoint(-1, 2));
         ClickAt(w, (a + b) / 2 + QPoint(0, 30));
@@ -186,8 +186,8 @@ TEST(DraftWindow, SheetCommandsTitleBlockScalePatternsAndTheBmpPicture)
     EXPECT_EQ(w.Cell_6_2->geometry().left(), t.Cell(QStringLiteral("Cell_6_2"))->Left);
 
     // The layout templates: four panes, then one again.
-    auto *four = w.findChild<QToolButton *>(QStringLiteral("SpeedButton6"));
-    auto *one = w.findChild<QToolButton *>(QStringLiteral("SpeedButton5"));
+    auto *four = w.findChild<QToolButton *>(QStringLiteral("btnLayoutFourPanes"));
+    auto *one = w.findChild<QToolButton *>(QStringLiteral("btnLayoutOnePane"));
     ASSERT_TRUE(four && one);
     four->click();
     EXPECT_EQ(w.LayoutType(), 4);
@@ -408,9 +408,9 @@ TEST(DraftWindow, OverallDimensionsArePlacedOnceAndRadiiOnlyOnArcs)
     EXPECT_TRUE(w.EditOnKey->text().isEmpty());
     if (qEnvironmentVariableIsSet("NK3D_SHOTS")) w.GrabSheet().save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/draft_typed.png"));
     // The templates button is down exactly when none of the three layouts' is.
-    const bool any = w.findChild<QToolButton *>(QStringLiteral("SpeedButton5"))->isChecked() ||
-                     w.findChild<QToolButton *>(QStringLiteral("SpeedButton6"))->isChecked() ||
-                     w.findChild<QToolButton *>(QStringLiteral("SpeedButton7"))->isChecked();
+    const bool any = w.findChild<QToolButton *>(QStringLiteral("btnLayoutOnePane"))->isChecked() ||
+                     w.findChild<QToolButton *>(QStringLiteral("btnLayoutFourPanes"))->isChecked() ||
+                     w.findChild<QToolButton *>(QStringLiteral("btnLayoutThreeAndOne"))->isChecked();
     EXPECT_EQ(w.TemplatesButton->isChecked(), !any);
     EXPECT_TRUE(w.isMaximized());
 }

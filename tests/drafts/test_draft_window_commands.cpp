@@ -42,7 +42,7 @@ TEST(DraftCommands, AlignmentGivesTheLayoutsPanesOneScale)
     w.SetCurrentView(1);
     w.SetDrawingScale(0.05);
     ASSERT_GT(std::abs(w.DrawingScale(0) - w.DrawingScale(1)), 0.1);
-    w.findChild<QToolButton *>(QStringLiteral("SpeedButton9"))->click();
+    w.findChild<QToolButton *>(QStringLiteral("btnAlignPanes"))->click();
     const double m = w.DrawingScale(0);
     EXPECT_GT(m, 0);
     for (int v = 1; v < 4; ++v) EXPECT_NEAR(w.DrawingScale(v) / m, 1, 1e-3) << v;

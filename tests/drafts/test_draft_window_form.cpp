@@ -60,9 +60,9 @@ TEST(DraftForm, TheToolBarRunsAcrossTheTopAndTheLeftColumnStacksItsGroups)
     EXPECT_GE(scroll.top(), bar.bottom());
     EXPECT_GE(scroll.left(), column.right());
     // The bar's commands from left to right, each inside the bar.
-    const char *const onBar[] = {"CanselOp", "SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4", "pmPropertiesBtn",
-                                 "SpeedButton9", "AutoSizeButton", "SpeedButton11", "SpeedButton12", "SpeedButton15", "PrintButton",
-                                 "SelectScaleSheet"};
+    const char *const onBar[] = {"CanselOp", "btnClearAll", "btnRenderWireframe", "btnRenderHiddenRemoved", "btnRenderHiddenDashed",
+                                 "pmPropertiesBtn", "btnAlignPanes", "AutoSizeButton", "btnSheetLandscape", "btnSheetPortrait",
+                                 "btnFittingsMode", "PrintButton", "SelectScaleSheet"};
     int x = -1;
     for (const char *name : onBar) {
         SCOPED_TRACE(name);

@@ -177,10 +177,10 @@ TEST_F(Render, F9RendersTheRoomAtTwiceTheSizeShowsItHalvedSavesAndPrintsIt)
         timerRan = window->Timer1->isActive();
         boxShown = window->RenderBox->isVisible();
         rayBoxShown = window->RenderBoxRay->isVisible();
-        window->findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->click();
+        window->findChild<QToolButton *>(QStringLiteral("btnSaveRender"))->click();
         saveLetGo = !window->KeepOnTop && !window->Timer1->isActive();
-        window->findChild<QToolButton *>(QStringLiteral("SpeedButton2"))->click();
-        window->findChild<QToolButton *>(QStringLiteral("sButton1"))->click();
+        window->findChild<QToolButton *>(QStringLiteral("btnPrintRender"))->click();
+        window->findChild<QToolButton *>(QStringLiteral("btnCloseRender"))->click();
     });
     PressF9();
     EXPECT_TRUE(shown) << "the render window was shown";
@@ -387,8 +387,8 @@ TEST_F(Render, AKitchenTracedInTheRenderWindowSavedAndPrinted)
     form->RoomPrintPdf = pdf;
     EXPECT_TRUE(window->RenderBoxRay->isVisible() && !window->RenderBox->isVisible());
     QFile::remove(TRenderDlg::PrintPicturePath());
-    window->findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->click();
-    window->findChild<QToolButton *>(QStringLiteral("SpeedButton2"))->click();
+    window->findChild<QToolButton *>(QStringLiteral("btnSaveRender"))->click();
+    window->findChild<QToolButton *>(QStringLiteral("btnPrintRender"))->click();
     EXPECT_EQ(QImage(saved + QStringLiteral(".bmp")), traced.convertToFormat(QImage(saved + QStringLiteral(".bmp")).format()));
     // Printing a traced picture writes it as the print picture first.
     EXPECT_EQ(QImage(TRenderDlg::PrintPicturePath()).size(), traced.size());

@@ -132,13 +132,13 @@ TEST_F(ViewButtons, TheStripBringsTheViewButtonsWhichTurnTheActiveView)
         int bindMode;   // the binding afterwards (-1: unchanged)
         int renderMode; // of the active view afterwards (-1: unchanged)
     } cases[] = {
-        {"sSpeedButton1", "Вид сверху", 1, -1},
-        {"sSpeedButton7", "Перспектива", 2, -1},
-        {"sSpeedButton6", "Вид спереди", 1, -1},
-        {"sSpeedButton8", "Ортография", 1, -1},
-        {"sSpeedButton10", "Чертеж", -1, 3},
-        {"sSpeedButton9", "Заливка", -1, 0},
-        {"sSpeedButton11", "Каркас", -1, 1},
+        {"btnViewTop", "Вид сверху", 1, -1},
+        {"btnViewPerspective", "Перспектива", 2, -1},
+        {"btnViewFront", "Вид спереди", 1, -1},
+        {"btnViewOrthographic", "Ортография", 1, -1},
+        {"btnViewPlot", "Чертеж", -1, 3},
+        {"btnViewSolid", "Заливка", -1, 0},
+        {"btnViewWireframe", "Каркас", -1, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.button);

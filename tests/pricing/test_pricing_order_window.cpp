@@ -48,7 +48,7 @@ TEST_F(PricingWindow, TheOrderMenusLeadToTheirCommands)
                  {"menuPrintAll", "Все окна"},
                  {"btnPrint", "Печать активного окна"},
                  {"btnAnchors", "Привязки"},
-                 {"SpeedButton1", "Спецификация..."}};
+                 {"btnSpecification", "Спецификация..."}};
     for (const auto &item : items) {
         QAction *a = Command(item.name);
         ASSERT_TRUE(a) << item.name;

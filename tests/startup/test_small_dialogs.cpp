@@ -85,7 +85,7 @@ TEST(CaptionEditor, ShowsItsAlignmentAndKeepsTheFontWhenTheChoiceIsCancelled)
     EXPECT_EQ(memo.Memo1->font().pointSize(), 31);
 
     EXPECT_FALSE(memo.Saved());
-    QTest::mouseClick(memo.findChild<QToolButton *>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
+    QTest::mouseClick(memo.findChild<QToolButton *>(QStringLiteral("btnSaveText")), Qt::LeftButton);
     EXPECT_TRUE(memo.Saved());
     EXPECT_FALSE(memo.isVisible());
 }
@@ -97,7 +97,7 @@ TEST(OverflowReport, ShowsItsTwoLinesUntilOk)
     bool seen = false;
     QTimer::singleShot(0, &form, [&] {
         seen = form.isVisible() && form.Label1->text() == QStringLiteral("first") && form.Label2->text() == QStringLiteral("second");
-        QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+        QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
     });
     form.Report(QStringLiteral("first"), QStringLiteral("second"));
     EXPECT_TRUE(seen);

@@ -337,7 +337,7 @@ TEST_F(ViewToolsWindow, TheLayoutDialogPreviewsTheChosenLayout)
     TformCameraSetups dialog(form.get());
     dialog.SetLayout(1);
     const QImage one = dialog.PaintBox1->grab().toImage();
-    dialog.findChild<QToolButton *>(QStringLiteral("SpeedButton6"))->click();
+    dialog.findChild<QToolButton *>(QStringLiteral("btnLayout6"))->click();
     const QImage six = dialog.PaintBox1->grab().toImage();
     ASSERT_EQ(one.size(), QSize(256, 192));
     // Layout 6 splits the box at half its width; layout 1 has one pane.

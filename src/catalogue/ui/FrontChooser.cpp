@@ -51,9 +51,9 @@ TFormDBSelFront::TFormDBSelFront(QWidget *parent, TCatalogueTables *tables) : TN
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     SpeedButton1 = new QPushButton(Tr("Отмена"), this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setObjectName(QStringLiteral("btnCancel"));
     SpeedButton2 = new QPushButton(Tr("ОК"), this);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->setObjectName(QStringLiteral("btnOk"));
     for (QPushButton *b : {SpeedButton1, SpeedButton2}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);

@@ -24,9 +24,9 @@ TFormDBSelTemplate::TFormDBSelTemplate(QWidget *parent, const char *objectName, 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
     SpeedButton2 = new QPushButton(TranslateText(QStringLiteral("ОК")), this);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->setObjectName(QStringLiteral("btnOk"));
     SpeedButton1 = new QPushButton(TranslateText(QStringLiteral("Отмена")), this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setObjectName(QStringLiteral("btnCancel"));
     for (QPushButton *b : {SpeedButton2, SpeedButton1}) {
         b->setAutoDefault(false);
         bottom->addWidget(b);

@@ -83,9 +83,9 @@ TFormPatternCupboard::TFormPatternCupboard(QWidget *parent) : QDialog(parent)
     for (QCheckBox *b : {cbGabarits, cbArrange, cbMaterial, cbSections, cbFronts, cbName, cbImport}) boxes->addWidget(b);
     side->addWidget(GroupBox1);
     auto *buttons = new QHBoxLayout();
-    SpeedButton1 = Button(Panel1, "SpeedButton1", QString());
-    SpeedButton2 = Button(Panel1, "SpeedButton2", QString());
-    SpeedButton3 = Button(Panel1, "SpeedButton3", QString());
+    SpeedButton1 = Button(Panel1, "btnSpare1", QString());
+    SpeedButton2 = Button(Panel1, "btnSpare2", QString());
+    SpeedButton3 = Button(Panel1, "btnSpare3", QString());
     btnAdd = Button(Panel1, "btnAdd", TranslateText(QStringLiteral("Добавить")));
     btnApply = Button(Panel1, "btnApply", TranslateText(QStringLiteral("Применить")));
     btnDel = Button(Panel1, "btnDel", TranslateText(QStringLiteral("Удалить")));

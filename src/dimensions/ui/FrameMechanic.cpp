@@ -40,15 +40,15 @@ struct TVariantButton {
     int Variant;
     void (TFrameMechanic::*Handler)(bool);
 };
-const TVariantButton VariantButtons[] = {{"SpeedButton3", "Одиночный размер", "1", 1, &TFrameMechanic::SpeedButton3Click},
-                                         {"SpeedButton5", "Размер от линии", "2", 2, &TFrameMechanic::SpeedButton5Click},
-                                         {"SpeedButton18", "Линейный от общей базы", "3", 3, &TFrameMechanic::SpeedButton18Click},
-                                         {"SpeedButton17", "Цепной размер", "4", 4, &TFrameMechanic::SpeedButton17Click}};
+const TVariantButton VariantButtons[] = {{"btnSingleDimension", "Одиночный размер", "1", 1, &TFrameMechanic::SpeedButton3Click},
+                                         {"btnDimensionFromLine", "Размер от линии", "2", 2, &TFrameMechanic::SpeedButton5Click},
+                                         {"btnCommonBaseDimension", "Линейный от общей базы", "3", 3, &TFrameMechanic::SpeedButton18Click},
+                                         {"btnChainDimension", "Цепной размер", "4", 4, &TFrameMechanic::SpeedButton17Click}};
 const TVariantButton OrientationButtons[] = {
-    {"SpeedButton6", "Размерная линия всегда параллельна вектору из первой и второй точки клика", "↗", 0, &TFrameMechanic::SpeedButton6Click},
-    {"SpeedButton8", "Размерная линия всегда параллельна оси OX", "X", 2, &TFrameMechanic::SpeedButton8Click},
-    {"SpeedButton9", "Размерная линия всегда параллельна оси OY", "Y", 3, &TFrameMechanic::SpeedButton9Click},
-    {"SpeedButton10", "Размерная линия всегда параллельна оси OZ", "Z", 4, &TFrameMechanic::SpeedButton10Click}};
+    {"btnLineAlongPoints", "Размерная линия всегда параллельна вектору из первой и второй точки клика", "↗", 0, &TFrameMechanic::SpeedButton6Click},
+    {"btnLineAlongX", "Размерная линия всегда параллельна оси OX", "X", 2, &TFrameMechanic::SpeedButton8Click},
+    {"btnLineAlongY", "Размерная линия всегда параллельна оси OY", "Y", 3, &TFrameMechanic::SpeedButton9Click},
+    {"btnLineAlongZ", "Размерная линия всегда параллельна оси OZ", "Z", 4, &TFrameMechanic::SpeedButton10Click}};
 // The style buttons and the item style each starts making.
 const TVariantButton StyleButtons[] = {{"AddLinRazmer", "Режим ввод линейного размера", "↔", 1, &TFrameMechanic::AddLinRazmerClick},
                                        {"AddNote", "Режим ввода выноски", "↗T", 2, &TFrameMechanic::AddNoteClick},
@@ -102,7 +102,7 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
         connect(button, &QToolButton::clicked, this, b.Handler);
     }
     // "Линейный с общей размерной линией" stays hidden: it has no command.
-    QToolButton *common = AddButton("SpeedButton7", "Линейный с общей размерной линией", "5");
+    QToolButton *common = AddButton("btnCommonLineDimension", "Линейный с общей размерной линией", "5");
     common->hide();
     variantRow->addWidget(common);
     variantRow->addStretch();
@@ -157,12 +157,12 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
     connect(styleList, &QComboBox::activated, this, &TFrameMechanic::StyleShadingChange);
     connect(colours, &QComboBox::activated, this, &TFrameMechanic::ColorBoxShadingChange);
     // The hidden settings shortcuts of the bar, and the edit that takes the keys in the mode.
-    QToolButton *settings = AddButton("SpeedButton16", "PPP", "PPP");
+    QToolButton *settings = AddButton("btnShowSettings", "PPP", "PPP");
     settings->setCheckable(false);
     settings->hide();
     connect(settings, &QToolButton::clicked, this, &TFrameMechanic::SpeedButton16Click);
     auto *settingsButton = new QPushButton(QStringLiteral("Settings"), this);
-    settingsButton->setObjectName(QStringLiteral("Button1"));
+    settingsButton->setObjectName(QStringLiteral("btnSettings"));
     settingsButton->hide();
     KeyIns = new QLineEdit(this);
     KeyIns->setObjectName(QStringLiteral("KeyIns"));
@@ -477,7 +477,7 @@ void TFrameMechanic::UpdateControls()
         struct TBlock {
             const char *Name;
             int Axis, From, To;
-        } const blocks[] = {{"SpeedButton8", 0, 2, 3}, {"SpeedButton9", 1, 3, 4}, {"SpeedButton10", 2, 4, 2}};
+        } const blocks[] = {{"btnLineAlongX", 0, 2, 3}, {"btnLineAlongY", 1, 3, 4}, {"btnLineAlongZ", 2, 4, 2}};
         for (const TBlock &b : blocks) {
             QToolButton *button = Button(QString::fromLatin1(b.Name));
             if (!blocked[b.Axis]) {
@@ -489,7 +489,7 @@ void TFrameMechanic::UpdateControls()
         }
         // Chains and dimensions from a common base keep an axis.
         const bool free = FBaze->CreateVariant != 4 && FBaze->CreateVariant != 3;
-        QToolButton *along = Button(QStringLiteral("SpeedButton6"));
+        QToolButton *along = Button(QStringLiteral("btnLineAlongPoints"));
         if (along->isEnabled() != free) {
             along->setEnabled(free);
             if (!free && o == 0) {

@@ -107,7 +107,7 @@ TFrameSizeBazeOptions::TFrameSizeBazeOptions(QWidget *parent) : QWidget(parent)
 
     auto *buttons = new QHBoxLayout;
     outer->addLayout(buttons);
-    auto *prepared = SettingsButton(this, "BitBtn1", "Предопределенный текст");
+    auto *prepared = SettingsButton(this, "btnPreparedTexts", "Предопределенный текст");
     buttons->addWidget(prepared);
     buttons->addStretch();
     auto *ok = SettingsButton(this, "bsOk", "ОК");

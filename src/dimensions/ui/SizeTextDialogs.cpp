@@ -39,10 +39,10 @@ TGetSymbols::TGetSymbols(QWidget *parent) : TNkForm(parent)
     symbol.setPixelSize(20);
     SymbolsTable->setFont(symbol);
     BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setObjectName(QStringLiteral("btnOk"));
     BitBtn1->setGeometry(24, 267, 153, 24);
     BitBtn2 = new QPushButton(QStringLiteral("Отмена"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setObjectName(QStringLiteral("btnCancel"));
     BitBtn2->setGeometry(472, 268, 137, 25);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });

@@ -57,7 +57,7 @@ void TDraftWindowDlg::BuildCommandButtons(QHBoxLayout *bar)
     auto *cancel = DraftToolButton(this, "CanselOp", "Отмена", "✕");
     connect(cancel, &QToolButton::clicked, this, &TDraftWindowDlg::CanselOpClick);
     bar->addWidget(cancel);
-    auto *clearAll = DraftToolButton(this, "SpeedButton1", "Очистить все", "⌫");
+    auto *clearAll = DraftToolButton(this, "btnClearAll", "Очистить все", "⌫");
     connect(clearAll, &QToolButton::clicked, this, [this] {
         FrameMechanic1->ClearAll();
         Render();
@@ -66,8 +66,8 @@ void TDraftWindowDlg::BuildCommandButtons(QHBoxLayout *bar)
     const struct {
         const char *Name, *Hint, *Text;
         int Mode;
-    } modes[] = {{"SpeedButton2", "Каркас", "▦", 5}, {"SpeedButton3", "Удаление невидимых линий", "▢", 3},
-                 {"SpeedButton4", "Пунктирные невидимые линии", "⬚", 4}};
+    } modes[] = {{"btnRenderWireframe", "Каркас", "▦", 5}, {"btnRenderHiddenRemoved", "Удаление невидимых линий", "▢", 3},
+                 {"btnRenderHiddenDashed", "Пунктирные невидимые линии", "⬚", 4}};
     for (size_t i = 0; i < 3; ++i) {
         RenderButtons[i] = DraftToolButton(this, modes[i].Name, modes[i].Hint, modes[i].Text);
         RenderButtons[i]->setCheckable(true);
@@ -98,7 +98,7 @@ void TDraftWindowDlg::BuildCommandButtons(QHBoxLayout *bar)
     btnIsFurniture->setCheckable(true);
     connect(btnIsFurniture, &QToolButton::clicked, this, &TDraftWindowDlg::btnIsFurnitureClick);
     bar->addWidget(btnIsFurniture);
-    auto *align = DraftToolButton(this, "SpeedButton9", "Выравнивание", "⇔");
+    auto *align = DraftToolButton(this, "btnAlignPanes", "Выравнивание", "⇔");
     connect(align, &QToolButton::clicked, this, [this] { AlignPanes(); });
     bar->addWidget(align);
 }

@@ -63,8 +63,8 @@ void TDraftWindowDlg::BuildSheetControls(QHBoxLayout *sheet, QVBoxLayout *left)
     SelectScaleSheet->setCurrentIndex(3);
     sheet->addWidget(SelectScaleSheet);
     connect(SelectScaleSheet, &QComboBox::activated, this, [this] { SelectScaleSheetChange(true); });
-    SpeedButton11 = DraftToolButton(this, "SpeedButton11", "Ориентация листа: Альбомная", "▭");
-    SpeedButton12 = DraftToolButton(this, "SpeedButton12", "Ориентация листа: Книжная", "▯");
+    SpeedButton11 = DraftToolButton(this, "btnSheetLandscape", "Ориентация листа: Альбомная", "▭");
+    SpeedButton12 = DraftToolButton(this, "btnSheetPortrait", "Ориентация листа: Книжная", "▯");
     for (QToolButton *b : {SpeedButton11, SpeedButton12}) {
         b->setCheckable(true);
         b->setAutoExclusive(true);
@@ -72,8 +72,8 @@ void TDraftWindowDlg::BuildSheetControls(QHBoxLayout *sheet, QVBoxLayout *left)
     }
     connect(SpeedButton11, &QToolButton::clicked, this, &TDraftWindowDlg::SpeedButton11Click);
     connect(SpeedButton12, &QToolButton::clicked, this, &TDraftWindowDlg::SpeedButton12Click);
-    auto *bigger = DraftToolButton(this, "SpeedButton13", "Ориентация листа: Книжная", "+");
-    auto *smaller = DraftToolButton(this, "SpeedButton14", "Ориентация листа: Книжная", "−");
+    auto *bigger = DraftToolButton(this, "btnSheetBigger", "Ориентация листа: Книжная", "+");
+    auto *smaller = DraftToolButton(this, "btnSheetSmaller", "Ориентация листа: Книжная", "−");
     sheet->addWidget(bigger);
     sheet->addWidget(smaller);
     connect(bigger, &QToolButton::clicked, this, [this] { StepSheet(true); });
@@ -116,7 +116,7 @@ void TDraftWindowDlg::BuildSheetControls(QHBoxLayout *sheet, QVBoxLayout *left)
     }
     connect(patterns, &QToolButton::clicked, this, [this] { ScalePatternPopup->popup(QCursor::pos()); });
     scale->addWidget(patterns, 0, 3);
-    auto *all = DraftToolButton(this, "SpeedButton10", "Применить ко всем 2D видам для каждой индивидуальной панели",
+    auto *all = DraftToolButton(this, "btnScaleAllViews", "Применить ко всем 2D видам для каждой индивидуальной панели",
                             "Применить ко всем 2D");
     all->setText(TranslateText(all->text()));
     connect(all, &QToolButton::clicked, this, [this] { SpeedButton10Click(); });
@@ -124,8 +124,8 @@ void TDraftWindowDlg::BuildSheetControls(QHBoxLayout *sheet, QVBoxLayout *left)
     left->addWidget(group);
 
     // Three layouts at one press: one pane, four panes, and layout 8's.
-    for (const auto &[name, layout, text] : {std::tuple{"SpeedButton5", 0, "▣"}, std::tuple{"SpeedButton6", 3, "⊞"},
-                                              std::tuple{"SpeedButton7", 8, "◫"}}) {
+    for (const auto &[name, layout, text] : {std::tuple{"btnLayoutOnePane", 0, "▣"}, std::tuple{"btnLayoutFourPanes", 3, "⊞"},
+                                              std::tuple{"btnLayoutThreeAndOne", 8, "◫"}}) {
         auto *b = DraftToolButton(this, name, "Шаблон отображения", text);
         b->setCheckable(true);
         connect(b, &QToolButton::clicked, this, [this, layout = layout] {

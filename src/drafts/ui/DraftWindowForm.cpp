@@ -241,14 +241,14 @@ void TDraftWindowDlg::BuildForm()
     commands->addWidget(layoutButton);
     // Down while the document's layout is none of the three template buttons'.
     TemplatesButton = new QToolButton(this);
-    TemplatesButton->setObjectName(QStringLiteral("SpeedButton8"));
+    TemplatesButton->setObjectName(QStringLiteral("btnLayoutTemplates"));
     TemplatesButton->setToolTip(TranslateText(QStringLiteral("Шаблоны отображения")));
     TemplatesButton->setText(QStringLiteral("▤"));
     TemplatesButton->setCheckable(true);
     connect(TemplatesButton, &QToolButton::clicked, this, &TDraftWindowDlg::pmPropertiesBtnClick);
     commands->addWidget(TemplatesButton);
     auto *fittings = new QToolButton(this);
-    fittings->setObjectName(QStringLiteral("SpeedButton15"));
+    fittings->setObjectName(QStringLiteral("btnFittingsMode"));
     fittings->setToolTip(TranslateText(QStringLiteral("Загружать фурнитуру")));
     fittings->setText(QStringLiteral("⚙"));
     connect(fittings, &QToolButton::clicked, this, [] { SetMouseMode(9, 0); });
@@ -298,10 +298,10 @@ void TDraftWindowDlg::BuildForm()
     // overall sizes, the sheet, fittings, print and the sheet's size choice.
     auto *autoSize = DraftToolButton(this, "AutoSizeButton", "Габаритные размеры", "⊢⊣");
     connect(autoSize, &QToolButton::clicked, this, [this] { AutoSizeClick(); });
-    for (const char *name : {"CanselOp", "SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4", "pmPropertiesBtn", "SpeedButton8",
-                             "SpeedButton5", "SpeedButton6", "SpeedButton7", "SpeedButton9", "AutoSizeButton", "SpeedButton11",
-                             "SpeedButton12", "SpeedButton13", "SpeedButton14", "btIsPrintRect", "SpeedButton15", "btnIsFurniture",
-                             "PrintButton", "SelectScaleSheet"})
+    for (const char *name : {"CanselOp", "btnClearAll", "btnRenderWireframe", "btnRenderHiddenRemoved", "btnRenderHiddenDashed",
+                             "pmPropertiesBtn", "btnLayoutTemplates", "btnLayoutOnePane", "btnLayoutFourPanes", "btnLayoutThreeAndOne",
+                             "btnAlignPanes", "AutoSizeButton", "btnSheetLandscape", "btnSheetPortrait", "btnSheetBigger", "btnSheetSmaller",
+                             "btIsPrintRect", "btnFittingsMode", "btnIsFurniture", "PrintButton", "SelectScaleSheet"})
         if (QWidget *w = findChild<QWidget *>(QString::fromLatin1(name))) {
             top->removeWidget(w);
             top->addWidget(w);

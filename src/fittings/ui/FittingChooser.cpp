@@ -31,9 +31,9 @@ TFormDBSelFurniture::TFormDBSelFurniture(QWidget *parent) : QDialog(parent)
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto *buttons = new QHBoxLayout(Panel1);
     BitBtn1 = new QPushButton(TranslateText(QStringLiteral("Отмена")), Panel1);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setObjectName(QStringLiteral("btnCancel"));
     BitBtn2 = new QPushButton(TranslateText(QStringLiteral("ОК")), Panel1);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setObjectName(QStringLiteral("btnOk"));
     buttons->addWidget(BitBtn1);
     buttons->addStretch(1);
     buttons->addWidget(BitBtn2);

@@ -175,7 +175,7 @@ void TFrameDBRowFurnitureSettings::BuildSegmentsPage()
     auto *column = new QVBoxLayout(tsSegments);
     auto *bar = new QHBoxLayout;
     sbNewSegment = SettingsButton(tsSegments, "sbNewSegment", "+", "Новый сегмент", true);
-    SpeedButton2 = SettingsButton(tsSegments, "SpeedButton2", "−", "Удалить", false);
+    SpeedButton2 = SettingsButton(tsSegments, "btnDeleteSegment", "−", "Удалить", false);
     bar->addWidget(sbNewSegment);
     bar->addWidget(SpeedButton2);
     bar->addStretch(1);
@@ -258,7 +258,7 @@ void TFrameDBRowFurnitureSettings::BuildExtraPage()
     imPreviewC->setObjectName(QStringLiteral("imPreviewC"));
     imPreviewC->setFixedSize(110, 110);
     side->addWidget(imPreviewC);
-    SpeedButton4 = SettingsButton(tsExtra, "SpeedButton4", "+", "Выбрать доп. фурнитуру", false);
+    SpeedButton4 = SettingsButton(tsExtra, "btnAddExtraFitting", "+", "Выбрать доп. фурнитуру", false);
     sbSelCalc = SettingsButton(tsExtra, "sbSelCalc", "...", "Заменить", false);
     sbDelCalc = SettingsButton(tsExtra, "sbDelCalc", "−", "Удалить", false);
     for (QToolButton *b : {SpeedButton4, sbSelCalc, sbDelCalc}) side->addWidget(b);

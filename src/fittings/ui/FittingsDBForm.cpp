@@ -67,7 +67,7 @@ TFrameDBRowFurniture::TFrameDBRowFurniture(QWidget *parent) : QFrame(parent)
     button(BtnViewTop, "miViewTop", "Сверху", false);
     button(BtnViewPerspective, "miViewPerspective", "Перспектива", false);
     button(TraceObject, "TraceObject", "Рендеринг изображения", false);
-    button(BitBtn4, "BitBtn4", "Сохранить изображение в базе данных", false);
+    button(BitBtn4, "btnSavePicture", "Сохранить изображение в базе данных", false);
     pmCreateObject = new QMenu(this);
     pmCreateObject->setObjectName(QStringLiteral("pmCreateObject"));
     pmCreateObject->addAction(T("Из сцены"))->setObjectName(QStringLiteral("miFromScene"));

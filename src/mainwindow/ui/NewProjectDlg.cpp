@@ -349,7 +349,7 @@ void TNewProjectDlg::BuildCreatorPage()
         QToolButton **button;
         const char *name, *icon, *hint;
         bool shown;
-    } tools[] = {{&SpeedButton1, "SpeedButton1", "nk-room", "Не выполнять никаких действий", true},
+    } tools[] = {{&SpeedButton1, "btnNoAction", "nk-room", "Не выполнять никаких действий", true},
                  {&sbCreateCupboard, "sbCreateCupboard", "nk-cupboard", "Создать новый шкаф", false},
                  {&sbSketcher, "sbSketcher", "nk-curve", "Перейти к редактору кривых", true},
                  {&sbCreateFrameMold, "sbCreateFrameMold", "nk-constructor3d", "Создать рамочный фасад", false},

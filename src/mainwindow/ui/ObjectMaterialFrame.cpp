@@ -81,7 +81,7 @@ TObjectMaterialFrm::TObjectMaterialFrm(TContext context, QWidget *parent)
     ListBox1 = new QListWidget(plTexturing);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     Button1 = new QPushButton(TranslateText(QStringLiteral("Изменить материал")), plTexturing);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setObjectName(QStringLiteral("btnChangeMaterial"));
     BtnTexMapping = new QPushButton(TranslateText(QStringLiteral("Параметры покрытия")), plTexturing);
     BtnTexMapping->setObjectName(QStringLiteral("BtnTexMapping"));
     auto *image = new TClickLabel(plTexturing);

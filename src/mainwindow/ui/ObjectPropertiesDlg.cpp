@@ -87,9 +87,9 @@ TFrmObjectProperties::TFrmObjectProperties(QWidget *parent) : QWidget(parent)
         layout->addRow(row.caption, edit);
     }
     Button1 = new QPushButton(NkText("Материал"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setObjectName(QStringLiteral("btnMaterial"));
     SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setObjectName(QStringLiteral("btnBrowse"));
     SpeedButton1->setText(QStringLiteral("..."));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(Button1);

@@ -47,9 +47,9 @@ QString ChooseLegacyModelFolder(QWidget *parent, const QString &start)
     layout->addWidget(folders);
     auto *buttons = new QDialogButtonBox(&dialog);
     QPushButton *choose = buttons->addButton(TranslateText(QStringLiteral("Выбрать")), QDialogButtonBox::AcceptRole);
-    choose->setObjectName(QStringLiteral("Button1"));
+    choose->setObjectName(QStringLiteral("btnChoose"));
     choose->setDefault(true);
-    buttons->addButton(TranslateText(QStringLiteral("Отмена")), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("Button2"));
+    buttons->addButton(TranslateText(QStringLiteral("Отмена")), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("btnCancel"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);

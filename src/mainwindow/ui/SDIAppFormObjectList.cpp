@@ -35,7 +35,7 @@ void TSDIAppForm::WireObjectList()
         byName->SetTree(InfoFurniture::FindInfoTree(FFurnitureTree.get()));
         byName->ShowModal();
     });
-    QAction *list = FMainToolBar->AddCommand(QStringLiteral("SpeedButton2"), QStringLiteral("view-list-symbolic"),
+    QAction *list = FMainToolBar->AddCommand(QStringLiteral("btnObjectList"), QStringLiteral("view-list-symbolic"),
                                              NkText("Список объектов"), {});
     list->setCheckable(true);
     list->setChecked(true);

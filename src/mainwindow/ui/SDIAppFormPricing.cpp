@@ -50,7 +50,7 @@ void TSDIAppForm::WirePricing()
     FPriceUEForm = new Pricing::TPriceUEForm(*FPriceUnit, ProgramFolderFile("settings.ini"), this);
     // The price dialog from the tool bar too.
     if (FMainToolBar)
-        FMainToolBar->AddCommand(QStringLiteral("SpeedButton1"), QStringLiteral("nk-order"), TranslateText(QStringLiteral("Спецификация...")),
+        FMainToolBar->AddCommand(QStringLiteral("btnSpecification"), QStringLiteral("nk-order"), TranslateText(QStringLiteral("Спецификация...")),
                                  [this] { mmaPrintReportsClick(); });
     if (QMenu *options = menuBar()->findChild<QMenu *>(QStringLiteral("mmaOptions"))) {
         QAction *ue = options->addAction(TranslateText(QStringLiteral("Валюта...")));

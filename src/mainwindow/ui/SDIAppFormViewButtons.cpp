@@ -117,14 +117,14 @@ void TSDIAppForm::BuildViewButtons()
         const char *name, *icon, *hint;
         std::function<void()> click;
     } buttons[] = {
-        {"sSpeedButton1", "nk-view-top", "Вид сверху", [this, run] { FGridBind->PressBindButton(false); run("ByTop"); }},
-        {"sSpeedButton6", "nk-view-front", "Вид спереди", [this, run] { FGridBind->PressBindButton(false); run("ByFront"); }},
-        {"sSpeedButton7", "nk-perspective", "Перспектива", [this, run] { FGridBind->PressBindButton(true); run("ByPerspective"); }},
-        {"sSpeedButton8", "nk-orthographic", "Ортография", [this, run] { FGridBind->PressBindButton(false); run("ByOrthographic"); }},
-        {"sSpeedButton9", "nk-solid", "Заливка", [run] { run("BySolid"); }},
-        {"sSpeedButton10", "nk-plot", "Чертеж", [run] { run("ByPlot"); }},
+        {"btnViewTop", "nk-view-top", "Вид сверху", [this, run] { FGridBind->PressBindButton(false); run("ByTop"); }},
+        {"btnViewFront", "nk-view-front", "Вид спереди", [this, run] { FGridBind->PressBindButton(false); run("ByFront"); }},
+        {"btnViewPerspective", "nk-perspective", "Перспектива", [this, run] { FGridBind->PressBindButton(true); run("ByPerspective"); }},
+        {"btnViewOrthographic", "nk-orthographic", "Ортография", [this, run] { FGridBind->PressBindButton(false); run("ByOrthographic"); }},
+        {"btnViewSolid", "nk-solid", "Заливка", [run] { run("BySolid"); }},
+        {"btnViewPlot", "nk-plot", "Чертеж", [run] { run("ByPlot"); }},
         // The 3D planner, then the wireframe.
-        {"sSpeedButton11", "nk-view-wireframe", "Каркас", [this, run] {
+        {"btnViewWireframe", "nk-view-wireframe", "Каркас", [this, run] {
              SwitchMainRegime(Regime::Regime3DPlanner);
              run("ByWireframe");
          }},

@@ -23,8 +23,8 @@ TFormNewProject::TFormNewProject(TStartDialogHost host, QWidget *parent)
         std::function<void()> TStartDialogHost::*command;
     } buttons[] = {{&sbNew, "sbNew", "document-new-symbolic", "Новый проект", &TStartDialogHost::NewProject},
                    {&sbSketcher, "sbSketcher", "nk-curve", "Перейти к редактору кривых", &TStartDialogHost::NewSketch},
-                   {&SpeedButton6, "SpeedButton6", "document-open-symbolic", "Открыть проект", &TStartDialogHost::OpenProject},
-                   {&SpeedButton7, "SpeedButton7", "system-log-out-symbolic", "Закрыть программу",
+                   {&SpeedButton6, "btnOpenProject", "document-open-symbolic", "Открыть проект", &TStartDialogHost::OpenProject},
+                   {&SpeedButton7, "btnCloseProgram", "system-log-out-symbolic", "Закрыть программу",
                     &TStartDialogHost::CloseProgram}};
     for (const auto &b : buttons) {
         auto *button = new QToolButton(this);
@@ -43,7 +43,7 @@ TFormNewProject::TFormNewProject(TStartDialogHost host, QWidget *parent)
     connect(cbVisible, &QCheckBox::clicked, this, [this](bool on) { SetShowAtStart(FHost.Settings, !on); });
     // The help button at the bottom right, beside the check box.
     SpeedButton2 = new QToolButton(this);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->setObjectName(QStringLiteral("btnHelp"));
     SpeedButton2->setFixedSize(25, 25);
     SpeedButton2->setIcon(TMainToolBar::Icon(QStringLiteral("system-help-symbolic")));
     SpeedButton2->setToolTip(NkText("Помощь"));

@@ -231,7 +231,7 @@ TFrameFurnitTransform::TFrameFurnitTransform(TransformSurface::TSettings &settin
     choices->addWidget(rbTransformFromBase);
     choices->addWidget(GroupBox3);
     Button1 = new QPushButton(Caption("Завершить трансформацию"), panel1);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setObjectName(QStringLiteral("btnFinishTransform"));
     QFont bold = Button1->font();
     bold.setBold(true);
     Button1->setFont(bold);

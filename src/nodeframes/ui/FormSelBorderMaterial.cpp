@@ -38,9 +38,9 @@ TFormSelBorderMaterial::TFormSelBorderMaterial(QWidget *parent, Catalogue::TCata
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     SpeedButton2 = new QPushButton(BorderTr("ОК"), this);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->setObjectName(QStringLiteral("btnOk"));
     SpeedButton1 = new QPushButton(BorderTr("Отмена"), this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setObjectName(QStringLiteral("btnCancel"));
     buttons->addWidget(SpeedButton2);
     buttons->addWidget(SpeedButton1);
     layout->addLayout(buttons);

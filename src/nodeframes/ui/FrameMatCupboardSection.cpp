@@ -74,7 +74,7 @@ TFrameMatCupboardSection::TFrameMatCupboardSection(QWidget *parent) : QWidget(pa
     sbGorizontal = ModeButton(gbCreater, modes, group, "sbGorizontal", "Горизонтали");
     sbSheet = ModeButton(gbCreater, modes, group, "sbSheet", "Полки");
     sbBox = ModeButton(gbCreater, modes, group, "sbBox", "Ящики");
-    SpeedButton1 = ModeButton(gbCreater, modes, group, "SpeedButton1", "Фасады");
+    SpeedButton1 = ModeButton(gbCreater, modes, group, "sbFronts", "Фасады");
     SpeedButton1->hide();
     sbVertical->setChecked(true);
     layout->addWidget(gbCreater);

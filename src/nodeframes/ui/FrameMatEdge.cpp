@@ -48,7 +48,7 @@ TFrameMatEdge::TFrameMatEdge(QWidget *parent) : TNodeFrame(parent)
     Panel3 = new QWidget(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     SpeedButton1 = new QToolButton(Panel3);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setObjectName(QStringLiteral("btnDeleteJointEdges"));
     SpeedButton1->setToolTip(TranslateText(QStringLiteral("Удалить кромку на стыках")));
     Panel3->hide();
     connect(cbIsGrouping, &QCheckBox::toggled, this, [this] { cbIsGroupingClick(); });

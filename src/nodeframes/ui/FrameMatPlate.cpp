@@ -63,7 +63,7 @@ TFrameMatPlate::TFrameMatPlate(QWidget *parent) : TNodeFrame(parent), ClassOf(No
     btnChange->hide();
     connect(btnChange, &QPushButton::clicked, this, [this] { btnChangeClick(); });
     SpeedButton1 = new QToolButton(tsMaterials);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setObjectName(QStringLiteral("btnRotateTexture"));
     SpeedButton1->setToolTip(Tr("Поворот текстуры на панели \nна 45 гр. по часовой стрелке"));
     SpeedButton1->hide();
     auto *sizes = new QGridLayout;

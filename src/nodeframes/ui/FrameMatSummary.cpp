@@ -98,7 +98,7 @@ TFrameMatSummary::TFrameMatSummary(QWidget *parent) : TNodeFrame(parent), PanelK
                                 "3D Конструктор"));
     regime->addWidget(spContructor);
     SpeedButton2 = new QToolButton(plRegime);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->setObjectName(QStringLiteral("btnSpare"));
     SpeedButton2->hide();
     regime->addWidget(SpeedButton2);
     global->addWidget(plRegime, 3, 0, 1, 3);

@@ -283,7 +283,7 @@ TPriceUEForm::TPriceUEForm(TPriceUnit &unit, QString settingsPath, QWidget *pare
     layout->addRow(new QLabel(QStringLiteral("1 у.е. ="), this), Edit1);
     layout->addRow(QString(), Edit2);
     BitBtn1 = new QPushButton(QStringLiteral("Закрыть"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setObjectName(QStringLiteral("btnClose"));
     layout->addRow(BitBtn1);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     FinishCreate();

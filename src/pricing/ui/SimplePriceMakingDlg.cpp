@@ -69,9 +69,9 @@ TSimplePriceMakingDlg::TSimplePriceMakingDlg(TPriceContext context, QWidget *par
     atts->addWidget(MorvaAttsDBGrid, 1);
     auto *attButtons = new QVBoxLayout;
     Button2 = new QPushButton(QStringLiteral("Добавить"), project);
-    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setObjectName(QStringLiteral("btnAddItem"));
     Button3 = new QPushButton(QStringLiteral("Удалить"), project);
-    Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setObjectName(QStringLiteral("btnDeleteItem"));
     attButtons->addWidget(Button2);
     attButtons->addWidget(Button3);
     attButtons->addStretch();
@@ -102,7 +102,7 @@ TSimplePriceMakingDlg::TSimplePriceMakingDlg(TPriceContext context, QWidget *par
     btnMorvaSpc = new QPushButton(QStringLiteral("Спецификация"), project);
     btnMorvaSpc->setObjectName(QStringLiteral("btnMorvaSpc"));
     Button4 = new QPushButton(QStringLiteral("Надбавки"), project);
-    Button4->setObjectName(QStringLiteral("Button4"));
+    Button4->setObjectName(QStringLiteral("btnSurcharges"));
     CloseBtn = new QPushButton(QStringLiteral("Закрыть"), project);
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
     for (QPushButton *b : {btnMorvaSpc, Button4, CloseBtn}) {

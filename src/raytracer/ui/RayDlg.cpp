@@ -151,12 +151,12 @@ TRayDlg::TRayDlg(TRenderServices &services, TBackPropForm &background, TRenderDl
 
     auto *buttons = new QHBoxLayout;
     auto *environment = new QPushButton(TranslateText(QStringLiteral("Окружение")), this);
-    environment->setObjectName(QStringLiteral("Button2"));
+    environment->setObjectName(QStringLiteral("btnEnvironment"));
     auto *start = StartButton = new QPushButton(TranslateText(QStringLiteral("Старт")), this);
     start->setObjectName(QStringLiteral("StartButton"));
     start->hide();
     auto *close = new QPushButton(TranslateText(QStringLiteral("Закрыть")), this);
-    close->setObjectName(QStringLiteral("Button1"));
+    close->setObjectName(QStringLiteral("btnClose"));
     buttons->addWidget(environment);
     buttons->addStretch();
     buttons->addWidget(start);

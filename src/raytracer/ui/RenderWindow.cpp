@@ -122,9 +122,9 @@ TRenderDlg::TRenderDlg(TRenderServices &services, QWidget *parent) : TNkForm(par
     const struct {
         const char *name, *caption;
         std::function<void()> run;
-    } buttons[] = {{"SpeedButton1", "Сохранить", [this] { SpeedButton1Click(); }},
-                   {"SpeedButton2", "Печать", [this] { SpeedButton2Click(); }},
-                   {"sButton1", "Закрыть", [this] { sButton1Click(); }}};
+    } buttons[] = {{"btnSaveRender", "Сохранить", [this] { SpeedButton1Click(); }},
+                   {"btnPrintRender", "Печать", [this] { SpeedButton2Click(); }},
+                   {"btnCloseRender", "Закрыть", [this] { sButton1Click(); }}};
     for (const auto &b : buttons) {
         auto *button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(b.name));

@@ -57,10 +57,10 @@ TReduceSettingsForm::TReduceSettingsForm(QString iniPath, QWidget *parent) : TNk
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     Button1 = new QPushButton(NkText("Принять"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setObjectName(QStringLiteral("btnAccept"));
     Button1->setDefault(true);
     Button2 = new QPushButton(NkText("Отмена"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setObjectName(QStringLiteral("btnCancel"));
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
     layout->addLayout(buttons);

@@ -171,7 +171,7 @@ const TSnapToggle SnapToggles[] = {
 
 // The buttons that ShowToolPanel turns on with the selection panel and off with the others.
 const char *const SelectionButtons[] = {"sbSelectionResize", "sbSelectionRotate", "sbSelectionHorMirror", "sbSelectionVertMirror",
-                                        "sbMaking3D", "sbMaking3DPanel", "SpeedButton1"};
+                                        "sbMaking3D", "sbMaking3DPanel", "sbMakingFloor"};
 const char *const CreationButtons[] = {"sbPointCreation", "sbSegmentCreation", "sbBezierCurveCreation", "sbPolygonCreation",
                                        "sbArcCreation", "sbCircleCreation", "sbEllipseCreation", "sbRectFaskaCreation",
                                        "sbFaskaCreation", "sbNodeMoving", "sbNodeBezier", "sbCurveAddNode",
@@ -292,7 +292,7 @@ TSketchPaletteWidget::TSketchPaletteWidget(QWidget *parent) : QWidget(parent)
     // made by this program.
     for (const auto &[name, caption, visible] : {std::tuple{"sbMaking3D", "Преобразовать в декор", true},
                                                  std::tuple{"sbMaking3DPanel", "Преобразовать в панель", true},
-                                                 std::tuple{"SpeedButton1", "Преобразовать в пол", true},
+                                                 std::tuple{"sbMakingFloor", "Преобразовать в пол", true},
                                                  std::tuple{"btnMakingFrame", "Преобразовать в профиль", false},
                                                  std::tuple{"btnMakingVarLength", "Преобразовать в длинномер", false},
                                                  std::tuple{"btnSaveSketch", "Сохранить шаблон", false}}) {

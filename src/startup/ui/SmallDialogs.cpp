@@ -37,7 +37,7 @@ TAboutBox::TAboutBox(QWidget *parent) : TNkForm(parent)
     date->setProperty(KeepTextsProperty, true);
     layout->addWidget(date);
     auto *ok = new QPushButton(QStringLiteral("ОК"), this);
-    ok->setObjectName(QStringLiteral("SpeedButton1"));
+    ok->setObjectName(QStringLiteral("btnOk"));
     ok->setProperty(KeepTextsProperty, true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignRight);
@@ -131,13 +131,13 @@ TTEditMemo::TTEditMemo(QWidget *parent) : TNkForm(parent)
         bar->addWidget(b);
         return b;
     };
-    connect(button("SpeedButton1", "Сохранить", "document-save-symbolic"), &QToolButton::clicked, this, [this] {
+    connect(button("btnSaveText", "Сохранить", "document-save-symbolic"), &QToolButton::clicked, this, [this] {
         FSaved = true;
         accept();
     });
-    connect(button("SpeedButton2", "Отменить", "edit-undo-symbolic"), &QToolButton::clicked, this, &QDialog::reject);
+    connect(button("btnCancel", "Отменить", "edit-undo-symbolic"), &QToolButton::clicked, this, &QDialog::reject);
     bar->addSeparator();
-    connect(button("SpeedButton3", "Шрифт", "font-select-symbolic"), &QToolButton::clicked, this,
+    connect(button("btnFont", "Шрифт", "font-select-symbolic"), &QToolButton::clicked, this,
             &TTEditMemo::SpeedButton3Click);
     bar->addSeparator();
     TextLeft = button("TextLeft", "По левому краю", "format-justify-left-symbolic");
@@ -201,7 +201,7 @@ TFormError::TFormError(QWidget *parent) : TNkForm(parent)
         layout->addWidget(label);
     }
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("Button1"));
+    ok->setObjectName(QStringLiteral("btnOk"));
     ok->setProperty(KeepTextsProperty, true);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -213,7 +213,7 @@ void TFormError::Report(const QString &first, const QString &second)
 {
     Label1->setText(first);
     Label2->setText(second);
-    findChild<QPushButton *>(QStringLiteral("Button1"))->setFocus();
+    findChild<QPushButton *>(QStringLiteral("btnOk"))->setFocus();
     ShowModal();
 }
 

@@ -51,7 +51,7 @@ TformCameraSetups::TformCameraSetups(QWidget *parent) : QDialog(parent), FButton
     auto *grid = new QGridLayout;
     for (int n = 1; n <= 12; ++n) {
         auto *b = new QToolButton(this);
-        b->setObjectName(QStringLiteral("SpeedButton%1").arg(n));
+        b->setObjectName(QStringLiteral("btnLayout%1").arg(n));
         b->setText(QString::number(n));
         b->setCheckable(true);
         b->setFixedSize(64, 48);
@@ -67,10 +67,10 @@ TformCameraSetups::TformCameraSetups(QWidget *parent) : QDialog(parent), FButton
     connect(FButtons, &QButtonGroup::idClicked, PaintBox1, [this] { PaintBox1->update(); });
     auto *row = new QHBoxLayout;
     auto *apply = new QPushButton(TranslateText(QStringLiteral("Применить")), this);
-    apply->setObjectName(QStringLiteral("Button1"));
+    apply->setObjectName(QStringLiteral("btnApply"));
     apply->setDefault(true);
     auto *cancel = new QPushButton(TranslateText(QStringLiteral("Отмена")), this);
-    cancel->setObjectName(QStringLiteral("Button2"));
+    cancel->setObjectName(QStringLiteral("btnCancel"));
     row->addStretch();
     row->addWidget(apply);
     row->addWidget(cancel);

@@ -96,7 +96,7 @@ TfrmNavigation::TfrmNavigation(TContext context, QWidget *parent) : QWidget(pare
     }
     auto *mirror = new QGroupBox(TranslateText(QStringLiteral("отражение")), this);
     auto *row = new QHBoxLayout(mirror);
-    const char *mirrorNames[3] = {"SpeedButton1", "SpeedButton2", "SpeedButton3"};
+    const char *mirrorNames[3] = {"btnMirrorX", "btnMirrorY", "btnMirrorZ"};
     for (int a = 0; a < 3; ++a) {
         auto *b = new QToolButton(mirror);
         b->setObjectName(QString::fromLatin1(mirrorNames[a]));
@@ -107,7 +107,7 @@ TfrmNavigation::TfrmNavigation(TContext context, QWidget *parent) : QWidget(pare
     }
     layout->addWidget(mirror);
     auto *reset = new QToolButton(this);
-    reset->setObjectName(QStringLiteral("SpeedButton4"));
+    reset->setObjectName(QStringLiteral("btnResetRotation"));
     reset->setText(TranslateText(QStringLiteral("Сбросить поворот")));
     connect(reset, &QToolButton::clicked, this, [this] {
         ViewTools::ResetRotation(FContext.Tree(), FContext.Gizmo(), [this] { Refresh(); });

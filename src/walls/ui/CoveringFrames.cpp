@@ -151,9 +151,9 @@ TWallTexturesParamsDlg::TWallTexturesParamsDlg(QWidget *parent) : QDialog(parent
     grid->addWidget(Mul2Btn, 0, 6);
     auto *buttons = new QHBoxLayout;
     Button1 = new QPushButton(Tr("Закрыть"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setObjectName(QStringLiteral("btnClose"));
     Button2 = new QPushButton(QStringLiteral("Cancel"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setObjectName(QStringLiteral("btnCancel"));
     Button2->hide();
     buttons->addStretch(1);
     buttons->addWidget(Button1);

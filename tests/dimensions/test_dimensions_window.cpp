@@ -345,6 +345,40 @@ TEST_F(DimensionsWindow, ACalloutAndAFreeTextArePlacedTypedSavedAndOpened)
     EXPECT_EQ(Baze().Items()[0]->Texts.front()->Text(), QStringLiteral("Выноска"));
 }
 
+// File > Open of a project whose dimension record has a version this program does not know:
+// the box tells it, the other parts open, and no dimension is made from the record.
+TEST_F(DimensionsWindow, ADimensionRecordOfAnUnknownVersionIsToldInABoxWhenOpened)
+{
+    ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("two_boxes.prj"))));
+    const int nodes = Tree().Count();
+    Dimensions::TSizeMinimum *text = Baze().CreateSize(3, nullptr);
+    ASSERT_TRUE(text);
+    const QString file = dir.filePath(QStringLiteral("version.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(file));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    // The record's marker, its version 0 and its size 21.
+    const QByteArray head = QByteArray::fromHex("FFFFFFFF0000000015000000");
+    const qsizetype at = bytes.indexOf(head);
+    ASSERT_GE(at, 0);
+    ASSERT_EQ(bytes.indexOf(head, at + 1), -1);
+    for (const uint8_t version : {1, 7}) {
+        bytes[at + 4] = char(version);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        messages.clear();
+        form->OpenProject(file);
+        EXPECT_EQ(messages.filter(QStringLiteral(" Версия записи файла не поддерживается.")).size(), 1)
+            << int(version) << ": " << messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(messages.filter(QStringLiteral("размеры")).isEmpty()) << int(version);
+        EXPECT_TRUE(Baze().Items().empty()) << int(version);
+        EXPECT_EQ(Tree().Count(), nodes) << int(version);
+    }
+}
+
 TEST_F(DimensionsWindow, TheSettingsDialogSetsTheStyleAndKeepsItInItsFile)
 {
     QAction *options = Command("mmaSizeOptions");

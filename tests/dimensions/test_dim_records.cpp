@@ -241,11 +241,27 @@ TEST(DimRecords, DamageIsRefusedAndKeepsTheItemsBefore)
     }
 }
 
+// A view whose camera puts the whole scene far off its pixels: what is painted is brought
+// within reach of the painter's integers, the caret of the labels too.
+class TFarView : public TTopView {
+public:
+    double Far = 1e12;
+    // Looking along Z, onto the drawing plane of the stored overall dimension.
+    D3DVECTOR ViewDirection(int) const override { return {0, 0, 1}; }
+    bool Project(const D3DVECTOR &p, QPointF &out) const override
+    {
+        TTopView::Project(p, out);
+        out += QPointF(Far, -Far);
+        return true;
+    }
+};
+
 // A position or length that is no number is refused when read; one far off every view is read
 // and painted within reach of the painter's integers (the caret too).
 TEST(DimRecords, NoNumberIsRefusedAndAFarPointIsPaintedWithinReach)
 {
-    TTopView views;
+    TFarView views;
+    views.Far = 0;
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const QByteArray infinite = Hex("0000000000000080FF7F");
     QByteArray extended = OverallRecord(0, -1, PlainBind(0, 0, 0), PlainBind(0.6f, 0, 0), FieldText("600"));
@@ -297,6 +313,28 @@ TEST(DimRecords, NoNumberIsRefusedAndAFarPointIsPaintedWithinReach)
 // Open and save without an edit writes the bytes it read, whether or not the views were drawn
 // in between, again and again: items made by the mouse, a stored overall and a callout with a
 // free text.
+TEST(DimRecords, ALabelPaintedFarOffTheViewKeepsItsCaretWithinReach)
+{
+    const QByteArray chunk = "\1"_qba + OverallRecord(0, -1, PlainBind(0, 0, 0), PlainBind(0.6f, 0, 0), FieldText("600")) + "\0"_qba;
+    for (const double far : {0.0, 1e12, -1e12, 5e9}) {
+        TFarView views;
+        views.Far = far;
+        TSizeBaze base(&views);
+        TMemoryCursor r = TMemoryCursor::ForRead(chunk);
+        base.Read(r);
+        PaintBase(base);
+        const TText3D &label = *base.Items().front()->Texts.front();
+        ASSERT_TRUE(label.LaidOut) << far;
+        if (far == 0) {
+            EXPECT_LT(std::abs(label.CaretX), 2000);
+            EXPECT_LT(std::abs(label.CaretY), 2000);
+            continue;
+        }
+        EXPECT_EQ(label.CaretX, far > 0 ? 1000000 : -1000000) << far;
+        EXPECT_EQ(label.CaretY, far > 0 ? -1000000 : 1000000) << far;
+    }
+}
+
 TEST(DimRecords, OpenAndSaveWithoutAnEditKeepsTheBytesWithOrWithoutADraw)
 {
     TTopView views;
@@ -315,15 +353,19 @@ TEST(DimRecords, OpenAndSaveWithoutAnEditKeepsTheBytesWithOrWithoutADraw)
         PaintBase(made);
         inputs.push_back(written(made));
     }
+    inputs.push_back("\1"_qba + FullOverallRecord(0, -1) + "\1"_qba + FullOverallRecord(1, 77) + "\0"_qba);
+    // Drawn from the top and along Z, where the stored overall dimensions face the view.
+    TFarView alongZ;
+    alongZ.Far = 0;
     for (size_t i = 0; i < inputs.size(); ++i) {
         TSizeBaze first(&views);
         TMemoryCursor r = TMemoryCursor::ForRead(inputs[i]);
         first.Read(r);
         const QByteArray saved = written(first);
-        for (const bool draw : {false, true}) {
+        for (const int draw : {0, 1, 2}) {
             QByteArray last = saved;
             for (int round = 0; round < 3; ++round) {
-                TSizeBaze again(&views);
+                TSizeBaze again(draw == 2 ? static_cast<TDimViews *>(&alongZ) : &views);
                 TMemoryCursor c = TMemoryCursor::ForRead(last);
                 again.Read(c);
                 if (draw) PaintBase(again);

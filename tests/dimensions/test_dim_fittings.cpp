@@ -114,7 +114,7 @@ TEST_F(TFittingScene, TheRecordMatchesItsTableAndReadsBackWhole)
     Item->ScaleB = {1, 1, 1};
     Item->RotationB = {0, 0.25f, 0};
     Item->DragOffset = {0.001f, 0, 0};
-    Item->CopyKey = Item->CopyKey;
+    Item->OwnerKey = Box->GetKey();
     // The tree image as the scene writes it (its own format, checked with the scene).
     CFurnitureTree &same = Item->PrivateTree();
     const int32_t imageSize = same.MemorySize(CFurnitureTree::WithContent);
@@ -122,7 +122,7 @@ TEST_F(TFittingScene, TheRecordMatchesItsTableAndReadsBackWhole)
     using DimFixture::Le;
     using DimFixture::Point;
     const QByteArray body = image + Point(1, 2, 3) + Point(0.05f, 0, 0) + Point(0.5f, 0, 0) + Point(1, 1, 1) +
-                            Point(0, 0.25f, 0) + Point(0.001f, 0, 0) + Le<int32_t>(Item->CopyKey) + Le<int32_t>(-1) +
+                            Point(0, 0.25f, 0) + Point(0.001f, 0, 0) + Le<int32_t>(Item->CopyKey) + Le<int32_t>(Box->GetKey()) +
                             Le<uint32_t>(2) + Point(0, 0.01f, 0) + Point(0, -1, 0) + Point(0.005f, 0, 0) + Point(1, 0, 0);
     const QByteArray expected = DimFixture::Hex("09 FFFFFFFF 00000000 15000000 00000000 FFFFFFFF") + body;
     ASSERT_EQ(Item->GetStreamSize(0), expected.size());
@@ -390,6 +390,11 @@ TEST_F(TFittingScene, HoleMarksShowWhereAHoleLooksAlongTheLineOfSight)
     EXPECT_EQ(image.pixelColor(302, 100), QColor(Qt::white));
     // The hole along x looks across the view: no mark at (70, 0) mm.
     EXPECT_EQ(image.pixelColor(320, 100), QColor(Qt::white));
+    // Zoomed so far in that the marks lie beyond the painter's integers: painted within reach
+    // (off the picture), the picture untouched.
+    Views.PixelsPerMm = 1e9;
+    const QImage far = DimFixture::PaintBase(*Base);
+    EXPECT_EQ(far.pixelColor(300, 100), QColor(Qt::white));
 }
 
 }

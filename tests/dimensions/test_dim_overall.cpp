@@ -32,6 +32,14 @@ void Click(TSizeBaze &base, int x, int y)
 
 TSizeGabarite &Overall(TSizeBaze &base, size_t i) { return dynamic_cast<TSizeGabarite &>(*base.Items()[i]); }
 
+// An overall dimension along X begun in the variant: its second end at 600 mm, its first at 300 mm.
+void PlaceTwoEnds(TSizeBaze &base, int variant)
+{
+    base.StartCreate(1, 2, variant);
+    Click(base, 700, 100);
+    Click(base, 400, 100);
+}
+
 // Along X in the top view: pixel x is (x - 100) mm. The first item measures 600 to 300 mm;
 // the next one starts from its first end (common base) or from its second (chain).
 TEST(DimOverall, ACommonBaseStartsEachItemFromTheFirstEndAChainFromTheLast)
@@ -46,9 +54,7 @@ TEST(DimOverall, ACommonBaseStartsEachItemFromTheFirstEndAChainFromTheLast)
         SCOPED_TRACE(c.Variant);
         TTopView views;
         TSizeBaze base(&views);
-        base.StartCreate(1, 2, c.Variant);
-        Click(base, 700, 100);
-        Click(base, 400, 100);
+        PlaceTwoEnds(base, c.Variant);
         Click(base, 550, 60);
         ASSERT_EQ(base.Items().size(), 2u);
         const TSizeGabarite &first = Overall(base, 0);
@@ -94,9 +100,7 @@ TEST(DimOverall, SteppingBackUndoesTheLastClick)
         SCOPED_TRACE(c.Variant);
         TTopView views;
         TSizeBaze base(&views);
-        base.StartCreate(1, 2, c.Variant);
-        Click(base, 700, 100);
-        Click(base, 400, 100);
+        PlaceTwoEnds(base, c.Variant);
         auto *item = dynamic_cast<TSizeGabarite *>(base.CurrentItem);
         ASSERT_TRUE(item);
         base.MouseMove(0, 550, 60);
@@ -124,9 +128,7 @@ TEST(DimOverall, AnItemSeenEdgeOnIsHiddenAndComesBackWhenTheViewTurns)
 {
     TTurningView views;
     TSizeBaze base(&views);
-    base.StartCreate(1, 2, 1);
-    Click(base, 700, 100);
-    Click(base, 400, 100);
+    PlaceTwoEnds(base, 1);
     Click(base, 550, 60);
     base.StopCreate();
     ASSERT_EQ(base.Items().size(), 1u);
@@ -137,8 +139,9 @@ TEST(DimOverall, AnItemSeenEdgeOnIsHiddenAndComesBackWhenTheViewTurns)
         D3DVECTOR Direction;
         bool Shown;
     } cases[] = {
-        {{1, 0, 0}, false},   {{0, 0, 1}, false}, {{0.995f, 0.0998f, 0}, false}, {{0.99f, 0.141f, 0}, true},
-        {{0, -1, 0}, true},   {{0, 0, 0}, false}, {{0, 1, 0}, true},
+        // From shown: just within a tenth of the plane hides; just beyond it shows again.
+        {{0.995f, 0.0998f, 0}, false}, {{0.99f, 0.141f, 0}, true}, {{1, 0, 0}, false}, {{0, -1, 0}, true},
+        {{0, 0, 1}, false},            {{0, 1, 0}, true},          {{0, 0, 0}, false}, {{0, 1, 0}, true},
     };
     for (const TCase &c : cases) {
         views.Direction = c.Direction;

@@ -112,12 +112,18 @@ TEST(DimOverall, SteppingBackUndoesTheLastClick)
         EXPECT_EQ(double(item->OffsetDistance), 0.0);
         EXPECT_FALSE(item->ChainBegun);
         EXPECT_EQ(GetSizeState(), 1);
+        // Back to the first end: the item, if the creation goes on, is empty again.
         base.Cancel();
         EXPECT_EQ(base.CreateStep, 0);
-        EXPECT_FALSE(item->Visible);
-        EXPECT_TRUE(item->PlaneNormals.empty());
-        EXPECT_EQ(double(item->LengthValue), 0.0);
-        EXPECT_EQ(GetSizeState(), c.KeepsMakingAtTheFirstEnd ? 1 : 0);
+        ASSERT_EQ(GetSizeState(), c.KeepsMakingAtTheFirstEnd ? 1 : 0);
+        if (c.KeepsMakingAtTheFirstEnd) {
+            ASSERT_EQ(base.CurrentItem, item);
+            EXPECT_FALSE(item->Visible);
+            EXPECT_TRUE(item->PlaneNormals.empty());
+            EXPECT_EQ(double(item->LengthValue), 0.0);
+        } else {
+            EXPECT_TRUE(base.Items().empty());
+        }
         base.StopCreate();
     }
 }

@@ -156,7 +156,9 @@ TEST(DimOverall, AnItemSeenEdgeOnIsHiddenAndComesBackWhenTheViewTurns)
         item.ViewUpdate(0);
         EXPECT_EQ(item.Shown, c.Shown) << c.Direction.x << " " << c.Direction.y << " " << c.Direction.z;
         EXPECT_EQ(item.IsInView(0), c.Shown);
-        if (Length(c.Direction) > 0) EXPECT_EQ(item.Dirty, before != c.Shown);
+        if (Length(c.Direction) > 0) {
+            EXPECT_EQ(item.Dirty, before != c.Shown);
+        }
     }
 }
 

@@ -299,7 +299,9 @@ TEST(DimRecords, NoNumberIsRefusedAndAFarPointIsPaintedWithinReach)
         } catch (const NkDamagedData &) {
             read = false;
         }
-        if (i < std::size(cases)) EXPECT_EQ(read, cases[i].Read);
+        if (i < std::size(cases)) {
+            EXPECT_EQ(read, cases[i].Read);
+        }
         if (!read) continue;
         PaintBase(base);
         for (const auto &item : base.Items())

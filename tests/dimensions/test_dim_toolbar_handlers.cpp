@@ -102,7 +102,9 @@ TEST_F(THandlersFixture, EachSnapItemTurnsItsOwnSwitchOver)
         ASSERT_EQ(Base.IsSnap(1), allOff);
         // (A hidden item counts as disabled whatever it is set to.)
         for (const auto &c : cases)
-            if (c.Bit != 1 && MenuItem(c.Item)->isVisible()) EXPECT_EQ(MenuItem(c.Item)->isEnabled(), !allOff) << c.Item << " " << allOff;
+            if (c.Bit != 1 && MenuItem(c.Item)->isVisible()) {
+                EXPECT_EQ(MenuItem(c.Item)->isEnabled(), !allOff) << c.Item << " " << allOff;
+            }
         EXPECT_TRUE(MenuItem("N19")->isEnabled());
     }
     // "Проставить все привязки" leaves the prohibition and the fittings' holes as they were.

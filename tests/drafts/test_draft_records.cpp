@@ -166,7 +166,9 @@ TEST(DraftChunk, EveryCutATrailingByteAndALayoutOutsideTheTwelveAreDamageTheLead
             state.Read(c, uint32_t(bad[i].size()), nullptr);
             ADD_FAILURE() << i << " was read";
         } catch (const NkDamagedData &e) {
-            if (i == 1) EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8("Чертежи проекта повреждены."));
+            if (i == 1) {
+                EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8("Чертежи проекта повреждены."));
+            }
         }
     }
     // A leading word other than 0 and a stored size that disagrees are read over.

@@ -2,6 +2,7 @@
 // corners of a 600 mm box in a front view draw "600"; the dimension is saved, opened again,
 // follows the box when it moves and comes back with undo; Delete removes it.
 #include "TestPaths.h"
+#include "dimensions/PaintMarker.h"
 #include "dimensions/SizeGabarite.h"
 #include "dimensions/SizeNote.h"
 #include "dimensions/SizeRadial.h"
@@ -242,6 +243,18 @@ TEST_F(DimensionsWindow, ALabelIsTypedIntoWithADoubleClickAndKeepsItsTextThrough
     EXPECT_EQ(text.Text(), QStringLiteral("L=600"));
     App().Render();
     QApplication::processEvents();
+    // The caret blinks over the view's last picture: black, then white, and no render between.
+    ASSERT_TRUE(text.Marker);
+    const uint64_t renders = App().RendersDone;
+    QRgb phases[2] = {};
+    for (QRgb &phase : phases) {
+        text.Marker->Execute();
+        const QImage view = ViewWidget()->grabFramebuffer();
+        phase = view.pixel(text.CaretX, text.CaretY - 2);
+    }
+    EXPECT_EQ(App().RendersDone, renders);
+    EXPECT_NE(phases[0], phases[1]);
+    for (const QRgb phase : phases) EXPECT_TRUE(phase == qRgb(0, 0, 0) || phase == qRgb(255, 255, 255)) << std::hex << phase;
     const QImage shot = GrabWithViews(form.get());
     if (qEnvironmentVariableIsSet("NK3D_SHOTS")) shot.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/typed.png"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));

@@ -2,9 +2,21 @@
 // Small vector helpers of the dimension items, in double precision over the stored floats.
 #include "geometry/D3DMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Dimensions {
+
+// A view pixel as painted: false for a point that is no number; a point far off the view is
+// brought to within a million pixels, where the painter's integers still hold it.
+inline bool PaintedPixel(double x, double y, int &px, int &py)
+{
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    constexpr double Reach = 1e6;
+    px = int(std::clamp(x, -Reach, Reach));
+    py = int(std::clamp(y, -Reach, Reach));
+    return true;
+}
 
 inline D3DVECTOR Vec(double x, double y, double z) { return {float(x), float(y), float(z)}; }
 inline D3DVECTOR Add(const D3DVECTOR &a, const D3DVECTOR &b) { return Vec(double(a.x) + b.x, double(a.y) + b.y, double(a.z) + b.z); }

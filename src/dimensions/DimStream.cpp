@@ -4,6 +4,8 @@
 #include "framework/Extended80.h"
 #include "framework/Translate.h"
 
+#include <cmath>
+
 namespace Dimensions {
 
 void PutExtended(TMemoryCursor &c, long double v)
@@ -17,7 +19,10 @@ long double TakeExtended(TMemoryCursor &c)
 {
     unsigned char bytes[Extended80::Size];
     c.Get(bytes, sizeof bytes);
-    return Extended80::Read(bytes);
+    const long double v = Extended80::Read(bytes);
+    // Positions and lengths come from these: one that is no number is damage.
+    if (!std::isfinite(v)) RaiseDamaged("MemorySizeMinimum::FromMemory ---  неверное чтение");
+    return v;
 }
 
 void PutPoint(TMemoryCursor &c, const D3DVECTOR &p)
@@ -33,6 +38,7 @@ D3DVECTOR TakePoint(TMemoryCursor &c)
     p.x = TakeValue<float>(c);
     p.y = TakeValue<float>(c);
     p.z = TakeValue<float>(c);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) RaiseDamaged("MemorySizeMinimum::FromMemory ---  неверное чтение");
     return p;
 }
 

@@ -5,8 +5,11 @@
 #include "geometry/D3DMath.h"
 
 class QPaintDevice;
+class QPainter;
 
 #include <QPoint>
+#include <QRect>
+#include <functional>
 #include <QPointF>
 #include <QRectF>
 
@@ -39,6 +42,9 @@ public:
     // A picture of the view that may be drawn on between renders; none where the view only
     // paints while it renders.
     virtual QPaintDevice *Canvas(int) const { return nullptr; }
+    // Paints over a view's last picture (view pixels, within `area`) and shows it without a
+    // render; false where the view cannot, when nothing was painted.
+    virtual bool PaintOver(int, const std::function<void(QPainter &)> &, const QRect &) { return false; }
     // The world movement of a movement on the screen between two view pixels of the current
     // view; by default from the two picking lines at unit depth.
     virtual D3DVECTOR ScreenDeltaToWorld(double x1, double y1, double x2, double y2) const;

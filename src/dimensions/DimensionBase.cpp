@@ -6,6 +6,7 @@
 #include "dimensions/SizeFurniture.h"
 #include "dimensions/SizeStyle.h"
 #include "dimensions/TextPaint.h"
+#include "framework/Translate.h"
 #include "scene/HierarchyTree.h"
 
 #include <QPainter>
@@ -113,8 +114,16 @@ TSizeMinimum *TSizeBaze::CreateSize(int style, CFurnitureNode *node)
     return FItems.back().get();
 }
 
+void TSizeBaze::RefuseVersion() const
+{
+    if (ShowMessage) ShowMessage(TranslateText(QStringLiteral(" Версия записи файла не поддерживается.")));
+    RaiseVersion();
+}
+
 bool TSizeBaze::DeleteSize(TSizeMinimum *item)
 {
+    // An instrument working on the item ends before the item goes.
+    if (FInstrument && FInstrument->Holds(item)) ActivateInstrument(0);
     if (item == CurrentItem) CurrentItem = nullptr;
     auto it = std::find_if(FItems.begin(), FItems.end(), [item](const auto &p) { return p.get() == item; });
     if (it != FItems.end()) FItems.erase(it);
@@ -124,6 +133,7 @@ bool TSizeBaze::DeleteSize(TSizeMinimum *item)
 
 void TSizeBaze::DeleteAllSizes()
 {
+    if (FInstrument != FInstruments.front().get()) ActivateInstrument(0);
     CurrentItem = nullptr;
     FItems.clear();
 }

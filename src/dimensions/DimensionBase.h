@@ -338,12 +338,18 @@ public:
     const THatchTable *Hatches = nullptr;
     // A right click on the edited text: the toolbar opens its text menu.
     std::function<void(TText3D *)> OnTextMenu;
+    // The program's message box: a record of a version this program does not know is told
+    // there before the read is refused (RefuseVersion).
+    std::function<void(const QString &)> ShowMessage;
+    [[noreturn]] void RefuseVersion() const;
 
 private:
     static std::vector<TSizeBaze *> &BaseList();
     static const TSizeBaze *&DraftBaseSlot();
     bool FRenderSuppressed = false;
     void MakeInstruments();
+    // Offers the mode to every instrument, whether or not the base is enabled.
+    bool ActivateInstrument(int mode);
     // The picking line of a point snap: pixels per metre, its unit direction and a point on it.
     struct TSnapRay {
         double S;

@@ -56,6 +56,8 @@ TSizeFurniture *CopyFittingItem(TSizeBaze &base, const TSizeFurniture &source)
 
 bool TIMovingFurniture::Activate(int mode) { return FittingInstrumentsAccept(*this, mode, 1, Item, Step); }
 
+bool TIMovingFurniture::Holds(const TSizeMinimum *item) const { return Active && item == Item; }
+
 bool TIMovingFurniture::MouseMove(int, int x, int y)
 {
     const TDimMouse m = Base->GetRay(x, y);
@@ -83,13 +85,17 @@ bool TICopyFurniture::Activate(int mode)
 {
     // The copy still following the mouse goes when another mode is chosen.
     if (Active && Step == 1 && mode != 2 && Copy) {
-        Base->DeleteSize(Copy);
+        // Forgotten first: the deletion ends the instruments that still hold it.
+        TSizeFurniture *following = Copy;
         Copy = nullptr;
+        Base->DeleteSize(following);
         Base->Changed();
     }
     Copy = nullptr;
     return FittingInstrumentsAccept(*this, mode, 2, Source, Step);
 }
+
+bool TICopyFurniture::Holds(const TSizeMinimum *item) const { return Active && item && (item == Source || item == Copy); }
 
 bool TICopyFurniture::MouseMove(int, int x, int y)
 {
@@ -117,6 +123,8 @@ bool TIRepulseFurniture::Activate(int mode)
     Copy = nullptr;
     return FittingInstrumentsAccept(*this, mode, 3, Source, Step);
 }
+
+bool TIRepulseFurniture::Holds(const TSizeMinimum *item) const { return Active && item && (item == Source || item == Copy); }
 
 bool TIRepulseFurniture::MouseMove(int, int x, int y)
 {

@@ -18,6 +18,7 @@ public:
     bool MouseMove(int shift, int x, int y) override;
     bool MouseUp(int button, int shift, int x, int y) override;
     bool MouseDown(int, int, int, int) override { return true; }
+    bool Holds(const TSizeMinimum *item) const override;
 
     TSizeFurniture *Item = nullptr;
     int Step = 0;
@@ -30,6 +31,7 @@ public:
     bool MouseMove(int shift, int x, int y) override;
     bool MouseUp(int button, int shift, int x, int y) override;
     bool MouseDown(int, int, int, int) override { return true; }
+    bool Holds(const TSizeMinimum *item) const override;
 
     TSizeFurniture *Source = nullptr, *Copy = nullptr;
     int Step = 0;
@@ -44,6 +46,7 @@ public:
     bool MouseMove(int shift, int x, int y) override;
     bool MouseUp(int button, int shift, int x, int y) override;
     bool MouseDown(int, int, int, int) override { return true; }
+    bool Holds(const TSizeMinimum *item) const override;
 
     TSizeFurniture *Source = nullptr, *Copy = nullptr;
     int Step = 0;

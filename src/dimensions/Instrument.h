@@ -7,6 +7,7 @@ class QPainter;
 namespace Dimensions {
 
 class TSizeBaze;
+class TSizeMinimum;
 
 class TInstrument {
 public:
@@ -30,6 +31,8 @@ public:
     virtual bool MouseMove(int, int, int) { return false; }
     virtual bool MouseUp(int, int, int, int) { return false; }
     virtual bool MouseDown(int, int, int, int) { return false; }
+    // Whether the running instrument works on the item (compared, never read).
+    virtual bool Holds(const TSizeMinimum *) const { return false; }
 
     TSizeBaze *Base;
     bool Active = false;

@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace Dimensions {
 
 TThreadPaintMarker::TThreadPaintMarker(TText3D *target) : Target(target)
@@ -46,15 +48,24 @@ void TThreadPaintMarker::PaintCaret()
 {
     if (!Target || Target->LockCount > 0 || !Target->Base) return;
     TSizeBaze &base = *Target->Base;
+    const int x = Target->CaretX, y = Target->CaretY, h = int(Target->CaretHeight);
+    const QColor colour = PenColour;
+    const auto stroke = [x, y, h, colour](QPainter &p) {
+        p.setPen(QPen(colour, 1));
+        p.drawLine(x, y, x, y - h);
+    };
     CanvasDc = base.GetViewDC(base.View);
-    if (!CanvasDc) {
-        Target->CaretPhase = PenColour == QColor(0, 0, 0);
-        base.Render();
+    if (CanvasDc) {
+        QPainter p(CanvasDc);
+        stroke(p);
         return;
     }
-    QPainter p(CanvasDc);
-    p.setPen(QPen(PenColour, 1));
-    p.drawLine(Target->CaretX, Target->CaretY, Target->CaretX, Target->CaretY - int(Target->CaretHeight));
+    // Without a canvas of its own the view's next render shows the phase too.
+    Target->CaretPhase = PenColour == QColor(0, 0, 0);
+    // Over the view's last picture; only a view that cannot be painted over renders its scene.
+    const QRect area = QRect(QPoint(x, y - std::max(h, 0)), QPoint(x, y)).adjusted(-1, -1, 1, 1);
+    if (base.Views() && base.Views()->PaintOver(base.View, stroke, area)) return;
+    base.Render();
 }
 
 }

@@ -21,7 +21,8 @@ public:
     // without a caret ends the blinking.
     void Execute();
     // The caret line from (CaretX, CaretY) up by CaretHeight in PenColour, on the canvas of
-    // the base's view; a view without a canvas of its own shows the phase at its next render.
+    // the base's view, else over the view's last picture; a view that offers neither shows
+    // the phase at its next render, asked for here.
     void PaintCaret();
 
     QColor PenColour = Qt::black;

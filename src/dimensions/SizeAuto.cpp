@@ -2,6 +2,7 @@
 
 #include "dimensions/DimMath.h"
 #include "dimensions/DimensionBase.h"
+#include "dimensions/SizeFurniture.h"
 #include "dimensions/SizeGabarite.h"
 #include "scene/EngineLink.h"
 #include "scene/FurnitureAbout.h"
@@ -118,6 +119,16 @@ void TIStateGabarite::MakeChainSizes(const D3DVECTOR &d, const D3DVECTOR &origin
         }
     }
     const int view = FBase->View;
+    // A single object drafted: the holes of the fitting items on it take part in the chain.
+    if (FBase->SingleObject())
+        for (const auto &item : FBase->Items()) {
+            if (item->Style != 9 || !item->IsInView(view)) continue;
+            const auto &fitting = static_cast<const TSizeFurniture &>(*item);
+            for (size_t k = 0; k < fitting.Holes.size(); ++k) {
+                const TWorldHole h = fitting.GetWorldHole(int(k));
+                if (std::fabs(Dimensions::Cosine(h.Direction, d)) < 0.97) merge(h.Point);
+            }
+        }
     for (const TAutoHole &h : Holes)
         if (view >= 0 && view < 4 && h.Visible[view] && std::fabs(Dimensions::Cosine(h.Direction, d)) < 0.97)
             merge(Dimensions::Add(h.Start, Dimensions::Scale(h.Depth * 0.5, Dimensions::Unit(h.Direction))));

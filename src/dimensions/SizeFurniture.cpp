@@ -405,7 +405,7 @@ void TSizeFurniture::WriteBody(TMemoryCursor &c, int mode) const
     StreamSize(mode);
     FPrivate->WriteObjects(c, FittingImageOptions);
     for (const D3DVECTOR *v : {&ScaleA, &Offset, &RotationA, &ScaleB, &RotationB, &DragOffset}) PutPoint(c, *v);
-    PutValue(c, CopyKey);
+    PutValue(c, FRecordCopyKey.value_or(CopyKey));
     PutValue(c, OwnerKey);
     PutValue<uint32_t>(c, uint32_t(Holes.size()));
     for (const THole &h : Holes) {
@@ -420,6 +420,7 @@ void TSizeFurniture::ReadBody(TMemoryCursor &c, int)
     FPrivate->ReadObjects(c, 0, 0);
     for (D3DVECTOR *v : {&ScaleA, &Offset, &RotationA, &ScaleB, &RotationB, &DragOffset}) *v = TakePoint(c);
     CopyKey = TakeValue<int32_t>(c);
+    FRecordCopyKey = CopyKey;
     OwnerKey = TakeValue<int32_t>(c);
     const uint32_t count = TakeValue<uint32_t>(c);
     if (count > c.Remaining() / 24) RaiseDamaged("Запись фурнитуры размеров повреждена.");
@@ -441,6 +442,8 @@ void TSizeFurniture::TakeRecordPart(const TSizeFurniture &source)
     source.WriteBody(w, 0);
     TMemoryCursor r = TMemoryCursor::ForRead(body);
     ReadBody(r, 0);
+    // A new item: its copy's own key goes into its record.
+    FRecordCopyKey.reset();
     if (Base) Rebuild(Base->Tree());
 }
 

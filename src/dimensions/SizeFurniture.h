@@ -9,6 +9,7 @@
 #include "dimensions/SizeMinimum.h"
 
 #include <memory>
+#include <optional>
 
 class CFurnitureTree;
 
@@ -92,6 +93,10 @@ private:
 
     CFurnitureTree *FTarget = nullptr;
     std::unique_ptr<CFurnitureTree> FPrivate;
+    // The copy key as the record held it: the copy is made again, under a fresh key, by every
+    // attach, so the record keeps the key it was read with (a save without an edit writes the
+    // bytes it read); none for an item made here.
+    std::optional<int32_t> FRecordCopyKey;
     mutable int32_t FTreeSize = 0;
 };
 

@@ -567,7 +567,7 @@ void TSizeGabarite::ReadBody(TMemoryCursor &c, int)
     if (marker == OverallMarker) {
         c.Skip(4);
         version = TakeValue<uint32_t>(c);
-        if (version >= 2) RaiseVersion();
+        if (version >= 2) Base ? Base->RefuseVersion() : RaiseVersion();
         size = TakeValue<uint32_t>(c);
     }
     const uint8_t orientation = TakeValue<uint8_t>(c);

@@ -21,9 +21,10 @@ void TSizeBaze::MakeInstruments()
     FInstrumentIndex = 0;
 }
 
-bool TSizeBaze::SelectInstrument(int mode)
+bool TSizeBaze::SelectInstrument(int mode) { return Enabled && ActivateInstrument(mode); }
+
+bool TSizeBaze::ActivateInstrument(int mode)
 {
-    if (!Enabled) return false;
     FInstrument = nullptr;
     // Every one is asked, so each can switch itself off.
     for (size_t i = 0; i < FInstruments.size(); ++i)

@@ -109,7 +109,7 @@ void TSizeMinimum::Read(TMemoryCursor &c, int mode)
     std::memcpy(&marker, c.Pos(), 4);
     if (marker == RecordMarker) {
         c.Skip(4);
-        if (TakeValue<uint32_t>(c) >= 1) RaiseVersion();
+        if (TakeValue<uint32_t>(c) >= 1) Base ? Base->RefuseVersion() : RaiseVersion();
         const uint32_t size = TakeValue<uint32_t>(c);
         View = TakeValue<int32_t>(c);
         NodeKey = TakeValue<int32_t>(c);

@@ -155,11 +155,12 @@ void TSizeBaze::PaintCross(QPainter &painter, const D3DVECTOR &p, int d, const Q
 {
     QPointF s;
     if (!FViews || !FViews->Project(p, s)) return;
-    const QPoint c = s.toPoint();
+    int x = 0, y = 0;
+    if (!PaintedPixel(std::round(s.x()), std::round(s.y()), x, y)) return;
     painter.save();
     painter.setPen(colour);
-    painter.drawLine(c.x() + d, c.y() + d, c.x() - d, c.y() - d);
-    painter.drawLine(c.x() - d, c.y() + d, c.x() + d, c.y() - d);
+    painter.drawLine(x + d, y + d, x - d, y - d);
+    painter.drawLine(x - d, y + d, x + d, y - d);
     painter.restore();
 }
 

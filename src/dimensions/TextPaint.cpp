@@ -245,8 +245,7 @@ void TTextPainter::Paint(QPainter &painter)
     painter.restore();
     text.CurrentRun = -1;
     text.CaretHeight = FCaretHeight;
-    text.CaretX = int(text.CaretPoint.x());
-    text.CaretY = int(text.CaretPoint.y());
+    if (!PaintedPixel(text.CaretPoint.x(), text.CaretPoint.y(), text.CaretX, text.CaretY)) text.CaretX = text.CaretY = 0;
 
     text.TextQuad = MakeQuad(width, height, start, c, s);
     text.NearEnd = text.Flipped ? text.TextQuad[3] : text.TextQuad[0];

@@ -5,6 +5,7 @@
 #include "project/SafeSave.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -67,8 +68,9 @@ bool TDraftTemplates::LoadAssembly(const QString &datPath)
 
 bool TDraftTemplates::SaveFirstDocument(const QString &datPath, const std::vector<TViewPanel> &documents)
 {
-    if (documents.empty()) return false;
-    const TViewPanel &d = documents.front();
+    const auto held = std::find_if(documents.begin(), documents.end(), [](const TViewPanel &d) { return !d.FRead; });
+    if (held == documents.end()) return false;
+    const TViewPanel &d = *held;
     const int32_t size = d.GetStreamSize();
     QByteArray image(4 + size, '\0');
     std::memcpy(image.data(), &size, 4);

@@ -29,8 +29,9 @@ struct TDraftTemplates {
     // The assembly template from "Plotter.dat" (a 32-bit count, then one document record),
     // every layout fresh again; a missing or damaged file leaves the defaults (false).
     bool LoadAssembly(const QString &datPath);
-    // The first document as the file's template, saved whole or not at all; with no document
-    // the file is left as it is.
+    // The first document the window holds as the file's template, saved whole or not at all:
+    // documents read from a project that no entry of the window took (FRead) are passed over;
+    // with none left the file is left as it is.
     static bool SaveFirstDocument(const QString &datPath, const std::vector<TViewPanel> &documents);
 };
 

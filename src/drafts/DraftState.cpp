@@ -38,10 +38,11 @@ void TDraftState::Write(TMemoryCursor &c)
     FBaze.Write(c, 0);
 }
 
-void TDraftState::Read(TMemoryCursor &c, uint32_t length, CHierarchyTree *source)
+void TDraftState::Read(TMemoryCursor &c, uint32_t, CHierarchyTree *source)
 {
-    if (TakeValue<int32_t>(c) != 0) Dimensions::RaiseDamaged("Чертежи проекта повреждены.");
-    if (TakeValue<int32_t>(c) != int64_t(length)) Dimensions::RaiseDamaged("Чертежи проекта повреждены.");
+    // The leading zero and the stored size are read over: the cursor ends with the chunk.
+    TakeValue<int32_t>(c);
+    TakeValue<int32_t>(c);
     std::array<QString, TitleTextCount> texts;
     for (QString &text : texts) text = Dimensions::ReadStringField(c);
     const double ratio = TakeValue<double>(c), scale = TakeValue<double>(c);

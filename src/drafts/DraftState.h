@@ -62,10 +62,11 @@ public:
     // Both first let the window store its views and title cells (BeforeWrite).
     int32_t GetStreamSize();
     void Write(TMemoryCursor &c);
-    // Reads a chunk of `length` bytes; documents resolve their objects in `source`. Each record
-    // replaces the document of its object that was there before, in place, or is kept after the
-    // others. The leading zero and the size are checked; damage raises NkDamagedData with the
-    // texts and the documents read before it kept.
+    // Reads a chunk of `length` bytes (the cursor ends with it); documents resolve their objects
+    // in `source`. Each record replaces the document of its object that was there before, in
+    // place, or is kept after the others. The leading zero and the stored size are read over;
+    // a read past the chunk raises NkDamagedData with the texts and the documents read before it
+    // kept.
     void Read(TMemoryCursor &c, uint32_t length, CHierarchyTree *source);
     // Before a project is opened and for a new one: no documents, texts or dimensions.
     void Clear();

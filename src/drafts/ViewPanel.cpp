@@ -75,11 +75,9 @@ void TViewPanel::Write(TMemoryCursor &c) const
 
 void TViewPanel::Read(TMemoryCursor &c, CHierarchyTree *tree)
 {
-    const size_t start = c.Offset();
-    if (TakeValue<int32_t>(c) != 0) Dimensions::RaiseDamaged("Запись чертежа повреждена.");
-    const int32_t size = TakeValue<int32_t>(c);
-    if (size < RecordFixedSize + 10 || size_t(size) - 8 > c.Remaining())
-        Dimensions::RaiseDamaged("Запись чертежа повреждена.");
+    // The leading zero and the record's size are not relied on: the cursor bounds every field.
+    TakeValue<int32_t>(c);
+    TakeValue<int32_t>(c);
     TViewPanel r = *this;
     TakeArray(c, r.FLayoutButtons);
     TakeArray(c, r.FRenderMode);
@@ -97,9 +95,17 @@ void TViewPanel::Read(TMemoryCursor &c, CHierarchyTree *tree)
     TakeArray(c, r.FMaximized);
     r.FName = Dimensions::ReadStringField(c);
     r.FCount = Dimensions::ReadStringField(c);
-    if (c.Offset() - start != size_t(size)) Dimensions::RaiseDamaged("Запись чертежа повреждена.");
+    // Showing the document indexes its arrays by the layout: one no button names must be one of them.
+    if (!r.HasLayout()) Dimensions::RaiseDamaged("Чертежи проекта повреждены.");
     if (tree) r.FNode = r.FNodeKey == -1 ? nullptr : tree->FindNodeByKey(r.FNodeKey);
     *this = std::move(r);
+}
+
+bool TViewPanel::HasLayout() const
+{
+    for (const uint8_t down : FLayoutButtons)
+        if (down) return true;
+    return FLayout >= 0 && FLayout < LayoutCount;
 }
 
 void TViewPanel::ReadLayoutButtons(const std::array<bool, LayoutCount> &down)

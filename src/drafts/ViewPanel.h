@@ -62,9 +62,12 @@ struct TViewPanel {
     int32_t GetStreamSize() const;
     void Write(TMemoryCursor &c) const;
     // Fields the record does not hold keep their values; with a tree, FNode becomes its node
-    // of FNodeKey (none when no node has it). The leading zero and the record size are checked:
-    // damage raises NkDamagedData and leaves the document as it was.
+    // of FNodeKey (none when no node has it). The two leading values are read over; a record
+    // running past the cursor or without a layout (HasLayout) raises NkDamagedData and leaves
+    // the document as it was.
     void Read(TMemoryCursor &c, CHierarchyTree *tree);
+    // A layout button is down, or else FLayout is one of the twelve layouts.
+    bool HasLayout() const;
 
     // The twelve layout buttons' down states in and out; FLayout follows the first one down
     // (unchanged when none is).

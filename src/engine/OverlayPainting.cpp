@@ -240,3 +240,16 @@ void PaintBindZone(QPainter &canvas, const D3DVECTOR &a, const D3DVECTOR &b, dou
         canvas.drawLine(int(s1.x - 10 * ex), int(s1.y - 10 * ey), int(s2.x + 10 * ex), int(s2.y + 10 * ey));
     }
 }
+
+bool PaintOverViewPicture(CMyD3DApp &app, uint32_t view, const std::function<void(QPainter &)> &paint, const QRect &area)
+{
+    IRenderDevice *device = app.Device();
+    if (app.UpdateDepth > 0 || app.RenderingSuspended || !device || !device->IsOpen() || view >= app.ViewCount || !app.Views[view].Open)
+        return false;
+    device->SelectView(int(view));
+    device->Paint(paint, QRegion(area & app.WholeView(view)));
+    device->Present(int(view));
+    if (app.ActiveView >= 0 && uint32_t(app.ActiveView) != view)
+        device->SelectView(app.ActiveView);
+    return true;
+}

@@ -5,7 +5,11 @@
 #include "engine/EngineMath.h"
 
 #include <QColor>
+#include <QRect>
 #include <QString>
+
+#include <cstdint>
+#include <functional>
 
 class QPainter;
 class CMyD3DApp;
@@ -31,3 +35,7 @@ void PaintArrow3D(QPainter &canvas, const D3DVECTOR &p, const D3DVECTOR &d, floa
 void PaintText3D(QPainter &canvas, const D3DVECTOR &p, const QString &text, CMyD3DApp &app);
 void PaintLabel3D(QPainter &canvas, CMyD3DApp &app, D3DVECTOR p, const QString &text);
 void PaintBindZone(QPainter &canvas, const D3DVECTOR &a, const D3DVECTOR &b, double r, CMyD3DApp &app);
+
+// Paints over the view's last picture and shows it, without drawing the scene (a blinking
+// caret); false while a render is held or there is no open device, when nothing is painted.
+bool PaintOverViewPicture(CMyD3DApp &app, uint32_t view, const std::function<void(QPainter &)> &paint, const QRect &area);

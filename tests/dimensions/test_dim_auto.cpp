@@ -5,6 +5,7 @@
 #include "dimensions/SizeAuto.h"
 #include "dimensions/DimensionBase.h"
 #include "dimensions/DimMath.h"
+#include "dimensions/SizeFurniture.h"
 #include "dimensions/SizeGabarite.h"
 #include "dimensions/SizeNote.h"
 #include "scene/FurnitureAbout.h"
@@ -92,6 +93,43 @@ TEST(DimAuto, TwoBoxesWithAGapGetAChainOfThreeAndAnOverallOnTheSecondRow)
     // The painted picture: the value of the whole extent.
     const QImage image = PaintBase(base, QSize(1000, 700));
     EXPECT_NE(image, QImage());
+}
+
+// The holes of the fitting items on a single drafted object join the chain; for an assembly
+// they do not. A hole across X splits the first box's chain, one along X adds nothing.
+TEST(DimAuto, TheFittingHolesOfASingleObjectJoinTheChain)
+{
+    TTopView views;
+    CFurnitureTree tree;
+    AutoBox(tree, 0.4f, 0.3f);
+    AutoBox(tree, 0.8f, 0.3f);
+    struct Case {
+        bool single;
+        D3DVECTOR direction;
+        std::vector<TPlaced> expected;
+    } cases[] = {
+        {false, {0, 0, 1}, {{2, 200}, {2, 200}, {2, 200}, {2, 600}, {4, 200}}},
+        {true, {0, 0, 1}, {{2, 50}, {2, 150}, {2, 200}, {2, 200}, {2, 600}, {4, 200}}},
+        {true, {1, 0, 0}, {{2, 200}, {2, 200}, {2, 200}, {2, 600}, {4, 100}, {4, 100}, {4, 200}}},
+    };
+    for (const Case &k : cases) {
+        TSizeBaze base(&views);
+        base.SetBindTree(&tree);
+        base.SetTree(&tree, k.single);
+        auto *fitting = static_cast<TSizeFurniture *>(base.CreateSize(9, nullptr));
+        CDataNode *model = fitting->PrivateTree().AddData(new CFurnitureBrush(std::move(*MakeBoxObject(0.02f, 0, 0, 0))));
+        model->GetAbout()->m_Product.name = QStringLiteral("Hinge");
+        fitting->PrivateTree().ApplyAllMatrices();
+        fitting->Holes = {{{0, 0, 0}, k.direction}};
+        fitting->Offset = {0.45f, 0, 0.3f};
+        fitting->Visible = true;
+        fitting->Rebuild(&tree);
+        ASSERT_TRUE(fitting->IsInView(0));
+        TIStateGabarite instrument(&base);
+        EXPECT_TRUE(instrument.Run(0, 7));
+        EXPECT_EQ(Placed(base), k.expected) << k.single;
+        base.ClearSizes();
+    }
 }
 
 TEST(DimAuto, AnEmptyTreeOrMissingWallsPlaceNothing)

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace Dimensions;
 
 namespace test_dim_bind_search {
@@ -99,6 +101,35 @@ TEST_F(TSearchScene, AVertexGuideAlongXGivesAPointOnThatLine)
     bind = At(201, 201, BPT_ALIGN_X | BPT_ALIGN_Z, r);
     EXPECT_EQ(r.Flags & (BPT_ALIGN_X | BPT_ALIGN_Z), r.Flags);
     EXPECT_NE(r.Flags, 0u);
+}
+
+// Where an X guide of one box and a Z guide of another cross, the point is the crossing itself:
+// x from the Z guide, z from the X guide, on the height of the guides' vertices.
+TEST_F(TSearchScene, TwoGuidesCrossAtThePointOfBoth)
+{
+    CDataNode *second = Tree.AddData(new CFurnitureBrush(std::move(*MakeBoxObject(0.2f, 0, 0, 0))));
+    second->GetAbout()->m_vPosition = {0.4f, 0, 0.3f};
+    second->GetAbout()->UpdateMatrix();
+    Tree.ApplyAllMatrices();
+    struct TCase {
+        double X, Y; // the mouse, view pixels
+        float PointX, PointZ;
+    } cases[] = {
+        {401, 201, 0.3f, 0.1f}, // the first box's X guide z = 100 mm, the second's Z guide x = 300 mm
+        {602, 199, 0.5f, 0.1f}, // the same X guide, the second's far Z guide
+        {198, 302, 0.1f, 0.2f}, // the second box's X guide z = 200 mm, the first's Z guide x = 100 mm
+        {-2, 499, -0.1f, 0.4f}, // the second's far X guide, the first's near Z guide
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.X << ", " << c.Y);
+        TBindSearchResult r;
+        auto bind = At(c.X, c.Y, BPT_ALIGN_X | BPT_ALIGN_Z, r);
+        EXPECT_EQ(bind->Kind, TBindPoint::Plain);
+        EXPECT_EQ(r.Flags, uint32_t(BPT_ALIGN_X | BPT_ALIGN_Z));
+        EXPECT_NEAR(bind->Point.x, c.PointX, 1e-5);
+        EXPECT_NEAR(bind->Point.z, c.PointZ, 1e-5);
+        EXPECT_NEAR(std::fabs(bind->Point.y), 0.1, 1e-5);
+    }
 }
 
 TEST_F(TSearchScene, AFittingHoleIsTakenAsAPlainPointAlongItsAxis)

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace Dimensions;
 
 namespace test_dim_fittings {
@@ -112,7 +114,7 @@ TEST_F(TFittingScene, TheRecordMatchesItsTableAndReadsBackWhole)
     Item->ScaleB = {1, 1, 1};
     Item->RotationB = {0, 0.25f, 0};
     Item->DragOffset = {0.001f, 0, 0};
-    Item->CopyKey = Item->CopyKey;
+    Item->OwnerKey = Box->GetKey();
     // The tree image as the scene writes it (its own format, checked with the scene).
     CFurnitureTree &same = Item->PrivateTree();
     const int32_t imageSize = same.MemorySize(CFurnitureTree::WithContent);
@@ -120,7 +122,7 @@ TEST_F(TFittingScene, TheRecordMatchesItsTableAndReadsBackWhole)
     using DimFixture::Le;
     using DimFixture::Point;
     const QByteArray body = image + Point(1, 2, 3) + Point(0.05f, 0, 0) + Point(0.5f, 0, 0) + Point(1, 1, 1) +
-                            Point(0, 0.25f, 0) + Point(0.001f, 0, 0) + Le<int32_t>(Item->CopyKey) + Le<int32_t>(-1) +
+                            Point(0, 0.25f, 0) + Point(0.001f, 0, 0) + Le<int32_t>(Item->CopyKey) + Le<int32_t>(Box->GetKey()) +
                             Le<uint32_t>(2) + Point(0, 0.01f, 0) + Point(0, -1, 0) + Point(0.005f, 0, 0) + Point(1, 0, 0);
     const QByteArray expected = DimFixture::Hex("09 FFFFFFFF 00000000 15000000 00000000 FFFFFFFF") + body;
     ASSERT_EQ(Item->GetStreamSize(0), expected.size());
@@ -144,11 +146,32 @@ TEST_F(TFittingScene, TheRecordMatchesItsTableAndReadsBackWhole)
     EXPECT_TRUE(read->Visible);
     ASSERT_TRUE(read->CopyNode());
     EXPECT_EQ(other.Count(), 2);
-    const QByteArray again = DimFixture::Written(read->GetStreamSize(0), [&](TMemoryCursor &c) { read->Write(c, 0); });
-    // Only the copy key differs: the copy got a fresh key in the other scene.
+    // The copy got a fresh key in the other scene; the record keeps the key it was read with,
+    // read and written again, drawn in between or not.
+    EXPECT_NE(read->CopyKey, Item->CopyKey);
+    const auto rewritten = [](TSizeMinimum &item) { return DimFixture::Written(item.GetStreamSize(0), [&](TMemoryCursor &c) { item.Write(c, 0); }); };
+    EXPECT_EQ(rewritten(*read).toHex(), expected.toHex());
+    for (const bool draw : {false, true}) {
+        QByteArray last = expected;
+        for (int round = 0; round < 3; ++round) {
+            TSizeBaze next(&Views);
+            next.SetTree(&other);
+            TMemoryCursor c = TMemoryCursor::ForRead(last);
+            auto *item = static_cast<TSizeFurniture *>(next.CreateSize(9, nullptr));
+            item->Read(c, 0);
+            if (draw) DimFixture::PaintBase(next);
+            last = rewritten(*item);
+            EXPECT_EQ(last.toHex(), expected.toHex()) << draw << " " << round;
+        }
+    }
+    // A copy made by the stamp instrument is a new item: its record holds its own copy's key.
+    auto *stamped = CopyFittingItem(base, *read);
+    ASSERT_TRUE(stamped->CopyNode());
+    const QByteArray stampedRecord = rewritten(*stamped);
     const int keyAt = 21 + imageSize + 72;
-    EXPECT_EQ(again.left(keyAt).toHex(), expected.left(keyAt).toHex());
-    EXPECT_EQ(again.mid(keyAt + 4).toHex(), expected.mid(keyAt + 4).toHex());
+    int32_t stampedKey = 0;
+    std::memcpy(&stampedKey, stampedRecord.constData() + keyAt, 4);
+    EXPECT_EQ(stampedKey, stamped->CopyKey);
 
     // Every cut record is refused.
     for (int n = 0; n < expected.size(); ++n) {
@@ -294,6 +317,35 @@ TEST_F(TFittingScene, CopiesAccumulateAndLeavingTheModeDropsTheOneFollowingTheMo
     }
 }
 
+// Delete on the selected item while an instrument works on it: the instrument ends with the
+// item, and the next mouse move reaches the items, not the freed one.
+TEST_F(TFittingScene, DeletingTheItemEndsTheInstrumentThatHoldsIt)
+{
+    struct TCase {
+        int Mode;
+        int Releases; // before the key: 0 picks nothing yet, 1 has the base point (and a copy)
+        size_t Left;  // items after the key: a mirrored copy begun stays, a stamped one follows its source
+    };
+    for (const TCase c : {TCase{1, 0, 0}, TCase{1, 1, 0}, TCase{2, 0, 0}, TCase{2, 1, 0}, TCase{3, 0, 0}, TCase{3, 1, 1}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.Mode << ", releases " << c.Releases);
+        Base->ClearSizes();
+        SetUp();
+        Base->BeginEdit();
+        Base->CurrentItem = Item;
+        ASSERT_TRUE(Base->SelectInstrument(c.Mode));
+        Base->MouseMove(0, 160, 110);
+        for (int i = 0; i < c.Releases; ++i) Base->MouseUp(0, 0, 160, 110 + 40 * i);
+        int key = 46;
+        Base->KeyUp(key, 0);
+        EXPECT_EQ(Base->InstrumentIndex(), 0);
+        EXPECT_EQ(Base->Items().size(), c.Left);
+        EXPECT_EQ(Scene.Count(), int(1 + c.Left));
+        Base->MouseMove(0, 200, 140);
+        Base->MouseUp(0, 0, 200, 140);
+        EXPECT_EQ(Base->Items().size(), c.Left);
+    }
+}
+
 TEST_F(TFittingScene, TheMirroredCopyIsTheTrueReflectionAcrossTheDrawnPlane)
 {
     // A turned and scaled source: the turn by pi with a negative Y scale would not do here.
@@ -338,6 +390,11 @@ TEST_F(TFittingScene, HoleMarksShowWhereAHoleLooksAlongTheLineOfSight)
     EXPECT_EQ(image.pixelColor(302, 100), QColor(Qt::white));
     // The hole along x looks across the view: no mark at (70, 0) mm.
     EXPECT_EQ(image.pixelColor(320, 100), QColor(Qt::white));
+    // Zoomed so far in that the marks lie beyond the painter's integers: painted within reach
+    // (off the picture), the picture untouched.
+    Views.PixelsPerMm = 1e9;
+    const QImage far = DimFixture::PaintBase(*Base);
+    EXPECT_EQ(far.pixelColor(300, 100), QColor(Qt::white));
 }
 
 }

@@ -1,16 +1,22 @@
 // Byte images of the dimension records against fixtures written from the record tables.
 #include "DimFixture.h"
+#include "TestPaths.h"
 
 #include "dimensions/BindPoint.h"
 #include "dimensions/DimensionBase.h"
 #include "dimensions/SizeGabarite.h"
 #include "dimensions/SizeStyle.h"
+#include "dimensions/Text3D.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include "framework/Error.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <limits>
 
 using namespace Dimensions;
 using namespace DimFixture;
@@ -114,6 +120,72 @@ TEST(DimRecords, ChunkLeavesOutTheItemUnderConstruction)
     EXPECT_EQ(Written(1, [&](TMemoryCursor &c) { empty.Write(c, 0); }).toHex(), "00");
 }
 
+// Extended values beside the fixture's 0, 0.5 and 1.
+QByteArray ExtQuarter() { return Hex("0000000000000080FD3F"); }
+QByteArray ExtMinusHalf() { return Hex("0000000000000080FEBF"); }
+QByteArray ExtMinusOne() { return Hex("0000000000000080FFBF"); }
+QByteArray ExtTwo() { return Hex("00000000000000800040"); }
+
+// An overall record with every stored field off its default and its neighbours: orientation Y,
+// the ends and their plain binds apart, the offset turned, two plane normals, reserved byte 7,
+// and a label standing off its anchor 2, turned, with a plain run in Arial and the size field.
+QByteArray FullOverallRecord(int32_t view, int32_t key)
+{
+    const QByteArray format = DefaultFormatBytes("Arial");
+    QByteArray field = DefaultFormatBytes("#" + Hex("C0E2F2EED0E0E7ECE5F0"));
+    const QByteArray text = Le<int32_t>(2) + Hex("01") + ExtQuarter() + ExtHalf() + ExtMinusHalf() + ExtTwo() + ExtMinusOne() +
+                            ExtOne() + ExtZero() + Hex("00") + Le<int32_t>(3) + "L=" + "\0"_qba + format + Hex("00") +
+                            Le<int32_t>(4) + "400" + "\0"_qba + field + Hex("01");
+    const QByteArray body = Hex("03 01") + Point(0.1f, 0.2f, 0.3f) + Point(0.25f, 0.6f, 0.35f) + PlainBind(0.1f, 0.2f, 0.3f) +
+                            PlainBind(0.25f, 0.6f, 0.35f) + ExtHalf() + ExtMinusHalf() + ExtQuarter() + Le<int32_t>(2) +
+                            Point(0, 0, 1) + Point(1, 0, 0) + Hex("07") + text;
+    return Hex("01 FFFFFFFF 00000000 15000000") + Le(view) + Le(key) + Hex("FFFFFFFF 01000000") +
+           Le<uint32_t>(uint32_t(12 + body.size())) + body;
+}
+
+// While an item is selected, its label selected or typed into, the chunk holds every item as
+// read: only an item under construction is left out.
+TEST(DimRecords, TheChunkWithAnItemSelectedOrItsLabelEditedHoldsEveryItemAsRead)
+{
+    EnsureGuiApplication();
+    TTopView views;
+    const QByteArray first = FullOverallRecord(0, -1), second = FullOverallRecord(2, 77);
+    const QByteArray chunk = "\1"_qba + first + "\1"_qba + second + "\0"_qba;
+    const auto written = [](TSizeBaze &base) { return Written(base.GetStreamSize(0), [&](TMemoryCursor &c) { base.Write(c, 0); }); };
+    struct TCase {
+        const char *State;
+        size_t Item;
+        int Edit; // 0 the item selected, 1 its label selected, 2 its label typed into
+    } cases[] = {{"first selected", 0, 0}, {"second selected", 1, 0}, {"label selected", 1, 1}, {"label typed", 0, 2}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.State);
+        TSizeBaze base(&views);
+        TMemoryCursor r = TMemoryCursor::ForRead(chunk);
+        base.Read(r);
+        ASSERT_EQ(base.Items().size(), 2u);
+        auto *item = dynamic_cast<TSizeGabarite *>(base.Items()[0].get());
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->Orientation, 3);
+        EXPECT_EQ(item->ReservedByte, 7);
+        EXPECT_EQ(item->PlaneNormals.size(), 2u);
+        EXPECT_EQ(double(item->OffsetSin), -0.5);
+        EXPECT_EQ(base.Items()[1]->NodeKey, 77);
+        EXPECT_EQ(item->Texts.front()->AnchorIndex, 2);
+        EXPECT_TRUE(item->Texts.front()->Detached);
+        EXPECT_EQ(double(item->Texts.front()->OffsetDistance), 2.0);
+        EXPECT_EQ(item->Texts.front()->Text(), QStringLiteral("L=400"));
+        base.BeginEdit();
+        base.CurrentItem = base.Items()[c.Item].get();
+        TText3D &label = *base.CurrentItem->Texts.front();
+        if (c.Edit == 1) label.Select();
+        if (c.Edit == 2) label.BeginEdit(1);
+        EXPECT_EQ(GetSizeState(), c.Edit == 0 ? 2 : c.Edit == 1 ? 4 : 3);
+        EXPECT_EQ(base.GetStreamSize(0), chunk.size());
+        EXPECT_EQ(written(base).toHex(), chunk.toHex());
+        base.EndEdit();
+    }
+}
+
 TEST(DimRecords, OldHeadsAndVersionZeroBodiesRead)
 {
     TTopView views;
@@ -166,6 +238,143 @@ TEST(DimRecords, DamageIsRefusedAndKeepsTheItemsBefore)
         TSizeBaze base(&views);
         TMemoryCursor r = TMemoryCursor::ForRead(chunk.constData(), size_t(n));
         EXPECT_THROW(base.Read(r), NkDamagedData) << n;
+    }
+}
+
+// A view whose camera puts the whole scene far off its pixels: what is painted is brought
+// within reach of the painter's integers, the caret of the labels too.
+class TFarView : public TTopView {
+public:
+    double Far = 1e12;
+    // Looking along Z, onto the drawing plane of the stored overall dimension.
+    D3DVECTOR ViewDirection(int) const override { return {0, 0, 1}; }
+    bool Project(const D3DVECTOR &p, QPointF &out) const override
+    {
+        TTopView::Project(p, out);
+        out += QPointF(Far, -Far);
+        return true;
+    }
+};
+
+// A position or length that is no number is refused when read; one far off every view is read
+// and painted within reach of the painter's integers (the caret too).
+TEST(DimRecords, NoNumberIsRefusedAndAFarPointIsPaintedWithinReach)
+{
+    TFarView views;
+    views.Far = 0;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const QByteArray infinite = Hex("0000000000000080FF7F");
+    QByteArray extended = OverallRecord(0, -1, PlainBind(0, 0, 0), PlainBind(0.6f, 0, 0), FieldText("600"));
+    const qsizetype one = extended.indexOf(ExtOne());
+    ASSERT_GE(one, 0);
+    extended.replace(one, 10, infinite);
+    struct TCase {
+        QByteArray Record;
+        bool Read;
+    } cases[] = {
+        {OverallRecord(0, -1, PlainBind(nan, 0, 0), PlainBind(0.6f, 0, 0), FieldText("600")), false},
+        {OverallRecord(0, -1, PlainBind(0, 0, 0), PlainBind(0.6f, inf, 0), FieldText("600")), false},
+        {OverallRecord(0, -1, PlainBind(0, 0, 0), PlainBind(0.6f, 0, -inf), FieldText("600")), false},
+        {extended, false},
+        {OverallRecord(0, -1, PlainBind(-1e30f, 0, 0), PlainBind(1e30f, 0, 0), FieldText("600")), true},
+        {OverallRecord(0, -1, PlainBind(0, 0, 3e38f), PlainBind(0.6f, 0, 3e38f), FieldText("600")), true},
+    };
+    std::vector<QByteArray> inputs;
+    for (const TCase &c : cases) inputs.push_back("\1"_qba + c.Record + "\0"_qba);
+    // The inputs fuzzing found: refused or read, each painted within reach.
+    const QDir found(TestPaths::Source("tests/fuzz/regressions/dimensions"));
+    for (const QString &name : found.entryList(QDir::Files)) {
+        QFile f(found.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        inputs.push_back(f.readAll());
+    }
+    ASSERT_GT(inputs.size(), std::size(cases));
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        SCOPED_TRACE(i);
+        TSizeBaze base(&views);
+        TMemoryCursor r = TMemoryCursor::ForRead(inputs[i]);
+        bool read = true;
+        try {
+            base.Read(r);
+        } catch (const NkDamagedData &) {
+            read = false;
+        }
+        if (i < std::size(cases)) {
+            EXPECT_EQ(read, cases[i].Read);
+        }
+        if (!read) continue;
+        PaintBase(base);
+        for (const auto &item : base.Items())
+            for (const auto &text : item->Texts) {
+                EXPECT_LE(std::abs(int64_t(text->CaretX)), 1000000);
+                EXPECT_LE(std::abs(int64_t(text->CaretY)), 1000000);
+            }
+    }
+}
+
+// Open and save without an edit writes the bytes it read, whether or not the views were drawn
+// in between, again and again: items made by the mouse, a stored overall and a callout with a
+// free text.
+TEST(DimRecords, ALabelPaintedFarOffTheViewKeepsItsCaretWithinReach)
+{
+    const QByteArray chunk = "\1"_qba + OverallRecord(0, -1, PlainBind(0, 0, 0), PlainBind(0.6f, 0, 0), FieldText("600")) + "\0"_qba;
+    for (const double far : {0.0, 1e12, -1e12, 5e9}) {
+        TFarView views;
+        views.Far = far;
+        TSizeBaze base(&views);
+        TMemoryCursor r = TMemoryCursor::ForRead(chunk);
+        base.Read(r);
+        PaintBase(base);
+        const TText3D &label = *base.Items().front()->Texts.front();
+        ASSERT_TRUE(label.LaidOut) << far;
+        if (far == 0) {
+            EXPECT_LT(std::abs(label.CaretX), 2000);
+            EXPECT_LT(std::abs(label.CaretY), 2000);
+            continue;
+        }
+        EXPECT_EQ(label.CaretX, far > 0 ? 1000000 : -1000000) << far;
+        EXPECT_EQ(label.CaretY, far > 0 ? -1000000 : 1000000) << far;
+    }
+}
+
+TEST(DimRecords, OpenAndSaveWithoutAnEditKeepsTheBytesWithOrWithoutADraw)
+{
+    TTopView views;
+    const auto written = [](TSizeBaze &base) { return Written(base.GetStreamSize(0), [&](TMemoryCursor &c) { base.Write(c, 0); }); };
+    std::vector<QByteArray> inputs{"\1"_qba + OverallRecord(0, -1, PlainBind(0, 0, 0), PlainBind(0.6f, 0, 0), FieldText("600")) + "\0"_qba};
+    QFile seed(TestPaths::Source("tests/fuzz/corpus/dimensions/note-and-text"));
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+    inputs.push_back(seed.readAll());
+    {
+        TSizeBaze made(&views);
+        for (const int style : {1, 2, 3}) {
+            made.StartCreate(style, 0, 1);
+            ClickAll(made, {{700, 100}, {100, 100}, {400, 50}});
+        }
+        made.StopCreate();
+        PaintBase(made);
+        inputs.push_back(written(made));
+    }
+    inputs.push_back("\1"_qba + FullOverallRecord(0, -1) + "\1"_qba + FullOverallRecord(1, 77) + "\0"_qba);
+    // Drawn from the top and along Z, where the stored overall dimensions face the view.
+    TFarView alongZ;
+    alongZ.Far = 0;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        TSizeBaze first(&views);
+        TMemoryCursor r = TMemoryCursor::ForRead(inputs[i]);
+        first.Read(r);
+        const QByteArray saved = written(first);
+        for (const int draw : {0, 1, 2}) {
+            QByteArray last = saved;
+            for (int round = 0; round < 3; ++round) {
+                TSizeBaze again(draw == 2 ? static_cast<TDimViews *>(&alongZ) : &views);
+                TMemoryCursor c = TMemoryCursor::ForRead(last);
+                again.Read(c);
+                if (draw) PaintBase(again);
+                last = written(again);
+                EXPECT_EQ(last.toHex(), saved.toHex()) << i << " draw " << draw << " round " << round;
+            }
+        }
     }
 }
 

@@ -5,10 +5,12 @@
 #include "GuiApplicationEnvironment.h"
 #include "RecordingDevice.h"
 
+#include "dimensions/PaintMarker.h"
 #include "dimensions/DimensionBase.h"
 #include "dimensions/SizeGabarite.h"
 #include "dimensions/TextLock.h"
 #include "engine/MyD3DApp.h"
+#include "engine/OverlayPainting.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
@@ -195,6 +197,63 @@ TEST_F(TRenderEventsFixture, TheTextsAreLockedThroughEveryRenderAndFreeAfterIt)
     App->RenderView(0, true);
     EXPECT_EQ(seen, std::vector<int>{1});
     EXPECT_EQ(label.LockCount, 0);
+}
+
+// The views of the application as the main window gives them: a view is painted over through
+// the application, and a render asked for is one of the application's.
+class TAppViews : public TTopView {
+public:
+    CMyD3DApp *App = nullptr;
+    bool PaintOver(int view, const std::function<void(QPainter &)> &paint, const QRect &area) override
+    {
+        return PaintOverViewPicture(*App, uint32_t(view), paint, area);
+    }
+    void Render() override
+    {
+        TTopView::Render();
+        App->Render();
+    }
+};
+
+// The caret of a label being typed blinks over the view's last picture: no scene is drawn for
+// a blink, and the stroke shows black, then white, at the caret; while a render is held the
+// blink asks for the render instead.
+TEST_F(TRenderEventsFixture, TheCaretBlinksOverTheLastPictureWithoutARender)
+{
+    TAppViews views;
+    views.App = App.get();
+    TSizeBaze base(&views);
+    PlaceOne(base);
+    base.SetApplication(App.get());
+    base.BeginEdit();
+    App->RenderView(0, true);
+    TText3D &label = *base.Items()[0]->Texts.front();
+    const QPointF centre = (label.TextQuad[0] + label.TextQuad[2]) / 2;
+    base.DblClick(int(centre.x()), int(centre.y()));
+    ASSERT_TRUE(label.Editing);
+    ASSERT_TRUE(label.Marker);
+    App->RenderView(0, true);
+    int scenes = 0;
+    Device.OnBegin = [&] { ++scenes; };
+    const uint64_t rendersBefore = App->RendersDone;
+    for (const QRgb expected : {qRgb(0, 0, 0), qRgb(255, 255, 255)}) {
+        Device.Paintings.clear();
+        label.Marker->Execute();
+        EXPECT_EQ(scenes, 0);
+        EXPECT_EQ(App->RendersDone, rendersBefore);
+        ASSERT_EQ(Device.Paintings.size(), 1u);
+        EXPECT_FALSE(Device.Paintings[0].BeforeScene);
+        const QImage &picture = Device.Paintings[0].Picture;
+        EXPECT_EQ(picture.pixel(label.CaretX, label.CaretY - 2), expected);
+    }
+    // Inside the render lock the view is not painted over: the blink's render is counted.
+    App->BeginUpdate();
+    Device.Paintings.clear();
+    label.Marker->Execute();
+    EXPECT_TRUE(Device.Paintings.empty());
+    EXPECT_GT(App->PendingRenders, 0);
+    App->EndUpdate();
+    base.EndEdit();
 }
 
 TEST_F(TRenderEventsFixture, NoEventIsLeftBehindWhicheverGoesFirst)

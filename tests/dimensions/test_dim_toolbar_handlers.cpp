@@ -96,6 +96,17 @@ TEST_F(THandlersFixture, EachSnapItemTurnsItsOwnSwitchOver)
         MenuItem(c.Item)->trigger();
         EXPECT_EQ(Base.SnapFlags, before);
     }
+    // "Запретить все привязи" greys every switch it overrides, and gives them back when let go.
+    for (const bool allOff : {true, false}) {
+        MenuItem("N19")->trigger();
+        ASSERT_EQ(Base.IsSnap(1), allOff);
+        // (A hidden item counts as disabled whatever it is set to.)
+        for (const auto &c : cases)
+            if (c.Bit != 1 && MenuItem(c.Item)->isVisible()) {
+                EXPECT_EQ(MenuItem(c.Item)->isEnabled(), !allOff) << c.Item << " " << allOff;
+            }
+        EXPECT_TRUE(MenuItem("N19")->isEnabled());
+    }
     // "Проставить все привязки" leaves the prohibition and the fittings' holes as they were.
     Base.SetSnapFlags(1);
     MenuItem("N23")->trigger();
@@ -130,6 +141,24 @@ TEST_F(THandlersFixture, TheKeyEditHandsEveryKeyOnAndGetsAnABack)
     QChar ch('q');
     Frame.KeyInsKeyPress(ch);
     EXPECT_EQ(ch, QChar(0x61));
+}
+
+// A release of the mouse over a view gives the keys back to the toolbar's edit, as a move does.
+TEST_F(THandlersFixture, AMouseReleaseGivesTheKeyEditTheFocus)
+{
+    Frame.show();
+    QToolButton *other = Frame.Button(QStringLiteral("AddLinRazmer"));
+    for (const bool move : {false, true}) {
+        other->setFocus();
+        ASSERT_EQ(Frame.focusWidget(), other);
+        if (move) {
+            Frame.MouseMove(0, 300, 120);
+        } else {
+            Frame.MouseUp(0, 0, 300, 120);
+        }
+        EXPECT_EQ(Frame.focusWidget(), Frame.KeyIns) << move;
+    }
+    Frame.hide();
 }
 
 }

@@ -2,6 +2,7 @@
 // corners of a 600 mm box in a front view draw "600"; the dimension is saved, opened again,
 // follows the box when it moves and comes back with undo; Delete removes it.
 #include "TestPaths.h"
+#include "dimensions/PaintMarker.h"
 #include "dimensions/SizeGabarite.h"
 #include "dimensions/SizeNote.h"
 #include "dimensions/SizeRadial.h"
@@ -242,6 +243,18 @@ TEST_F(DimensionsWindow, ALabelIsTypedIntoWithADoubleClickAndKeepsItsTextThrough
     EXPECT_EQ(text.Text(), QStringLiteral("L=600"));
     App().Render();
     QApplication::processEvents();
+    // The caret blinks over the view's last picture: black, then white, and no render between.
+    ASSERT_TRUE(text.Marker);
+    const uint64_t renders = App().RendersDone;
+    QRgb phases[2] = {};
+    for (QRgb &phase : phases) {
+        text.Marker->Execute();
+        const QImage view = ViewWidget()->grabFramebuffer();
+        phase = view.pixel(text.CaretX, text.CaretY - 2);
+    }
+    EXPECT_EQ(App().RendersDone, renders);
+    EXPECT_NE(phases[0], phases[1]);
+    for (const QRgb phase : phases) EXPECT_TRUE(phase == qRgb(0, 0, 0) || phase == qRgb(255, 255, 255)) << std::hex << phase;
     const QImage shot = GrabWithViews(form.get());
     if (qEnvironmentVariableIsSet("NK3D_SHOTS")) shot.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/typed.png"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
@@ -343,6 +356,40 @@ TEST_F(DimensionsWindow, ACalloutAndAFreeTextArePlacedTypedSavedAndOpened)
     EXPECT_EQ(Baze().Items()[2]->Texts.front()->Text(), QStringLiteral("2Выноска"));
     EXPECT_EQ(Baze().Items()[1]->Texts.front()->Text(), QStringLiteral("Фа"));
     EXPECT_EQ(Baze().Items()[0]->Texts.front()->Text(), QStringLiteral("Выноска"));
+}
+
+// File > Open of a project whose dimension record has a version this program does not know:
+// the box tells it, the other parts open, and no dimension is made from the record.
+TEST_F(DimensionsWindow, ADimensionRecordOfAnUnknownVersionIsToldInABoxWhenOpened)
+{
+    ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("two_boxes.prj"))));
+    const int nodes = Tree().Count();
+    Dimensions::TSizeMinimum *text = Baze().CreateSize(3, nullptr);
+    ASSERT_TRUE(text);
+    const QString file = dir.filePath(QStringLiteral("version.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(file));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    // The record's marker, its version 0 and its size 21.
+    const QByteArray head = QByteArray::fromHex("FFFFFFFF0000000015000000");
+    const qsizetype at = bytes.indexOf(head);
+    ASSERT_GE(at, 0);
+    ASSERT_EQ(bytes.indexOf(head, at + 1), -1);
+    for (const uint8_t version : {1, 7}) {
+        bytes[at + 4] = char(version);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        messages.clear();
+        form->OpenProject(file);
+        EXPECT_EQ(messages.filter(QStringLiteral(" Версия записи файла не поддерживается.")).size(), 1)
+            << int(version) << ": " << messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(messages.filter(QStringLiteral("размеры")).isEmpty()) << int(version);
+        EXPECT_TRUE(Baze().Items().empty()) << int(version);
+        EXPECT_EQ(Tree().Count(), nodes) << int(version);
+    }
 }
 
 TEST_F(DimensionsWindow, TheSettingsDialogSetsTheStyleAndKeepsItInItsFile)

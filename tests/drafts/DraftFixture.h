@@ -74,6 +74,22 @@ inline QByteArray FilledRecord(const QByteArray &name, const QByteArray &count, 
     return Le<int32_t>(0) + Le<int32_t>(int32_t(8 + fixed.size() + texts.size())) + fixed + texts;
 }
 
+// The record with its layout index replaced, the buttons as they are.
+inline QByteArray WithLayout(QByteArray record, int32_t layout)
+{
+    const QByteArray value = Le<int32_t>(layout);
+    record.replace(2197, 4, value);
+    return record;
+}
+
+// The record with no layout button down and the given layout index.
+inline QByteArray WithoutLayoutButtons(const QByteArray &record, int32_t layout)
+{
+    QByteArray out = WithLayout(record, layout);
+    out.replace(8, 12, QByteArray(12, '\0'));
+    return out;
+}
+
 inline CDataNode *AddBox(CFurnitureTree &tree, D3DVECTOR scale)
 {
     CDataNode *leaf = tree.AddData(new CFurnitureBrush(std::move(*MakeBoxObject(1, 0, 0, 0))));

@@ -78,7 +78,8 @@ TEST(DraftFiles, TemplatesAndThePlotterDatTemplate)
 
     // Damaged or cut: the defaults stay.
     for (const QByteArray &bad : {Le<int32_t>(int32_t(record.size()) + 1) + record, Le<int32_t>(100) + record.left(100),
-                                  QByteArray("\1\0", 2), Le<int32_t>(-5) + record}) {
+                                  QByteArray("\1\0", 2), Le<int32_t>(-5) + record,
+                                  Le<int32_t>(int32_t(record.size())) + WithoutLayoutButtons(record, 12)}) {
         WriteAll(dat, bad);
         TDraftTemplates kept;
         EXPECT_FALSE(kept.LoadAssembly(dat));
@@ -93,6 +94,16 @@ TEST(DraftFiles, TemplatesAndThePlotterDatTemplate)
     TViewPanel first;
     Fill(first, QStringLiteral("Sborka"), QStringLiteral("1"), -1);
     ASSERT_TRUE(TDraftTemplates::SaveFirstDocument(dat, {first, TViewPanel()}));
+    EXPECT_EQ(ReadAll(dat).toHex(), (Le<int32_t>(int32_t(record.size())) + record).toHex());
+    // A document read from a project that no entry of the window took is no template: the
+    // first one the window holds is written, and with none the file stays.
+    TViewPanel unheld;
+    unheld.FRead = true;
+    unheld.FName = QStringLiteral("Chuzhoy");
+    WriteAll(dat, "keep");
+    EXPECT_FALSE(TDraftTemplates::SaveFirstDocument(dat, {unheld}));
+    EXPECT_EQ(ReadAll(dat), QByteArray("keep"));
+    ASSERT_TRUE(TDraftTemplates::SaveFirstDocument(dat, {unheld, first}));
     EXPECT_EQ(ReadAll(dat).toHex(), (Le<int32_t>(int32_t(record.size())) + record).toHex());
 }
 

@@ -67,19 +67,36 @@ TEST(DraftRecords, AFilledDocumentMatchesItsTableReadsBackAndRefusesEveryCut)
     EXPECT_EQ(read.FTreeItem, 5);
     EXPECT_EQ(Written(read.GetStreamSize(), [&](TMemoryCursor &w) { read.Write(w); }).toHex(), expected.toHex());
 
-    // A cut anywhere, a leading word other than 0 and a size that disagrees with the record
-    // are damage; the document stays as it was.
+    // The leading word and the stored size are read over: a record with either changed reads
+    // the same fields and is written as the table has it.
     QByteArray lead = expected, bigger = expected, smaller = expected;
     lead[0] = 1;
     bigger[4] = char(bigger[4] + 1);
     smaller[4] = char(smaller[4] - 1);
-    std::vector<QByteArray> bad{lead, bigger + "\0"_qba, smaller};
+    for (const QByteArray &changed : {lead, bigger, smaller}) {
+        TViewPanel again;
+        TMemoryCursor r = TMemoryCursor::ForRead(changed);
+        again.Read(r, nullptr);
+        EXPECT_TRUE(r.AtEnd());
+        EXPECT_EQ(Written(again.GetStreamSize(), [&](TMemoryCursor &w) { again.Write(w); }).toHex(), expected.toHex());
+    }
+
+    // A cut anywhere, and a layout no button names outside the twelve, are damage; the document
+    // stays as it was.
+    std::vector<QByteArray> bad;
+    for (const int32_t layout : {12, -1, 1000000}) bad.push_back(WithoutLayoutButtons(expected, layout));
     for (int n = 0; n < expected.size(); ++n) bad.push_back(expected.left(n));
     for (size_t i = 0; i < bad.size(); ++i) {
         TViewPanel kept;
         TMemoryCursor r = TMemoryCursor::ForRead(bad[i]);
         EXPECT_THROW(kept.Read(r, nullptr), NkDamagedData) << i;
         EXPECT_EQ(Written(2675, [&](TMemoryCursor &w) { kept.Write(w); }).toHex(), DefaultRecord().toHex()) << i;
+    }
+    // With no button down, a layout of the twelve reads; with a button down, the button decides.
+    for (const QByteArray &fine : {WithoutLayoutButtons(expected, 0), WithoutLayoutButtons(expected, 11), WithLayout(expected, 12)}) {
+        TViewPanel read;
+        TMemoryCursor r = TMemoryCursor::ForRead(fine);
+        EXPECT_NO_THROW(read.Read(r, nullptr));
     }
 }
 
@@ -133,21 +150,39 @@ TEST(DraftChunk, TextsSheetDocumentsAndADimensionComeBackByteForByteWithoutTheWi
     EXPECT_EQ(Written(state.GetStreamSize(), [&](TMemoryCursor &w) { state.Write(w); }).toHex(), image.toHex());
 }
 
-TEST(DraftChunk, EveryCutABadLeadAndAWrongSizeAreDamage)
+TEST(DraftChunk, EveryCutATrailingByteAndALayoutOutsideTheTwelveAreDamageTheLeadAndSizeAreNot)
 {
     EnsureGuiApplication();
-    const QByteArray image =
-        Chunk({"1", "", "", "", ""}, 0.7, 0.5, {FilledRecord("", "", 3)}, OneOverall() + Hex("00"));
-    QByteArray lead = image, size = image;
-    lead[0] = 1;
-    size[4] = char(size[4] - 1);
-    std::vector<QByteArray> bad{lead, size, image + "\0"_qba};
+    const QByteArray record = FilledRecord("", "", 3);
+    const QByteArray image = Chunk({"1", "", "", "", ""}, 0.7, 0.5, {record}, OneOverall() + Hex("00"));
+    std::vector<QByteArray> bad{image + "\0"_qba,
+                                Chunk({"1", "", "", "", ""}, 0.7, 0.5, {WithoutLayoutButtons(record, 12)}, OneOverall() + Hex("00"))};
     for (int n = 0; n < image.size(); ++n) bad.push_back(image.left(n));
     for (size_t i = 0; i < bad.size(); ++i) {
         TDraftState state;
         TMemoryCursor c = TMemoryCursor::ForRead(bad[i]);
         // The chunk's length is what the project file gives, the whole payload.
-        EXPECT_THROW(state.Read(c, uint32_t(bad[i].size()) - (i == 2 ? 1 : 0), nullptr), NkDamagedData) << i;
+        try {
+            state.Read(c, uint32_t(bad[i].size()), nullptr);
+            ADD_FAILURE() << i << " was read";
+        } catch (const NkDamagedData &e) {
+            if (i == 1) {
+                EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8("Чертежи проекта повреждены."));
+            }
+        }
+    }
+    // A leading word other than 0 and a stored size that disagrees are read over.
+    QByteArray lead = image, size = image;
+    lead[0] = 1;
+    size[4] = char(size[4] - 1);
+    for (const QByteArray &changed : {lead, size}) {
+        TDraftState state;
+        TMemoryCursor c = TMemoryCursor::ForRead(changed);
+        state.Read(c, uint32_t(changed.size()), nullptr);
+        EXPECT_TRUE(c.AtEnd());
+        ASSERT_EQ(state.FDocuments.size(), 1u);
+        EXPECT_EQ(state.FDocuments[0].FNodeKey, 3);
+        EXPECT_EQ(Written(state.GetStreamSize(), [&](TMemoryCursor &w) { state.Write(w); }).toHex(), image.toHex());
     }
 }
 

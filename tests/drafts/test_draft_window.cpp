@@ -134,6 +134,45 @@ int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareView
 
 namespace test_draft_window {
 
+// "Plotter.dat" takes the first document the window holds when it closes: the drafts of an
+// opened project that no entry of the window took are no template of later runs.
+TEST(DraftWindow, OnlyADocumentTheWindowHoldsBecomesTheTemplateAtClose)
+{
+    QTemporaryDir dir;
+    TTwoBoxes scene;
+    TDraftState state;
+    state.Baze().AutoSize = false;
+    const QString dat = dir.filePath(QStringLiteral("Plotter.dat"));
+    {
+        TDraftWindowDlg w(state, dir.path());
+        w.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(w.FillObjectsTree(&scene.Tree));
+        w.ChooseEntry(EntryOf(w, scene.Tall));
+    }
+    ASSERT_TRUE(QFile::exists(dat));
+    QByteArray saved(state.GetStreamSize(), '\0');
+    auto c = InfoFurniture::TMemoryCursor::ForWrite(saved);
+    state.Write(c);
+    ASSERT_TRUE(QFile::remove(dat));
+
+    TDraftState reopened;
+    reopened.Baze().AutoSize = false;
+    auto r = InfoFurniture::TMemoryCursor::ForRead(saved);
+    reopened.Read(r, uint32_t(saved.size()), nullptr);
+    ASSERT_FALSE(reopened.FDocuments.empty());
+    { TDraftWindowDlg unlisted(reopened, dir.path()); }
+    EXPECT_FALSE(QFile::exists(dat));
+    // Once the window lists the scene its entries take the documents, and the first is written.
+    {
+        TDraftWindowDlg w(reopened, dir.path());
+        w.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(w.FillObjectsTree(&scene.Tree));
+    }
+    EXPECT_TRUE(QFile::exists(dat));
+}
+
 // The sheet's commands in a shown window: its share and orientation, the title block over the
 // sheet's width, the scale patterns and "Сохранить в BMP" asking before it replaces a file.
 TEST(DraftWindow, SheetCommandsTitleBlockScalePatternsAndTheBmpPicture)

@@ -1,5 +1,5 @@
-// The drafts chunk: a refused image is damage and nothing else; a read one is written in its
-// counted size and reads again to the same bytes.
+// The drafts chunk: a refused image is damage and nothing else; a read one has a layout for
+// every document, is written in its counted size and reads again to the same bytes.
 #include "FuzzCheck.h"
 #include "FuzzTargets.h"
 
@@ -27,6 +27,9 @@ void DraftsChunk(const uint8_t *data, std::size_t size)
     } catch (const NkDamagedData &) {
         return;
     }
+    // Showing a document indexes its arrays by its layout.
+    for (const Drafts::TViewPanel &d : state.FDocuments)
+        if (!d.HasLayout()) Finding("a draft document was read with a layout outside the twelve");
     const QByteArray once = written(state);
     Drafts::TDraftState again;
     auto reader = InfoFurniture::TMemoryCursor::ForRead(once);

@@ -2,6 +2,7 @@
 
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
+#include "engine/OverlayPainting.h"
 
 namespace Dimensions {
 
@@ -58,6 +59,11 @@ bool TEngineViews::IsPerspective(int view) const
 void TEngineViews::Render()
 {
     if (FApp) FApp->Render();
+}
+
+bool TEngineViews::PaintOver(int view, const std::function<void(QPainter &)> &paint, const QRect &area)
+{
+    return FApp && view >= 0 && PaintOverViewPicture(*FApp, uint32_t(view), paint, area);
 }
 
 void TEngineViews::SetCurrentView(int view)

@@ -19,6 +19,7 @@ public:
     QPoint ViewOrigin() const override;
     bool IsPerspective(int view) const override;
     void Render() override;
+    bool PaintOver(int view, const std::function<void(QPainter &)> &paint, const QRect &area) override;
     void SetCurrentView(int view) override;
     void ZoomArea(int view, const QRectF &r) override;
     void ScaleCamera(int view, double k) override;

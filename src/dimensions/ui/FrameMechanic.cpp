@@ -293,9 +293,14 @@ void TFrameMechanic::MouseDown(int button, int shift, int x, int y)
 
 void TFrameMechanic::MouseMove(int shift, int x, int y)
 {
-    // The keys of the mode go to the toolbar's own edit (a view keeps its focus while typed in).
-    if (KeyIns && KeyIns->isVisible() && !Typing()) KeyIns->setFocus();
+    TakeKeyFocus();
     if (FBaze) FBaze->MouseMove(shift, x, y);
+}
+
+// The keys of the mode go to the toolbar's own edit (a view keeps its focus while typed in).
+void TFrameMechanic::TakeKeyFocus()
+{
+    if (KeyIns && KeyIns->isVisible() && !Typing()) KeyIns->setFocus();
 }
 
 // The edit only passes its keys on: it keeps no text.
@@ -317,6 +322,7 @@ void TFrameMechanic::MouseUp(int button, int shift, int x, int y)
 {
     if (!FBaze) return;
     FBaze->MouseUp(button, shift, x, y);
+    TakeKeyFocus();
     Refresh();
 }
 

@@ -186,6 +186,7 @@ private:
     void SelectInstrumentClick(int mode, bool down);
     bool FittingEditKey(QObject *watched, QEvent *event);
     void LetGoOfAlt();
+    void TakeKeyFocus();
 
     CMyD3DApp *FApp = nullptr;
     std::unique_ptr<TEngineViews> FViews;

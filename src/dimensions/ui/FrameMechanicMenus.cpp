@@ -113,8 +113,13 @@ void TFrameMechanic::MakeMenus()
 void TFrameMechanic::RefreshMenus()
 {
     if (!SizeMenu || !FBaze) return;
+    // "Запретить все привязи" greys the switches it overrides.
+    const bool allOff = FBaze->IsSnap(1);
     for (const TFrameMenuSnap &s : FrameMenuSnaps)
-        if (QAction *a = SizeMenu->findChild<QAction *>(QString::fromLatin1(s.Name))) a->setChecked(FBaze->IsSnap(s.Bit));
+        if (QAction *a = SizeMenu->findChild<QAction *>(QString::fromLatin1(s.Name))) {
+            a->setChecked(FBaze->IsSnap(s.Bit));
+            a->setEnabled(!allOff);
+        }
     if (QAction *a = SizeMenu->findChild<QAction *>(QStringLiteral("N19"))) a->setChecked(FBaze->IsSnap(1));
     const char *directions[] = {"N9", nullptr, "X1", "Y1", "Z1"};
     const int o = FBaze->CreateOrientation;

@@ -5,6 +5,7 @@
 
 #include "dimensions/SizeAuto.h"
 #include "dimensions/DimensionBase.h"
+#include "controls/ui/MessageBox.h"
 #include "dimensions/ui/FrameMechanic.h"
 #include "engine/Camera.h"
 #include "engine/MouseModes.h"
@@ -121,6 +122,10 @@ void TSDIAppForm::InstallDimensions()
     // The rooms bar, made later, takes it.
     addAction(roomSizes);
 
+    // A dimension record of a version this program does not know is told before it is refused.
+    const auto tell = [this](const QString &text) { ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Ошибка")), text); };
+    frame->Baze()->ShowMessage = tell;
+    FDocument->Drafts.Baze().ShowMessage = tell;
     FDocument->SetOwner(Project::TAG_LOCDRFT,
                         {[frame](InfoFurniture::TMemoryCursor &c) { frame->Baze()->Write(c, 0); },
                          [frame, tree](InfoFurniture::TMemoryCursor &c, uint32_t, int16_t) {

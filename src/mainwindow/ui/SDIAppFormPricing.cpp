@@ -97,6 +97,7 @@ Pricing::TSimplePriceMakingDlg *TSDIAppForm::PriceDialog()
     };
     context.ScriptHooks.IsFittingKey = [](int32_t key) { return TMasterFurniture::FindByNodeId(key) != nullptr; };
     FPriceDlg = new Pricing::TSimplePriceMakingDlg(std::move(context), this);
+    FPriceDlg->TakeProjectLines(FDocument->PriceInfoLines.Lines);
     return FPriceDlg;
 }
 

@@ -36,10 +36,11 @@ public:
     {
         Calls << QStringList{QStringLiteral("Long"), number, article, colour, name, count, cost, sum}.join(QLatin1Char('|'));
     }
-    void AddAddition(const QString &name, float percent, float amount) override
+    void AddAddition(const QString &name, double percent, double amount) override
     {
         Calls << QStringList{QStringLiteral("Surcharge"), name, QString::number(percent), QString::number(amount)}.join(QLatin1Char('|'));
     }
+    void SetItogSumm(double total) override { Calls << QStringLiteral("Total|") + QString::number(total); }
     void ShowMorvaSpecification() override
     {
         Calls << QStringLiteral("Show");
@@ -89,6 +90,7 @@ TEST(PricingSpecification, CallsInOrderWithTheirNumbersAndTheUsedSurchargeOnly)
         QStringLiteral("Long|1|413||Столешница|2|10,25|20,5"),
         QStringLiteral("Long|2|413||Столешница|2|10,25|20,5"),
         QStringLiteral("Surcharge|Доставка|10|497.9"),
+        QStringLiteral("Total|5476.9"),
         QStringLiteral("Show"),
         QStringLiteral("Deinitialize")};
     EXPECT_EQ(sink.Calls, expected);
@@ -101,7 +103,7 @@ TEST(PricingSpecification, EmptyProjectStillShowsAndAFailureReleasesTheSink)
     TRecordingSink sink;
     PrintSpecification(lists, {{QStringLiteral("Доставка"), 10, true}}, QString(), {}, sink);
     EXPECT_EQ(sink.Calls, (QStringList{QStringLiteral("Initialize "), QStringLiteral("InitMorvaReport|||||||"),
-                                       QStringLiteral("Surcharge|Доставка|10|0"), QStringLiteral("Show"),
+                                       QStringLiteral("Surcharge|Доставка|10|0"), QStringLiteral("Total|0"), QStringLiteral("Show"),
                                        QStringLiteral("Deinitialize")}));
     TRecordingSink failing;
     failing.FailOnShow = true;

@@ -110,7 +110,7 @@ Pricing::TOrderTexts TSDIAppForm::OrderTexts() const
                                 o.OrderAdres,
                                 Project::TOrderInfo::DateToText(o.DateMade),
                                 Project::TOrderInfo::DateToText(o.OrderDate),
-                                ReadShopInfo(ProgramFolderFile("settings.ini"))};
+                                ReadPrintedShopLine(ProgramFolderFile("settings.ini"))};
 }
 
 QString TSDIAppForm::RenderTitlePicture()

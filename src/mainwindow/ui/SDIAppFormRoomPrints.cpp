@@ -72,7 +72,7 @@ Pricing::TRoomPrintInputs TSDIAppForm::RoomPrintInputs() const
     const QString settings = ProgramFolderFile("settings.ini");
     Pricing::TRoomPrintInputs in;
     in.ProgramFolder = Paths::ProgramFolder();
-    in.Shop = ReadShopInfo(settings);
+    in.Shop = ReadPrintedShopLine(settings);
     in.ProgramTitle = QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion();
     in.Logo = TIniFile(settings).ReadString(QStringLiteral("Reports"), QStringLiteral("Logo"), QString());
     in.OrderName = FDocument->Order.OrderName;

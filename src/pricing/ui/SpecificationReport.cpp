@@ -50,7 +50,7 @@ void TSpecificationPreview::Initialize(const QString &currency)
                    TranslateText(QStringLiteral("Цена")), TranslateText(QStringLiteral("Сумма"))},
                   {}};
     FSurcharges.clear();
-    FSum = FSurchargeSum = 0;
+    FTotal = 0;
 }
 
 void TSpecificationPreview::MorvaAddObject(const QString &article, const QString &colour, const QString &name, int32_t count,
@@ -58,7 +58,6 @@ void TSpecificationPreview::MorvaAddObject(const QString &article, const QString
 {
     FObjects.Rows.push_back({QString::number(FObjects.Rows.size() + 1), article, colour, name, QString::number(count),
                              CellText(cost), CellText(sum)});
-    FSum += sum;
 }
 
 void TSpecificationPreview::MorvaAddAtts(const QString &number, const QString &name, const QString &unit,
@@ -66,23 +65,18 @@ void TSpecificationPreview::MorvaAddAtts(const QString &number, const QString &n
 {
     const double sum = RoundMoney(CellNumber(count) * CellNumber(cost));
     FAtts.Rows.push_back({number, article, name, unit, count, cost, CellText(sum)});
-    FSum += sum;
 }
 
 void TSpecificationPreview::MorvaAddVarLength(const QString &number, const QString &article, const QString &colour,
                                         const QString &name, const QString &count, const QString &cost, const QString &sum)
 {
     FLongItems.Rows.push_back({number, article, colour, name, count, cost, sum});
-    FSum += CellNumber(sum);
 }
 
-void TSpecificationPreview::AddAddition(const QString &name, float percent, float amount)
+void TSpecificationPreview::AddAddition(const QString &name, double percent, double amount)
 {
     FSurcharges.push_back({name + QStringLiteral(" (") + CellText(percent) + QStringLiteral("%)"), amount});
-    FSurchargeSum += amount;
 }
-
-double TSpecificationPreview::Total() const { return RoundMoney(FSum + FSurchargeSum); }
 
 void TSpecificationPreview::Deinitialize() {}
 
@@ -93,16 +87,21 @@ TReportDocument TSpecificationPreview::Document() const
     doc.TopLine = FOrder.Shop.isNull() ? QStringLiteral("") : FOrder.Shop;  // drawn even when empty
     doc.Caption = TranslateText(QStringLiteral("Спецификация"));
     doc.HeadLines = OrderHeadLines(FOrder);
-    // Column shares of the width: number, article, colour or name, ..., sum; numbers on the right.
+    // Column shares of the width, the name's the widest in each table (the accompanying items
+    // have theirs third, without a colour) and going on over further lines when it must;
+    // numbers on the right.
+    const std::vector<double> withColour{0.05, 0.14, 0.14, 0.33, 0.09, 0.12, 0.13};
+    const std::vector<double> items{0.05, 0.12, 0.36, 0.10, 0.09, 0.12, 0.16};
     for (const TReportTable *table : {&FObjects, &FAtts, &FLongItems}) {
         TReportTable t = *table;
-        t.Shares = {0.05, 0.14, 0.14, 0.33, 0.09, 0.12, 0.13};
+        t.Shares = table == &FAtts ? items : withColour;
+        t.WrapColumn = table == &FAtts ? 2 : 3;
         t.RightFrom = 4;
         doc.Tables.push_back(std::move(t));
     }
     for (const auto &[caption, amount] : FSurcharges)
-        doc.FootNotes << caption + QStringLiteral(": ") + CellText(RoundMoney(amount)) + QLatin1Char(' ') + FCurrency;
-    doc.FootLines << TranslateText(QStringLiteral("Итого:")) + QLatin1Char(' ') + CellText(Total()) + QLatin1Char(' ') + FCurrency;
+        doc.FootNotes << caption + QStringLiteral(": ") + CellText(amount) + QLatin1Char(' ') + FCurrency;
+    doc.FootLines << TranslateText(QStringLiteral("Итого:")) + QLatin1Char(' ') + CellText(FTotal) + QLatin1Char(' ') + FCurrency;
     return doc;
 }
 

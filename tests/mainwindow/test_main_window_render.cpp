@@ -242,6 +242,49 @@ TEST_F(Render, F9RendersTheRoomAtTwiceTheSizeShowsItHalvedSavesAndPrintsIt)
     EXPECT_FALSE(form->DrawPanel()->Device().ViewImage(0).isNull());
 }
 
+// "Сохранить" of the render window: the extension typed decides the picture's type whatever
+// filter is chosen; a name without one, or with one of no picture type, takes the filter's.
+TEST_F(Render, TheTypedExtensionDecidesTheTypeOfTheSavedPicture)
+{
+    RoomWithProduct();
+    TRayDlg *dialog = form->RayDlg();
+    TRenderDlg *window = form->RenderWindow();
+    ASSERT_TRUE(dialog && window);
+    dialog->InitSizeLimits();
+    dialog->WidthEdit->WriteValue(160);
+    dialog->HeightEdit->WriteValue(120);
+    const struct {
+        const char *typed;
+        int filter;
+        const char *written;
+        bool jpeg;
+    } cases[] = {
+        {"render.jpg", 1, "render.jpg", true},     {"shot.JPEG", 1, "shot.JPEG", true},
+        {"plain.bmp", 2, "plain.bmp", false},      {"bare", 2, "bare.jpg", true},
+        {"bare1", 1, "bare1.bmp", false},          {"odd.xyz", 2, "odd.xyz", true},
+        {"odd1.xyz", 1, "odd1.xyz", false},
+    };
+    QTimer::singleShot(0, window, [&] {
+        for (const auto &c : cases) {
+            window->ChooseSaveName = [&](QString &name, int &filter) {
+                name = dir.filePath(QString::fromLatin1(c.typed));
+                filter = c.filter;
+                return true;
+            };
+            window->findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->click();
+        }
+        window->findChild<QToolButton *>(QStringLiteral("sButton1"))->click();
+    });
+    PressF9();
+    for (const auto &c : cases) {
+        QFile f(dir.filePath(QString::fromLatin1(c.written)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.typed;
+        const QByteArray head = f.read(2);
+        EXPECT_EQ(head, c.jpeg ? QByteArray("\xff\xd8", 2) : QByteArray("BM")) << c.typed;
+        EXPECT_EQ(QImage(f.fileName()).size(), QSize(320, 240)) << c.typed;
+    }
+}
+
 // A progress window whose user cancels at the first step.
 class TCancelAtOnce : public InfoFurniture::IInfoProgress {
 public:

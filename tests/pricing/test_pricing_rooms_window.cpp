@@ -116,3 +116,50 @@ TEST_F(PricingWindow, TheRoomPrintsOfThePrintMenuGoToPdf)
     EXPECT_TRUE(info.contains(QStringLiteral("842 x 595 pts"))) << info.toStdString();  // A4 across
     QLocale::setDefault(QLocale::c());
 }
+
+namespace pricing_rooms_window_test {
+// The pictures' resolutions across and down as pdfimages lists them: equal when a picture is
+// drawn in its own proportions.
+std::vector<std::pair<int, int>> RoomsWindowPdfResolutions(const QString &pdf)
+{
+    QProcess list;
+    list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    std::vector<std::pair<int, int>> out;
+    if (!list.waitForFinished(20000) || list.exitCode() != 0) return out;
+    const QStringList lines = QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (const QString &line : lines.mid(2)) {
+        const QStringList cells = line.simplified().split(QLatin1Char(' '));
+        if (cells.size() > 13 && cells[2] == QLatin1String("image")) out.emplace_back(cells[12].toInt(), cells[13].toInt());
+    }
+    return out;
+}
+}
+
+// "Все окна" with the window taller than wide (the views too): every view's picture is printed in
+// the view's own proportions, read back from the PDF.
+TEST_F(PricingWindow, TheSheetOfAllViewsPrintsEveryViewInItsProportions)
+{
+    Add(QStringLiteral("Ш-600"), QStringLiteral("Тумба"), 100, 0, 600);
+    for (const QSize size : {QSize(640, 1000), QSize(1200, 600)}) {
+        SCOPED_TRACE(size.width());
+        form->resize(size);
+        QApplication::processEvents();
+        form->RoomPrintPdf = root.filePath(QStringLiteral("sheet%1.pdf").arg(size.width()));
+        Command("mmaPrintAllWindow")->trigger();
+        const QString kept = QStringLiteral("/tmp/pricing_sheet%1.pdf").arg(size.width());
+        QFile::remove(kept);
+        QFile::copy(form->RoomPrintPdf, kept);
+        const std::vector<std::pair<int, int>> ppi = pricing_rooms_window_test::RoomsWindowPdfResolutions(form->RoomPrintPdf);
+        if (ppi.empty() && !QFile::exists(form->RoomPrintPdf)) FAIL() << "no sheet";
+        std::vector<QSize> views;
+        for (const TViewPane &pane : form->Bars().Panes())
+            if (pane.View >= 0 && pane.View <= 3) views.push_back({int(pane.Rect.right - pane.Rect.left), int(pane.Rect.bottom - pane.Rect.top)});
+        ASSERT_EQ(ppi.size(), views.size());
+        const std::vector<QSize> pictures = RoomsWindowPdfImages(form->RoomPrintPdf);
+        for (std::size_t i = 0; i < ppi.size(); ++i) {
+            // pdfimages rounds each resolution to a whole number.
+            EXPECT_NEAR(ppi[i].first, ppi[i].second, 1) << "picture " << i;
+            EXPECT_NEAR(double(pictures[i].width()) / pictures[i].height(), double(views[i].width()) / views[i].height(), 0.01);
+        }
+    }
+}

@@ -20,6 +20,7 @@ namespace pricing_print_figures_window_test {
 
 struct TFiguresCase {
     double ObjectPrice;
+    int Copies;  // of the object: one line counting them
     double LongPrice, LongMetres;  // no long item when the price is 0
     std::vector<double> Percents;  // the surcharges in use
 };
@@ -100,23 +101,23 @@ using namespace pricing_print_figures_window_test;
 TEST_F(PricingPrintFigures, EveryPrintShowsTheDialogsFiguresAndItsTotal)
 {
     const TFiguresCase cases[] = {
-        {100.05, 0, 0, {10}},             // 110,055: the dialog's 110,05, once printed 110,06
-        {100, 25, 2.3, {10, 5}},          // 157,50 + 15,75 + 7,875 = 181,125: 181,12
-        {1234567.89, 0, 0, {}},           // more than 32 bits hold to the cent
-        {99999.99, 12.35, 2.45, {12.5, -3}},
-        {0.01, 0, 0, {50}},
-        {333.33, 19.99, 1.234, {3, 3, 3}},
-        {2.675, 0, 0, {0}},
-        {55555.55, 7.77, 4.2, {7.5, 2.25}},
-        {10.005, 3.33, 0.5, {33.3}},
-        {987654.32, 1.01, 10.001, {18, 0.5}},
+        {100.05, 1, 0, 0, {10}},             // 110,055: the dialog's 110,05, once printed 110,06
+        {50, 2, 25, 2.3, {10, 5}},           // 157,50 + 15,75 + 7,875 = 181,125: 181,12
+        {1234567.89, 1, 0, 0, {}},           // more than 32 bits hold to the cent
+        {99999.99, 1, 12.35, 2.45, {12.5, -3}},
+        {0.01, 3, 0, 0, {50}},
+        {111.11, 3, 19.99, 1.234, {3, 3, 3}},
+        {2.675, 1, 0, 0, {0}},
+        {55555.55, 2, 7.77, 4.2, {7.5, 2.25}},
+        {10.005, 4, 3.33, 0.5, {33.3}},
+        {987654.32, 1, 1.01, 10.001, {18, 0.5}},
     };
     const QString pdf = root.filePath(QStringLiteral("figures.pdf"));
     for (const TFiguresCase &c : cases) {
         SCOPED_TRACE(c.ObjectPrice);
         Command("mmaNew")->trigger();
         UseSurcharges(c.Percents);
-        Add(QStringLiteral("Ш-1"), QStringLiteral("Тумба"), c.ObjectPrice, 0, 600);
+        for (int i = 0; i < c.Copies; ++i) Add(QStringLiteral("Ш-1"), QStringLiteral("Тумба"), c.ObjectPrice, 0, 600);
         if (c.LongPrice > 0) Add(QStringLiteral("T-38"), QStringLiteral("Столешница"), c.LongPrice, 4, c.LongMetres * 1000);
 
         QString objectSum, longSum, total;

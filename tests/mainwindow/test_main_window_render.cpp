@@ -128,6 +128,16 @@ protected:
         form->D3DApp()->RenderAllViews = true;
         form->D3DApp()->Render();
     }
+    // The room with a product, to be rendered at width x height (twice that in the picture).
+    void RoomToRender(int width, int height)
+    {
+        RoomWithProduct();
+        TRayDlg *dialog = form->RayDlg();
+        ASSERT_TRUE(dialog && form->RenderWindow());
+        dialog->InitSizeLimits();
+        dialog->WidthEdit->WriteValue(width);
+        dialog->HeightEdit->WriteValue(height);
+    }
     void PressF9()
     {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_F9, Qt::NoModifier);
@@ -154,13 +164,9 @@ protected:
 
 TEST_F(Render, F9RendersTheRoomAtTwiceTheSizeShowsItHalvedSavesAndPrintsIt)
 {
-    RoomWithProduct();
     TRayDlg *dialog = form->RayDlg();
     TRenderDlg *window = form->RenderWindow();
-    ASSERT_TRUE(dialog && window);
-    dialog->InitSizeLimits();
-    dialog->WidthEdit->WriteValue(400);
-    dialog->HeightEdit->WriteValue(300);
+    ASSERT_NO_FATAL_FAILURE(RoomToRender(400, 300));
     const QString saved = dir.filePath(QStringLiteral("room"));
     const QString pdf = dir.filePath(QStringLiteral("room.pdf"));
     window->ChooseSaveName = [&](QString &name, int &filter) {
@@ -246,13 +252,8 @@ TEST_F(Render, F9RendersTheRoomAtTwiceTheSizeShowsItHalvedSavesAndPrintsIt)
 // filter is chosen; a name without one, or with one of no picture type, takes the filter's.
 TEST_F(Render, TheTypedExtensionDecidesTheTypeOfTheSavedPicture)
 {
-    RoomWithProduct();
-    TRayDlg *dialog = form->RayDlg();
     TRenderDlg *window = form->RenderWindow();
-    ASSERT_TRUE(dialog && window);
-    dialog->InitSizeLimits();
-    dialog->WidthEdit->WriteValue(160);
-    dialog->HeightEdit->WriteValue(120);
+    ASSERT_NO_FATAL_FAILURE(RoomToRender(160, 120));
     const struct {
         const char *typed;
         int filter;

@@ -1,6 +1,7 @@
 // The room prints from the print menu of the real main window: the explication, the plan of the
 // active view and the sheet of all views, each written as a PDF and read back.
 #include "PricingWindowTest.h"
+#include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "pricing/RoomPrints.h"
 #include "walls/ui/RoomsMode.h"
@@ -162,4 +163,44 @@ TEST_F(PricingWindow, TheSheetOfAllViewsPrintsEveryViewInItsProportions)
             EXPECT_NEAR(double(pictures[i].width()) / pictures[i].height(), double(views[i].width()) / views[i].height(), 0.01);
         }
     }
+}
+
+// The dimensions on the sheet of all views are as large against the view's picture as on the
+// screen: the printed picture, brought down to the view's size, matches the view as shown.
+TEST_F(PricingWindow, TheSheetOfAllViewsPrintsTheDimensionsAsTheViewShowsThem)
+{
+    CWallList &walls = form->Rooms()->List();
+    const FPOINT corners[4] = {{0, 0}, {3, 0}, {3, 2}, {0, 2}};
+    for (int i = 0; i < 4; ++i) walls.AddWallSegment(corners[i], corners[(i + 1) % 4]);
+    walls.RebuildAll();
+    form->ApplyLayout(1);
+    QApplication::processEvents();
+    form->ViewCamera(0)->SetViewAndProjection(1, {1.5f, 1, -8}, {1.5f, 1, 0}, {0, 1, 0}, 0.1f, 100);
+    form->D3DApp()->SelectView(0);
+    form->D3DApp()->Render();
+    Command("btnAutoSizeWall")->trigger();
+    form->D3DApp()->RenderAllViews = true;
+    form->D3DApp()->Render();
+    QApplication::processEvents();
+    const QImage screen = form->DrawPanel()->Device().ViewImage(0).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(screen.isNull());
+    form->RoomPrintPdf = root.filePath(QStringLiteral("dims.pdf"));
+    Command("mmaPrintAllWindow")->trigger();
+    const QImage printed = QImage(root.filePath(QStringLiteral("PrintFile/prnt0.jpg")))
+                               .scaled(screen.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                               .convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(printed.size(), screen.size());
+    // The dark pixels, the labels' digits most of them, inside the view's frame and below its
+    // caption: as many in the print as on the screen when the labels keep their size.
+    const auto darkPixels = [](const QImage &image) {
+        long long n = 0;
+        for (int y = 30; y < image.height() - 4; ++y)
+            for (int x = 4; x < image.width() - 4; ++x) n += qGray(image.pixel(x, y)) < 128;
+        return n;
+    };
+    const long long dark = darkPixels(screen), matched = darkPixels(printed);
+    ASSERT_GT(dark, 50);
+    printed.save(QStringLiteral("/tmp/pricing_dims_printed.png"));
+    screen.save(QStringLiteral("/tmp/pricing_dims_screen.png"));
+    EXPECT_NEAR(double(matched) / double(dark), 1.0, 0.35) << matched << " against " << dark;
 }

@@ -200,7 +200,5 @@ TEST_F(PricingWindow, TheSheetOfAllViewsPrintsTheDimensionsAsTheViewShowsThem)
     };
     const long long dark = darkPixels(screen), matched = darkPixels(printed);
     ASSERT_GT(dark, 50);
-    printed.save(QStringLiteral("/tmp/pricing_dims_printed.png"));
-    screen.save(QStringLiteral("/tmp/pricing_dims_screen.png"));
     EXPECT_NEAR(double(matched) / double(dark), 1.0, 0.35) << matched << " against " << dark;
 }

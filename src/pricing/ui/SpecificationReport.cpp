@@ -34,21 +34,35 @@ QStringList OrderHeadLines(const TOrderTexts &order)
 void TSpecificationPreview::Initialize(const QString &currency)
 {
     FCurrency = currency;
-    FObjects = {TranslateText(QStringLiteral("Предметный ряд")),
-                {QStringLiteral("№"), TranslateText(QStringLiteral("Артикул")), TranslateText(QStringLiteral("Цвет")),
-                 TranslateText(QStringLiteral("Наименование")), TranslateText(QStringLiteral("Кол-во")),
-                 TranslateText(QStringLiteral("Цена")), TranslateText(QStringLiteral("Сумма"))},
-                {}};
-    FAtts = {TranslateText(QStringLiteral("Дополнения")),
-             {QStringLiteral("№"), TranslateText(QStringLiteral("Артикул")), TranslateText(QStringLiteral("Наименование")),
-              TranslateText(QStringLiteral("Ед. изм.")), TranslateText(QStringLiteral("Кол-во")),
-              TranslateText(QStringLiteral("Цена")), TranslateText(QStringLiteral("Сумма"))},
-             {}};
-    FLongItems = {TranslateText(QStringLiteral("Длинномеры")),
-                  {QStringLiteral("№"), TranslateText(QStringLiteral("Артикул")), TranslateText(QStringLiteral("Цвет")),
-                   TranslateText(QStringLiteral("Наименование")), TranslateText(QStringLiteral("Размер")),
+    // Column shares of the width, the name's the widest in each table (the accompanying items
+    // have theirs third, without a colour) and going on over further lines when it must;
+    // numbers on the right.
+    const std::vector<double> withColour{0.05, 0.14, 0.14, 0.33, 0.09, 0.12, 0.13};
+    const std::vector<double> items{0.05, 0.12, 0.36, 0.10, 0.09, 0.12, 0.16};
+    const auto table = [](const QString &title, const QStringList &headers, const std::vector<double> &shares, int wrap) {
+        TReportTable t;
+        t.Title = title;
+        t.Headers = headers;
+        t.Shares = shares;
+        t.RightFrom = 4;
+        t.WrapColumn = wrap;
+        return t;
+    };
+    FObjects = table(TranslateText(QStringLiteral("Предметный ряд")),
+                     {QStringLiteral("№"), TranslateText(QStringLiteral("Артикул")), TranslateText(QStringLiteral("Цвет")),
+                      TranslateText(QStringLiteral("Наименование")), TranslateText(QStringLiteral("Кол-во")),
+                      TranslateText(QStringLiteral("Цена")), TranslateText(QStringLiteral("Сумма"))},
+                     withColour, 3);
+    FAtts = table(TranslateText(QStringLiteral("Дополнения")),
+                  {QStringLiteral("№"), TranslateText(QStringLiteral("Артикул")), TranslateText(QStringLiteral("Наименование")),
+                   TranslateText(QStringLiteral("Ед. изм.")), TranslateText(QStringLiteral("Кол-во")),
                    TranslateText(QStringLiteral("Цена")), TranslateText(QStringLiteral("Сумма"))},
-                  {}};
+                  items, 2);
+    FLongItems = table(TranslateText(QStringLiteral("Длинномеры")),
+                       {QStringLiteral("№"), TranslateText(QStringLiteral("Артикул")), TranslateText(QStringLiteral("Цвет")),
+                        TranslateText(QStringLiteral("Наименование")), TranslateText(QStringLiteral("Размер")),
+                        TranslateText(QStringLiteral("Цена")), TranslateText(QStringLiteral("Сумма"))},
+                       withColour, 3);
     FSurcharges.clear();
     FTotal = 0;
 }
@@ -87,18 +101,7 @@ TReportDocument TSpecificationPreview::Document() const
     doc.TopLine = FOrder.Shop.isNull() ? QStringLiteral("") : FOrder.Shop;  // drawn even when empty
     doc.Caption = TranslateText(QStringLiteral("Спецификация"));
     doc.HeadLines = OrderHeadLines(FOrder);
-    // Column shares of the width, the name's the widest in each table (the accompanying items
-    // have theirs third, without a colour) and going on over further lines when it must;
-    // numbers on the right.
-    const std::vector<double> withColour{0.05, 0.14, 0.14, 0.33, 0.09, 0.12, 0.13};
-    const std::vector<double> items{0.05, 0.12, 0.36, 0.10, 0.09, 0.12, 0.16};
-    for (const TReportTable *table : {&FObjects, &FAtts, &FLongItems}) {
-        TReportTable t = *table;
-        t.Shares = table == &FAtts ? items : withColour;
-        t.WrapColumn = table == &FAtts ? 2 : 3;
-        t.RightFrom = 4;
-        doc.Tables.push_back(std::move(t));
-    }
+    for (const TReportTable *t : {&FObjects, &FAtts, &FLongItems}) doc.Tables.push_back(*t);
     for (const auto &[caption, amount] : FSurcharges)
         doc.FootNotes << caption + QStringLiteral(": ") + CellText(amount) + QLatin1Char(' ') + FCurrency;
     doc.FootLines << TranslateText(QStringLiteral("Итого:")) + QLatin1Char(' ') + CellText(FTotal) + QLatin1Char(' ') + FCurrency;

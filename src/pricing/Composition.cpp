@@ -8,6 +8,7 @@
 #include "scene/FurnitureTree.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace Pricing {
@@ -90,23 +91,54 @@ TFittingLine TComposition::FurnitureDataNewRecord() const
     return line;
 }
 
+namespace {
+// A count as a saved line holds it: whole, ties to even, kept within 32 bits (no number: 0).
+int32_t PricingWholeCount(double count)
+{
+    if (std::isnan(count)) return 0;
+    return static_cast<int32_t>(std::clamp(std::nearbyint(count), double(INT32_MIN), double(INT32_MAX)));
+}
+}
+
 std::vector<InfoFurn> FittingPriceLines(const std::vector<TFittingLine> &fittings)
 {
     std::vector<InfoFurn> lines;
     lines.reserve(fittings.size());
     for (const TFittingLine &f : fittings)
-        lines.push_back({f.Article, f.Name, static_cast<int32_t>(std::nearbyint(f.Count)), f.Unit, f.Cost});
+        lines.push_back({f.Article, f.Name, PricingWholeCount(f.Count), f.Unit, f.Cost});
     return lines;
+}
+
+void AppendAccompanyingLines(const std::vector<TAttLine> &atts, std::vector<InfoFurn> &lines)
+{
+    for (const TAttLine &a : atts)
+        if (a.ObjectID == 0)
+            lines.push_back({a.Article, a.Name, PricingWholeCount(a.Count.value_or(0)), a.Unit, a.Cost});
+}
+
+std::vector<TAttLine> AccompanyingFromLines(const std::vector<InfoFurn> &lines)
+{
+    std::vector<TAttLine> atts;
+    atts.reserve(lines.size());
+    for (const InfoFurn &l : lines) {
+        TAttLine a;
+        a.Name = l.Name;
+        a.Count = l.Count;
+        a.Unit = l.Unit;
+        a.Cost = l.Cost;
+        a.Article = l.Article;
+        atts.push_back(std::move(a));
+    }
+    return atts;
 }
 
 void StoreComposition(const TComposition &composition, const std::vector<TAttLine> &atts, CFurnitureTree &tree,
                       std::vector<InfoFurn> &priceLines)
 {
-    if (composition.Collected) {
-        for (int i = 0; i < tree.Count(); ++i)
-            if (TInfoFurnitureNode *info = GetInfoNode(tree.GetNodeAt(i))) info->InfoFurns.clear();
-        priceLines = FittingPriceLines(composition.Furniture);
-    }
+    for (int i = 0; i < tree.Count(); ++i)
+        if (TInfoFurnitureNode *info = GetInfoNode(tree.GetNodeAt(i))) info->InfoFurns.clear();
+    priceLines = FittingPriceLines(composition.Furniture);
+    AppendAccompanyingLines(atts, priceLines);
     TInfoFurnitureTree *infoTree = InfoFurniture::FindInfoTree(&tree);
     for (std::size_t e = 1; infoTree && e < composition.Filters.size(); ++e) {
         const int32_t key = composition.Filters[e].Object;

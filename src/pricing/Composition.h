@@ -3,6 +3,8 @@
 // fittings and accompanying items, for one object or merged for the whole project, and what
 // closing the dialog makes of them (the saved price lines and the objects' report masters).
 // The tab is not offered in this configuration and nothing fills the lists from the scene.
+// The saved price lines carry the composition's fittings and the accompanying items of the
+// whole project, so a project opened again has its items back.
 #include "pricing/PriceLists.h"
 
 #include <QString>
@@ -86,10 +88,6 @@ public:
     std::vector<TProjectAttLine> AllAtts;
     std::vector<TFilterEntry> Filters{{QStringLiteral("Весь проект"), 0}};
     int Selected = 0;
-    // The lists were collected from the scene. Until then closing the dialog keeps the
-    // objects' fitting records and the project's saved price lines: nothing has taken them
-    // over, and replacing them would lose them.
-    bool Collected = false;
 
     int32_t Object() const;
     // The whole project: the grids show the merged, read-only lists.
@@ -115,10 +113,18 @@ template <class Row> void ClearDataSet(std::vector<Row> &rows) { rows.clear(); }
 
 // The saved price lines the fittings give: counts rounded to whole numbers, ties to even.
 std::vector<InfoFurn> FittingPriceLines(const std::vector<TFittingLine> &fittings);
+// The saved price lines of the whole project's accompanying items (name, count rounded as the
+// fittings' are, none as 0, unit, cost), after the fittings' lines; items of single objects
+// travel in their objects' report masters instead.
+void AppendAccompanyingLines(const std::vector<TAttLine> &atts, std::vector<InfoFurn> &lines);
+// The accompanying items a project's saved lines give back: every line an item of the whole
+// project, so lines written by `AppendAccompanyingLines` (or by another program) are written
+// again with the same bytes when nothing was edited.
+std::vector<TAttLine> AccompanyingFromLines(const std::vector<InfoFurn> &lines);
 
 // Closing the price dialog: the top-level objects' information nodes lose their fitting
-// records, the saved price lines become the fittings' (both only once the composition was
-// collected), and every object entry of the filter box gets a report master with its
+// records, the saved price lines become the fittings' followed by the whole project's
+// accompanying items, and every object entry of the filter box gets a report master with its
 // accompanying items (its subtree's masters go first).
 void StoreComposition(const TComposition &composition, const std::vector<TAttLine> &atts, CFurnitureTree &tree,
                       std::vector<InfoFurn> &priceLines);

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Pricing {
@@ -117,16 +118,15 @@ std::vector<TSheetItem> AllViewsSheet(const TSheetInputs &in)
     picture(230 * mm, M, 50 * mm, 10 * mm, in.Logo, false);
     picture(10 * mm, M + 11 * mm + 2, 5 * mm, 5 * mm, in.Icon, true);
     text(M + 5 * mm, M + 11 * mm + 1, 70 * mm, 5 * mm, in.ProgramTitle);
-    if (in.PanelWidth > 0 && in.PanelHeight > 0)
-        for (const TSheetView &v : in.Views) {
-            // Shares of the panel in whole percent.
-            const int PL = v.Left * 100 / in.PanelWidth, PT = v.Top * 100 / in.PanelHeight;
-            const int PWd = v.Width * 100 / in.PanelWidth, PHt = v.Height * 100 / in.PanelHeight;
-            // The pictures start at 16 mm below the margin but scale over 15 mm less.
-            const double scaledHeight = PH - 2 * M - 15 * mm;
-            picture(M + (PW - 2 * M) * PL * 0.01, M + 16 * mm + 1 + scaledHeight * PT * 0.01, (PW - 2 * M) * PWd * 0.01,
-                    scaledHeight * PHt * 0.01, v.Picture, true);
-        }
+    if (in.PanelWidth > 0 && in.PanelHeight > 0) {
+        // The drawing panel scaled alike across and down into the frame, centred, so that
+        // every view keeps its proportions and its place among the others.
+        const double areaTop = M + 16 * mm + 1, areaWidth = PW - 2 * M, areaHeight = PH - M - areaTop;
+        const double scale = std::min(areaWidth / in.PanelWidth, areaHeight / in.PanelHeight);
+        const double left = M + (areaWidth - in.PanelWidth * scale) / 2, top = areaTop + (areaHeight - in.PanelHeight * scale) / 2;
+        for (const TSheetView &v : in.Views)
+            picture(left + v.Left * scale, top + v.Top * scale, v.Width * scale, v.Height * scale, v.Picture, true);
+    }
     text(M + 75 * mm, M + 11 * mm + 1, PW - 2 * M - 3 * mm - 75 * mm, 5 * mm, in.Shop, true);
     line(M, M + 16 * mm + 1, PW - 2 * M, 0);
     line(PW - M, M + 16 * mm + 1, 0, PH - 2 * M - 16 * mm - 1);

@@ -97,7 +97,8 @@ struct TSheetItem {
     bool Stretched = false;
 };
 
-// The items of the sheet in the order they are made.
+// The items of the sheet in the order they are made; the views' pictures keep the views'
+// proportions.
 std::vector<TSheetItem> AllViewsSheet(const TSheetInputs &inputs);
 
 }

@@ -1,10 +1,23 @@
 #include "pricing/Specification.h"
 
 #include "framework/NumberFormat.h"
+#include "pricing/Money.h"
 
 namespace Pricing {
 
 QString CellText(double value) { return NumberFormat::FloatToStr(value); }
+
+std::vector<double> PrintedSurcharges(const TPriceLists &lists, const std::vector<TSurcharge> &surcharges)
+{
+    std::vector<double> amounts;
+    double left = RoundMoney(lists.Total - RoundMoney(lists.BaseSum));
+    for (const TSurcharge &s : surcharges)
+        if (s.Used) amounts.push_back(RoundMoney(s.Percent * lists.BaseSum * 0.01));
+    if (amounts.empty()) return amounts;
+    for (std::size_t i = 0; i + 1 < amounts.size(); ++i) left -= amounts[i];
+    amounts.back() = RoundMoney(left);
+    return amounts;
+}
 
 void PrintSpecification(TPriceLists &lists, const std::vector<TSurcharge> &surcharges, const QString &currency,
                         const TOrderTexts &order, ISpecificationSink &sink)
@@ -27,9 +40,11 @@ void PrintSpecification(TPriceLists &lists, const std::vector<TSurcharge> &surch
     for (const TLongLine &line : lists.LongItems)
         sink.MorvaAddVarLength(QString::number(number++), line.Article, line.Color, line.Name, CellText(line.Count),
                          CellText(line.Cost), CellText(line.Summa));
+    const std::vector<double> amounts = PrintedSurcharges(lists, surcharges);
+    std::size_t next = 0;
     for (const TSurcharge &s : surcharges)
-        if (s.Used)
-            sink.AddAddition(s.Name, static_cast<float>(s.Percent), static_cast<float>(s.Percent * lists.BaseSum * 0.01));
+        if (s.Used) sink.AddAddition(s.Name, s.Percent, amounts[next++]);
+    sink.SetItogSumm(lists.Total);
     sink.ShowMorvaSpecification();
 }
 

@@ -10,7 +10,7 @@ void PrintOrderTitle(const TTitleSheetInputs &inputs, ITitleSheetSink &sink)
     const auto release = qScopeGuard([&sink] { sink.Deinitialize(); });
     sink.SetProgramVersion(inputs.ProgramTitle);
     const QString picture = inputs.MakePicture ? inputs.MakePicture() : QString();
-    sink.SetItogSumm(static_cast<float>(inputs.Total ? inputs.Total() : 0.0));
+    sink.SetItogSumm(inputs.Total ? inputs.Total() : 0.0);
     sink.InitMorvaReport(inputs.Order ? inputs.Order() : TOrderTexts{});
     sink.ClearParameters();
     sink.SetMorvaMainPicture(picture);

@@ -15,7 +15,8 @@ public:
     virtual ~ITitleSheetSink() = default;
     virtual void Initialize(const QString &text) = 0;
     virtual void SetProgramVersion(const QString &title) = 0;
-    virtual void SetItogSumm(float total) = 0;
+    // 64 bits: in 32 a total above some 130 000 lost its cents.
+    virtual void SetItogSumm(double total) = 0;
     virtual void InitMorvaReport(const TOrderTexts &order) = 0;
     virtual void ClearParameters() = 0;
     virtual void SetMorvaMainPicture(const QString &file) = 0;

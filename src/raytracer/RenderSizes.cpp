@@ -48,6 +48,14 @@ QString SaveName(const QString &chosen, int filterIndex)
     return chosen + (filterIndex == 2 ? QStringLiteral(".jpg") : QStringLiteral(".bmp"));
 }
 
+int SaveFilter(const QString &name, int filterIndex)
+{
+    const QString ext = QFileInfo(name).suffix().toLower();
+    if (ext == QLatin1String("bmp")) return 1;
+    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) return 2;
+    return filterIndex;
+}
+
 QString TimedCaption(const QString &caption, double seconds)
 {
     return caption + TranslateText(QStringLiteral(" (время отрисовки ")) + NumberFormat::FloatToStr(seconds) +

@@ -21,6 +21,9 @@ bool DoubleSizeFits(int width, int height, uint32_t maxWidth, uint32_t maxHeight
 // The picture's file name: ".bmp" (filter 1) or ".jpg" (filter 2) appended when the chosen
 // name has no "." in its file name.
 QString SaveName(const QString &chosen, int filterIndex);
+// The type a picture is saved as: the name's extension decides (".bmp" 1, ".jpg" or ".jpeg"
+// 2, in any case); a name with another extension, or none, takes the filter's.
+int SaveFilter(const QString &name, int filterIndex);
 // The render window's caption after a render of `seconds`.
 QString TimedCaption(const QString &caption, double seconds);
 }

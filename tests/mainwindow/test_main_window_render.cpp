@@ -128,6 +128,16 @@ protected:
         form->D3DApp()->RenderAllViews = true;
         form->D3DApp()->Render();
     }
+    // The room with a product, to be rendered at width x height (twice that in the picture).
+    void RoomToRender(int width, int height)
+    {
+        RoomWithProduct();
+        TRayDlg *dialog = form->RayDlg();
+        ASSERT_TRUE(dialog && form->RenderWindow());
+        dialog->InitSizeLimits();
+        dialog->WidthEdit->WriteValue(width);
+        dialog->HeightEdit->WriteValue(height);
+    }
     void PressF9()
     {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_F9, Qt::NoModifier);
@@ -154,13 +164,9 @@ protected:
 
 TEST_F(Render, F9RendersTheRoomAtTwiceTheSizeShowsItHalvedSavesAndPrintsIt)
 {
-    RoomWithProduct();
     TRayDlg *dialog = form->RayDlg();
     TRenderDlg *window = form->RenderWindow();
-    ASSERT_TRUE(dialog && window);
-    dialog->InitSizeLimits();
-    dialog->WidthEdit->WriteValue(400);
-    dialog->HeightEdit->WriteValue(300);
+    ASSERT_NO_FATAL_FAILURE(RoomToRender(400, 300));
     const QString saved = dir.filePath(QStringLiteral("room"));
     const QString pdf = dir.filePath(QStringLiteral("room.pdf"));
     window->ChooseSaveName = [&](QString &name, int &filter) {
@@ -240,6 +246,44 @@ TEST_F(Render, F9RendersTheRoomAtTwiceTheSizeShowsItHalvedSavesAndPrintsIt)
     EXPECT_TRUE(shownAgain);
     // The main window's views draw as before.
     EXPECT_FALSE(form->DrawPanel()->Device().ViewImage(0).isNull());
+}
+
+// "Сохранить" of the render window: the extension typed decides the picture's type whatever
+// filter is chosen; a name without one, or with one of no picture type, takes the filter's.
+TEST_F(Render, TheTypedExtensionDecidesTheTypeOfTheSavedPicture)
+{
+    TRenderDlg *window = form->RenderWindow();
+    ASSERT_NO_FATAL_FAILURE(RoomToRender(160, 120));
+    const struct {
+        const char *typed;
+        int filter;
+        const char *written;
+        bool jpeg;
+    } cases[] = {
+        {"render.jpg", 1, "render.jpg", true},     {"shot.JPEG", 1, "shot.JPEG", true},
+        {"plain.bmp", 2, "plain.bmp", false},      {"bare", 2, "bare.jpg", true},
+        {"bare1", 1, "bare1.bmp", false},          {"odd.xyz", 2, "odd.xyz", true},
+        {"odd1.xyz", 1, "odd1.xyz", false},
+    };
+    QTimer::singleShot(0, window, [&] {
+        for (const auto &c : cases) {
+            window->ChooseSaveName = [&](QString &name, int &filter) {
+                name = dir.filePath(QString::fromLatin1(c.typed));
+                filter = c.filter;
+                return true;
+            };
+            window->findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->click();
+        }
+        window->findChild<QToolButton *>(QStringLiteral("sButton1"))->click();
+    });
+    PressF9();
+    for (const auto &c : cases) {
+        QFile f(dir.filePath(QString::fromLatin1(c.written)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.typed;
+        const QByteArray head = f.read(2);
+        EXPECT_EQ(head, c.jpeg ? QByteArray("\xff\xd8", 2) : QByteArray("BM")) << c.typed;
+        EXPECT_EQ(QImage(f.fileName()).size(), QSize(320, 240)) << c.typed;
+    }
 }
 
 // A progress window whose user cancels at the first step.

@@ -464,3 +464,27 @@ TEST(ShopInfo, JoinsTheFourKeysKeepingSeparators)
     file.close();
     EXPECT_EQ(ReadShopInfo(ini), QStringLiteral("A, B, C, Тел:1"));
 }
+
+// The prints show only the showroom's details settings.ini holds.
+TEST(ShopInfo, ThePrintedLineLeavesOutWhatIsMissing)
+{
+    const struct {
+        const char *info, *printed;
+    } cases[] = {
+        {"", ""},
+        {"City=A\nName=B\nAddress=C\nTelephone=1\n", "A, B, C, Тел:1"},
+        {"Name=B\n", "B"},
+        {"City=A\nTelephone=1\n", "A, Тел:1"},
+        {"Telephone=1\n", "Тел:1"},
+        {"City= \nName=B\nAddress=C\n", "B, C"},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("settings.ini"));
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("[Info]\n") + c.info);
+        file.close();
+        EXPECT_EQ(ReadPrintedShopLine(ini), QString::fromUtf8(c.printed)) << c.info;
+    }
+}

@@ -94,29 +94,68 @@ TEST(PricingComposition, WholeProjectMergesAcrossObjectsAndAnObjectFilters)
     EXPECT_FALSE(c.PanelDataFilterRecord(panel, nullptr));
 }
 
-// Closing the dialog before anything collected the composition from the scene keeps the
-// project's saved lines; a collected one replaces them with its fittings.
-TEST(PricingComposition, ClosingMakesTheSavedLinesOfTheFittings)
+// Closing the dialog replaces the project's saved lines by the composition's fittings followed by
+// the whole project's accompanying items (an empty dialog leaves none); the lines an opened
+// project's items came from are made again as they were.
+TEST(PricingComposition, ClosingMakesTheSavedLinesOfTheFittingsAndTheItems)
 {
     CFurnitureTree tree;
     std::vector<InfoFurn> lines{{QString(), QStringLiteral("Старая"), 1, QString(), 1}};
     TComposition c;
-    // Not collected from the scene: the saved lines stay.
-    StoreComposition(c, {}, tree, lines);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].Name, QStringLiteral("Старая"));
-    c.Collected = true;
     StoreComposition(c, {}, tree, lines);
     EXPECT_TRUE(lines.empty());
 
     AddFittingRow(c.Furniture, 0, QStringLiteral("F1"), QStringLiteral("Петля"), 2.5, QStringLiteral("шт"), 10);
     AddFittingRow(c.Furniture, 0, QStringLiteral("F2"), QStringLiteral("Ручка"), 3.5, QStringLiteral("шт"), 20);
-    StoreComposition(c, {}, tree, lines);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].Article, QStringLiteral("F1"));
-    EXPECT_EQ(lines[0].Count, 2);
-    EXPECT_EQ(lines[1].Count, 4);
-    EXPECT_DOUBLE_EQ(lines[1].Cost, 20);
+    std::vector<TAttLine> atts(4);
+    atts[0].Name = QStringLiteral("Конфирмат");
+    atts[0].Count = 40.5;  // whole, ties to even
+    atts[0].Unit = QStringLiteral("шт");
+    atts[0].Cost = 0.05;
+    atts[1].Name = QStringLiteral("Клей");  // one object's: its report master keeps it
+    atts[1].Count = 2;
+    atts[1].ObjectID = 7;
+    atts[2].Name = QStringLiteral("Лента");  // no count yet
+    atts[2].Unit = QStringLiteral("м");
+    atts[2].Cost = 1.25;
+    atts[3].Name = QStringLiteral("Шуруп");
+    atts[3].Count = 1e12;  // kept within 32 bits
+    StoreComposition(c, atts, tree, lines);
+    const struct {
+        const char *article, *name;
+        int32_t count;
+        const char *unit;
+        double cost;
+    } expected[] = {{"F1", "Петля", 2, "шт", 10},     {"F2", "Ручка", 4, "шт", 20},
+                    {"", "Конфирмат", 40, "шт", 0.05}, {"", "Лента", 0, "м", 1.25},
+                    {"", "Шуруп", INT32_MAX, "", 0}};
+    ASSERT_EQ(lines.size(), std::size(expected));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines[i].Article, QString::fromUtf8(expected[i].article));
+        EXPECT_EQ(lines[i].Name, QString::fromUtf8(expected[i].name));
+        EXPECT_EQ(lines[i].Count, expected[i].count);
+        EXPECT_EQ(lines[i].Unit, QString::fromUtf8(expected[i].unit));
+        EXPECT_DOUBLE_EQ(lines[i].Cost, expected[i].cost);
+    }
+
+    // The lines back as items of the whole project, and closing again makes the same lines.
+    const std::vector<TAttLine> back = AccompanyingFromLines(lines);
+    ASSERT_EQ(back.size(), lines.size());
+    EXPECT_EQ(back[2].Name, QStringLiteral("Конфирмат"));
+    EXPECT_EQ(back[2].Count, std::optional<double>(40));
+    EXPECT_EQ(back[2].Unit, QStringLiteral("шт"));
+    EXPECT_DOUBLE_EQ(back[2].Cost, 0.05);
+    EXPECT_EQ(back[2].ObjectID, 0);
+    std::vector<InfoFurn> again;
+    StoreComposition(TComposition{}, back, tree, again);
+    ASSERT_EQ(again.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(again[i].Name, lines[i].Name);
+        EXPECT_EQ(again[i].Count, lines[i].Count);
+        EXPECT_EQ(again[i].Unit, lines[i].Unit);
+        EXPECT_EQ(again[i].Cost, lines[i].Cost);
+    }
 }
 
 namespace pricing_composition_test {
@@ -140,14 +179,6 @@ TEST_F(PricingCompositionTree, ClosingEmptiesFittingRecordsAndMakesTheObjectsMas
 
     TComposition c;
     c.Filters.push_back({QStringLiteral("B"), b->GetKey()});
-    // Uncollected, the fitting records stay; the masters are made all the same.
-    {
-        std::vector<InfoFurn> kept;
-        StoreComposition(c, {}, *scene, kept);
-        EXPECT_EQ(infoA->InfoFurns.size(), 1u);
-        EXPECT_EQ(infoB->InfoFurns.size(), 1u);
-    }
-    c.Collected = true;
     std::vector<TAttLine> atts(2);
     atts[0].Name = QStringLiteral("Клей");
     atts[0].Count = 2.5;

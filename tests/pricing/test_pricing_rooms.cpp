@@ -150,7 +150,7 @@ TEST(PricingRooms, PictureSizesTakeOnePointNineInExtendedPrecision)
     }
 }
 
-TEST(PricingRooms, TheSheetPlacesTheViewsByTheirShareOfThePanel)
+TEST(PricingRooms, TheSheetPlacesTheViewsByTheirShareOfThePanelKeepingTheirProportions)
 {
     QTemporaryDir dir;
     const QString shot = dir.filePath(QStringLiteral("prnt0.jpg"));
@@ -181,16 +181,21 @@ TEST(PricingRooms, TheSheetPlacesTheViewsByTheirShareOfThePanel)
     EXPECT_TRUE(items[4].Content.isEmpty());
     EXPECT_EQ(items[5].Rect, QRectF(10 * mm, M + 11 * mm + 2, 5 * mm, 5 * mm));
     EXPECT_EQ(items[6].Content, QStringLiteral("Nk3D 1.0"));
-    // View 0: 49 % wide (integer percent), the whole height; view 1 from 50 % across, 49 % high.
-    const double scaledHeight = PH - 2 * M - 15 * mm;
+    // The panel of 1000 x 600 scaled alike into the frame below the header (its width is the
+    // narrower room), centred down: each view keeps its proportions and its place.
+    const double areaTop = M + 16 * mm + 1, areaHeight = PH - M - areaTop, scale = (PW - 2 * M) / 1000;
+    ASSERT_LT(600 * scale, areaHeight);
+    const double left = M, top = areaTop + (areaHeight - 600 * scale) / 2;
     EXPECT_EQ(items[7].Content, shot);
-    EXPECT_DOUBLE_EQ(items[7].Rect.left(), M);
-    EXPECT_DOUBLE_EQ(items[7].Rect.top(), M + 16 * mm + 1);
-    EXPECT_DOUBLE_EQ(items[7].Rect.width(), (PW - 2 * M) * 49 * 0.01);
-    EXPECT_DOUBLE_EQ(items[7].Rect.height(), scaledHeight * 100 * 0.01);
-    EXPECT_DOUBLE_EQ(items[8].Rect.left(), M + (PW - 2 * M) * 50 * 0.01);
-    EXPECT_DOUBLE_EQ(items[8].Rect.width(), (PW - 2 * M) * 49 * 0.01);
-    EXPECT_DOUBLE_EQ(items[8].Rect.height(), scaledHeight * 49 * 0.01);
+    EXPECT_DOUBLE_EQ(items[7].Rect.left(), left);
+    EXPECT_DOUBLE_EQ(items[7].Rect.top(), top);
+    EXPECT_DOUBLE_EQ(items[7].Rect.width(), 499 * scale);
+    EXPECT_DOUBLE_EQ(items[7].Rect.height(), 600 * scale);
+    EXPECT_DOUBLE_EQ(items[8].Rect.left(), left + 503 * scale);
+    EXPECT_DOUBLE_EQ(items[8].Rect.top(), top);
+    EXPECT_DOUBLE_EQ(items[8].Rect.width(), 497 * scale);
+    EXPECT_DOUBLE_EQ(items[8].Rect.height(), 299 * scale);
+    EXPECT_LE(items[8].Rect.right(), PW - M);
     // The shop on the right, then the frame.
     EXPECT_EQ(items[9].Content, QStringLiteral("Салон"));
     EXPECT_TRUE(items[9].RightAligned);
@@ -199,4 +204,38 @@ TEST(PricingRooms, TheSheetPlacesTheViewsByTheirShareOfThePanel)
     EXPECT_EQ(items[11].Rect, QRectF(PW - M, M + 16 * mm + 1, 0, PH - 2 * M - 16 * mm - 1));
     EXPECT_EQ(items[12].Rect, QRectF(M, M + 16 * mm + 1, 0, PH - 2 * M - 16 * mm - 1));
     EXPECT_EQ(items[13].Rect, QRectF(M, PH - M, PW - 2 * M, 0));
+}
+
+// However the panel is shaped, every view's picture keeps the view's proportions and lies inside
+// the frame below the header.
+TEST(PricingRooms, EveryViewOfTheSheetKeepsItsProportions)
+{
+    const struct {
+        int panelWidth, panelHeight;
+        std::vector<Pricing::TSheetView> views;
+    } cases[] = {
+        {1000, 600, {{0, 0, 0, 499, 299, {}}, {1, 503, 0, 497, 299, {}}, {2, 0, 303, 499, 297, {}}, {3, 503, 303, 497, 297, {}}}},
+        {500, 1000, {{0, 0, 0, 500, 1000, {}}}},  // a plan taller than wide
+        {600, 1000, {{0, 0, 0, 298, 498, {}}, {1, 302, 0, 298, 498, {}}, {2, 0, 502, 600, 498, {}}}},
+        {1600, 300, {{0, 0, 0, 1600, 300, {}}}},
+    };
+    const double mm = Pricing::SheetUnitsPerMm, M = 37;
+    for (const auto &c : cases) {
+        Pricing::TSheetInputs in;
+        in.PanelWidth = c.panelWidth;
+        in.PanelHeight = c.panelHeight;
+        in.Views = c.views;
+        int found = 0;
+        for (const Pricing::TSheetItem &item : Pricing::AllViewsSheet(in)) {
+            if (item.Kind != Pricing::TSheetItem::Picture || !item.Stretched || item.Rect.top() < M + 16 * mm) continue;
+            const Pricing::TSheetView &v = c.views[std::size_t(found++)];
+            SCOPED_TRACE(testing::Message() << c.panelWidth << "x" << c.panelHeight << " view " << v.Index);
+            EXPECT_NEAR(item.Rect.width() / item.Rect.height(), double(v.Width) / v.Height, 1e-9);
+            EXPECT_GE(item.Rect.left(), M - 1e-9);
+            EXPECT_LE(item.Rect.right(), in.PageWidth - M + 1e-9);
+            EXPECT_GE(item.Rect.top(), M + 16 * mm + 1 - 1e-9);
+            EXPECT_LE(item.Rect.bottom(), in.PageHeight - M + 1e-9);
+        }
+        EXPECT_EQ(found, int(c.views.size()));
+    }
 }

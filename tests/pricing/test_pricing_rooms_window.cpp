@@ -1,6 +1,7 @@
 // The room prints from the print menu of the real main window: the explication, the plan of the
 // active view and the sheet of all views, each written as a PDF and read back.
 #include "PricingWindowTest.h"
+#include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "pricing/RoomPrints.h"
 #include "walls/ui/RoomsMode.h"
@@ -115,4 +116,89 @@ TEST_F(PricingWindow, TheRoomPrintsOfThePrintMenuGoToPdf)
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b")))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("842 x 595 pts"))) << info.toStdString();  // A4 across
     QLocale::setDefault(QLocale::c());
+}
+
+namespace pricing_rooms_window_test {
+// The pictures' resolutions across and down as pdfimages lists them: equal when a picture is
+// drawn in its own proportions.
+std::vector<std::pair<int, int>> RoomsWindowPdfResolutions(const QString &pdf)
+{
+    QProcess list;
+    list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    std::vector<std::pair<int, int>> out;
+    if (!list.waitForFinished(20000) || list.exitCode() != 0) return out;
+    const QStringList lines = QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (const QString &line : lines.mid(2)) {
+        const QStringList cells = line.simplified().split(QLatin1Char(' '));
+        if (cells.size() > 13 && cells[2] == QLatin1String("image")) out.emplace_back(cells[12].toInt(), cells[13].toInt());
+    }
+    return out;
+}
+}
+
+// "Все окна" with the window taller than wide (the views too): every view's picture is printed in
+// the view's own proportions, read back from the PDF.
+TEST_F(PricingWindow, TheSheetOfAllViewsPrintsEveryViewInItsProportions)
+{
+    Add(QStringLiteral("Ш-600"), QStringLiteral("Тумба"), 100, 0, 600);
+    for (const QSize size : {QSize(640, 1000), QSize(1200, 600)}) {
+        SCOPED_TRACE(size.width());
+        form->resize(size);
+        QApplication::processEvents();
+        form->RoomPrintPdf = root.filePath(QStringLiteral("sheet%1.pdf").arg(size.width()));
+        Command("mmaPrintAllWindow")->trigger();
+        const QString kept = QStringLiteral("/tmp/pricing_sheet%1.pdf").arg(size.width());
+        QFile::remove(kept);
+        QFile::copy(form->RoomPrintPdf, kept);
+        const std::vector<std::pair<int, int>> ppi = pricing_rooms_window_test::RoomsWindowPdfResolutions(form->RoomPrintPdf);
+        if (ppi.empty() && !QFile::exists(form->RoomPrintPdf)) FAIL() << "no sheet";
+        std::vector<QSize> views;
+        for (const TViewPane &pane : form->Bars().Panes())
+            if (pane.View >= 0 && pane.View <= 3) views.push_back({int(pane.Rect.right - pane.Rect.left), int(pane.Rect.bottom - pane.Rect.top)});
+        ASSERT_EQ(ppi.size(), views.size());
+        const std::vector<QSize> pictures = RoomsWindowPdfImages(form->RoomPrintPdf);
+        for (std::size_t i = 0; i < ppi.size(); ++i) {
+            // pdfimages rounds each resolution to a whole number.
+            EXPECT_NEAR(ppi[i].first, ppi[i].second, 1) << "picture " << i;
+            EXPECT_NEAR(double(pictures[i].width()) / pictures[i].height(), double(views[i].width()) / views[i].height(), 0.01);
+        }
+    }
+}
+
+// The dimensions on the sheet of all views are as large against the view's picture as on the
+// screen: the printed picture, brought down to the view's size, matches the view as shown.
+TEST_F(PricingWindow, TheSheetOfAllViewsPrintsTheDimensionsAsTheViewShowsThem)
+{
+    CWallList &walls = form->Rooms()->List();
+    const FPOINT corners[4] = {{0, 0}, {3, 0}, {3, 2}, {0, 2}};
+    for (int i = 0; i < 4; ++i) walls.AddWallSegment(corners[i], corners[(i + 1) % 4]);
+    walls.RebuildAll();
+    form->ApplyLayout(1);
+    QApplication::processEvents();
+    form->ViewCamera(0)->SetViewAndProjection(1, {1.5f, 1, -8}, {1.5f, 1, 0}, {0, 1, 0}, 0.1f, 100);
+    form->D3DApp()->SelectView(0);
+    form->D3DApp()->Render();
+    Command("btnAutoSizeWall")->trigger();
+    form->D3DApp()->RenderAllViews = true;
+    form->D3DApp()->Render();
+    QApplication::processEvents();
+    const QImage screen = form->DrawPanel()->Device().ViewImage(0).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(screen.isNull());
+    form->RoomPrintPdf = root.filePath(QStringLiteral("dims.pdf"));
+    Command("mmaPrintAllWindow")->trigger();
+    const QImage printed = QImage(root.filePath(QStringLiteral("PrintFile/prnt0.jpg")))
+                               .scaled(screen.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                               .convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(printed.size(), screen.size());
+    // The dark pixels, the labels' digits most of them, inside the view's frame and below its
+    // caption: as many in the print as on the screen when the labels keep their size.
+    const auto darkPixels = [](const QImage &image) {
+        long long n = 0;
+        for (int y = 30; y < image.height() - 4; ++y)
+            for (int x = 4; x < image.width() - 4; ++x) n += qGray(image.pixel(x, y)) < 128;
+        return n;
+    };
+    const long long dark = darkPixels(screen), matched = darkPixels(printed);
+    ASSERT_GT(dark, 50);
+    EXPECT_NEAR(double(matched) / double(dark), 1.0, 0.35) << matched << " against " << dark;
 }

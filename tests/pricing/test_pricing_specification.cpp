@@ -1,5 +1,6 @@
 // The customer specification's calls into its report sink, recorded.
 #include "framework/Error.h"
+#include "pricing/Money.h"
 #include "pricing/Specification.h"
 
 #include <QStringList>
@@ -36,10 +37,11 @@ public:
     {
         Calls << QStringList{QStringLiteral("Long"), number, article, colour, name, count, cost, sum}.join(QLatin1Char('|'));
     }
-    void AddAddition(const QString &name, float percent, float amount) override
+    void AddAddition(const QString &name, double percent, double amount) override
     {
         Calls << QStringList{QStringLiteral("Surcharge"), name, QString::number(percent), QString::number(amount)}.join(QLatin1Char('|'));
     }
+    void SetItogSumm(double total) override { Calls << QStringLiteral("Total|") + QString::number(total); }
     void ShowMorvaSpecification() override
     {
         Calls << QStringLiteral("Show");
@@ -89,6 +91,7 @@ TEST(PricingSpecification, CallsInOrderWithTheirNumbersAndTheUsedSurchargeOnly)
         QStringLiteral("Long|1|413||Столешница|2|10,25|20,5"),
         QStringLiteral("Long|2|413||Столешница|2|10,25|20,5"),
         QStringLiteral("Surcharge|Доставка|10|497.9"),
+        QStringLiteral("Total|5476.9"),
         QStringLiteral("Show"),
         QStringLiteral("Deinitialize")};
     EXPECT_EQ(sink.Calls, expected);
@@ -101,7 +104,7 @@ TEST(PricingSpecification, EmptyProjectStillShowsAndAFailureReleasesTheSink)
     TRecordingSink sink;
     PrintSpecification(lists, {{QStringLiteral("Доставка"), 10, true}}, QString(), {}, sink);
     EXPECT_EQ(sink.Calls, (QStringList{QStringLiteral("Initialize "), QStringLiteral("InitMorvaReport|||||||"),
-                                       QStringLiteral("Surcharge|Доставка|10|0"), QStringLiteral("Show"),
+                                       QStringLiteral("Surcharge|Доставка|10|0"), QStringLiteral("Total|0"), QStringLiteral("Show"),
                                        QStringLiteral("Deinitialize")}));
     TRecordingSink failing;
     failing.FailOnShow = true;
@@ -121,4 +124,45 @@ TEST(PricingSpecification, SurchargeAmountFromTheFreshBase)
     TRecordingSink sink;
     PrintSpecification(lists, {{QStringLiteral("A"), 5, false}, {QStringLiteral("B"), 10, true}}, QString(), {}, sink);
     EXPECT_TRUE(sink.Calls.contains(QStringLiteral("Surcharge|B|10|150")));
+}
+
+// The printed surcharges are in cents and, with the base, make the dialog's total: the last one
+// used takes what the others leave.
+TEST(PricingSpecification, PrintedSurchargesAddUpToTheDialogsTotal)
+{
+    const struct {
+        double base;
+        std::vector<TSurcharge> surcharges;
+        std::vector<double> printed;
+        double total;
+    } cases[] = {
+        {100.05, {{QStringLiteral("A"), 10, true}}, {10}, 110.05},
+        {157.5, {{QStringLiteral("A"), 10, true}, {QStringLiteral("B"), 5, true}}, {15.75, 7.87}, 181.12},
+        {157.5, {{QStringLiteral("A"), 10, true}, {QStringLiteral("Off"), 50, false}, {QStringLiteral("B"), 5, true}}, {15.75, 7.87}, 181.12},
+        {333.33, {{QStringLiteral("A"), 3, true}, {QStringLiteral("B"), 3, true}, {QStringLiteral("C"), 3, true}}, {10, 10, 10}, 363.33},
+        {99999.99, {{QStringLiteral("A"), 12.5, true}, {QStringLiteral("B"), -3, true}}, {12500, -3000}, 109499.99},
+        {1234567.89, {}, {}, 1234567.89},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.base);
+        TPriceLists lists;
+        TObjectLine object;
+        object.Count = 1;
+        object.Cost = c.base;
+        TPriceLists::Post(object);
+        lists.Objects.push_back(object);
+        lists.RecalcTotal(c.surcharges);
+        EXPECT_DOUBLE_EQ(lists.Total, c.total);
+        const std::vector<double> printed = PrintedSurcharges(lists, c.surcharges);
+        ASSERT_EQ(printed.size(), c.printed.size());
+        double sum = RoundMoney(lists.BaseSum);
+        for (std::size_t i = 0; i < printed.size(); ++i) {
+            EXPECT_DOUBLE_EQ(printed[i], c.printed[i]) << i;
+            sum += printed[i];
+        }
+        EXPECT_DOUBLE_EQ(RoundMoney(sum), lists.Total);
+        TRecordingSink sink;
+        PrintSpecification(lists, c.surcharges, QString(), {}, sink);
+        EXPECT_TRUE(sink.Calls.contains(QStringLiteral("Total|") + QString::number(c.total))) << sink.Calls.join(QLatin1Char('\n')).toStdString();
+    }
 }

@@ -12,7 +12,7 @@ class TRecordingTitle : public Pricing::ITitleSheetSink {
 public:
     void Initialize(const QString &text) override { Calls << QStringLiteral("Initialize ") + text; }
     void SetProgramVersion(const QString &title) override { Calls << QStringLiteral("SetProgramVersion ") + title; }
-    void SetItogSumm(float total) override { Calls << QStringLiteral("SetItogSumm %1").arg(double(total)); }
+    void SetItogSumm(double total) override { Calls << QStringLiteral("SetItogSumm %1").arg(total, 0, 'f', 2); }
     void InitMorvaReport(const Pricing::TOrderTexts &o) override
     {
         Calls << QStringList{QStringLiteral("InitMorvaReport"), o.Number, o.Name, o.Customer, o.Address, o.MadeDate,
@@ -45,7 +45,7 @@ TEST(PricingTitleSheet, CallsTheSinkInItsOrderAndReleasesItAfterAFailure)
     };
     in.Total = [&] {
         steps << QStringLiteral("total");
-        return 181.125;
+        return 1234567.89;  // beyond what 32 bits hold to the cent
     };
     in.Order = [] {
         return Pricing::TOrderTexts{QStringLiteral("17"), QStringLiteral("Кухня"), QStringLiteral("Иванов"), QStringLiteral("Мира, 1"),
@@ -54,7 +54,7 @@ TEST(PricingTitleSheet, CallsTheSinkInItsOrderAndReleasesItAfterAFailure)
     TRecordingTitle sink;
     Pricing::PrintOrderTitle(in, sink);
     EXPECT_EQ(sink.Calls, (QStringList{QStringLiteral("Initialize Initialize"), QStringLiteral("SetProgramVersion Nk3D 1.0"),
-                                       QStringLiteral("SetItogSumm 181.125"),
+                                       QStringLiteral("SetItogSumm 1234567.89"),
                                        QStringLiteral("InitMorvaReport 17 Кухня Иванов Мира, 1 01.02.2027 15.01.2027 Салон"),
                                        QStringLiteral("ClearParameters"),
                                        QStringLiteral("SetMorvaMainPicture /data/PrintFile/title.jpg"),

@@ -44,12 +44,14 @@ TEST_F(PricingWindow, PricesEditedInTheDialogGoBackIntoTheSceneWithUndo)
             // A fitting of the composition becomes the project's saved price line on closing.
             AddFittingRow(dlg->Composition.Furniture, 0, QStringLiteral("F1"), QStringLiteral("Петля"), 2.5,
                           QStringLiteral("шт"), 10);
-            dlg->Composition.Collected = true;
             QTest::mouseClick(dlg->CloseBtn, Qt::LeftButton);
         },
         [&] { Command("mmaPrintReports")->trigger(); });
-    ASSERT_EQ(form->Document()->PriceInfoLines.Lines.size(), 1u);
+    // The fitting, then the accompanying item.
+    ASSERT_EQ(form->Document()->PriceInfoLines.Lines.size(), 2u);
     EXPECT_EQ(form->Document()->PriceInfoLines.Lines[0].Count, 2);
+    EXPECT_EQ(form->Document()->PriceInfoLines.Lines[1].Name, QStringLiteral("Шкант"));
+    EXPECT_EQ(form->Document()->PriceInfoLines.Lines[1].Count, 50);
 
     EXPECT_DOUBLE_EQ(double(box1->GetAbout()->m_Product.price), 120.5);
     EXPECT_DOUBLE_EQ(double(box2->GetAbout()->m_Product.price), 120.5);
@@ -68,7 +70,8 @@ TEST_F(PricingWindow, PricesEditedInTheDialogGoBackIntoTheSceneWithUndo)
         },
         [&] { Command("mmaPrintReports")->trigger(); });
 
-    // Saved and opened again: the prices stay; a new project forgets the accompanying items.
+    // Saved and opened again: the prices stay, the saved lines come back as accompanying items;
+    // a new project forgets them.
     const QString file = root.filePath(QStringLiteral("priced.3di"));
     ASSERT_TRUE(form->SaveProjectFile(file));
     ASSERT_TRUE(form->OpenProject(file));
@@ -81,9 +84,14 @@ TEST_F(PricingWindow, PricesEditedInTheDialogGoBackIntoTheSceneWithUndo)
         ++boxes;
     }
     EXPECT_EQ(boxes, 2);
-    ASSERT_EQ(form->Document()->PriceInfoLines.Lines.size(), 1u);
+    ASSERT_EQ(form->Document()->PriceInfoLines.Lines.size(), 2u);
     EXPECT_EQ(form->Document()->PriceInfoLines.Lines[0].Name, QStringLiteral("Петля"));
     EXPECT_EQ(form->Document()->PriceInfoLines.Lines[0].Count, 2);
+    const std::vector<TAttLine> &atts = form->PriceDialog()->Lists.Atts;
+    ASSERT_EQ(atts.size(), 2u);
+    EXPECT_EQ(atts[1].Name, QStringLiteral("Шкант"));
+    EXPECT_EQ(atts[1].Count, std::optional<double>(50));
+    Command("mmaNew")->trigger();
     EXPECT_TRUE(form->PriceDialog()->Lists.Atts.empty());
 }
 

@@ -92,6 +92,16 @@ TEST(RenderSizes, SavedNamesGetTheirExtensionByTheFileNameOnly)
         EXPECT_EQ(RenderSizes::SaveName(QString::fromLatin1(c.chosen), c.filter), QString::fromLatin1(c.saved)) << c.chosen;
 }
 
+TEST(RenderSizes, TheExtensionDecidesTheSavedType)
+{
+    const struct {
+        const char *name;
+        int filter, saved;
+    } cases[] = {{"/tmp/room.jpg", 1, 2}, {"/tmp/room.JPEG", 1, 2}, {"/tmp/room.bmp", 2, 1}, {"/tmp/room.BMP", 2, 1},
+                 {"/tmp/room.png", 2, 2}, {"/tmp/room.png", 1, 1}, {"/tmp/my.jpg/room", 1, 1}, {"/tmp/room", 2, 2}};
+    for (const auto &c : cases) EXPECT_EQ(RenderSizes::SaveFilter(QString::fromLatin1(c.name), c.filter), c.saved) << c.name;
+}
+
 TEST(RenderSizes, CaptionTellsTheSeconds)
 {
     EXPECT_EQ(RenderSizes::TimedCaption(QStringLiteral("Рендеринг"), 2.5),

@@ -1,6 +1,7 @@
 // The File menu's commands: new, open, save, save as, the reserve copy, the save question and
 // the file dialogs, the window caption and the preview picture saved with a project.
 #include "mainwindow/ui/SDIAppForm.h"
+#include "pricing/ui/SimplePriceMakingDlg.h"
 #include "nodeframes/ui/FrameCupboard.h"
 #include "nodeframes/ui/FrameNodeMaterials.h"
 #include "walls/ui/RoomsMode.h"
@@ -228,6 +229,8 @@ Project::TProjectFile::TLoadResult TSDIAppForm::LoadProjectFile(const QByteArray
     MainProgressBar->setRange(0, 0);
     MainProgressBar->show();
     const auto result = FDocument->LoadImage(image);
+    // The project's accompanying items come with its saved price lines.
+    if (FPriceDlg) FPriceDlg->TakeProjectLines(FDocument->PriceInfoLines.Lines);
     if (FRooms) FRooms->Rebuild3D();
     MainProgressBar->hide();
     FD3DApp->Render();

@@ -135,7 +135,7 @@ void TSDIAppForm::mmaWindowNumbersClick()
     const QString settings = ProgramFolderFile("settings.ini");
     Pricing::TNumberedPrintInputs in;
     in.ProgramFolder = Paths::ProgramFolder();
-    in.Shop = ReadShopInfo(settings);
+    in.Shop = ReadPrintedShopLine(settings);
     in.Picture = picture;
     in.ProgramTitle = QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion();
     in.OrderName = FDocument->Order.OrderName;

@@ -97,6 +97,7 @@ Pricing::TSimplePriceMakingDlg *TSDIAppForm::PriceDialog()
     };
     context.ScriptHooks.IsFittingKey = [](int32_t key) { return TMasterFurniture::FindByNodeId(key) != nullptr; };
     FPriceDlg = new Pricing::TSimplePriceMakingDlg(std::move(context), this);
+    FPriceDlg->TakeProjectLines(FDocument->PriceInfoLines.Lines);
     return FPriceDlg;
 }
 
@@ -109,7 +110,7 @@ Pricing::TOrderTexts TSDIAppForm::OrderTexts() const
                                 o.OrderAdres,
                                 Project::TOrderInfo::DateToText(o.DateMade),
                                 Project::TOrderInfo::DateToText(o.OrderDate),
-                                ReadShopInfo(ProgramFolderFile("settings.ini"))};
+                                ReadPrintedShopLine(ProgramFolderFile("settings.ini"))};
 }
 
 QString TSDIAppForm::RenderTitlePicture()

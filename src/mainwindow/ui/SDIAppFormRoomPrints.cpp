@@ -18,6 +18,7 @@
 #include "mainwindow/ShopInfo.h"
 #include "mainwindow/ui/GridBindCommands.h"
 #include "mainwindow/ui/PlanPrintScene.h"
+#include "dimensions/SizeBaze.h"
 #include "dimensions/ui/FrameMechanic.h"
 #include "mainwindow/ui/SDIAppForm.h"
 #include "mainwindow/ui/SDIAppFormCommon.h"
@@ -72,7 +73,7 @@ Pricing::TRoomPrintInputs TSDIAppForm::RoomPrintInputs() const
     const QString settings = ProgramFolderFile("settings.ini");
     Pricing::TRoomPrintInputs in;
     in.ProgramFolder = Paths::ProgramFolder();
-    in.Shop = ReadShopInfo(settings);
+    in.Shop = ReadPrintedShopLine(settings);
     in.ProgramTitle = QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion();
     in.Logo = TIniFile(settings).ReadString(QStringLiteral("Reports"), QStringLiteral("Logo"), QString());
     in.OrderName = FDocument->Order.OrderName;
@@ -190,8 +191,20 @@ void TSDIAppForm::mmaPrintAllWindowClick()
             const QString file = Paths::Join(QStringLiteral("PrintFile/prnt") + QString::number(pane.View) + QStringLiteral(".jpg"));
             const QSize size = Pricing::SheetPictureSize(w, h);
             const int32_t mode = FD3DApp->GetViewRenderMode(uint32_t(pane.View));
+            // The dimensions' labels grow with the picture, so that they print as large against
+            // the view as the screen shows them.
+            Dimensions::TSizeBaze *sizes = FrameMechanic1 ? FrameMechanic1->Baze() : nullptr;
+            const double keptText = sizes ? sizes->TextScale : 1.0;
+            if (sizes) {
+                sizes->TextScale = keptText * size.width() / w;
+                sizes->RefreshView(pane.View);
+            }
             const TScreenshotResult shot =
                 SaveScreenshot(*FD3DApp, FDrawPanel->Device(), uint32_t(pane.View), file, size.width(), size.height(), 4);
+            if (sizes) {
+                sizes->TextScale = keptText;
+                sizes->RefreshView(pane.View);
+            }
             FD3DApp->SetViewRenderMode(uint32_t(pane.View), mode);
             if (!shot.Written) {
                 ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Внимание")), shot.Error);

@@ -64,8 +64,10 @@ TReportTable &TReportDocument::Table(const QString &title, const QStringList &he
 {
     for (TReportTable &t : Tables)
         if (t.Title == title) return t;
-    Tables.push_back({title, headers, {}});
-    return Tables.back();
+    TReportTable &added = Tables.emplace_back();
+    added.Title = title;
+    added.Headers = headers;
+    return added;
 }
 
 int TReportDocument::Paint(QPagedPaintDevice &device) const
@@ -158,52 +160,83 @@ int TReportDocument::Layout(QPagedPaintDevice &device, int pageCount) const
         TCellWidths bodyWidths(body, device), boldWidths(bold, device);
         // The grid of a run of rows on one page is drawn at once when the run ends: a line
         // above and below every row, the columns' edges from the run's top to its bottom.
-        int runTop = -1;
+        std::vector<int> runEdges;
         std::vector<QLine> grid;
         const auto closeRun = [&] {
-            if (!draw || runTop < 0) return;
+            if (!draw || runEdges.empty()) return;
             grid.clear();
-            for (int at = runTop; at <= y; at += line) grid.emplace_back(left, at, edges.back() - 1, at);
-            for (int c = 0; c <= columns; ++c) grid.emplace_back(edges[c], runTop, edges[c], y);
+            for (int at : runEdges) grid.emplace_back(left, at, edges.back() - 1, at);
+            grid.emplace_back(left, y, edges.back() - 1, y);
+            for (int c = 0; c <= columns; ++c) grid.emplace_back(edges[c], runEdges.front(), edges[c], y);
             painter.drawLines(grid.data(), static_cast<int>(grid.size()));
-            runTop = -1;
+            runEdges.clear();
+        };
+        const auto room = [&](int c) { return edges[c + 1] - edges[c] - mm(2); };
+        // The lines of the wrapped column's text: words as long as they fit, a word too long
+        // for a line of its own cut; one line when the text fits.
+        const auto wrapped = [&](const QStringList &cells, TCellWidths &widths) {
+            QStringList lines;
+            const int c = table.WrapColumn;
+            if (c < 0 || c >= columns || c >= cells.size()) return lines;
+            const QString &s = cells[c];
+            if (widths.SurelyFits(s, room(c)) || widths.Width(s) <= room(c)) return lines;
+            QString current;
+            for (const QString &word : s.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                const QString joined = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+                if (current.isEmpty() || widths.Width(joined) <= room(c)) current = joined;
+                else {
+                    lines << current;
+                    current = word;
+                }
+            }
+            if (!current.isEmpty()) lines << current;
+            return lines;
         };
         const auto row = [&](const QStringList &cells, const QFont &font, bool header) {
+            TCellWidths &widths = header ? boldWidths : bodyWidths;
+            const QStringList wrap = header ? QStringList() : wrapped(cells, widths);
+            const int height = line * static_cast<int>(std::max<qsizetype>(1, wrap.size()));
             if (draw) {
-                if (runTop < 0) runTop = y;
+                runEdges.push_back(y);
                 useFont(font);
-                TCellWidths &widths = header ? boldWidths : bodyWidths;
                 const QRect whole(left, y, edges.back() - left, line);
                 if (header) painter.fillRect(whole, QColor(230, 230, 230));
                 const int baseline = y + (line + widths.Metrics.ascent() - widths.Metrics.descent()) / 2;
                 for (int c = 0; c < columns && c < cells.size(); ++c) {
                     const QString &s = cells[c];
                     if (s.isEmpty()) continue;
-                    const int room = edges[c + 1] - edges[c] - mm(2);
+                    const int space = room(c);
                     const bool toRight = table.RightFrom >= 0 && c >= table.RightFrom;
+                    if (c == table.WrapColumn && !wrap.isEmpty()) {
+                        for (qsizetype i = 0; i < wrap.size(); ++i)
+                            painter.drawText(QPoint(edges[c] + mm(1), baseline + int(i) * line),
+                                             widths.Metrics.elidedText(wrap[i], Qt::ElideRight, space));
+                        continue;
+                    }
                     // A left-aligned text that surely fits needs no measuring.
-                    if (!toRight && widths.SurelyFits(s, room)) {
+                    if (!toRight && widths.SurelyFits(s, space)) {
                         painter.drawText(QPoint(edges[c] + mm(1), baseline), s);
                         continue;
                     }
                     int width = widths.Width(s);
                     QString shown = s;
-                    if (width > room) {
-                        shown = widths.Metrics.elidedText(s, Qt::ElideRight, room);
+                    if (width > space) {
+                        shown = widths.Metrics.elidedText(s, Qt::ElideRight, space);
                         width = widths.Metrics.horizontalAdvance(shown);
                     }
                     painter.drawText(QPoint(toRight ? edges[c + 1] - mm(1) - width : edges[c] + mm(1), baseline), shown);
                 }
             }
-            y += line;
+            y += height;
         };
         need(line * 3);
         text(bold, table.Title);
         row(table.Headers, bold, true);
         for (const QStringList &cells : table.Rows) {
-            if (y + line > bottom) {
+            const int height = line * static_cast<int>(std::max<qsizetype>(1, wrapped(cells, bodyWidths).size()));
+            if (y + height > bottom) {
                 closeRun();
-                need(line * 2);
+                need(height + line);
                 row(table.Headers, bold, true);
             }
             row(cells, body, false);

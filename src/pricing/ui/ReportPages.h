@@ -20,6 +20,9 @@ struct TReportTable {
     std::vector<double> Shares;
     // Columns from this one on are aligned right (numbers); -1: none.
     int RightFrom = -1;
+    // A text of this column too long for its cell goes on over further lines of its row (the
+    // names); -1: none, texts too long are cut.
+    int WrapColumn = -1;
 };
 
 struct TReportDocument {

@@ -5,6 +5,7 @@
 #include "framework/Paths.h"
 #include "framework/Translate.h"
 #include "framework/IniFile.h"
+#include "infotree/InfoPayloads.h"
 #include "pricing/CompositionReports.h"
 #include "pricing/WarehouseFile.h"
 #include "pricing/ui/CompositionPrints.h"
@@ -267,10 +268,12 @@ void TSimplePriceMakingDlg::DelAttsBtnClick()
 
 void TSimplePriceMakingDlg::StorePricesToScene() { Lists.StorePricesToScene(static_cast<double>(FContext.Unit->Rate)); }
 
-void TSimplePriceMakingDlg::ClearAccompanying()
+void TSimplePriceMakingDlg::TakeProjectLines(const std::vector<InfoFurn> &lines)
 {
-    Lists.Atts.clear();
+    Lists.Atts = AccompanyingFromLines(lines);
+    Composition.Furniture.clear();
     DetailTab->Reload();
+    RecalcTotal();
 }
 
 bool TSimplePriceMakingDlg::eventFilter(QObject *watched, QEvent *event)

@@ -4,7 +4,8 @@
 // the surcharges in use, the buttons "Спецификация", "Надбавки" and "Закрыть". One instance
 // serves the whole run; every use starts with CollectProject. Closing writes the edited prices
 // back into the scene objects the lines counted, as one undo step, after the composition's
-// fittings became the project's saved price lines.
+// fittings and the accompanying items became the project's saved price lines, however the
+// dialog is closed.
 #include "pricing/Composition.h"
 #include "pricing/CompositionReports.h"
 #include "pricing/PriceLists.h"
@@ -86,8 +87,9 @@ public:
     void AttsDataNewRecord(TAttLine &row) const;
     // Writes edited prices back (also done when the dialog closes).
     void StorePricesToScene();
-    // The accompanying items of the last project go when another is made or opened.
-    void ClearAccompanying();
+    // Another project made or opened: its saved price lines become the accompanying items
+    // (none for a new project) and the composition's fittings of the last project go.
+    void TakeProjectLines(const std::vector<InfoFurn> &lines);
     // "На склад" of "Состав": the composition to a ".sklad" file; a failed write is named.
     void ExportSkladBtnClick();
     // The folder dialog of the exports, opened at `ExportFolder`; empty when cancelled.

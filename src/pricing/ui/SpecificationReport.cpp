@@ -34,23 +34,37 @@ QStringList OrderHeadLines(const TOrderTexts &order)
 void TSpecificationPreview::Initialize(const QString &currency)
 {
     FCurrency = currency;
-    FObjects = {TranslateText(QStringLiteral("Предметный ряд")),
-                {QStringLiteral("№"), TranslateText(QStringLiteral("Артикул")), TranslateText(QStringLiteral("Цвет")),
-                 TranslateText(QStringLiteral("Наименование")), TranslateText(QStringLiteral("Кол-во")),
-                 TranslateText(QStringLiteral("Цена")), TranslateText(QStringLiteral("Сумма"))},
-                {}};
-    FAtts = {TranslateText(QStringLiteral("Дополнения")),
-             {QStringLiteral("№"), TranslateText(QStringLiteral("Артикул")), TranslateText(QStringLiteral("Наименование")),
-              TranslateText(QStringLiteral("Ед. изм.")), TranslateText(QStringLiteral("Кол-во")),
-              TranslateText(QStringLiteral("Цена")), TranslateText(QStringLiteral("Сумма"))},
-             {}};
-    FLongItems = {TranslateText(QStringLiteral("Длинномеры")),
-                  {QStringLiteral("№"), TranslateText(QStringLiteral("Артикул")), TranslateText(QStringLiteral("Цвет")),
-                   TranslateText(QStringLiteral("Наименование")), TranslateText(QStringLiteral("Размер")),
+    // Column shares of the width, the name's the widest in each table (the accompanying items
+    // have theirs third, without a colour) and going on over further lines when it must;
+    // numbers on the right.
+    const std::vector<double> withColour{0.05, 0.14, 0.14, 0.33, 0.09, 0.12, 0.13};
+    const std::vector<double> items{0.05, 0.12, 0.36, 0.10, 0.09, 0.12, 0.16};
+    const auto table = [](const QString &title, const QStringList &headers, const std::vector<double> &shares, int wrap) {
+        TReportTable t;
+        t.Title = title;
+        t.Headers = headers;
+        t.Shares = shares;
+        t.RightFrom = 4;
+        t.WrapColumn = wrap;
+        return t;
+    };
+    FObjects = table(TranslateText(QStringLiteral("Предметный ряд")),
+                     {QStringLiteral("№"), TranslateText(QStringLiteral("Артикул")), TranslateText(QStringLiteral("Цвет")),
+                      TranslateText(QStringLiteral("Наименование")), TranslateText(QStringLiteral("Кол-во")),
+                      TranslateText(QStringLiteral("Цена")), TranslateText(QStringLiteral("Сумма"))},
+                     withColour, 3);
+    FAtts = table(TranslateText(QStringLiteral("Дополнения")),
+                  {QStringLiteral("№"), TranslateText(QStringLiteral("Артикул")), TranslateText(QStringLiteral("Наименование")),
+                   TranslateText(QStringLiteral("Ед. изм.")), TranslateText(QStringLiteral("Кол-во")),
                    TranslateText(QStringLiteral("Цена")), TranslateText(QStringLiteral("Сумма"))},
-                  {}};
+                  items, 2);
+    FLongItems = table(TranslateText(QStringLiteral("Длинномеры")),
+                       {QStringLiteral("№"), TranslateText(QStringLiteral("Артикул")), TranslateText(QStringLiteral("Цвет")),
+                        TranslateText(QStringLiteral("Наименование")), TranslateText(QStringLiteral("Размер")),
+                        TranslateText(QStringLiteral("Цена")), TranslateText(QStringLiteral("Сумма"))},
+                       withColour, 3);
     FSurcharges.clear();
-    FSum = FSurchargeSum = 0;
+    FTotal = 0;
 }
 
 void TSpecificationPreview::MorvaAddObject(const QString &article, const QString &colour, const QString &name, int32_t count,
@@ -58,7 +72,6 @@ void TSpecificationPreview::MorvaAddObject(const QString &article, const QString
 {
     FObjects.Rows.push_back({QString::number(FObjects.Rows.size() + 1), article, colour, name, QString::number(count),
                              CellText(cost), CellText(sum)});
-    FSum += sum;
 }
 
 void TSpecificationPreview::MorvaAddAtts(const QString &number, const QString &name, const QString &unit,
@@ -66,23 +79,18 @@ void TSpecificationPreview::MorvaAddAtts(const QString &number, const QString &n
 {
     const double sum = RoundMoney(CellNumber(count) * CellNumber(cost));
     FAtts.Rows.push_back({number, article, name, unit, count, cost, CellText(sum)});
-    FSum += sum;
 }
 
 void TSpecificationPreview::MorvaAddVarLength(const QString &number, const QString &article, const QString &colour,
                                         const QString &name, const QString &count, const QString &cost, const QString &sum)
 {
     FLongItems.Rows.push_back({number, article, colour, name, count, cost, sum});
-    FSum += CellNumber(sum);
 }
 
-void TSpecificationPreview::AddAddition(const QString &name, float percent, float amount)
+void TSpecificationPreview::AddAddition(const QString &name, double percent, double amount)
 {
     FSurcharges.push_back({name + QStringLiteral(" (") + CellText(percent) + QStringLiteral("%)"), amount});
-    FSurchargeSum += amount;
 }
-
-double TSpecificationPreview::Total() const { return RoundMoney(FSum + FSurchargeSum); }
 
 void TSpecificationPreview::Deinitialize() {}
 
@@ -93,16 +101,10 @@ TReportDocument TSpecificationPreview::Document() const
     doc.TopLine = FOrder.Shop.isNull() ? QStringLiteral("") : FOrder.Shop;  // drawn even when empty
     doc.Caption = TranslateText(QStringLiteral("Спецификация"));
     doc.HeadLines = OrderHeadLines(FOrder);
-    // Column shares of the width: number, article, colour or name, ..., sum; numbers on the right.
-    for (const TReportTable *table : {&FObjects, &FAtts, &FLongItems}) {
-        TReportTable t = *table;
-        t.Shares = {0.05, 0.14, 0.14, 0.33, 0.09, 0.12, 0.13};
-        t.RightFrom = 4;
-        doc.Tables.push_back(std::move(t));
-    }
+    for (const TReportTable *t : {&FObjects, &FAtts, &FLongItems}) doc.Tables.push_back(*t);
     for (const auto &[caption, amount] : FSurcharges)
-        doc.FootNotes << caption + QStringLiteral(": ") + CellText(RoundMoney(amount)) + QLatin1Char(' ') + FCurrency;
-    doc.FootLines << TranslateText(QStringLiteral("Итого:")) + QLatin1Char(' ') + CellText(Total()) + QLatin1Char(' ') + FCurrency;
+        doc.FootNotes << caption + QStringLiteral(": ") + CellText(amount) + QLatin1Char(' ') + FCurrency;
+    doc.FootLines << TranslateText(QStringLiteral("Итого:")) + QLatin1Char(' ') + CellText(FTotal) + QLatin1Char(' ') + FCurrency;
     return doc;
 }
 

@@ -29,7 +29,8 @@ public:
                          const QString &cost, const QString &article) override;
     void MorvaAddVarLength(const QString &number, const QString &article, const QString &colour, const QString &name,
                      const QString &count, const QString &cost, const QString &sum) override;
-    void AddAddition(const QString &name, float percent, float amount) override;
+    void AddAddition(const QString &name, double percent, double amount) override;
+    void SetItogSumm(double total) override { FTotal = total; }
     // The preview (or, with PdfFile set, the PDF written at once).
     void ShowMorvaSpecification() override;
     void Deinitialize() override;
@@ -43,8 +44,8 @@ public:
     QString PdfFile;
     // The preview asks where its PDF goes; tests answer.
     std::function<QString()> AskPdfFile;
-    // The sum of all lines and surcharges, rounded.
-    double Total() const;
+    // The total handed over, as the dialog shows it.
+    double Total() const { return FTotal; }
 
 private:
     TReportDocument Document() const;
@@ -53,7 +54,7 @@ private:
     TOrderTexts FOrder;
     TReportTable FObjects, FAtts, FLongItems;
     std::vector<std::pair<QString, double>> FSurcharges;  // caption, amount
-    double FSum = 0, FSurchargeSum = 0;
+    double FTotal = 0;
 };
 
 }

@@ -14,7 +14,7 @@ public:
     TTitleSheetPreview(QWidget *parent, QString currency) : FParent(parent), FCurrency(std::move(currency)) {}
     void Initialize(const QString &) override {}
     void SetProgramVersion(const QString &title) override { FProgram = title; }
-    void SetItogSumm(float total) override { FTotal = total; }
+    void SetItogSumm(double total) override { FTotal = total; }
     void InitMorvaReport(const TOrderTexts &order) override { FOrder = order; }
     void ClearParameters() override { FPicture.clear(); }
     void SetMorvaMainPicture(const QString &file) override { FPicture = file; }
@@ -29,7 +29,7 @@ private:
     QWidget *FParent;
     QString FCurrency, FProgram, FPicture;
     TOrderTexts FOrder;
-    float FTotal = 0;
+    double FTotal = 0;
 };
 
 }

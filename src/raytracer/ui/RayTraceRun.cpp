@@ -312,8 +312,7 @@ bool TRayDlg::RayTraceStart()
 
     AllocateBuffers(view);
     if (CheckBox1->isChecked() && !FileString->text().isEmpty() && !FPicture.isNull()) {
-        const bool jpeg = FileString->text().endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) ||
-                          FileString->text().endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive);
+        const bool jpeg = RenderSizes::SaveFilter(FileString->text(), 1) == 2;
         SaveRenderPicture(FPicture, RenderSizes::SaveName(FileString->text(), jpeg ? 2 : 1), jpeg ? "JPG" : "BMP");
     }
     Statistics->hide();

@@ -92,6 +92,8 @@ bool ChooseRenderPictureName(QWidget *parent, const std::function<bool(QString &
         filter = dialog->nameFilters().indexOf(dialog->selectedNameFilter()) == 1 ? 2 : 1;
     }
     name = RenderSizes::SaveName(name, filter);
+    // "render.jpg" typed under the bitmap filter is a JPEG file.
+    filter = RenderSizes::SaveFilter(name, filter);
     return true;
 }
 

@@ -18,7 +18,7 @@
 #include "mainwindow/ShopInfo.h"
 #include "mainwindow/ui/GridBindCommands.h"
 #include "mainwindow/ui/PlanPrintScene.h"
-#include "dimensions/SizeBaze.h"
+#include "dimensions/DimensionBase.h"
 #include "dimensions/ui/FrameMechanic.h"
 #include "mainwindow/ui/SDIAppForm.h"
 #include "mainwindow/ui/SDIAppFormCommon.h"

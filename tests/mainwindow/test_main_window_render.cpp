@@ -272,7 +272,7 @@ TEST_F(Render, TheTypedExtensionDecidesTheTypeOfTheSavedPicture)
                 filter = c.filter;
                 return true;
             };
-            window->findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->click();
+            window->findChild<QToolButton *>(QStringLiteral("btnSaveRender"))->click();
         }
         window->findChild<QToolButton *>(QStringLiteral("sButton1"))->click();
     });

@@ -68,8 +68,9 @@ TEST_F(MaterialFoldersTest, DecorFolderDefaultsReachEveryLevelByTheMask)
     top->Transparency = 25, top->Mirror = 50, top->Refraction = 1.5, top->Gloss = 0.3, top->Amplitude = 0.7;
     top->ReflectColor = 0x000080FF; // diffuse (1, 0.5, 0)
     top->DiffuseColor = 0x00FF0000; // specular blue
-    top->EmissionColor = 0x00000000;
-    top->AbsorptionColor = 0x00FFFFFF;
+    // Every colour its own, none the default: a colour written into another's place shows.
+    top->EmissionColor = 0x00302010;
+    top->AbsorptionColor = 0x00605040;
     top->IsModified = true;
     top->Post();
 
@@ -110,9 +111,26 @@ TEST_F(MaterialFoldersTest, DecorFolderDefaultsReachEveryLevelByTheMask)
         EXPECT_FLOAT_EQ(float(m->Diffuse[2]), 0.f);
         EXPECT_FLOAT_EQ(float(m->Specular[2]), 1.f);
         EXPECT_FLOAT_EQ(float(m->Specular[0]), 0.f);
+        EXPECT_FLOAT_EQ(float(m->Specular[1]), 0.f);
+        const struct {
+            const char *Colour;
+            const double *Channels;
+            float R, G, B;
+        } colours[] = {
+            {"emission", m->Emissive, 0x10 / 255.f, 0x20 / 255.f, 0x30 / 255.f},
+            {"absorption", m->Absorption, 0x40 / 255.f, 0x50 / 255.f, 0x60 / 255.f},
+        };
+        for (const auto &c : colours) {
+            EXPECT_FLOAT_EQ(float(c.Channels[0]), c.R) << c.Colour;
+            EXPECT_FLOAT_EQ(float(c.Channels[1]), c.G) << c.Colour;
+            EXPECT_FLOAT_EQ(float(c.Channels[2]), c.B) << c.Colour;
+        }
         EXPECT_FALSE(m->IsModified);
     }
     EXPECT_EQ(sub->ReflectColor, 0x000080FF);
+    EXPECT_EQ(sub->EmissionColor, 0x00302010);
+    EXPECT_EQ(sub->AbsorptionColor, 0x00605040);
+    EXPECT_EQ(sub->DiffuseColor, 0x00FF0000);
     EXPECT_DOUBLE_EQ(sub->Transparency, 25);
     EXPECT_FLOAT_EQ(float(Render(outside->Color)->Transparence), 0.f);
 }

@@ -431,3 +431,50 @@ TEST_F(MaterialFoldersTest, AnEdgeSampleTakesTheFirstPlateAsThickAsTheBandIsWide
 }
 
 }
+
+namespace material_folders_test {
+
+// A plate folder's render defaults in its file: every column holds its own value (none the
+// default, none a neighbour's), and a catalogue opened again reads each back into its place.
+TEST_F(MaterialFoldersTest, AFoldersRenderDefaultsAreStoredEachInItsColumn)
+{
+    auto *top = Folder(Set->TablePlateDirectory, "Top", 0);
+    top->Transparency = 12, top->Mirror = 34, top->Refraction = 1.25, top->Gloss = 0.5, top->Amplitude = 0.75;
+    top->EmissionColor = 0x00302010, top->DiffuseColor = 0x00FF0000, top->AbsorptionColor = 0x00605040;
+    top->ReflectColor = 0x000080FF;
+    top->IsModified = true;
+    top->Post();
+    const int32_t key = top->Index;
+    const struct {
+        const char *Column;
+        double Value;
+    } columns[] = {
+        {"Transparency", 12},        {"Mirror", 34},           {"Refraction", 1.25},           {"Gloss", 0.5},
+        {"Amplitude", 0.75},         {"EmissionColor", 0x302010}, {"DiffuseColor", 0xFF0000}, {"AbsorptionColor", 0x605040},
+        {"ReflectColor", 0x0080FF},
+    };
+    {
+        TDbConnection file(Set->Folder() + QStringLiteral("/Plates.sqlite"));
+        for (const auto &c : columns) {
+            QSqlQuery q = file.Exec(QStringLiteral("SELECT \"%1\" FROM \"Directory\" WHERE \"id\" = ?").arg(QLatin1String(c.Column)), {key});
+            ASSERT_TRUE(q.next()) << c.Column;
+            EXPECT_DOUBLE_EQ(q.value(0).toDouble(), c.Value) << c.Column;
+        }
+    }
+    Set.reset();
+    Set = std::make_unique<TCatalogueDatabases>(File(QStringLiteral("c")));
+    Set->Open();
+    const auto *again = Set->TablePlateDirectory->FindByKey(key);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->EmissionColor, 0x00302010);
+    EXPECT_EQ(again->DiffuseColor, 0x00FF0000);
+    EXPECT_EQ(again->AbsorptionColor, 0x00605040);
+    EXPECT_EQ(again->ReflectColor, 0x000080FF);
+    EXPECT_DOUBLE_EQ(again->Transparency, 12);
+    EXPECT_DOUBLE_EQ(again->Mirror, 34);
+    EXPECT_DOUBLE_EQ(again->Refraction, 1.25);
+    EXPECT_DOUBLE_EQ(again->Gloss, 0.5);
+    EXPECT_DOUBLE_EQ(again->Amplitude, 0.75);
+}
+
+}

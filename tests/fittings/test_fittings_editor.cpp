@@ -253,7 +253,7 @@ TEST_F(FittingsEditor, ThePreviewsViewsAndItsRenderedPicture)
         int RenderMode;
     } views[] = {
         {"top", [&] { record->miViewTopClick(); }, {0, -1, 0}, {0, 0, 1}, 4},
-        {"oblique", [&] { record->miViewPerspectiveClick(); }, {-s, -s, s}, {0, 1, 0}, 0},
+        {"oblique", [&] { record->miViewPerspectiveClick(); }, {-s, -s, s}, {0, 1, 0}, 5},
     };
     for (const auto &v : views) {
         v.Show();
@@ -278,17 +278,22 @@ TEST_F(FittingsEditor, ThePreviewsViewsAndItsRenderedPicture)
     QApplication::processEvents();
     QImage written;
     ASSERT_TRUE(written.load(TRenderDlg::PrintPicturePath(), "JPG")) << "the render wrote no picture";
-    EXPECT_EQ(written.size(), QSize(110, 110));
+    // The render's own picture, at its size or smoothed at twice it, brought to the row's size.
+    ASSERT_TRUE(written.size() == QSize(110, 110) || written.size() == QSize(220, 220)) << written.width();
+    const QImage want = written.scaled(110, 110, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     record->BitBtn4->click();
     QImage kept;
     Handle->GetPreview(kept);
-    EXPECT_EQ(kept.size(), QSize(110, 110));
-    EXPECT_EQ(kept.convertToFormat(QImage::Format_RGB32), written.convertToFormat(QImage::Format_RGB32));
+    ASSERT_EQ(kept.size(), QSize(110, 110));
+    // The row keeps it as a picture file (lossy): the same picture within the codec's error.
+    int off = 0, differing = 0;
+    for (int y = 0; y < 110; ++y)
+        for (int x = 0; x < 110; ++x) {
+            if (std::abs(qGray(kept.pixel(x, y)) - qGray(want.pixel(x, y))) > 40) ++off;
+            if (want.pixel(x, y) != want.pixel(0, 0)) ++differing;
+        }
+    EXPECT_LT(off, 110);
     // The model is in the picture: not all of it is the background.
-    int differing = 0;
-    for (int y = 0; y < written.height(); ++y)
-        for (int x = 0; x < written.width(); ++x)
-            if (written.pixel(x, y) != written.pixel(0, 0)) ++differing;
     EXPECT_GT(differing, 100);
 }
 

@@ -8,6 +8,7 @@
 #include "nodeframes/ui/FrameCupboard.h"
 
 #include "cupboard/Interior/BoxPanel.h"
+#include "cupboard/Interior/Interior.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,7 @@ namespace test_cupboard_tool {
 // thick plate, one it holds stays.
 TEST_F(CupboardTool, TheDrawersSixPlatesAreMendedByTheCatalogue)
 {
+    Interior::Install(); // the interior brings the drawers' defaults
     TBoxPanel::TSettings &drawer = TBoxPanel::ClassSettings();
     const struct {
         QString TBoxPanel::TSettings::*Field;

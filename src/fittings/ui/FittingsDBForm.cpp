@@ -268,7 +268,9 @@ void TFrameDBRowFurniture::miViewTopClick() { ShowPreviewFrom({0, 1, 0}, {0, 0, 
 void TFrameDBRowFurniture::miViewPerspectiveClick()
 {
     constexpr float third = 1.0f / 3;
-    ShowPreviewFrom({third, third, -third}, {0, 1, 0}, 0, "Перспектива");
+    // Solid with its outline: a light metal part lit from six sides is as white as the
+    // background and would not show at all.
+    ShowPreviewFrom({third, third, -third}, {0, 1, 0}, 5, "Перспектива");
 }
 
 TFrameDBFurniture::TFrameDBFurniture(QWidget *parent) : QFrame(parent)

@@ -342,6 +342,9 @@ QImage TRayDlg::RenderPictureOf(CMyD3DApp *app, CFurnitureTree *tree, int width,
     // A traced run leaves the previous picture in place, as the standard render's file says.
     QImage picture;
     picture.load(TRenderDlg::PrintPicturePath(), "JPG");
+    // The smoothed render keeps its picture at twice the size; the caller asked for its own.
+    if (!picture.isNull() && picture.size() != QSize(width, height))
+        picture = picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return picture;
 }
 

@@ -105,9 +105,12 @@ TMaterialChoiceLists BuildMaterialChoice(const std::vector<TMaterialCandidate> &
             if (std::any_of(lists.Thicknesses.begin(), lists.Thicknesses.end(), [&](double t) { return std::fabs(t - c.SizeZ) < kChooserThicknessTolerance; }))
                 continue;
             lists.Thicknesses.push_back(c.SizeZ);
-            lists.ThicknessTexts.push_back(ThicknessText(c.SizeZ));
-            if (lists.ThicknessIndex < 0 && std::fabs(c.SizeZ - state.SelectedThickness) < kChooserThicknessTolerance)
-                lists.ThicknessIndex = int(lists.Thicknesses.size()) - 1;
+        }
+        if (state.SortThicknesses) std::stable_sort(lists.Thicknesses.begin(), lists.Thicknesses.end());
+        for (const double t : lists.Thicknesses) {
+            lists.ThicknessTexts.push_back(ThicknessText(t));
+            if (lists.ThicknessIndex < 0 && std::fabs(t - state.SelectedThickness) < kChooserThicknessTolerance)
+                lists.ThicknessIndex = int(lists.ThicknessTexts.size()) - 1;
         }
         if (edge && lists.ThicknessIndex < 0 && !lists.Thicknesses.empty()) {
             lists.ThicknessIndex = 0;

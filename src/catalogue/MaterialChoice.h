@@ -26,6 +26,8 @@ struct TMaterialChoiceState {
     QString SelectedName;
     // 1 class, 2 thickness, 4 names, 8 pictures.
     int ShowMask = 15;
+    // The thickness list from the thinnest up rather than in the order first met.
+    bool SortThicknesses = false;
     bool ClassShown() const { return ShowMask & 1; }
     bool ThicknessShown() const { return ShowMask & 2; }
     bool PicturesShown() const { return ShowMask & 8; }
@@ -38,7 +40,7 @@ struct TMaterialChoiceLists {
     std::vector<int32_t> ClassKeys;  // sorted by the class names
     QStringList ClassTexts;
     int ClassIndex = -1;
-    std::vector<double> Thicknesses;  // in the order first met
+    std::vector<double> Thicknesses;  // in the order first met, or sorted as the state asks
     QStringList ThicknessTexts;
     int ThicknessIndex = -1;
     // One entry per distinct name, sorted by the name list's text; the picture list shows the

@@ -75,13 +75,16 @@ void TMasterFurniture::WidenByFittings(TInfoFurnitureNode *node, D3DVECTOR &lo, 
     CollectOnNode(node, fittings, 0, true, -1);
     for (TMasterFurniture *m : fittings) {
         m->Rebind(false);
-        TInfoFurnitureNode *own = m->GetNode();
-        if (!own) continue;
-        D3DVECTOR min, max;
-        own->GetBounds(min, max, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true);
-        if (min.x > max.x || min.y > max.y || min.z > max.z) continue; // nothing visible
-        lo = D3DVECTOR{std::min(lo.x, min.x), std::min(lo.y, min.y), std::min(lo.z, min.z)};
-        hi = D3DVECTOR{std::max(hi.x, max.x), std::max(hi.y, max.y), std::max(hi.z, max.z)};
+        if (TInfoFurnitureNode *own = m->GetNode()) {
+            D3DVECTOR min, max;
+            own->GetBounds(min, max, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true);
+            if (min.x <= max.x && min.y <= max.y && min.z <= max.z) { // something visible
+                lo = D3DVECTOR{std::min(lo.x, min.x), std::min(lo.y, min.y), std::min(lo.z, min.z)};
+                hi = D3DVECTOR{std::max(hi.x, max.x), std::max(hi.y, max.y), std::max(hi.z, max.z)};
+            }
+        }
+        // A product comes into the room with its fittings not drawn.
+        m->SetVisible(false);
     }
 }
 

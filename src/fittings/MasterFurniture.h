@@ -153,7 +153,8 @@ public:
                               int index);
     static void CollectOnJoint(TInfoJoint *joint, std::vector<TMasterFurniture *> &out);
     // Widens a world box by the visible parts of the objects of every fitting on the node or
-    // below it, each re-bound to its panels first (a product measured with its fittings).
+    // below it, each re-bound to its panels first, then set not to be shown (a product
+    // measured with its fittings as it comes into the room).
     static void WidenByFittings(TInfoFurnitureNode *node, D3DVECTOR &lo, D3DVECTOR &hi);
     static TMasterFurniture *FindByNodeId(int32_t key);
     // The attached fittings that may have a figure on the node (below it too with

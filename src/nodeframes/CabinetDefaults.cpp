@@ -4,6 +4,7 @@
 #include "catalogue/PlateMaterial.h"
 #include "catalogue/Tables.h"
 #include "cupboard/CarcassParts.h"
+#include "cupboard/Interior/BoxPanel.h"
 #include "cupboard/TCupboard.h"
 
 namespace NodeFrames {
@@ -29,9 +30,16 @@ std::vector<QString *> CabinetPlateDefaults()
     add(TSlatBackPanel::ClassSettings());
     add(TSlatFrontPanel::ClassSettings());
     add(TSoclePanel::ClassSettings());
-    // The interior's classes (sections, shelves, drawers) where it has given them.
-    for (TDependPanel::TSettings *s : TCupboard::Interior().Settings)
-        if (s) add(*s);
+    // The interior's classes (sections, partitions, shelves, drawers, fronts) where it has given
+    // them; a drawer also names the plates of its sides, back, front, bottom and facade.
+    for (TDependPanel::TSettings *s : TCupboard::Interior().Settings) {
+        if (!s) continue;
+        add(*s);
+        if (auto *drawer = dynamic_cast<TBoxPanel::TSettings *>(s))
+            for (QString *name : {&drawer->LeftPlate, &drawer->RightPlate, &drawer->BackPlate, &drawer->FrontPlate,
+                                  &drawer->BottomPlate, &drawer->FacadePlate})
+                out.push_back(name);
+    }
     add(TLegsPanel::ClassSettings());
     return out;
 }

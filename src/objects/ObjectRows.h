@@ -6,6 +6,8 @@
 
 #include <QImage>
 
+class CFurnitureTree;
+
 namespace Objects {
 
 using Catalogue::TAFolderBase;
@@ -130,8 +132,9 @@ public:
     void SetHeightAboveFloor(double v) { Change(HeightAboveFloor, v); }
     void SetArticle(const QString &v) { Change(Article, v); }
     void SetVariantName(const QString &v) { Change(Color, v); }
-    // Nothing stores a product's model from a scene.
-    void StoreModelFromScene(void *, int32_t) {}
+    // Offered a scene's object (by its key) as the product's model: nothing stores a product's
+    // model from a scene.
+    void StoreModelFromScene(CFurnitureTree *, int32_t) {}
 
     int32_t BgColor = 0;
     bool IsInSpecification = false;

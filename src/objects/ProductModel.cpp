@@ -10,8 +10,10 @@
 #include "framework/Translate.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
+#include "objects/Anchors.h"
 #include "objects/ObjectRows.h"
 #include "objects/Variants.h"
+#include "regimes/NodeRegime.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
@@ -141,6 +143,35 @@ QByteArray WriteModelStream(CFurnitureTree *tree)
     return bytes;
 }
 
+namespace {
+// Only where the regimes joined the information trees do nodes have regimes to take.
+void BringToViewRegime(TInfoFurnitureNode *info)
+{
+    if (info && InfoTreeServices().CreateNodeRegime) Regime::GetNodeRegime(info, true);
+}
+}
+
+uint8_t UpAxisCode(const D3DMATRIX &local, uint8_t kept)
+{
+    // World Z in the object's own axes: the rotation's inverse is its transpose once each axis
+    // row is freed of its scale.
+    float v[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const float len = std::sqrt(local(i, 0) * local(i, 0) + local(i, 1) * local(i, 1) + local(i, 2) * local(i, 2));
+        v[i] = len > 0 ? local(i, 2) / len : 0.0f;
+    }
+    const float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (!(len > 0)) return kept;
+    const float x = v[0] / len, y = v[1] / len, z = v[2] / len;
+    if (x > 0.99f) return 2;
+    if (x < -0.99f) return 3;
+    if (y > 0.99f) return 4;
+    if (y < -0.99f) return 5;
+    if (z > 0.99f) return 0;
+    if (z < -0.99f) return 1;
+    return kept;
+}
+
 int InsertToScene(const TDBRowObjectProduct &row, CFurnitureTree *tree, int mode, const TInsertContext &context)
 {
     auto &product = const_cast<TDBRowObjectProduct &>(row);
@@ -159,13 +190,20 @@ int InsertToScene(const TDBRowObjectProduct &row, CFurnitureTree *tree, int mode
         TInfoFurnitureNode *info = n->GetInfoNode();
         if (info && (!info->IsStandalone() || !info->IsVisible() || info->GetName().startsWith(QLatin1Char('\n'))))
             continue;
-        if (info && context.IsAnchored && context.IsAnchored(info)) continue;
+        if (info && context.Anchors && context.Anchors->GetAnchorOf(n->GetKey()) != 0) continue;
         if (!info && n->GetAbout()->m_Product.name.startsWith(QLatin1Char('\n'))) continue;
         node = n;
         break;
     }
     if (!node) return -1;
     if (!node->GetInfoNode() && FindInfoTree(tree)) InfoFurniture::AnalyseInfoNode(tree, node->GetKey());
+    if (TInfoFurnitureNode *info = node->GetInfoNode()) {
+        // The product and what sits on it come in drawn as the views' regime draws them.
+        if (context.Anchors)
+            for (int32_t key : context.Anchors->CollectAnchored(node->GetKey(), true))
+                if (CFurnitureNode *anchored = tree->FindNodeByKey(key)) BringToViewRegime(anchored->GetInfoNode());
+        if (GetInfoTreesSuspendCount() == 0) BringToViewRegime(info);
+    }
 
     CFurnitureAbout *about = node->GetAbout();
     PRODUCTDESCRIPTION &d = about->m_Product;
@@ -205,12 +243,19 @@ int InsertToScene(const TDBRowObjectProduct &row, CFurnitureTree *tree, int mode
                                     (about->m_vMin.z + about->m_vMax.z) * 0.5f};
     tree->ApplyMatrix(node, nullptr);
 
+    // The object's box in world axes: its visible parts as analysed, else its description's.
     D3DVECTOR lo{3.4e38f, 3.4e38f, 3.4e38f}, hi{-3.4e38f, -3.4e38f, -3.4e38f};
-    about->AddCarriedBox(lo, hi);
+    if (TInfoFurnitureNode *info = node->GetInfoNode()) info->GetBounds(lo, hi, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true);
+    if (lo.x > hi.x) {
+        lo = D3DVECTOR{3.4e38f, 3.4e38f, 3.4e38f}, hi = D3DVECTOR{-3.4e38f, -3.4e38f, -3.4e38f};
+        about->AddCarriedBox(lo, hi);
+    }
     if (TInfoFurnitureNode *info = node->GetInfoNode(); info && context.MeasureFittings) context.MeasureFittings(info, lo, hi);
     if (lo.x > hi.x) lo = hi = D3DVECTOR{};
-    if (TInfoFurnitureNode *info = node->GetInfoNode())
+    if (TInfoFurnitureNode *info = node->GetInfoNode()) {
         info->SetHeightAboveFloor(static_cast<int32_t>(std::trunc(std::clamp(row.HeightAboveFloor, -2e9, 2e9))));
+        info->SetUpAxis(UpAxisCode(about->m_mLocal, info->GetUpAxis()));
+    }
 
     D3DVECTOR t{0, 0, 0};
     if (mode == 1) t = D3DVECTOR{-(lo.x + hi.x) / 2, -lo.y, -(lo.z + hi.z) / 2};

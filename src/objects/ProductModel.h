@@ -16,6 +16,7 @@ class TInfoFurnitureNode;
 namespace Objects {
 
 class TDBRowObjectProduct;
+class TAnchorsInfo;
 
 constexpr uint16_t kModelMagic = 0xAAAA;
 constexpr uint16_t kModelVersion = 5;
@@ -35,13 +36,19 @@ QByteArray WriteModelStream(CFurnitureTree *tree);
 // What the room around an insertion offers.
 struct TInsertContext {
     float WallHeight = 2.8f; // metres; the top of objects hung under the ceiling
-    // Whether the information node is anchored to another object (none: nothing is).
-    std::function<bool(TInfoFurnitureNode *)> IsAnchored;
+    // The document's anchorings (none: nothing is anchored): an anchored object is not the
+    // product's own, and the objects anchored to it are brought to the view's regime with it.
+    const TAnchorsInfo *Anchors = nullptr;
     // Applies the product's variant key to the new object (none: the key is only recorded).
     std::function<void(CFurnitureNode *, const TDBRowObjectProduct &)> ApplyVariant;
-    // Widens the object's world box by the fittings it carries (none: the object's own box).
+    // Widens the object's world box by the fittings it carries and leaves them not shown
+    // (none: the object's own box).
     std::function<void(TInfoFurnitureNode *, D3DVECTOR &lo, D3DVECTOR &hi)> MeasureFittings;
 };
+
+// The up-axis code of an object whose local matrix is `local`: which of its own axes (+x 2,
+// -x 3, +y 4, -y 5, +z 0, -z 1) points along the world's Z axis within cos 0.99; `kept` when none.
+uint8_t UpAxisCode(const D3DMATRIX &local, uint8_t kept);
 
 // Puts the product into the tree: the index of its object among the top-level nodes, -1 when
 // the row has no record or no model, or the model added no object. mode 0 places it in the

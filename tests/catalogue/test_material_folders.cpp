@@ -68,8 +68,9 @@ TEST_F(MaterialFoldersTest, DecorFolderDefaultsReachEveryLevelByTheMask)
     top->Transparency = 25, top->Mirror = 50, top->Refraction = 1.5, top->Gloss = 0.3, top->Amplitude = 0.7;
     top->ReflectColor = 0x000080FF; // diffuse (1, 0.5, 0)
     top->DiffuseColor = 0x00FF0000; // specular blue
-    top->EmissionColor = 0x00000000;
-    top->AbsorptionColor = 0x00FFFFFF;
+    // Every colour its own, none the default: a colour written into another's place shows.
+    top->EmissionColor = 0x00302010;
+    top->AbsorptionColor = 0x00605040;
     top->IsModified = true;
     top->Post();
 
@@ -110,9 +111,26 @@ TEST_F(MaterialFoldersTest, DecorFolderDefaultsReachEveryLevelByTheMask)
         EXPECT_FLOAT_EQ(float(m->Diffuse[2]), 0.f);
         EXPECT_FLOAT_EQ(float(m->Specular[2]), 1.f);
         EXPECT_FLOAT_EQ(float(m->Specular[0]), 0.f);
+        EXPECT_FLOAT_EQ(float(m->Specular[1]), 0.f);
+        const struct {
+            const char *Colour;
+            const double *Channels;
+            float R, G, B;
+        } colours[] = {
+            {"emission", m->Emissive, 0x10 / 255.f, 0x20 / 255.f, 0x30 / 255.f},
+            {"absorption", m->Absorption, 0x40 / 255.f, 0x50 / 255.f, 0x60 / 255.f},
+        };
+        for (const auto &c : colours) {
+            EXPECT_FLOAT_EQ(float(c.Channels[0]), c.R) << c.Colour;
+            EXPECT_FLOAT_EQ(float(c.Channels[1]), c.G) << c.Colour;
+            EXPECT_FLOAT_EQ(float(c.Channels[2]), c.B) << c.Colour;
+        }
         EXPECT_FALSE(m->IsModified);
     }
     EXPECT_EQ(sub->ReflectColor, 0x000080FF);
+    EXPECT_EQ(sub->EmissionColor, 0x00302010);
+    EXPECT_EQ(sub->AbsorptionColor, 0x00605040);
+    EXPECT_EQ(sub->DiffuseColor, 0x00FF0000);
     EXPECT_DOUBLE_EQ(sub->Transparency, 25);
     EXPECT_FLOAT_EQ(float(Render(outside->Color)->Transparence), 0.f);
 }
@@ -410,6 +428,53 @@ TEST_F(MaterialFoldersTest, AnEdgeSampleTakesTheFirstPlateAsThickAsTheBandIsWide
                  {0.01606, QStringLiteral("\n0,0161\n")},
                  {0.019, QStringLiteral("\n0,019\n")}};
     for (const auto &c : cases) EXPECT_EQ(EdgeSamplePlate(*Set, c.Width), c.Plate) << c.Width;
+}
+
+}
+
+namespace material_folders_test {
+
+// A plate folder's render defaults in its file: every column holds its own value (none the
+// default, none a neighbour's), and a catalogue opened again reads each back into its place.
+TEST_F(MaterialFoldersTest, AFoldersRenderDefaultsAreStoredEachInItsColumn)
+{
+    auto *top = Folder(Set->TablePlateDirectory, "Top", 0);
+    top->Transparency = 12, top->Mirror = 34, top->Refraction = 1.25, top->Gloss = 0.5, top->Amplitude = 0.75;
+    top->EmissionColor = 0x00302010, top->DiffuseColor = 0x00FF0000, top->AbsorptionColor = 0x00605040;
+    top->ReflectColor = 0x000080FF;
+    top->IsModified = true;
+    top->Post();
+    const int32_t key = top->Index;
+    const struct {
+        const char *Column;
+        double Value;
+    } columns[] = {
+        {"Transparency", 12},        {"Mirror", 34},           {"Refraction", 1.25},           {"Gloss", 0.5},
+        {"Amplitude", 0.75},         {"EmissionColor", 0x302010}, {"DiffuseColor", 0xFF0000}, {"AbsorptionColor", 0x605040},
+        {"ReflectColor", 0x0080FF},
+    };
+    {
+        TDbConnection file(Set->Folder() + QStringLiteral("/Plates.sqlite"));
+        for (const auto &c : columns) {
+            QSqlQuery q = file.Exec(QStringLiteral("SELECT \"%1\" FROM \"Directory\" WHERE \"id\" = ?").arg(QLatin1String(c.Column)), {key});
+            ASSERT_TRUE(q.next()) << c.Column;
+            EXPECT_DOUBLE_EQ(q.value(0).toDouble(), c.Value) << c.Column;
+        }
+    }
+    Set.reset();
+    Set = std::make_unique<TCatalogueDatabases>(File(QStringLiteral("c")));
+    Set->Open();
+    const auto *again = Set->TablePlateDirectory->FindByKey(key);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->EmissionColor, 0x00302010);
+    EXPECT_EQ(again->DiffuseColor, 0x00FF0000);
+    EXPECT_EQ(again->AbsorptionColor, 0x00605040);
+    EXPECT_EQ(again->ReflectColor, 0x000080FF);
+    EXPECT_DOUBLE_EQ(again->Transparency, 12);
+    EXPECT_DOUBLE_EQ(again->Mirror, 34);
+    EXPECT_DOUBLE_EQ(again->Refraction, 1.25);
+    EXPECT_DOUBLE_EQ(again->Gloss, 0.5);
+    EXPECT_DOUBLE_EQ(again->Amplitude, 0.75);
 }
 
 }

@@ -243,3 +243,49 @@ TEST_F(ItemEditorsTest, TheEditorsTreesAndTheEdgeBandsKeys)
     EXPECT_FALSE(e.DBMaterialPreviewFrame1->ImagePreview->pixmap().isNull());
 }
 }
+
+namespace item_editors_test {
+
+// A folder's four colours on page 1: each shape shows its own colour (none the default, none a
+// neighbour's), and what page 1 pushes keeps each in its place in the folder and its bands.
+TEST_F(ItemEditorsTest, AFoldersColoursShowAndStoreEachInItsPlace)
+{
+    auto *folder = Make<TDBRowEdgeMaterialDir>(Set->TableEdgeDirectory, "Edges", 0);
+    auto *band = Make<TDBRowEdgeMaterial>(Set->TableEdgeMaterials, "Band22", folder->Index);
+    folder->EmissionColor = 0x00302010, folder->DiffuseColor = 0x00FF0000, folder->AbsorptionColor = 0x00605040;
+    folder->ReflectColor = 0x000080FF;
+    folder->IsModified = true;
+    folder->Post();
+    Edges = std::make_unique<TDBEdgeMaterialFrame>();
+    Edges->SetTables(Set.get());
+    Edges->show();
+    TDBRowEdgeMaterialFrame &e = *Edges->DBRowEdgeMaterialFrame1;
+    Edges->FrameABaseTree1->SelectRow(folder);
+    e.PageControl1->setCurrentIndex(1);
+    TDBMaterialPreviewFrame &p = *e.DBMaterialPreviewFrame1;
+    const struct {
+        const char *Shape;
+        TColourShape *Edit;
+        QRgb Shown;
+    } shapes[] = {
+        {"emission", p.EmissionEdit, qRgb(0x10, 0x20, 0x30)}, {"reflection", p.ReflectionEdit, qRgb(0xFF, 0x80, 0)},
+        {"absorption", p.AbsorptionEdit, qRgb(0x40, 0x50, 0x60)}, {"specular", p.SpecularEdit, qRgb(0, 0, 0xFF)},
+    };
+    for (const auto &s : shapes) EXPECT_EQ(s.Edit->Colour(), s.Shown) << s.Shape;
+
+    p.TransparenceEdit->WriteValue(40);
+    e.ConfirmApply = [] { return true; };
+    e.ApplyChangeBtnClick();
+    EXPECT_EQ(folder->EmissionColor, 0x00302010);
+    EXPECT_EQ(folder->ReflectColor, 0x000080FF);
+    EXPECT_EQ(folder->AbsorptionColor, 0x00605040);
+    EXPECT_EQ(folder->DiffuseColor, 0x00FF0000);
+    TDBRowMaterial *m = Set->TableMaterials->FindByName(band->FrontColor);
+    ASSERT_NE(m, nullptr);
+    EXPECT_FLOAT_EQ(float(m->Emissive[0]), 0x10 / 255.f);
+    EXPECT_FLOAT_EQ(float(m->Emissive[2]), 0x30 / 255.f);
+    EXPECT_FLOAT_EQ(float(m->Absorption[0]), 0x40 / 255.f);
+    EXPECT_FLOAT_EQ(float(m->Absorption[2]), 0x60 / 255.f);
+}
+
+}

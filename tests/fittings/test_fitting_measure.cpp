@@ -157,3 +157,79 @@ TEST_F(MeasureTest, AKeptContactIsForgottenForTheChangedFigureOnly)
 }
 
 }
+
+#include "infotree/InfoRegistry.h"
+#include "objects/ObjectDatabases.h"
+#include "objects/ObjectRows.h"
+#include "objects/ObjectTables.h"
+#include "objects/ProductModel.h"
+#include "regimes/NodeRegime.h"
+
+namespace test_fitting_measure {
+
+class ProductFittings : public FittingsFixture {};
+
+// A catalogue product made of the cabinet with its handle, turned so that the cabinet's own
+// y axis stands along the world's z axis, put into the room with the fittings' measure.
+TEST_F(ProductFittings, AnInsertedProductsFittingsAreMeasuredThenNotShownAndItsUpAxisFound)
+{
+    BuildCabinet();
+    auto *row = AddFitting(QStringLiteral("Ручка"), 1, 0);
+    std::vector<TInfoPlane *> faces;
+    Info(Left)->CollectPlanes(faces, 0x1, true);
+    new TMasterFurniture(tree, row, faces.at(0)->FFigures.at(0).get());
+    CFurnitureNode *cabinet = scene->GetTopLevelNode(Left);
+    cabinet->GetAbout()->m_vAngles = D3DVECTOR{3.14159265f / 2, 0, 0};
+    cabinet->GetAbout()->UpdateMatrix();
+    scene->ApplyAllMatrices();
+    const uint8_t wantAxis = cabinet->GetAbout()->m_mLocal(1, 2) > 0 ? 4 : 5;
+    const QByteArray stream = Objects::WriteModelStream(scene.get());
+
+    QTemporaryDir objectsDir;
+    Objects::TObjectDatabases objects(objectsDir.path());
+    objects.Open();
+    Objects::TDBRowObjectProduct *product = objects.DBTableObjectProducts->NewRow(nullptr);
+    product->SetName(QStringLiteral("Тумба"));
+    product->SetArticle(QString());
+    product->SetHeightAboveFloor(0);
+    product->Post();
+    product->SetModelStream(stream, Objects::kModelFormatVersion);
+
+    // Regimes joined for the insertion: the product takes its regime object.
+    const auto hadRegimes = InfoTreeServices().CreateNodeRegime;
+    InfoTreeServices().CreateNodeRegime = [](TInfoFurnitureNode *node) -> ::TInfoNodeRegime * {
+        return new Regime::TInfoNodeRegime(node, false);
+    };
+    Objects::TInsertContext context;
+    context.MeasureFittings = &TMasterFurniture::WidenByFittings;
+    const std::vector<TMasterFurniture *> before = TMasterFurniture::AttachedMasters();
+    UndoRedo::BeginAdd(1, "insert");
+    const int index = Objects::InsertToScene(*product, scene.get(), 0, context);
+    UndoRedo::EndAdd(nullptr);
+    InfoTreeServices().CreateNodeRegime = hadRegimes;
+
+    ASSERT_GE(index, 0);
+    CFurnitureNode *inserted = Objects::TopLevelNode(scene.get(), index);
+    ASSERT_NE(inserted, cabinet);
+    TInfoFurnitureNode *info = Info(inserted);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->GetUpAxis(), wantAxis);
+    EXPECT_NE(Regime::FindNodeRegime(info), nullptr);
+    EXPECT_EQ(Regime::FindNodeRegime(Info(cabinet)), nullptr);
+
+    // The copy's handle is measured and left not shown; the first cabinet's stays as it was.
+    std::vector<TMasterFurniture *> carried;
+    TMasterFurniture::CollectOnNode(info, carried, 0, true, -1);
+    ASSERT_EQ(carried.size(), 1u);
+    EXPECT_EQ(std::count(before.begin(), before.end(), carried.front()), 0);
+    EXPECT_FALSE(carried.front()->FVisible);
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_TRUE(before.front()->FVisible);
+    // The box that stood the product on the floor held its handle.
+    D3DVECTOR lo, hi, handleLo, handleHi;
+    info->GetBounds(lo, hi, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true);
+    carried.front()->GetNode()->GetBounds(handleLo, handleHi, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, false);
+    EXPECT_NEAR(std::min(lo.y, handleLo.y), 0.0f, 1e-4f);
+}
+
+}

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QFile>
 #include <QToolButton>
 
 namespace test_fittings_editor {
@@ -215,3 +216,111 @@ TEST_F(FittingsEditor, RenamingOrDeletingTheShownFittingRefreshesThePreviewAnoth
 }
 
 }
+
+#include "engine/Camera.h"
+#include "engine/MyD3DApp.h"
+#include "fittings/ui/FittingSettingsFrame.h"
+#include "infotree/InfoNode.h"
+#include "raytracer/ui/RenderWindow.h"
+
+namespace test_fittings_editor {
+
+// The two views of the preview: orthographic around the model's centre with planes 0.1 and
+// 1000, the oblique one solid with Y up, the top one dashed with Z up; "Рендеринг изображения"
+// renders the scene through the render dialog into the 110 x 110 picture the row then keeps.
+TEST_F(FittingsEditor, ThePreviewsViewsAndItsRenderedPicture)
+{
+    Fittings::TFormDBFurniture *editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    Fittings::TFrameDBRowFurniture *record = editor->FrameDBFurniture1->FrameDBRowFurniture1;
+    editor->FrameDBFurniture1->FrameABaseTree1->SelectRow(Handle);
+    QApplication::processEvents();
+    Catalogue::TD3DPreviewFrame *preview = record->D3DPreviewFrame1;
+    ASSERT_NE(preview->Camera(), nullptr);
+    const D3DVECTOR centre = record->PreviewCentre();
+    EXPECT_NEAR(centre.x, 0.06f, 1e-4f);
+    EXPECT_NEAR(centre.y, 0.01f, 1e-4f);
+    EXPECT_NEAR(centre.z, 0.015f, 1e-4f);
+    const auto unit = [](D3DVECTOR v) {
+        const float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        return D3DVECTOR{v.x / l, v.y / l, v.z / l};
+    };
+    const float s = 1 / std::sqrt(3.0f);
+    const struct {
+        const char *View;
+        std::function<void()> Show;
+        D3DVECTOR Dir, Up;
+        int RenderMode;
+    } views[] = {
+        {"top", [&] { record->miViewTopClick(); }, {0, -1, 0}, {0, 0, 1}, 4},
+        {"oblique", [&] { record->miViewPerspectiveClick(); }, {-s, -s, s}, {0, 1, 0}, 5},
+    };
+    for (const auto &v : views) {
+        v.Show();
+        const CCamera &camera = *preview->Camera();
+        EXPECT_EQ(camera.m_iProjection, 1) << v.View;
+        EXPECT_FLOAT_EQ(camera.m_fNear, 0.1f) << v.View;
+        EXPECT_FLOAT_EQ(camera.m_fFar, 1000.0f) << v.View;
+        const D3DVECTOR dir = unit(D3DVECTOR{camera.m_vTarget.x - camera.m_vEye.x, camera.m_vTarget.y - camera.m_vEye.y,
+                                               camera.m_vTarget.z - camera.m_vEye.z});
+        EXPECT_NEAR(dir.x, v.Dir.x, 1e-4f) << v.View;
+        EXPECT_NEAR(dir.y, v.Dir.y, 1e-4f) << v.View;
+        EXPECT_NEAR(dir.z, v.Dir.z, 1e-4f) << v.View;
+        const D3DVECTOR up = unit(camera.m_vUp);
+        EXPECT_NEAR(up.x, v.Up.x, 1e-4f) << v.View;
+        EXPECT_NEAR(up.y, v.Up.y, 1e-4f) << v.View;
+        EXPECT_NEAR(up.z, v.Up.z, 1e-4f) << v.View;
+        EXPECT_EQ(preview->App()->GetViewRenderMode(0), v.RenderMode) << v.View;
+    }
+
+    QFile::remove(TRenderDlg::PrintPicturePath());
+    record->TraceObject->click();
+    QApplication::processEvents();
+    QImage written;
+    ASSERT_TRUE(written.load(TRenderDlg::PrintPicturePath(), "JPG")) << "the render wrote no picture";
+    // The render's own picture, at its size or smoothed at twice it, brought to the row's size.
+    ASSERT_TRUE(written.size() == QSize(110, 110) || written.size() == QSize(220, 220)) << written.width();
+    const QImage want = written.scaled(110, 110, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    record->BitBtn4->click();
+    QImage kept;
+    Handle->GetPreview(kept);
+    ASSERT_EQ(kept.size(), QSize(110, 110));
+    // The row keeps it as a picture file (lossy): the same picture within the codec's error.
+    int off = 0, differing = 0;
+    for (int y = 0; y < 110; ++y)
+        for (int x = 0; x < 110; ++x) {
+            if (std::abs(qGray(kept.pixel(x, y)) - qGray(want.pixel(x, y))) > 40) ++off;
+            if (want.pixel(x, y) != want.pixel(0, 0)) ++differing;
+        }
+    EXPECT_LT(off, 110);
+    // The model is in the picture: not all of it is the background.
+    EXPECT_GT(differing, 100);
+}
+
+// A new fitting's model is analysed as a fitting from its insertion on: it never passes through
+// another type first.
+TEST_F(FittingsEditor, ANewFittingsModelIsAFittingFromItsInsertion)
+{
+    QTemporaryDir models;
+    const QString file = models.path() + QStringLiteral("/pine.3ds");
+    Save3DS(BoxBoard(0, 0, 0, 0.3f, 0.02f, 0.2f, 2), file);
+    Fittings::TFormDBFurniture *editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    Fittings::TFrameDBRowFurniture *record = editor->FrameDBFurniture1->FrameDBRowFurniture1;
+    Catalogue::TFrameABaseTree *tree = editor->FrameDBFurniture1->FrameABaseTree1;
+    record->ChooseModelFile = [&] { return file; };
+    std::vector<int32_t> types;
+    static const int tag = 0;
+    TInfoFurnitureNode::AddInfoNodeChanged(TInfoFurnitureNode::TChangeHandler(&tag, this, [&](TInfoFurnitureNode *node, uint32_t mask) {
+        if (mask & TInfoFurnitureNode::ChangeType) types.push_back(node->GetType());
+    }));
+    tree->SelectRow(Folder);
+    tree->NewObjectClick();
+    QApplication::processEvents();
+    TInfoFurnitureNode::RemoveInfoNodeChanged(&tag, this);
+    ASSERT_FALSE(types.empty());
+    for (int32_t t : types) EXPECT_EQ(t, TInfoFurnitureNode::TypeFitting);
+}
+
+}
+

@@ -380,6 +380,7 @@ TEST_F(MaterialPage, ThePictureOpensTheTracedEditorAndOkChangesTheGroup)
     TMaterialPreview *editor = form->MaterialPreviewDlg();
     QRgb dim = 0, lit = 0;
     bool shown = false;
+    QImage edited;
     QTimer::singleShot(0, editor, [&] {
         shown = editor->isVisible();
         TMaterialPreviewFrame &f = *editor->MaterialPreviewFrame1;
@@ -390,12 +391,16 @@ TEST_F(MaterialPage, ThePictureOpensTheTracedEditorAndOkChangesTheGroup)
         lit = f.Picture().pixel(64, 64);
         if (qEnvironmentVariableIsSet("NK3D_KEEP_SHOTS")) editor->grab().save(QStringLiteral("/tmp/nk3d-material-editor.png"));
         QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("OkButton")), Qt::LeftButton);
+        edited = editor->Preview;
     });
     QTest::mouseClick(material->Image1, Qt::LeftButton);
     ASSERT_TRUE(shown);
     ASSERT_GT(qGreen(dim), 10);
     EXPECT_NEAR(double(qGreen(lit)) / qGreen(dim), 2.0, 0.15);
     EXPECT_NEAR(Mesh(0).Materials[0].Material.diffuse.g, 128.0f / 255, 0.003f);
+    // The page's picture is the editor's, not the decor's it showed before.
+    ASSERT_FALSE(edited.isNull());
+    EXPECT_EQ(material->Image1->pixmap().toImage(), QPixmap::fromImage(edited).toImage());
 }
 
 // The room coverings' render material: its values into the editor and back after Ok; Cancel

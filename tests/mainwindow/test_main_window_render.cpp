@@ -31,6 +31,7 @@
 #include <QMoveEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -379,6 +380,32 @@ TEST_F(Render, TheBackgroundColourReachesTheViewsAndStaysWithTheProject)
     ASSERT_TRUE(form->SaveProjectFile(second));
     EXPECT_EQ(AmbientOf(second).toHex(), ambient.toHex());
     TIniFile(Settings::SettingsFileName()).WriteInteger(QStringLiteral("NewProject"), QStringLiteral("BackColor"), 16777215);
+}
+
+// "Изображение" ticked with a picture from outside the textures folder: the window says where
+// the picture belongs, no picture is taken and the box stays ticked.
+TEST_F(Render, APictureOutsideTheTexturesFolderIsRefusedWithAMessage)
+{
+    QTemporaryDir outside;
+    const QString file = outside.filePath(QStringLiteral("nowhere-in-textures.bmp"));
+    QImage(4, 4, QImage::Format_RGB32).save(file, "BMP");
+    bool ticked = false, noPicture = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        TBackPropForm *dialog = form->BackPropForm();
+        TRayTraceBackFrm *frame = dialog->RayTraceBackFrm1;
+        frame->ChoosePicture = [&] { return file; };
+        auto *box = frame->findChild<QCheckBox *>(QStringLiteral("IsPictureBox"));
+        box->click();
+        ticked = box->isChecked();
+        noPicture = frame->Picture().isNull();
+        box->click(); // off again: the next tests start without a picture
+        dialog->reject();
+    });
+    messages.clear();
+    form->findChild<QAction *>(QStringLiteral("mmaBackground"))->trigger();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Поместите файл в папку Textures!")});
+    EXPECT_TRUE(ticked);
+    EXPECT_TRUE(noPicture);
 }
 
 // The trace's road is the render dialog with its (hidden) type set to the ray tracer, as the

@@ -145,3 +145,27 @@ TEST_F(BorderMaterial, APresetBandOfAnotherWidthStaysChosenAndTheTickCarriesOver
 }
 
 }
+
+namespace test_border_material {
+
+// The dialog's thickness list runs from the thinnest plate up, whatever order the catalogue
+// holds them in, and the preset plate's thickness stays the one chosen.
+TEST_F(BorderMaterial, TheThicknessListRunsFromTheThinnestUp)
+{
+    const int32_t cls = Oak18->Class;
+    BorderRow(Set->TablePlateMaterials, QStringLiteral("Дуб 25"), cls, 0.025);
+    BorderRow(Set->TablePlateMaterials, QStringLiteral("Дуб 10"), cls, 0.010);
+    TDBRowPlateMaterial *oak16 = BorderRow(Set->TablePlateMaterials, QStringLiteral("Дуб 16"), cls, 0.016);
+    Form->FPlate = oak16;
+    QStringList texts;
+    int index = -1;
+    Run([&] {
+        const auto &lists = Form->Materials->FrameDBSelPlateMaterial1->Lists();
+        texts = lists.ThicknessTexts;
+        index = lists.ThicknessIndex;
+    });
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("10"), QStringLiteral("16"), QStringLiteral("18"), QStringLiteral("25")}));
+    EXPECT_EQ(index, 1);
+}
+
+}

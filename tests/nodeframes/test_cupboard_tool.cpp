@@ -7,6 +7,9 @@
 #include "nodeframes/CabinetDefaults.h"
 #include "nodeframes/ui/FrameCupboard.h"
 
+#include "cupboard/Interior/BoxPanel.h"
+#include "cupboard/Interior/Interior.h"
+
 #include <gtest/gtest.h>
 
 namespace test_cupboard_tool {
@@ -125,6 +128,32 @@ TEST_F(CupboardTool, DefaultPlatesNotInTheCatalogueTakeTheFirstThickPlate)
     // An empty table: every name becomes empty.
     NodeFrames::MendPlateNames(names, [](const QString &) { return false; }, QString());
     for (QString *n : names) EXPECT_TRUE(n->isEmpty());
+}
+
+}
+
+namespace test_cupboard_tool {
+
+// The drawers' six plates are mended with the rest: a plate the catalogue lacks takes the first
+// thick plate, one it holds stays.
+TEST_F(CupboardTool, TheDrawersSixPlatesAreMendedByTheCatalogue)
+{
+    Interior::Install(); // the interior brings the drawers' defaults
+    TBoxPanel::TSettings &drawer = TBoxPanel::ClassSettings();
+    const struct {
+        QString TBoxPanel::TSettings::*Field;
+        const char *Set, *After;
+    } cases[] = {
+        {&TBoxPanel::TSettings::LeftPlate, "Снятый с продажи", "ЛДСП 16"}, {&TBoxPanel::TSettings::RightPlate, "ЛДСП 18", "ЛДСП 18"},
+        {&TBoxPanel::TSettings::BackPlate, "ДВП 3", "ЛДСП 16"},           {&TBoxPanel::TSettings::FrontPlate, "МДФ 19", "МДФ 19"},
+        {&TBoxPanel::TSettings::BottomPlate, "", "ЛДСП 16"},              {&TBoxPanel::TSettings::FacadePlate, "Стекло 4", "ЛДСП 16"},
+    };
+    for (const auto &c : cases) drawer.*c.Field = QString::fromUtf8(c.Set);
+    const QStringList rows{QStringLiteral("ЛДСП 16"), QStringLiteral("ЛДСП 18"), QStringLiteral("МДФ 19")};
+    NodeFrames::MendPlateNames(NodeFrames::CabinetPlateDefaults(), [&](const QString &n) { return rows.contains(n); },
+                               QStringLiteral("ЛДСП 16"));
+    for (const auto &c : cases) EXPECT_EQ(drawer.*c.Field, QString::fromUtf8(c.After)) << c.Set;
+    drawer = TBoxPanel::TSettings();
 }
 
 }

@@ -154,3 +154,45 @@ TEST_F(FittingsTab, TheSegmentsPagePlacesAFacialFittingOnTheChosenFigure)
 }
 
 }
+
+namespace test_fittings_tab {
+
+// A release in a view goes through the panel to the fittings page, which selects the fitting
+// under the mouse and leaves the release to the panel's other pages.
+TEST_F(FittingsTab, AReleaseOverAFittingThroughThePanelSelectsItsRow)
+{
+    BuildCabinet();
+    Catalogue::TDBRowFurniture *handle = AddFitting(QStringLiteral("Ручка"), 1, 0);
+    std::vector<TInfoPlane *> faces;
+    Info(Left)->CollectPlanes(faces, 0x1, true);
+    new TMasterFurniture(tree, handle, faces.at(0)->FFigures.at(0).get());
+    auto *second = new TMasterFurniture(tree, handle, faces.at(0)->FFigures.at(0).get());
+    second->SetOffsetX(0.3);
+    second->SetOffsetY(0.4);
+    second->Rebind(false);
+
+    TFrameNodeMaterials panel;
+    panel.SetTree(tree);
+    panel.SetActive(true);
+    panel.SetNode(Info(Left), false);
+    panel.RefreshTabs();
+    panel.Pages->setCurrentWidget(panel.FrameMatFurniture1);
+    panel.show();
+    Fittings::TFrameMatFurniture &page = *panel.FrameMatFurniture1->Page;
+    ASSERT_EQ(page.Fittings().size(), 2u);
+    page.sgFurnitures->setCurrentCell(0, 0);
+    page.sgFurnituresClick();
+    const D3DVECTOR target = HoleInWorld(second);
+    page.Unproject = [&](int, int, D3DVECTOR &origin, D3DVECTOR &direction) {
+        origin = D3DVECTOR{target.x - 1, target.y, target.z};
+        direction = D3DVECTOR{1, 0, 0};
+        return true;
+    };
+    EXPECT_FALSE(panel.MouseUp(1, 0, 10, 10));
+    ASSERT_GE(page.sgFurnitures->currentRow(), 0);
+    EXPECT_EQ(page.Fittings()[static_cast<std::size_t>(page.sgFurnitures->currentRow())], second);
+    EXPECT_EQ(page.FrameMatFurnitureFacial1->FFittings, std::vector<TMasterFurniture *>{second});
+    panel.SetTree(nullptr);
+}
+
+}

@@ -489,3 +489,111 @@ TEST_F(FrontsPage, FrontsDeletedWithTheirPartitionComeBackWhenItsDeletionIsUndon
 }
 
 }
+
+#include "catalogue/CatalogueDatabases.h"
+#include "catalogue/ui/FrontChooser.h"
+#include "catalogue/ui/PanelMaterialFrame.h"
+#include "controls/ui/MessageBox.h"
+#include "cupboard/Interior/Fronts.h"
+
+#include <QCheckBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace test_fronts_page {
+
+// The page's own front chooser over a small catalogue: one oak plate and its band.
+class FrontChooserRuns : public InteriorFixture {
+protected:
+    void SetUp() override
+    {
+        InteriorFixture::SetUp();
+        Set = std::make_unique<Catalogue::TCatalogueDatabases>(Dir.path() + QStringLiteral("/c"));
+        Set->Open();
+        Catalogue::TDBRowClass *c = Set->TableClasses->NewRow(nullptr);
+        c->SetName(QStringLiteral("ЛДСП"));
+        c->Post();
+        const auto row = [&](auto *table, const char *name) {
+            auto *r = table->NewRow(nullptr);
+            r->SetName(QString::fromUtf8(name));
+            r->Class = c->Index;
+            r->SizeZ = 0.016;
+            r->IsModified = true;
+            r->Post();
+        };
+        row(Set->TablePlateMaterials, "Дуб 16");
+        row(Set->TableEdgeMaterials, "Кромка 16");
+        SetMessageHook([this](QMessageBox::Icon, const QString &, const QString &text) {
+            Said << text;
+            return int(QMessageBox::Ok);
+        });
+        page = std::make_unique<TFrameMatCupboard>();
+        fronts = page->FrameMatCupboardFronts1;
+        fronts->FrontTables = Set.get();
+        cabinet = Build([](TCupboard *c) { c->FSizes.X.SetValue(0.8); });
+        page->SetCupboard(cabinet);
+        page->Pages->setCurrentWidget(page->TabFronts);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        SetMessageHook({});
+        InteriorFixture::TearDown();
+    }
+    // Lays a single front into the cabinet with the chooser up; `inside` acts in it. A chooser
+    // still open afterwards is noted and cancelled.
+    void AddFront(const std::function<void(Catalogue::TFormDBSelFront &)> &inside)
+    {
+        Stayed = false;
+        QTimer::singleShot(0, page.get(), [&] {
+            Catalogue::TFormDBSelFront *form = fronts->FrontChooser();
+            ASSERT_NE(form, nullptr);
+            inside(*form);
+            if (form->isVisible()) {
+                Stayed = true;
+                form->reject();
+            }
+        });
+        fronts->SetNewFrontSection(Root(cabinet));
+        fronts->Show(cabinet);
+        fronts->sbAdds->click();
+    }
+    QTemporaryDir Dir;
+    std::unique_ptr<Catalogue::TCatalogueDatabases> Set;
+    std::unique_ptr<TFrameMatCupboard> page;
+    TFrameMatCupboardFronts *fronts = nullptr;
+    TCupboard *cabinet = nullptr;
+    QStringList Said;
+    bool Stayed = false;
+};
+
+// Run after run the fronts page asks the same chooser: it keeps its ticks, and a preset plate
+// the catalogue does not hold leaves the last run's plate and band chosen.
+TEST_F(FrontChooserRuns, TheChooserKeepsItsChoiceFromRunToRun)
+{
+    TFrontPanel::TSettingsFront &settings = TFrontPanel::ClassSettings();
+    settings.PlateMaterial = QStringLiteral("Дуб 16");
+    settings.EdgeMaterial = QStringLiteral("Кромка 16");
+    AddFront([](Catalogue::TFormDBSelFront &form) {
+        if (!form.FrameDBSelPanelMaterial1->cbIsEdge->isChecked()) form.FrameDBSelPanelMaterial1->cbIsEdge->click();
+        form.SpeedButton2->click();
+    });
+    EXPECT_FALSE(Stayed);
+    const Catalogue::TFormDBSelFront *first = fronts->FrontChooser();
+
+    settings.PlateMaterial = QStringLiteral("Нет такой");
+    settings.EdgeMaterial.clear();
+    bool ticked = false;
+    AddFront([&](Catalogue::TFormDBSelFront &form) {
+        ticked = form.FrameDBSelPanelMaterial1->cbIsEdge->isChecked();
+        form.SpeedButton2->click();
+    });
+    EXPECT_FALSE(Stayed);
+    EXPECT_TRUE(Said.isEmpty()) << Said.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(fronts->FrontChooser(), first);
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(settings.PlateMaterial, QStringLiteral("Дуб 16"));
+    EXPECT_EQ(settings.EdgeMaterial, QStringLiteral("Кромка 16"));
+}
+
+}

@@ -256,3 +256,29 @@ TEST_F(AnimationPage, A170To170DegreeTurnPlaysTwentyDegrees)
 }
 
 }
+
+namespace test_motion_pages {
+
+// "Сохранить в каталог" offers the object to the current catalogue product only while the
+// scene holds one named object; walls and the program's own objects do not count.
+TEST_F(AnimationPage, SavingToTheCatalogueAsksForTheProductOnlyWithOneNamedObject)
+{
+    ASSERT_TRUE(page->SetNode(node));
+    int asked = 0;
+    page->CurrentProduct = [&]() -> Objects::TDBRowObjectProduct * {
+        ++asked;
+        return nullptr;
+    };
+    const struct {
+        const char *Added;
+        int Asked;
+    } steps[] = {{nullptr, 1}, {"\nwall", 1}, {"\rlabel", 1}, {"", 1}, {"second shelf", 0}};
+    for (const auto &s : steps) {
+        if (s.Added) Shelf(1)->GetAbout()->m_Product.name = QString::fromUtf8(s.Added);
+        asked = 0;
+        page->btnSaveObjectCatalog->click();
+        EXPECT_EQ(asked, s.Asked) << (s.Added ? s.Added : "the shelf alone");
+    }
+}
+
+}

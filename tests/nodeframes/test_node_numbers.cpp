@@ -179,6 +179,55 @@ TEST(TextureControls, AnEditWritesOnlyTheEnabledControls)
     EXPECT_FLOAT_EQ(out.Diffuse[3], 0.0f);
 }
 
+namespace test_node_numbers {
+
+// Every placement field its own value, none the default: a field shown from, or written into,
+// its neighbour's place (the V offset for the U offset, say) shows.
+TEST(TextureControls, EachPlacementFieldIsShownAndWrittenInItsOwnPlace)
+{
+    TInfoMaterial::TDataState slot;
+    slot.IsCatalogue = 0;
+    slot.Stretch = 0;
+    slot.SizeU = 610, slot.SizeV = 420, slot.MoveU = 12, slot.MoveV = 37, slot.Angle = 30;
+    slot.BaseAngle = 5;
+    slot.MappingKind = 0x400;
+    const TStateControls shown = ShowState({slot}, -1);
+    const struct {
+        const char *Field;
+        double Shown, Want;
+        bool On;
+    } fields[] = {
+        {"size U", shown.SizeU, 610, shown.SizeUOn}, {"size V", shown.SizeV, 420, shown.SizeVOn},
+        {"offset U", shown.MoveU, 12, shown.MoveUOn}, {"offset V", shown.MoveV, 37, shown.MoveVOn},
+        {"angle", shown.Angle, 30, shown.AngleOn},
+    };
+    for (const auto &f : fields) {
+        EXPECT_EQ(f.Shown, f.Want) << f.Field;
+        EXPECT_TRUE(f.On) << f.Field;
+    }
+    EXPECT_TRUE(shown.NotBase);
+    EXPECT_FALSE(shown.Stretch);
+    EXPECT_EQ(shown.Mapping, 1);
+
+    TStateControls edit = shown;
+    edit.SizeU = 700, edit.SizeV = 350, edit.MoveU = 8, edit.MoveV = 55, edit.Angle = 90;
+    edit.Mapping = 0;
+    const TInfoMaterial::TDataState written = OverrideState(slot, edit);
+    const struct {
+        const char *Field;
+        float Written, Want;
+    } stored[] = {
+        {"size U", written.SizeU, 700}, {"size V", written.SizeV, 350}, {"offset U", written.MoveU, 8},
+        {"offset V", written.MoveV, 55}, {"angle", written.Angle, 90}, {"base angle", written.BaseAngle, 5},
+    };
+    for (const auto &f : stored) EXPECT_EQ(f.Written, f.Want) << f.Field;
+    EXPECT_EQ(written.IsCatalogue, 0);
+    EXPECT_EQ(written.Stretch, 0);
+    EXPECT_EQ(written.MappingKind, 2);
+}
+
+}
+
 #include "nodeframes/DrawerNumbers.h"
 
 namespace test_drawer_numbers {

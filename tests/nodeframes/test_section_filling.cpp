@@ -193,7 +193,7 @@ TEST_F(SectionFilling, ThePartitionPageShowsAndDeletesAPartitionAsOneStep)
         return yes;
     };
     EXPECT_TRUE(section->QueryDelete());
-    EXPECT_EQ(asked, QStringList{QStringLiteral("Вы уверены, что хотите удалить вертикаль?")});
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Вы уверены, что хотите удалить горизонталь/вертикаль?")});
     EXPECT_EQ(root->FBorders.size(), 2u);
     yes = true;
     section->PartSelected(root->FBorders[0]);

@@ -257,3 +257,38 @@ TEST(TObjectsShapes, FacesWindAsTheEngineDrawsThem)
         EXPECT_EQ(wrong, 0) << "of " << p.faces.size() << " faces";
     }
 }
+
+namespace test_objects_insert {
+
+// Which of the object's own axes stands along the world's Z axis, whatever their scale.
+TEST(ObjectUpAxis, TheAxisAlongWorldZNamesTheCodeAndATiltKeepsTheOldOne)
+{
+    const float s = std::sqrt(0.5f);
+    struct TCase {
+        const char *Turn;
+        D3DVECTOR X, Y, Z;
+        uint8_t Code;
+    } cases[] = {
+        {"upright", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 0},
+        {"upside down", {1, 0, 0}, {0, -1, 0}, {0, 0, -1}, 1},
+        {"own x up, scaled", {0, 0, 2}, {0, 1, 0}, {-1, 0, 0}, 2},
+        {"own x down, scaled", {0, 0, -3}, {0, 1, 0}, {1, 0, 0}, 3},
+        {"own y up", {1, 0, 0}, {0, 0, 1}, {0, -1, 0}, 4},
+        {"own y down", {1, 0, 0}, {0, 0, -0.5f}, {0, 1, 0}, 5},
+        {"tilted by 45 degrees", {1, 0, 0}, {0, s, s}, {0, -s, s}, 7},
+    };
+    for (const TCase &c : cases) {
+        D3DMATRIX m = IdentityMatrix();
+        const D3DVECTOR rows[3] = {c.X, c.Y, c.Z};
+        for (int i = 0; i < 3; ++i) {
+            m(i, 0) = rows[i].x;
+            m(i, 1) = rows[i].y;
+            m(i, 2) = rows[i].z;
+        }
+        m(3, 0) = 5; // a place in the room changes nothing
+        m(3, 2) = -4;
+        EXPECT_EQ(UpAxisCode(m, 7), c.Code) << c.Turn;
+    }
+}
+
+}

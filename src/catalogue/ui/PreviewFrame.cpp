@@ -292,6 +292,25 @@ void TD3DPreviewFrame::SetCameraPlace(int place)
     ZoomToExtents();
 }
 
+QImage TD3DPreviewFrame::RenderPicture(int width, int height)
+{
+    if (!FApp || !FTree || !RenderService) return {};
+    QImage picture;
+    WithCamera([&] { picture = RenderService(FApp.get(), FTree.get(), width, height); });
+    Render();
+    return picture;
+}
+
+void TD3DPreviewFrame::SetCameraView(int projection, const D3DVECTOR &eye, const D3DVECTOR &target, const D3DVECTOR &up,
+                                     float nearPlane, float farPlane)
+{
+    if (!FCamera) return;
+    WithCamera([&] {
+        FCamera->SetViewAndProjection(projection, eye, target, up, nearPlane, farPlane);
+        FCamera->Resize(uint32_t(std::max(FHost->width(), 64)), uint32_t(std::max(FHost->height(), 64)));
+    });
+}
+
 void TD3DPreviewFrame::ZoomToExtents()
 {
     if (!FApp) return;

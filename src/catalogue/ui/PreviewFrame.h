@@ -2,6 +2,8 @@
 // The catalogue's 3D preview: one catalogue item in a view of its own, with its own scene
 // application, camera and scene tree apart from the document's. Its menu offers the view
 // modes (kept in the settings file, shared by every preview) and the standard camera places.
+#include "geometry/D3DMath.h"
+
 #include <QFrame>
 #include <QImage>
 #include <functional>
@@ -58,6 +60,16 @@ public:
     CCamera *Camera() const { return FCamera.get(); }
     // The frame's picture as it shows now.
     QImage GrabPicture();
+    // A picture of the frame's scene made by the render dialog (its standard render), of the
+    // given size; null without an engine, a render service or a picture.
+    QImage RenderPicture(int width, int height);
+    // The render dialog as a service: renders the application's scene tree at the size and
+    // gives back the picture it wrote (the owner sets it; none: no rendered pictures).
+    std::function<QImage(CMyD3DApp *app, CFurnitureTree *tree, int width, int height)> RenderService;
+    // The camera set by hand: `projection` 1 orthographic, 0 perspective, and its planes; the
+    // view is not fitted.
+    void SetCameraView(int projection, const D3DVECTOR &eye, const D3DVECTOR &target, const D3DVECTOR &up,
+                       float nearPlane, float farPlane);
     void ZoomToExtents();
     // One step of the zoom buttons: nearer by `factor` above 1, farther below; the view drawn again.
     void ZoomStep(float factor);

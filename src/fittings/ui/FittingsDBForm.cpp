@@ -18,6 +18,9 @@
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
 #include "infotree/InfoTree.h"
+#include "scene/FurnitureAbout.h"
+
+#include <QScopeGuard>
 #include "catalogue/ui/PreviewFrame.h"
 #include "scene/Furnit.h"
 #include "scene/FurnitureTree.h"
@@ -193,10 +196,10 @@ void TFrameDBRowFurniture::SetTables(Catalogue::TCatalogueTables *tables)
 void TFrameDBRowFurniture::TraceObjectClick()
 {
     if (!D3DPreviewFrame1->App()) return;
-    const QImage picture = D3DPreviewFrame1->GrabPicture();
+    // The render dialog's picture of the preview's scene, at the catalogue's picture size.
+    const QImage picture = D3DPreviewFrame1->RenderPicture(110, 110);
     if (picture.isNull()) return;
-    FrameDBRowFurnitureSettings1->SetPreviewPicture(
-        picture.scaled(110, 110, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    FrameDBRowFurnitureSettings1->SetPreviewPicture(picture);
 }
 
 void TFrameDBRowFurniture::BitBtn4Click() { FrameDBRowFurnitureSettings1->SavePreviewPicture(); }
@@ -220,7 +223,14 @@ void TFrameDBRowFurniture::CreateFromModelFile(Catalogue::TAFolderBase *row)
     D3DPreviewFrame1->ClearScene();
     Furnit item;
     item.modelFile = FModelFile;
-    if (InsertFrom3DS(tree, &item, 0))
+    bool inserted = false;
+    {
+        // The model's nodes are analysed as a fitting from the start, never as panels first.
+        const int32_t keptType = std::exchange(TInfoFurnitureNode::ForcedNodeType, TInfoFurnitureNode::TypeFitting);
+        const auto restore = qScopeGuard([keptType] { TInfoFurnitureNode::ForcedNodeType = keptType; });
+        inserted = InsertFrom3DS(tree, &item, 0);
+    }
+    if (inserted)
         if (CFurnitureNode *first = tree->GetFirst())
             if (TInfoFurnitureNode *info = first->GetInfoNode()) info->SetType(TInfoFurnitureNode::TypeFitting);
     // A row that is not written yet has no record to keep the model in.
@@ -232,19 +242,35 @@ void TFrameDBRowFurniture::CreateFromModelFile(Catalogue::TAFolderBase *row)
     fitting->Post();
 }
 
-void TFrameDBRowFurniture::miViewTopClick()
+D3DVECTOR TFrameDBRowFurniture::PreviewCentre() const
+{
+    CFurnitureTree *tree = D3DPreviewFrame1->Tree();
+    if (!FCurrent || !tree || !tree->GetFirst()) return {};
+    D3DVECTOR lo{3.4e38f, 3.4e38f, 3.4e38f}, hi{-3.4e38f, -3.4e38f, -3.4e38f};
+    for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext()) n->GetAbout()->AddCarriedBox(lo, hi);
+    if (lo.x > hi.x) return {};
+    return D3DVECTOR{(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f};
+}
+
+void TFrameDBRowFurniture::ShowPreviewFrom(const D3DVECTOR &offset, const D3DVECTOR &up, int renderMode, const char *label)
 {
     if (!D3DPreviewFrame1->App()) return;
-    D3DPreviewFrame1->SetCameraPlace(0);
-    D3DPreviewFrame1->ShowRenderMode(4, "Чертёж");
+    // Orthographic around the objects' centre, with room for models of any catalogue size.
+    const D3DVECTOR centre = PreviewCentre();
+    const D3DVECTOR eye{centre.x + offset.x, centre.y + offset.y, centre.z + offset.z};
+    D3DPreviewFrame1->SetCameraView(1, eye, centre, up, 0.1f, 1000.0f);
+    D3DPreviewFrame1->ShowRenderMode(renderMode, label);
+    D3DPreviewFrame1->ZoomToExtents();
 }
+
+void TFrameDBRowFurniture::miViewTopClick() { ShowPreviewFrom({0, 1, 0}, {0, 0, 1}, 4, "Сверху"); }
 
 void TFrameDBRowFurniture::miViewPerspectiveClick()
 {
-    if (!D3DPreviewFrame1->App()) return;
-    // Solid with its outline: a light metal part would vanish into the white background.
-    D3DPreviewFrame1->ShowRenderMode(5, "Заливка");
-    D3DPreviewFrame1->SetCameraPlace(5);
+    constexpr float third = 1.0f / 3;
+    // Solid with its outline: a light metal part lit from six sides is as white as the
+    // background and would not show at all.
+    ShowPreviewFrom({third, third, -third}, {0, 1, 0}, 5, "Перспектива");
 }
 
 TFrameDBFurniture::TFrameDBFurniture(QWidget *parent) : QFrame(parent)

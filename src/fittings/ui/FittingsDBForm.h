@@ -2,6 +2,8 @@
 // The fittings catalogue editor "Редактирование каталога фурнитуры": the tree of fitting
 // folders and fittings beside a 3D preview of the chosen fitting. A new fitting is made from a
 // 3DS model file; closing the editor saves the catalogue and refreshes every placed fitting.
+#include "geometry/D3DMath.h"
+
 #include <QDialog>
 #include <QFrame>
 #include <QString>
@@ -51,6 +53,9 @@ public:
     // "Сохранить изображение в базе данных": that picture into the fitting's row.
     void BitBtn4Click();
 
+    // The middle of the box of the preview's objects (the origin without a fitting).
+    D3DVECTOR PreviewCentre() const;
+
     Catalogue::TDBRowFurniture *Current() const { return FCurrent; }
     int ShowCount() const { return FShowCount; }
 
@@ -78,6 +83,8 @@ public:
 private:
     // The preview's engine and information tree, made on first use; false without a view.
     bool EnsurePreview();
+    // The preview from the objects' centre plus `offset`, in the render mode, fitted.
+    void ShowPreviewFrom(const D3DVECTOR &offset, const D3DVECTOR &up, int renderMode, const char *label);
     int FShowCount = 0;
     Catalogue::TDBRowFurniture *FCurrent = nullptr;
     TInfoFurnitureTree *FInfoTree = nullptr;

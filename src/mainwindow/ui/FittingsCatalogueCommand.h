@@ -1,6 +1,10 @@
 #pragma once
 // "Каталоги" > "Фурнитура": the fittings catalogue editor (SDIAppFormFittings.cpp).
+#include <QImage>
+#include <functional>
+
 class CFurnitureTree;
+class CMyD3DApp;
 class QMenu;
 class QWidget;
 
@@ -13,4 +17,6 @@ struct TFasteningFittingsHidden {
     TFasteningFittingsHidden &operator=(const TFasteningFittingsHidden &) = delete;
 };
 
-void AddFittingsCatalogueCommand(QWidget *window, QMenu *catalogues);
+// The editor's "Рендеринг изображения" renders through `renderPicture` (the render dialog).
+void AddFittingsCatalogueCommand(QWidget *window, QMenu *catalogues,
+                                 std::function<QImage(CMyD3DApp *, CFurnitureTree *, int, int)> renderPicture);

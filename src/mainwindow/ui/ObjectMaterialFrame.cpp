@@ -458,6 +458,8 @@ void TObjectMaterialFrm::Image1Click()
                 element.ToMeshMaterial(record);
                 ReplaceMaterialDeep(*FContext.App, FContext.Tree->GetTopLevelNode(FElements.At(i)), record);
             }
+            // The picture shows what the editor made, edit applied or not.
+            Image1->setPixmap(QPixmap::fromImage(element.Preview));
             Render();
             return;
         }

@@ -208,6 +208,7 @@ void TSDIAppForm::WireAnchors()
     FAnchors = std::make_unique<Objects::TAnchorsInfo>(FFurnitureTree.get());
     FAnchors->Connect();
     Objects::TAnchorsInfo *anchors = FAnchors.get();
+    FObjectsBrowser->InsertContext.Anchors = anchors;
     FObjectsBrowser->OnBeforeInsert.Connect(
         new Events::TPEvent<CFurnitureTree *, Objects::TDBRowObjectProduct *&, Objects::TDBRowObjectCatalogue *>::TPrEventFunctor(
             anchors, 1,

@@ -36,6 +36,7 @@
 #include "mainwindow/ui/PreviewOpenProject.h"
 #include "mainwindow/ui/ProgressWindow.h"
 #include "mainwindow/ui/SDIAppFormCommon.h"
+#include "objects/ui/ObjectsBrowser.h"
 #include "scene/FurnitureTree.h"
 #include "scene/SceneServices.h"
 #include "startup/Translation.h"
@@ -106,6 +107,7 @@ TSDIAppForm::~TSDIAppForm()
     FSceneInput.reset();
     FLongItems.reset();
     UnwireFittings();
+    if (FObjectsBrowser) FObjectsBrowser->InsertContext.Anchors = nullptr;
     FAnchors.reset();
     FRooms.reset();  // before the scene and the views it paints into
     if (FFurnitureTree) FFurnitureTree->Services().RulerLeashes = nullptr;

@@ -7,6 +7,7 @@
 #include "fittings/FittingCatalogue.h"
 #include "fittings/MasterFurniture.h"
 #include "fittings/PatternFurniture.h"
+#include "catalogue/ui/PreviewFrame.h"
 #include "fittings/ui/FittingsDBForm.h"
 #include "framework/Translate.h"
 #include "infotree/InfoRegistry.h"
@@ -19,16 +20,18 @@ namespace {
 constexpr uint32_t kFittingsTag = 0x46495454;  // the window's subscription to moved objects
 }
 
-void AddFittingsCatalogueCommand(QWidget *window, QMenu *catalogues)
+void AddFittingsCatalogueCommand(QWidget *window, QMenu *catalogues,
+                                 std::function<QImage(CMyD3DApp *, CFurnitureTree *, int, int)> renderPicture)
 {
     QAction *fittings = catalogues->addAction(TranslateText(QStringLiteral("Фурнитура")));
     fittings->setObjectName(QStringLiteral("mmaFurnitures"));
-    QObject::connect(fittings, &QAction::triggered, window, [window] {
+    QObject::connect(fittings, &QAction::triggered, window, [window, renderPicture = std::move(renderPicture)] {
         auto *form = window->findChild<Fittings::TFormDBFurniture *>();
         if (!form) {
             form = new Fittings::TFormDBFurniture(window);
             form->setModal(true);
             form->SetTables(Fittings::FittingTables());
+            form->FrameDBFurniture1->FrameDBRowFurniture1->D3DPreviewFrame1->RenderService = renderPicture;
         }
         form->show();
     });

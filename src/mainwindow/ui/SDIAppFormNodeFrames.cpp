@@ -13,6 +13,10 @@
 #include "mainwindow/ui/MainToolBar.h"
 #include "mainwindow/ui/ToolPages.h"
 #include "nodeframes/ui/FrameCupboard.h"
+#include "nodeframes/ui/FrameMatAnimation.h"
+#include "objects/ObjectDatabases.h"
+#include "objects/ObjectTables.h"
+#include "objects/ui/ObjectsBrowser.h"
 #include "nodeframes/ui/FrameNodeMaterials.h"
 #include "scene/FurnitureTree.h"
 
@@ -108,6 +112,12 @@ void TSDIAppForm::WireNodeFrames()
         panel->PaintOverlay(p);
     }, 1, FD3DApp->WholeViewWhile([panel] { return panel->Paints(); }));
     FNodeMaterials->SetTree(InfoFurniture::FindInfoTree(FFurnitureTree.get()));
+    // The current catalogue product: the one the objects catalogue put in last.
+    FNodeMaterials->FrameMatAnimation1->CurrentProduct = [this]() -> Objects::TDBRowObjectProduct * {
+        Objects::TObjectDatabases *db = Objects::ObjectDatabases();
+        if (!FObjectsBrowser || !db || !db->DBTableObjectProducts) return nullptr;
+        return db->DBTableObjectProducts->FindByKey(FObjectsBrowser->LastInsertedProductKey);
+    };
 
     // The cabinet tool: its page comes up while a cabinet is selected.
     FFrameCupboard = new TFrameCupboard(FToolPages);
@@ -119,6 +129,9 @@ void TSDIAppForm::WireNodeFrames()
     t.CupboardMove = [cupboard](TToolEvent &e) { return cupboard->MouseMove(e.Shift, e.X, e.Y); };
     t.CupboardUp = [cupboard](TToolEvent &e) { return cupboard->MouseUp(e.Button, e.Shift, e.X, e.Y); };
     FFrameCupboard->SetTree(FFurnitureTree.get());
+    connect(FToolPages, &TToolPages::ToolTabChanged, FFrameCupboard, [cupboard](const QString &name) {
+        if (name == QLatin1String("tcCupboard")) cupboard->ToolTabChanged();
+    });
 }
 
 void TSDIAppForm::SetNodePanelOn(bool on)

@@ -2,6 +2,7 @@
 // released when a tool page or the mouse mode changes, the side panels that exclude each
 // other, the insert menu's object command and the texture paths.
 #include "mainwindow/ui/SDIAppForm.h"
+#include "raytracer/ui/RayDlg.h"
 #include "mainwindow/ui/FittingsCatalogueCommand.h"
 
 #include "engine/Camera.h"
@@ -157,7 +158,9 @@ void TSDIAppForm::WireWorkModes()
     }
 
     // The fittings catalogue.
-    AddFittingsCatalogueCommand(this, catalogues);
+    AddFittingsCatalogueCommand(this, catalogues, [this](CMyD3DApp *app, CFurnitureTree *tree, int width, int height) {
+        return FRayDlg ? FRayDlg->RenderPictureOf(app, tree, width, height) : QImage();
+    });
 
     QMenu *options = menuBar()->addMenu(TranslateText(QStringLiteral("Настройки")));
     options->setObjectName(QStringLiteral("mmaOptions"));

@@ -30,6 +30,8 @@ TFormSelBorderMaterial::TFormSelBorderMaterial(QWidget *parent, Catalogue::TCata
     tsNewPanel->setObjectName(QStringLiteral("tsNewPanel"));
     auto *page = new QVBoxLayout(tsNewPanel);
     page->addWidget(Materials);
+    // This dialog lists the plate thicknesses from the thinnest up.
+    Materials->FrameDBSelPlateMaterial1->SortThicknesses = true;
     Materials->cbIsEdge->setText(BorderTr("Кромка"));
     // Off when the program starts.
     Materials->cbIsEdge->setChecked(false);

@@ -37,3 +37,5 @@ void TFrameFittingsTab::PaintOverlay(QPainter &painter)
 bool TFrameFittingsTab::MouseDown(int button, int shift, int x, int y) { return IsShown() && Page->MouseDown(button, shift, x, y); }
 
 bool TFrameFittingsTab::MouseMove(int shift, int x, int y) { return IsShown() && Page->MouseMove(shift, x, y); }
+
+bool TFrameFittingsTab::MouseUp(int button, int, int x, int y) { return IsShown() && Page->MouseUp(button, x, y); }

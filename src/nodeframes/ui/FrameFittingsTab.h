@@ -17,5 +17,7 @@ public:
     void PaintOverlay(QPainter &painter) override;
     bool MouseDown(int button, int shift, int x, int y) override;
     bool MouseMove(int shift, int x, int y) override;
+    // A release over a fitting's object selects its row; the panel still offers the release on.
+    bool MouseUp(int button, int shift, int x, int y) override;
     Fittings::TFrameMatFurniture *Page = nullptr;
 };

@@ -5,7 +5,10 @@
 #include "fittings/MasterFurniture.h"
 #include "framework/Translate.h"
 #include "infotree/InfoNode.h"
+#include "infotree/InfoTree.h"
+#include "objects/ObjectRows.h"
 #include "scene/FurnitureAbout.h"
+#include "scene/FurnitureTree.h"
 #include "scene/HierarchyTree.h"
 #include "scene/SceneMath.h"
 
@@ -201,5 +204,16 @@ void TFrameMatAnimation::btnTestClick()
 
 void TFrameMatAnimation::btnSaveObjectCatalogClick()
 {
-    // Storing the object as the current product's model stores nothing in this program.
+    CFurnitureNode *engine = FNode ? FNode->GetEngineNode() : nullptr;
+    CFurnitureTree *scene = FNode && FNode->GetTree() ? FNode->GetTree()->SceneTree() : nullptr;
+    if (!engine || !scene) return;
+    // Walls and the program's own objects carry names beginning with a line break.
+    int named = 0;
+    for (CFurnitureNode *n = scene->GetFirst(); n; n = n->GetNext()) {
+        const QString &name = n->GetAbout()->m_Product.name;
+        if (!name.isEmpty() && !name.startsWith(QLatin1Char('\n')) && !name.startsWith(QLatin1Char('\r'))) ++named;
+    }
+    if (named > 1) return;
+    if (Objects::TDBRowObjectProduct *product = CurrentProduct ? CurrentProduct() : nullptr)
+        product->StoreModelFromScene(scene, engine->GetKey());
 }

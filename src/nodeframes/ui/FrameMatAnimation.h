@@ -4,6 +4,8 @@
 // saved; played in the views on a timer, 20 ms a frame.
 #include "nodeframes/ui/NodeFrame.h"
 
+#include <functional>
+
 #include "geometry/D3DMath.h"
 
 #include <memory>
@@ -13,6 +15,9 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 class TFloatEdit;
+namespace Objects {
+class TDBRowObjectProduct;
+}
 
 class TFrameMatAnimation : public TNodeFrame {
 public:
@@ -26,7 +31,11 @@ public:
     void btnSaveClick();
     void btnClearClick();
     void btnTestClick();
+    // With a single named object in the scene, offers it to the current catalogue product as
+    // its model.
     void btnSaveObjectCatalogClick();
+    // The main window's current catalogue product found in the products table (none: not found).
+    std::function<Objects::TDBRowObjectProduct *()> CurrentProduct;
     // True while a playback runs.
     bool IsPlaying() const;
 

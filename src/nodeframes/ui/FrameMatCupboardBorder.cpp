@@ -136,9 +136,8 @@ void TFrameMatCupboardBorder::Show(TCupboard *cupboard, TInfoFurnitureNode *)
 bool TFrameMatCupboardBorder::QueryDelete()
 {
     if (FCupboard && FSection && FBorder) {
-        const QString text = FBorder->IsVertical() ? BorderPageTr("Вы уверены, что хотите удалить вертикаль?")
-                                                   : BorderPageTr("Вы уверены, что хотите удалить горизонталь?");
-        if (AskYesNo && AskYesNo(text)) DeleteBorder();
+        // One question for both kinds of partition.
+        if (AskYesNo && AskYesNo(BorderPageTr("Вы уверены, что хотите удалить горизонталь/вертикаль?"))) DeleteBorder();
     }
     return true;
 }

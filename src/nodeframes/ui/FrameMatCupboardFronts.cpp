@@ -65,9 +65,15 @@ TFrameMatCupboardFronts::TFrameMatCupboardFronts(QWidget *parent) : QWidget(pare
     };
     Tell = [this](const QString &text) { QMessageBox::information(this, QString(), text); };
     ChooseFront = [this](QString &plate, QString &edge) {
-        Catalogue::TCatalogueTables *tables = Catalogue::CatalogueDatabases();
+        Catalogue::TCatalogueTables *tables = FrontTables ? FrontTables : Catalogue::CatalogueDatabases();
         if (!tables || !tables->TablePlateMaterials || !tables->TableEdgeMaterials) return false;
-        Catalogue::TFormDBSelFront chooser(window(), tables);
+        // One chooser for every run: a preset the catalogue lacks keeps the last run's choice.
+        if (FFrontChooser && FFrontChooserTables != tables) delete FFrontChooser.data();
+        if (!FFrontChooser) {
+            FFrontChooser = new Catalogue::TFormDBSelFront(window(), tables);
+            FFrontChooserTables = tables;
+        }
+        Catalogue::TFormDBSelFront &chooser = *FFrontChooser;
         Catalogue::TFrontSelection preset;
         preset.Plate = tables->TablePlateMaterials->FindByName(plate);
         preset.Edge = tables->TableEdgeMaterials->FindByName(edge);
@@ -453,6 +459,10 @@ TFrontPanel *TFrameMatCupboardFronts::NewFront()
     made->SetPresent(true);
     return made;
 }
+
+TFrameMatCupboardFronts::~TFrameMatCupboardFronts() { delete FFrontChooser.data(); }
+
+Catalogue::TFormDBSelFront *TFrameMatCupboardFronts::FrontChooser() const { return FFrontChooser.data(); }
 
 void TFrameMatCupboardFronts::sbAddsClick()
 {

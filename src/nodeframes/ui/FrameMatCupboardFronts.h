@@ -4,6 +4,7 @@
 // the front's deletion after its question.
 #include "nodeframes/FrontNumbers.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -22,10 +23,15 @@ class TFrameBasePanel;
 class TFrontPanel;
 class TGapFronts;
 class TSectionCupboard;
+namespace Catalogue {
+class TCatalogueTables;
+class TFormDBSelFront;
+}
 
 class TFrameMatCupboardFronts : public QWidget {
 public:
     explicit TFrameMatCupboardFronts(QWidget *parent = nullptr);
+    ~TFrameMatCupboardFronts() override;
 
     void SetOnChange(std::function<void(QObject *)> change) { FOnChange = std::move(change); }
     std::function<void(TDependPanel *)> OnPartSelected;
@@ -35,6 +41,11 @@ public:
     // The plate and band of new fronts: preset with the class settings' names, which a confirmed
     // choice replaces (the front chooser by default); false when not confirmed.
     std::function<bool(QString &plate, QString &edge)> ChooseFront;
+    // The catalogue the front chooser reads (none: the program's).
+    Catalogue::TCatalogueTables *FrontTables = nullptr;
+    // The page's one front chooser, made at its first run, so that it keeps its choice from
+    // run to run (none before).
+    Catalogue::TFormDBSelFront *FrontChooser() const;
 
     // Set by the host (a section picked in the front view, a front or gap picked).
     void SetNewFrontSection(TSectionCupboard *section) { FSection = section; }
@@ -107,4 +118,8 @@ private:
     TGapFronts *FGap = nullptr;
     bool FBoundsInUse = false;
     std::function<void(QObject *)> FOnChange;
+
+private:
+    QPointer<Catalogue::TFormDBSelFront> FFrontChooser;
+    Catalogue::TCatalogueTables *FFrontChooserTables = nullptr;
 };

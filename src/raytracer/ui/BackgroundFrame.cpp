@@ -3,6 +3,7 @@
 #include "raytracer/MovieFile.h"
 
 #include "controls/ui/FloatEdit.h"
+#include "controls/ui/MessageBox.h"
 #include "engine/MyD3DApp.h"
 #include "framework/IniFile.h"
 #include "framework/Paths.h"
@@ -59,6 +60,7 @@ TRayTraceBackFrm *RayTraceBackFrm() { return gFrame; }
 TRayTraceBackFrm::TRayTraceBackFrm(TRenderServices &services, QWidget *parent) : QWidget(parent), FServices(services), FEnv(services.Environment ? *services.Environment : FOwnEnv)
 {
     setObjectName(QStringLiteral("RayTraceBackFrm"));
+    ShowMessage = [this](const QString &text) { ::ShowMessage(this, QMessageBox::Warning, window()->windowTitle(), text); };
     auto *layout = new QVBoxLayout(this);
     auto *back = new QGroupBox(TranslateText(QStringLiteral("Задний фон")), this);
     auto *backForm = new QFormLayout(back);

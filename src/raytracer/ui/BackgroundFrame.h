@@ -47,7 +47,7 @@ public:
     // The colour dialog of both colours, made at its first use.
     QColorDialog *ColorDialog = nullptr;
     std::function<QString()> ChoosePicture;
-    // Told the message when a ticked picture cannot be loaded.
+    // Told the message when a ticked picture cannot be loaded (a message box by default).
     std::function<void(const QString &)> ShowMessage;
 
     void BackColorMouseDown();

@@ -316,6 +316,38 @@ bool TRayDlg::StartButtonClick()
     return true;
 }
 
+QImage TRayDlg::RenderPictureOf(CMyD3DApp *app, CFurnitureTree *tree, int width, int height)
+{
+    if (!app || FRunning) return {};
+    InitSizeLimits();
+    const double keptWidth = std::trunc(WidthEdit->Value()), keptHeight = std::trunc(HeightEdit->Value());
+    const bool keptModal = ShowRenderModal, windowShown = FWindow.isVisible();
+    CMyD3DApp *const keptApp = FServices.App;
+    CFurnitureTree *const keptTree = FServices.Tree;
+    const auto restore = qScopeGuard([&] {
+        FServices.App = keptApp;
+        FServices.Tree = keptTree;
+        ShowRenderModal = keptModal;
+        // The result window shows the picture while it is made; the caller has it afterwards.
+        if (!windowShown) FWindow.hide();
+        WidthEdit->WriteValue(keptWidth);
+        HeightEdit->WriteValue(keptHeight);
+    });
+    WidthEdit->WriteValue(width);
+    HeightEdit->WriteValue(height);
+    ShowRenderModal = false;
+    FServices.App = app;
+    FServices.Tree = tree;
+    StartButtonClick();
+    // A traced run leaves the previous picture in place, as the standard render's file says.
+    QImage picture;
+    picture.load(TRenderDlg::PrintPicturePath(), "JPG");
+    // The smoothed render keeps its picture at twice the size; the caller asked for its own.
+    if (!picture.isNull() && picture.size() != QSize(width, height))
+        picture = picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return picture;
+}
+
 void TRayDlg::changeEvent(QEvent *event)
 {
     TNkForm::changeEvent(event);

@@ -42,6 +42,10 @@ public:
     // Copies the options into the render settings and renders; returns when the render is over
     // (the window shown modally when ShowRenderModal). False when nothing was rendered.
     bool StartButtonClick();
+    // A picture of another application's scene (a catalogue preview's) by a start at the given
+    // size, read back from the print picture the standard render writes. The dialog's sizes,
+    // scene and result window are as before afterwards; null when the picture cannot be read.
+    QImage RenderPictureOf(CMyD3DApp *app, CFurnitureTree *tree, int width, int height);
     bool Running() const { return FRunning; }
     // The application whose scene a traced render converts (the main window sets it).
     CMyD3DApp *SceneApp() const { return FServices.App; }

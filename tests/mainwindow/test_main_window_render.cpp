@@ -275,7 +275,7 @@ TEST_F(Render, TheTypedExtensionDecidesTheTypeOfTheSavedPicture)
             };
             window->findChild<QToolButton *>(QStringLiteral("btnSaveRender"))->click();
         }
-        window->findChild<QToolButton *>(QStringLiteral("sButton1"))->click();
+        window->findChild<QToolButton *>(QStringLiteral("btnCloseRender"))->click();
     });
     PressF9();
     for (const auto &c : cases) {

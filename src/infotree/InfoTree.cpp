@@ -849,6 +849,12 @@ uint32_t TInfoFurnitureTree::Memory(TMemoryCursor *cursor, int mode, uint32_t op
     const auto forget = qScopeGuard([this] { FPutOff.clear(); });
     // A refused image leaves the tree as it was.
     const auto refuse = [&] {
+        if (const auto &forget = InfoTreeServices().ForgetRefusedNodes) {
+            try {
+                forget(this, read);
+            } catch (...) {
+            }
+        }
         for (auto it = read.rbegin(); it != read.rend(); ++it) {
             TakeOut(*it);
             try {

@@ -5,6 +5,9 @@
 #include "ObjectsWindowFixture.h"
 
 #include "cupboard/TCupboard.h"
+#include "fittings/MasterFurniture.h"
+#include "objects/ObjectDatabases.h"
+#include "objects/ProductPicture.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 using namespace Objects;
 
@@ -47,6 +51,14 @@ protected:
         ViewMouse(QEvent::MouseButtonPress, centre + QPoint(10, 5), Qt::LeftButton, Qt::LeftButton);
         ViewMouse(QEvent::MouseButtonRelease, centre + QPoint(10, 5), Qt::LeftButton, Qt::NoButton);
         QApplication::processEvents();
+    }
+    // The fittings of the project by name: how many of each.
+    std::map<QString, int> Fittings()
+    {
+        std::map<QString, int> names;
+        for (TMasterFurniture *m : TMasterFurniture::Masters())
+            if (m->FTree == Info()) ++names[m->FName];
+        return names;
     }
     // The world boxes of the visible boards, by board name.
     std::vector<std::pair<QString, std::array<D3DVECTOR, 2>>> Boards()
@@ -116,14 +128,13 @@ TEST_F(CabinetProducts, EachCabinetProductArrivesWithItsInterior)
 
 // A cabinet's fronts share its width side by side and do not meet: the two doors of one
 // opening are a half each (not two whole-width doors one over the other), and the doors of
-// two sections leave the partition between them shared.
+// two sections leave the partition between them shared, as wide as each other.
 TEST_F(CabinetProducts, TheFrontsOfACabinetStandSideBySide)
 {
     const struct {
         const char *product;
         float width;
-        bool halves;
-    } cases[] = {{"Шкаф навесной 800", 0.8f, true}, {"Шкаф платяной 1000", 1.0f, false}};
+    } cases[] = {{"Шкаф навесной 800", 0.8f}, {"Шкаф платяной 1000", 1.0f}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.product);
         form->ClearProject();
@@ -138,7 +149,7 @@ TEST_F(CabinetProducts, TheFrontsOfACabinetStandSideBySide)
         const float gap = fronts[1][0].x - fronts[0][1].x;
         EXPECT_GT(gap, 0.0005f) << "the doors overlap by " << -gap;
         EXPECT_LT(gap, 0.005f);
-        if (c.halves) EXPECT_NEAR(left, right, 0.0005f);
+        EXPECT_NEAR(left, right, 0.0005f);
         EXPECT_GT(left + right + gap, c.width - 0.01f);
         EXPECT_LE(left + right + gap, c.width + 0.0005f);
     }
@@ -218,6 +229,94 @@ TEST_F(CabinetProducts, EachCabinetProductStandsAtItsNominalSize)
         if (std::string(c.product) == "Шкаф платяной 1000") Screenshot("cabinet-nominal-wardrobe.png");
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// A catalogue cabinet comes with its fittings: a handle on every drawer and door, runners
+// under every drawer, hinges on every door. They are objects of the project: saved, opened
+// again and found on the same boards.
+TEST_F(CabinetProducts, EachCabinetProductArrivesWithItsFittings)
+{
+    const struct {
+        const char *product;
+        int handles, runners, hingesAtLeast;
+    } cases[] = {{"Тумба с полкой 600", 1, 0, 2},
+                 {"Тумба с ящиками 400", 3, 6, 0},
+                 {"Шкаф навесной 800", 2, 0, 4},
+                 {"Шкаф платяной 1000", 2, 0, 6}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.product);
+        form->ClearProject();
+        Drop(c.product);
+        ASSERT_EQ(TopCount(), 1);
+        const std::map<QString, int> fittings = Fittings();
+        const auto count = [&](const char *name) {
+            const auto it = fittings.find(QString::fromUtf8(name));
+            return it == fittings.end() ? 0 : it->second;
+        };
+        EXPECT_EQ(count("Ручка скоба 128"), c.handles);
+        EXPECT_EQ(count("Направляющая 400"), c.runners);
+        EXPECT_GE(count("Петля накладная"), c.hingesAtLeast);
+        if (c.hingesAtLeast == 0) {
+            EXPECT_EQ(count("Петля накладная"), 0);
+        }
+        // Every fitting sits on a board of the cabinet.
+        for (TMasterFurniture *m : TMasterFurniture::Masters())
+            if (m->FTree == Info()) {
+                EXPECT_NE(Info()->FindNode(m->FNodeKey), nullptr) << m->FName.toStdString();
+            }
+        const QString file = root.filePath(QStringLiteral("fittings.3di"));
+        ASSERT_TRUE(form->SaveProjectFile(file));
+        form->ClearProject();
+        EXPECT_TRUE(Fittings().empty());
+        ASSERT_TRUE(form->OpenProject(file));
+        EXPECT_EQ(Fittings(), fittings);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// The drawers' bottoms are hardboard, as the cabinets' backs.
+TEST_F(CabinetProducts, DrawerBottomsAndBacksAreHardboard)
+{
+    Drop("Тумба с ящиками 400");
+    ASSERT_EQ(TopCount(), 1);
+    int bottoms = 0;
+    for (TInfoFurnitureNode *n : Info()->GetNodes()) {
+        if (n->IsGroup() || !n->IsVisible()) continue;
+        const bool hardboard = n->GetName() == QStringLiteral("Дно ящика") || n->GetName() == QStringLiteral("Стенка задняя");
+        if (!hardboard) continue;
+        bottoms += n->GetName() == QStringLiteral("Дно ящика");
+        EXPECT_EQ(n->GetMaterialName(0), QStringLiteral("ДВП белый 4 мм")) << n->GetName().toStdString();
+    }
+    EXPECT_EQ(bottoms, 3);
+}
+
+// Each product's picture in the catalogue is the product as it arrives in the project, drawn
+// as the catalogue draws its pictures; no two products share a picture.
+TEST_F(CabinetProducts, EachCabinetProductsPictureShowsThatProduct)
+{
+    std::vector<QImage> pictures;
+    for (const char *product : {"Тумба с полкой 600", "Тумба с ящиками 400", "Шкаф навесной 800", "Шкаф платяной 1000"}) {
+        SCOPED_TRACE(product);
+        QImage stored;
+        for (TDBRowObjectProduct *row : Objects::ObjectDatabases()->DBTableObjectProducts->Rows)
+            if (row->GetName() == QString::fromUtf8(product)) row->GetPreview(stored);
+        ASSERT_FALSE(stored.isNull());
+        form->ClearProject();
+        Drop(product);
+        ASSERT_EQ(TopCount(), 1);
+        const QImage shown = Objects::ProductThumbnail(Objects::VisibleParts(*form->FurnitureTree()));
+        ASSERT_EQ(shown.size(), stored.size());
+        // Pixels that differ beyond the rounding of a placement moved by the drop.
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor a = shown.pixelColor(x, y), b = stored.pixelColor(x, y);
+                differing += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 60;
+            }
+        EXPECT_LT(differing, shown.width() * shown.height() / 50);
+        for (const QImage &other : pictures) EXPECT_NE(other, stored);
+        pictures.push_back(stored.convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 }

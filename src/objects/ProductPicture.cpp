@@ -6,6 +6,7 @@
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
 #include "scene/HierarchyTree.h"
+#include "scene/NodeObjects.h"
 
 #include <QPainter>
 #include <QPolygonF>
@@ -18,17 +19,19 @@ namespace {
 // Render materials of the shipped catalogue with a colour of their own; the rest shows as wood.
 const QString kFront = QStringLiteral("Белый"), kTop = QStringLiteral("Гранит серый"), kMetal = QStringLiteral("Серый"),
               kDark = QStringLiteral("Графит"), kFabric = QStringLiteral("Бежевый"), kGlass = QStringLiteral("Синий"),
-              kWallWhite = QStringLiteral("Стена белая");
+              kWallWhite = QStringLiteral("Стена белая"), kMetalPlate = QStringLiteral("Металл");
 }
 
-QImage ProductThumbnail(const shkaf &object)
+QImage ProductThumbnail(const shkaf &object, bool frontAtLowZ)
 {
     D3DVECTOR lo, hi;
     ObjectBounds(object, lo, hi);
     const float cx = (lo.x + hi.x) / 2, cy = (lo.y + hi.y) / 2, cz = (lo.z + hi.z) / 2;
     const double ay = 0.6, ax = 0.45; // turn about Y, then tilt about X
+    // A front at the low z is seen from there: the product turned half round first.
+    const double turn = frontAtLowZ ? -1.0 : 1.0;
     auto project = [&](float x, float y, float z, double &depth) {
-        const double px = x - cx, py = y - cy, pz = z - cz;
+        const double px = (x - cx) * turn, py = y - cy, pz = (z - cz) * turn;
         const double rx = px * std::cos(ay) - pz * std::sin(ay);
         const double rz = px * std::sin(ay) + pz * std::cos(ay);
         const double ry = py * std::cos(ax) + rz * std::sin(ax);
@@ -48,8 +51,9 @@ QImage ProductThumbnail(const shkaf &object)
                                                                                                             : QColor(196, 160, 112);
         if (part.materials.Count() > 0) {
             const QString m = part.materials[0].name;
-            if (m == kMetal) base = QColor(170, 175, 180);
-            else if (m == kFront || m == kWallWhite) base = QColor(235, 235, 230);
+            // Plates and fittings are named by what they are made of ("Белый 18 мм", "Металл").
+            if (m == kMetal || m.startsWith(kMetalPlate)) base = QColor(170, 175, 180);
+            else if (m == kFront || m == kWallWhite || m.contains(kFront, Qt::CaseInsensitive)) base = QColor(235, 235, 230);
             else if (m == kGlass) base = QColor(120, 160, 210);
             else if (m == kDark) base = QColor(70, 70, 75);
             else if (m == kFabric) base = QColor(200, 185, 150);
@@ -92,6 +96,11 @@ shkaf VisibleParts(CFurnitureTree &tree)
         CFurnitureBrush *brush = it.GetBrush();
         const TInfoFurnitureNode *info = GetInfoNode(node);
         if (!brush || !brush->pData || !node->HasAbout() || (info && !info->IsVisible())) continue;
+        // A fitting's object (not standalone) stands where its master puts it: the boards only.
+        bool fitting = false;
+        for (const TInfoFurnitureNode *up = info; up && !fitting; up = up->GetParent()) fitting = !up->IsStandalone();
+        if (fitting) continue;
+        EnsureWorldMatrix(tree, node);
         const D3DMATRIX &world = node->GetAbout()->m_mWorld;
         for (Obj part : brush->pData->parts) {
             for (ObjVertex &v : part.vertices) {

@@ -118,6 +118,17 @@ void CupboardTree(const uint8_t *data, std::size_t size)
     TCupboard::DeleteCupboardsOfTree(&scene.Tree);
     InfoFurniture::ClearInfoTree(&scene.Tree);
     const QByteArray image(reinterpret_cast<const char *>(data), qsizetype(size));
+    // Keys as in the cabinet block's target: counted from the stored cabinet's group key.
+    const QByteArray name("\nTCupboard\n");
+    if (const qsizetype at = image.indexOf(name); at >= 0 && image.size() >= at + name.size() + 1 + 12 + 4) {
+        int32_t stored = 0;
+        std::memcpy(&stored, image.constData() + at + name.size() + 1 + 12, 4);
+        const int64_t shift = int64_t(scene.Key) - stored;
+        scene.Tree.OnTranslateKey = [shift](uint32_t key) -> int32_t {
+            const int64_t moved = int64_t(key) + shift;
+            return moved >= 0 && moved <= INT32_MAX ? int32_t(moved) : -1;
+        };
+    }
     bool read = false;
     Refusable([&] {
         TMemoryCursor cursor = TMemoryCursor::ForRead(image);

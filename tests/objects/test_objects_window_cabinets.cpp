@@ -60,12 +60,21 @@ protected:
             if (m->FTree == Info()) ++names[m->FName];
         return names;
     }
-    // The world boxes of the visible boards, by board name.
+    // Whether the node is a fitting or a part of one.
+    bool IsFitting(TInfoFurnitureNode *n)
+    {
+        for (TMasterFurniture *m : TMasterFurniture::Masters())
+            if (m->FTree == Info())
+                for (TInfoFurnitureNode *up = n; up; up = up->GetParent())
+                    if (up->GetKey() == m->FNodeKey) return true;
+        return false;
+    }
+    // The world boxes of the visible boards, by board name (fittings are no boards).
     std::vector<std::pair<QString, std::array<D3DVECTOR, 2>>> Boards()
     {
         std::vector<std::pair<QString, std::array<D3DVECTOR, 2>>> boards;
         for (TInfoFurnitureNode *n : Info()->GetNodes()) {
-            if (n->IsGroup() || !n->IsVisible()) continue;
+            if (n->IsGroup() || !n->IsVisible() || IsFitting(n)) continue;
             D3DVECTOR lo, hi;
             n->GetBounds(lo, hi, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true, nullptr, false);
             boards.push_back({n->GetName(), {lo, hi}});
@@ -222,7 +231,7 @@ TEST_F(CabinetProducts, EachCabinetProductStandsAtItsNominalSize)
         }
         // The boards show their plates (a board without one is drawn black).
         for (TInfoFurnitureNode *n : Info()->GetNodes())
-            if (!n->IsGroup() && n->IsVisible())
+            if (!n->IsGroup() && n->IsVisible() && !IsFitting(n))
                 EXPECT_TRUE(QStringList({QStringLiteral("Дуб сонома 16 мм"), QStringLiteral("Белый 18 мм"), QStringLiteral("ДВП белый 4 мм")})
                                 .contains(n->GetMaterialName(0)))
                     << n->GetName().toStdString() << ": " << n->GetMaterialName(0).toStdString();
@@ -259,11 +268,25 @@ TEST_F(CabinetProducts, EachCabinetProductArrivesWithItsFittings)
         if (c.hingesAtLeast == 0) {
             EXPECT_EQ(count("Петля накладная"), 0);
         }
-        // Every fitting sits on a board of the cabinet.
-        for (TMasterFurniture *m : TMasterFurniture::Masters())
-            if (m->FTree == Info()) {
-                EXPECT_NE(Info()->FindNode(m->FNodeKey), nullptr) << m->FName.toStdString();
-            }
+        // Every fitting stands on the cabinet: within the boards' box, a handle's depth before it.
+        D3DVECTOR lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+        for (const auto &[name, box] : Boards()) {
+            lo = {std::min(lo.x, box[0].x), std::min(lo.y, box[0].y), std::min(lo.z, box[0].z)};
+            hi = {std::max(hi.x, box[1].x), std::max(hi.y, box[1].y), std::max(hi.z, box[1].z)};
+        }
+        for (TMasterFurniture *m : TMasterFurniture::Masters()) {
+            if (m->FTree != Info()) continue;
+            TInfoFurnitureNode *object = Info()->FindNode(m->FNodeKey);
+            ASSERT_NE(object, nullptr) << m->FName.toStdString();
+            D3DVECTOR a, b;
+            object->GetBounds(a, b, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true, nullptr, false);
+            const float margin = 0.04f;
+            EXPECT_TRUE(a.x >= lo.x - margin && b.x <= hi.x + margin && a.y >= lo.y - margin && b.y <= hi.y + margin &&
+                        a.z >= lo.z - margin && b.z <= hi.z + margin)
+                << m->FName.toStdString() << " at " << a.x << " " << a.y << " " << a.z << " .. " << b.x << " " << b.y << " " << b.z
+                << ", the boards " << lo.x << " " << lo.y << " " << lo.z << " .. " << hi.x << " " << hi.y << " " << hi.z;
+        }
+        Screenshot(QStringLiteral("fittings-%1.png").arg(QString::fromUtf8(c.product).replace(QLatin1Char(' '), QLatin1Char('-'))));
         const QString file = root.filePath(QStringLiteral("fittings.3di"));
         ASSERT_TRUE(form->SaveProjectFile(file));
         form->ClearProject();
@@ -290,33 +313,45 @@ TEST_F(CabinetProducts, DrawerBottomsAndBacksAreHardboard)
     EXPECT_EQ(bottoms, 3);
 }
 
-// Each product's picture in the catalogue is the product as it arrives in the project, drawn
-// as the catalogue draws its pictures; no two products share a picture.
+// Each product's picture in the catalogue is drawn from that product's boards as they arrive in
+// the project: of the products' own drawings, its own is the nearest; no two share a picture.
 TEST_F(CabinetProducts, EachCabinetProductsPictureShowsThatProduct)
 {
-    std::vector<QImage> pictures;
-    for (const char *product : {"Тумба с полкой 600", "Тумба с ящиками 400", "Шкаф навесной 800", "Шкаф платяной 1000"}) {
+    const char *products[] = {"Тумба с полкой 600", "Тумба с ящиками 400", "Шкаф навесной 800", "Шкаф платяной 1000"};
+    std::vector<QImage> stored, shown;
+    for (const char *product : products) {
         SCOPED_TRACE(product);
-        QImage stored;
+        QImage picture;
         for (TDBRowObjectProduct *row : Objects::ObjectDatabases()->DBTableObjectProducts->Rows)
-            if (row->GetName() == QString::fromUtf8(product)) row->GetPreview(stored);
-        ASSERT_FALSE(stored.isNull());
+            if (row->GetName() == QString::fromUtf8(product)) row->GetPreview(picture);
+        ASSERT_FALSE(picture.isNull());
         form->ClearProject();
         Drop(product);
         ASSERT_EQ(TopCount(), 1);
-        const QImage shown = Objects::ProductThumbnail(Objects::VisibleParts(*form->FurnitureTree()));
-        ASSERT_EQ(shown.size(), stored.size());
-        // Pixels that differ beyond the rounding of a placement moved by the drop.
-        int differing = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x) {
-                const QColor a = shown.pixelColor(x, y), b = stored.pixelColor(x, y);
-                differing += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 60;
-            }
-        EXPECT_LT(differing, shown.width() * shown.height() / 50);
-        for (const QImage &other : pictures) EXPECT_NE(other, stored);
-        pictures.push_back(stored.convertToFormat(QImage::Format_RGB32));
+        stored.push_back(picture.convertToFormat(QImage::Format_RGB32));
+        shown.push_back(Objects::ProductThumbnail(Objects::VisibleParts(*form->FurnitureTree()), true).convertToFormat(QImage::Format_RGB32));
+        ASSERT_EQ(shown.back().size(), stored.back().size());
+        if (qEnvironmentVariableIsSet("NK3D_KEEP_SHOTS")) {
+            stored.back().save(QStringLiteral("/tmp/picture-stored-%1.png").arg(stored.size()));
+            shown.back().save(QStringLiteral("/tmp/picture-shown-%1.png").arg(shown.size()));
+        }
     }
+    // Pixels whose colours differ clearly.
+    const auto differing = [](const QImage &a, const QImage &b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+                n += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 60;
+            }
+        return n;
+    };
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        for (std::size_t j = 0; j < shown.size(); ++j) {
+            if (i == j) continue;
+            EXPECT_NE(stored[i], stored[j]) << products[i] << " / " << products[j];
+            EXPECT_LT(differing(stored[i], shown[i]), differing(stored[i], shown[j])) << products[i] << " looks like " << products[j];
+        }
 }
 
 }

@@ -44,6 +44,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <utility>
 
 using namespace Objects;
 
@@ -432,8 +433,8 @@ std::vector<TCabinetSpec> CabinetProducts()
     return list;
 }
 
-// The cabinet in a scene tree of its own with the information tree on: boards, joints and the
-// cabinet's block go into the model stream.
+// The cabinet in a scene tree of its own with the information tree on: its boards, joints and
+// fittings go into the model stream.
 void BuildCabinet(const TCabinetSpec &spec, CFurnitureTree &tree, const TCupboardServices &plates)
 {
     TInfoFurnitureTree *info = InfoFurniture::CreateInfoTree(&tree);
@@ -461,10 +462,44 @@ void BuildCabinet(const TCabinetSpec &spec, CFurnitureTree &tree, const TCupboar
             if (c->FPanels[slot]) c->FPanels[slot]->SetPlateMaterial(kHardboard);
         spec.Fill(c);
     });
+    // A drawer takes its runner only once its boards are there: drawers made with the cabinet
+    // get theirs now, on the joints of the rebuilt boards.
+    TSectionCupboard *root = Interior::RootSection(c);
+    bool runners = false;
+    for (TDependPanel *part : root->FBoxs)
+        if (auto *box = static_cast<TBoxPanel *>(part); box->FGuideName.isEmpty() && !root->FSettingsBoxs->FGuides.isEmpty()) {
+            box->SetGuides(root->FSettingsBoxs->FGuides, false);
+            runners = true;
+        }
+    if (runners) {
+        TCupboardBuilder::Update3D(c);
+        for (TDependPanel *part : root->FBoxs) part->UpdateFittings();
+    }
     if (TInfoFurnitureNode *node = c->GetNode()) {
         node->SetName(spec.Name);
         if (CFurnitureNode *group = node->GetEngineNode()) group->GetAbout()->m_Product.name = spec.Name;
     }
+    // The product is the cabinet's boards with their fittings: dissolved here as a project's
+    // cabinets are when they are read, its hinges and runners let go by their patterns and
+    // drawers, so that the product's stream keeps them as fittings on their own joints.
+    TCupboard::DeleteCupboard(c, false);
+    for (TAPatternFurniture *pattern : std::vector(TAPatternFurniture::Patterns())) {
+        pattern->FFurnitures.clear();
+        delete pattern;
+    }
+    // Every fitting placed on its boards before the stream and the picture are made of them.
+    for (TMasterFurniture *m : TMasterFurniture::Masters())
+        if (m->FTree == info) m->Update();
+    // The fittings came as objects of their own: with the boards they make one product.
+    std::vector<CFurnitureNode *> top;
+    for (CFurnitureNode *n = tree.GetFirst(); n; n = n->GetNext()) top.push_back(n);
+    if (top.size() < 2) return;
+    tree.DeselectAll();
+    for (CFurnitureNode *n : top) tree.Select(n);
+    CRootNode *product = tree.Group();
+    if (!product) throw NkError(QStringLiteral("\"%1\" and its fittings make no group").arg(spec.Name));
+    product->GetAbout()->m_Product.name = spec.Name;
+    if (TInfoFurnitureNode *info = GetInfoNode(product)) info->SetName(spec.Name);
 }
 
 // A product row of the folder, posted; its sizes, model and picture follow.
@@ -507,6 +542,12 @@ int AddCabinetProducts(TObjectDatabases &db, const QString &materials, int32_t &
     Fittings::FittingCatalogue().Tables = &catalogue;
     TMasterFurniture::Connect();
     TAPatternFurniture::Connect();
+    // The joints across a drawer's runner gap, as the program finds them: by the joint classes
+    // of the catalogue's panel kinds.
+    const auto jointClasses = std::exchange(InfoTreeServices().JointClassOfKind, [&catalogue](int32_t kind) -> int32_t {
+        const Catalogue::TDBRowTypePanel *row = catalogue.TablePanelTypes ? catalogue.TablePanelTypes->FindByKey(kind) : nullptr;
+        return row ? row->GetTypeJoint() : 0;
+    });
     TDBRowObjectCatalogue *folder = db.DBTableObjectCatalogue->NewRow(nullptr);
     folder->SetName(QStringLiteral("Корпусная мебель"));
     folder->CatalogueType = 0;
@@ -520,11 +561,12 @@ int AddCabinetProducts(TObjectDatabases &db, const QString &materials, int32_t &
         TDBRowObjectProduct *p = NewProduct(db, folder, s.Name, s.Article, s.Price, s.HeightAboveFloor, order++, QString());
         p->SetSizes(int32_t(s.W), int32_t(s.H), int32_t(s.D));
         p->SetModelStream(WriteModelStream(&tree), kModelFormatVersion);
-        p->SetPreview(Objects::ProductThumbnail(Objects::VisibleParts(tree)));
+        p->SetPreview(Objects::ProductThumbnail(Objects::VisibleParts(tree), true));
         while (!TCupboard::Cupboards().empty()) TCupboard::DeleteCupboard(TCupboard::Cupboards().back(), true);
         for (TAPatternFurniture *pattern : std::vector(TAPatternFurniture::Patterns())) delete pattern;
         for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) delete m;
     }
+    InfoTreeServices().JointClassOfKind = jointClasses;
     TAPatternFurniture::Disconnect();
     TMasterFurniture::Disconnect();
     Fittings::FittingCatalogue().Tables = nullptr;

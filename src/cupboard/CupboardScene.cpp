@@ -89,10 +89,15 @@ void TCupboard::ForgetRefusedNodes(TInfoFurnitureTree *tree, const std::vector<T
     std::vector<TCupboard *> doomed;
     for (TCupboard *c : Cupboards())
         if (c->FTree == tree && (refused.contains(c->FNode) || (!c->FNode && c->FJustRead))) doomed.push_back(c);
-    // The nodes are the rollback's to destroy.
+    // The nodes are the rollback's to destroy; it goes on whatever a cabinet's end raises.
     TRaise deleting(TDependPanel::DeletingCount);
     TRaise keeping(TDependPanel::KeepNodesCount);
-    for (TCupboard *c : doomed) delete c;
+    for (TCupboard *c : doomed) {
+        try {
+            delete c;
+        } catch (...) {
+        }
+    }
 }
 
 bool TCupboard::CheckUngroup(CFurnitureTree *tree)

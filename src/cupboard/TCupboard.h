@@ -118,7 +118,7 @@ public:
     static uint64_t NewId();
     static TCupboard *FindById(uint64_t id);
     static TCupboard *FindByNode(TInfoFurnitureNode *node);
-    // Deletes the cabinets a refused tree image made on its nodes, keeping the nodes.
+    // Deletes the cabinets a refused tree image made on its nodes, keeping the nodes; raises nothing.
     static void ForgetRefusedNodes(TInfoFurnitureTree *tree, const std::vector<TInfoFurnitureNode *> &nodes);
     static const std::vector<TCupboard *> &Cupboards();
     static TSettings &Settings();

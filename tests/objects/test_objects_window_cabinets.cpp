@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <utility>
 
 using namespace Objects;
 
@@ -51,6 +52,16 @@ protected:
         ViewMouse(QEvent::MouseButtonPress, centre + QPoint(10, 5), Qt::LeftButton, Qt::LeftButton);
         ViewMouse(QEvent::MouseButtonRelease, centre + QPoint(10, 5), Qt::LeftButton, Qt::NoButton);
         QApplication::processEvents();
+    }
+    // The box of all visible boards.
+    std::pair<D3DVECTOR, D3DVECTOR> BoardsBox()
+    {
+        D3DVECTOR lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+        for (const auto &[name, box] : Boards()) {
+            lo = {std::min(lo.x, box[0].x), std::min(lo.y, box[0].y), std::min(lo.z, box[0].z)};
+            hi = {std::max(hi.x, box[1].x), std::max(hi.y, box[1].y), std::max(hi.z, box[1].z)};
+        }
+        return {lo, hi};
     }
     // The fittings of the project by name: how many of each.
     std::map<QString, int> Fittings()
@@ -215,11 +226,7 @@ TEST_F(CabinetProducts, EachCabinetProductStandsAtItsNominalSize)
         ASSERT_EQ(TopCount(), 1);
         const auto boards = Boards();
         ASSERT_FALSE(boards.empty());
-        D3DVECTOR lo = boards[0].second[0], hi = boards[0].second[1];
-        for (const auto &[name, box] : boards) {
-            lo = {std::min(lo.x, box[0].x), std::min(lo.y, box[0].y), std::min(lo.z, box[0].z)};
-            hi = {std::max(hi.x, box[1].x), std::max(hi.y, box[1].y), std::max(hi.z, box[1].z)};
-        }
+        const auto [lo, hi] = BoardsBox();
         EXPECT_NEAR(hi.x - lo.x, c.w, tolerance);
         EXPECT_NEAR(hi.y - lo.y, c.h, tolerance);
         EXPECT_NEAR(hi.z - lo.z, c.d, tolerance);
@@ -269,11 +276,7 @@ TEST_F(CabinetProducts, EachCabinetProductArrivesWithItsFittings)
             EXPECT_EQ(count("Петля накладная"), 0);
         }
         // Every fitting stands on the cabinet: within the boards' box, a handle's depth before it.
-        D3DVECTOR lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
-        for (const auto &[name, box] : Boards()) {
-            lo = {std::min(lo.x, box[0].x), std::min(lo.y, box[0].y), std::min(lo.z, box[0].z)};
-            hi = {std::max(hi.x, box[1].x), std::max(hi.y, box[1].y), std::max(hi.z, box[1].z)};
-        }
+        const auto [lo, hi] = BoardsBox();
         for (TMasterFurniture *m : TMasterFurniture::Masters()) {
             if (m->FTree != Info()) continue;
             TInfoFurnitureNode *object = Info()->FindNode(m->FNodeKey);

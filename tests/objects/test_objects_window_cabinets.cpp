@@ -238,10 +238,11 @@ TEST_F(CabinetProducts, EachCabinetProductStandsAtItsNominalSize)
         }
         // The boards show their plates (a board without one is drawn black).
         for (TInfoFurnitureNode *n : Info()->GetNodes())
-            if (!n->IsGroup() && n->IsVisible() && !IsFitting(n))
+            if (!n->IsGroup() && n->IsVisible() && !IsFitting(n)) {
                 EXPECT_TRUE(QStringList({QStringLiteral("Дуб сонома 16 мм"), QStringLiteral("Белый 18 мм"), QStringLiteral("ДВП белый 4 мм")})
                                 .contains(n->GetMaterialName(0)))
                     << n->GetName().toStdString() << ": " << n->GetMaterialName(0).toStdString();
+            }
         if (std::string(c.product) == "Шкаф платяной 1000") Screenshot("cabinet-nominal-wardrobe.png");
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();

@@ -127,6 +127,23 @@ TEST_F(CupboardDataWindow, ADamagedRecordIsToldOnceAndTheSettingsStay)
     EXPECT_EQ(messages.size(), 1);
 }
 
+// Both records damaged: the start refuses each, and the copy beside the file is the file as it
+// was, both records in it.
+TEST_F(CupboardDataWindow, BothRecordsDamagedLeaveTheWholeFileInTheBadCopy)
+{
+    QByteArray settings = SettingsBlock();
+    settings[4 + 23 + 4] = 9; // a newer "TCupboard::TSettings" than this build reads
+    CupboardFile::WriteCupboardRecord(File(), "SETTINGS", settings);
+    CupboardFile::WriteCupboardRecord(File(), "PATTERNS", TwoPatterns().chopped(3));
+    const QByteArray damaged = Contents();
+    OpenWindow();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("Неверный файл настроек. Файл удален."))) << messages[0].toStdString();
+    QFile bad(File() + QStringLiteral(".bad"));
+    ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bad.readAll().toHex(), damaged.toHex());
+}
+
 // Opening a project that holds a cabinet leaves the user's defaults as the last run stored
 // them: the lengths a cabinet keeps switched off (a bevel not made, the overhangs of an inset
 // cover, the offset of an overlaid back) and whatever the cabinet itself holds.

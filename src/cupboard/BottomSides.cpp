@@ -224,7 +224,8 @@ TSidePanel::TSidePanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurniture
     for (TDimension *d : {FDiluteY.get(), FDiluteZ.get()}) {
         d->OnBeforeChange = [this](TDimension *) { Changing(this, UndoKind, true); };
         d->OnAfterChange = [this](TDimension *d) {
-            (d == FDiluteY.get() ? SideSettings().DiluteY : SideSettings().DiluteZ) = d->Value();
+            // A switched-off length keeps its value as the default: it reads 0 only while off.
+            (d == FDiluteY.get() ? SideSettings().DiluteY : SideSettings().DiluteZ) = d->HeldValue();
             FireAfterChange(this, ChangeState);
         };
     }

@@ -50,13 +50,14 @@ TCoverPanel::TCoverPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurnitu
                               FOverhangFront.get(), FFrontOffset.get(), FExtraOffset.get()};
     for (TDimension *d : recorded) {
         d->OnBeforeChange = [this](TDimension *) { Changing(this, UndoKind, true); };
+        // Switched-off values stay the defaults: they read 0 only while off.
         d->OnAfterChange = [this](TDimension *d) {
             TSettings &s = ClassSettings();
-            if (d == FOverhangLeft.get()) s.OverhangLeft = d->Value();
-            else if (d == FOverhangRight.get()) s.OverhangRight = d->Value();
-            else if (d == FOverhangBack.get()) s.OverhangBack = d->Value();
-            else if (d == FOverhangFront.get()) s.OverhangFront = d->Value();
-            else if (d == FFrontOffset.get()) s.FrontOffset = d->Value();
+            if (d == FOverhangLeft.get()) s.OverhangLeft = d->HeldValue();
+            else if (d == FOverhangRight.get()) s.OverhangRight = d->HeldValue();
+            else if (d == FOverhangBack.get()) s.OverhangBack = d->HeldValue();
+            else if (d == FOverhangFront.get()) s.OverhangFront = d->HeldValue();
+            else if (d == FFrontOffset.get()) s.FrontOffset = d->HeldValue();
             FireAfterChange(this, ChangeState);
         };
     }
@@ -206,11 +207,11 @@ TBackPanel::TBackPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurniture
         d->OnBeforeChange = [this](TDimension *) { RecordPartChange(UndoKind, this, StateMask); };
         d->OnAfterChange = [this](TDimension *) {
             TSettings &s = ClassSettings();
-            s.BackOffset = FBackOffset->Value();
-            s.GapRight = FGapRight->Value();
-            s.GapLeft = FGapLeft->Value();
-            s.GapTop = FGapTop->Value();
-            s.GapBottom = FGapBottom->Value();
+            s.BackOffset = FBackOffset->HeldValue();
+            s.GapRight = FGapRight->HeldValue();
+            s.GapLeft = FGapLeft->HeldValue();
+            s.GapTop = FGapTop->HeldValue();
+            s.GapBottom = FGapBottom->HeldValue();
         };
     }
     FName = TranslateText(QStringLiteral("Стенка задняя"));

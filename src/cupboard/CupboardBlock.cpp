@@ -30,6 +30,53 @@ struct TLocks {
         --TCupboard::GroupLock;
     }
 };
+
+// Every part class's defaults in the order of the settings block.
+std::vector<TDependPanel::TSettings *> AllPartSettings()
+{
+    std::vector<TDependPanel::TSettings *> all = {
+        &TDependPanel::BaseSettings(),     &TCoverPanel::ClassSettings(),    &TSideLeftPanel::ClassSettings(),
+        &TSideRightPanel::ClassSettings(), &TBottomPanel::ClassSettings(),   &TBackPanel::ClassSettings(),
+        &TSoclePanel::ClassSettings(),     &TSideBarPanel::ClassSettings(),  &TSlatBackPanel::ClassSettings(),
+        &TSlatFrontPanel::ClassSettings()};
+    const auto &interior = TCupboard::Interior().Settings;
+    all.insert(all.end(), interior.begin(), interior.end());
+    all.push_back(&TLegsPanel::ClassSettings());
+    return all;
+}
+
+// The defaults follow the user's edits only: a cabinet made by a read sets its parts through
+// the same setters an edit uses, so whatever they wrote into the defaults is put back after it.
+class TDefaultsKept {
+public:
+    TDefaultsKept()
+    {
+        for (TDependPanel::TSettings *s : AllPartSettings()) {
+            QByteArray bytes(static_cast<qsizetype>(s->Serialize(nullptr, MEMORY_COUNT, 0)), '\0');
+            TMemoryCursor out = TMemoryCursor::ForWrite(bytes);
+            s->Serialize(&out, MEMORY_WRITE, 0);
+            FImages.push_back({s, std::move(bytes)});
+        }
+    }
+    ~TDefaultsKept()
+    {
+        TCupboard::Settings() = FSizes;
+        for (auto &[settings, bytes] : FImages) {
+            TMemoryCursor in = TMemoryCursor::ForRead(bytes);
+            try {
+                settings->Serialize(&in, MEMORY_READ, 0);
+            } catch (const NkError &) {
+                // What was written a moment ago reads back; nothing to put back otherwise.
+            }
+        }
+    }
+    TDefaultsKept(const TDefaultsKept &) = delete;
+    TDefaultsKept &operator=(const TDefaultsKept &) = delete;
+
+private:
+    TCupboard::TSettings FSizes = TCupboard::Settings();
+    std::vector<std::pair<TDependPanel::TSettings *, QByteArray>> FImages;
+};
 }
 
 int32_t TCupboard::Serialize(TMemoryCursor *cursor, int mode, uint32_t options)
@@ -92,7 +139,6 @@ TCupboard::TBlockMemoryCupboard &TCupboard::Block()
 uint32_t TCupboard::TBlockMemoryCupboard::Memory(TMemoryCursor *cursor, int mode, uint32_t)
 {
     uint32_t options = WrapperOptions;
-    const uint64_t node = Node ? Node->ID() : 0;
     if (!(mode & MEMORY_READ)) {
         TCupboard *cupboard = nullptr;
         for (TCupboard *c : Cupboards())
@@ -100,13 +146,8 @@ uint32_t TCupboard::TBlockMemoryCupboard::Memory(TMemoryCursor *cursor, int mode
                 cupboard = c;
                 break;
             }
-        if (!cupboard) {
-            // Bytes a read could not take go back as they came.
-            const auto kept = FKept.find(node);
-            if (kept == FKept.end() || !Node) return 0;
-            if (mode & MEMORY_WRITE) cursor->Put(kept->second.constData(), static_cast<std::size_t>(kept->second.size()));
-            return static_cast<uint32_t>(kept->second.size());
-        }
+        // No cabinet, no block: a refused one is not written back to fail again.
+        if (!cupboard) return 0;
         return MemoryBlock(cursor, mode, options, "TCupboard::TBlockMemoryCupboard", 0, [&](TInfoMemory &m) {
             m.Add(static_cast<uint32_t>(cupboard->Serialize(m.Cursor(), m.Mode(), m.Options())));
         });
@@ -115,6 +156,7 @@ uint32_t TCupboard::TBlockMemoryCupboard::Memory(TMemoryCursor *cursor, int mode
     unsigned char *start = cursor->Pos();
     const std::size_t remaining = cursor->Remaining();
     std::unique_ptr<TCupboard> made;
+    const TDefaultsKept defaults;
     try {
         made = std::make_unique<TCupboard>(Tree);
         TCupboard *cupboard = made.get();
@@ -122,7 +164,6 @@ uint32_t TCupboard::TBlockMemoryCupboard::Memory(TMemoryCursor *cursor, int mode
             m.Add(static_cast<uint32_t>(cupboard->Serialize(m.Cursor(), m.Mode(), m.Options())));
         });
         made.release();
-        FKept.erase(node);
         return n;
     } catch (const NkError &e) {
         // A block that fails leaves no cabinet behind; the nodes it found stay in the tree.
@@ -132,8 +173,7 @@ uint32_t TCupboard::TBlockMemoryCupboard::Memory(TMemoryCursor *cursor, int mode
         --TDependPanel::KeepNodesCount;
         --TDependPanel::DeletingCount;
         if (!Node || !Tree) throw;
-        FKept[node] = QByteArray(reinterpret_cast<const char *>(start), static_cast<qsizetype>(remaining));
-        Tree->AddReadProblem(TranslateText(QStringLiteral("Шкаф узла с ключом %1 не прочитан: ")).arg(Node->GetKey()) + e.Message());
+        NameRefusal(TranslateText(QStringLiteral("Шкаф узла с ключом %1 не прочитан: ")).arg(Node->GetKey()) + e.Message());
         cursor->SetPos(start + remaining);
         return static_cast<uint32_t>(remaining);
     }
@@ -145,15 +185,7 @@ int32_t TCupboard::TSettings::Serialize(TMemoryCursor *cursor, int mode, uint32_
         m.Field(X);
         m.Field(Y);
         m.Field(Z);
-        TDependPanel::TSettings *first[] = {
-            &TDependPanel::BaseSettings(),     &TCoverPanel::ClassSettings(),    &TSideLeftPanel::ClassSettings(),
-            &TSideRightPanel::ClassSettings(), &TBottomPanel::ClassSettings(),   &TBackPanel::ClassSettings(),
-            &TSoclePanel::ClassSettings(),     &TSideBarPanel::ClassSettings(),  &TSlatBackPanel::ClassSettings(),
-            &TSlatFrontPanel::ClassSettings()};
-        for (TDependPanel::TSettings *s : first) m.Add(s->Serialize(m.Cursor(), m.Mode(), m.Options()));
-        const auto &interior = Interior().Settings;
-        NK_CHECK_TEXT(interior.size() == 5, "Interior().Settings.size() == 5");
-        for (TDependPanel::TSettings *s : interior) m.Add(s->Serialize(m.Cursor(), m.Mode(), m.Options()));
-        m.Add(TLegsPanel::ClassSettings().Serialize(m.Cursor(), m.Mode(), m.Options()));
+        NK_CHECK_TEXT(Interior().Settings.size() == 5, "Interior().Settings.size() == 5");
+        for (TDependPanel::TSettings *s : AllPartSettings()) m.Add(s->Serialize(m.Cursor(), m.Mode(), m.Options()));
     }));
 }

@@ -11,6 +11,8 @@
 #include "scene/FurnitureTree.h"
 #include "scene/HierarchyTree.h"
 
+#include <unordered_set>
+
 namespace {
 // Raises a counter for a scope, lowered on every way out.
 struct TRaise {
@@ -79,6 +81,23 @@ int32_t TCupboard::DeleteCupboardsOfTree(CFurnitureTree *tree)
         if (OfScene(c, tree)) doomed.push_back(c);
     for (TCupboard *c : doomed) delete c;
     return 1;
+}
+
+void TCupboard::ForgetRefusedNodes(TInfoFurnitureTree *tree, const std::vector<TInfoFurnitureNode *> &nodes)
+{
+    const std::unordered_set<const TInfoFurnitureNode *> refused(nodes.begin(), nodes.end());
+    std::vector<TCupboard *> doomed;
+    for (TCupboard *c : Cupboards())
+        if (c->FTree == tree && (refused.contains(c->FNode) || (!c->FNode && c->FJustRead))) doomed.push_back(c);
+    // The nodes are the rollback's to destroy; it goes on whatever a cabinet's end raises.
+    TRaise deleting(TDependPanel::DeletingCount);
+    TRaise keeping(TDependPanel::KeepNodesCount);
+    for (TCupboard *c : doomed) {
+        try {
+            delete c;
+        } catch (...) {
+        }
+    }
 }
 
 bool TCupboard::CheckUngroup(CFurnitureTree *tree)
@@ -153,6 +172,7 @@ void TCupboard::ConnectCupboards(CFurnitureTree *tree)
     TInfoFurnitureNode::RegisterSubBlock(&Block());
     InfoTreeServices().RebuildCupboards = &AfterInfoTreeRead;
     InfoTreeServices().NameDroppedNodes = &NameDroppedNodes;
+    InfoTreeServices().ForgetRefusedNodes = &ForgetRefusedNodes;
     if (!tree) return;
     TSceneServices &s = tree->Services();
     s.RefusesGrouping = &CheckGroup;

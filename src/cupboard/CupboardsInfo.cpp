@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -63,6 +64,23 @@ void WriteRecords(const QString &file, const std::vector<TRecord> &records)
 }
 
 QByteArray Key8(const QByteArray &key) { return key.leftJustified(KeySize, '\0', true); }
+
+// Keeps the file as it is beside it as "<file>.bad", unless the copy there already holds every
+// record of it: a second refusal meets the file the first one reduced, and the whole one stays.
+void KeepBadCopy(const QString &file)
+{
+    const QString bad = file + QStringLiteral(".bad");
+    if (QFileInfo::exists(bad)) {
+        const std::vector<TRecord> kept = ReadRecords(bad);
+        const auto inKept = [&](const TRecord &r) {
+            return std::any_of(kept.begin(), kept.end(), [&](const TRecord &k) { return k.Key == r.Key && k.Data == r.Data; });
+        };
+        const std::vector<TRecord> now = ReadRecords(file);
+        if (std::all_of(now.begin(), now.end(), inKept)) return;
+    }
+    QFile::remove(bad);
+    QFile::copy(file, bad);
+}
 }
 
 QString DefaultFileName() { return Paths::Join(QStringLiteral("\\Data\\Cupboards.info")); }
@@ -127,8 +145,7 @@ void TransferCupboardSettings(const QString &file, const QByteArray &key, const 
     } catch (const NkError &) {
         TMemoryCursor back = TMemoryCursor::ForRead(before);
         serializer(&back, MEMORY_READ, 0);
-        QFile::remove(name + QStringLiteral(".bad"));
-        QFile::copy(name, name + QStringLiteral(".bad"));
+        KeepBadCopy(name);
         DropCupboardRecord(name, key);
         throw NkError(TranslateText(QStringLiteral("Неверный файл настроек. Файл удален.")));
     }

@@ -30,7 +30,8 @@ void DropCupboardRecord(const QString &file, const QByteArray &key);
 
 // Mode 1 stores the object under the key, mode 2 loads it (an absent record or file changes
 // nothing). A record its serializer refuses is dropped from the file, the file as it was is
-// kept beside it as "<name>.bad", the object gets back the state it had before the read, and
+// kept beside it as "<name>.bad" (a copy there that already holds every record of the file
+// stays: the second of two refusals must not put the reduced file over the whole one), the object gets back the state it had before the read, and
 // NkError("Неверный файл настроек. Файл удален.") is raised.
 void TransferCupboardSettings(const QString &file, const QByteArray &key, const TSerializer &serializer, int mode);
 

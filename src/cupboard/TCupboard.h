@@ -95,13 +95,12 @@ public:
     static TInterior &Interior();
 
     // The named sub-block "Мастер-шкаф" of an information node (the node sets Key and Tree).
-    // A block the reader refuses makes no cabinet: its bytes stay with the node (by the node's
-    // identity), are written again with it, and the tree names the node among its read problems.
+    // A block the reader refuses makes no cabinet: the node stays a plain object, the tree names
+    // it among its read problems, and the node is written again without the block.
     class TBlockMemoryCupboard : public TInfoNodeSubBlock {
     public:
         TBlockMemoryCupboard();
         uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
-        std::map<uint64_t, QByteArray> FKept;
     };
     static TBlockMemoryCupboard &Block();
 
@@ -119,6 +118,8 @@ public:
     static uint64_t NewId();
     static TCupboard *FindById(uint64_t id);
     static TCupboard *FindByNode(TInfoFurnitureNode *node);
+    // Deletes the cabinets a refused tree image made on its nodes, keeping the nodes; raises nothing.
+    static void ForgetRefusedNodes(TInfoFurnitureTree *tree, const std::vector<TInfoFurnitureNode *> &nodes);
     static const std::vector<TCupboard *> &Cupboards();
     static TSettings &Settings();
     static std::vector<TCupboardChangeClosure> &BeforeChangeList();

@@ -111,7 +111,17 @@ void TMasterFurniture::Update()
     }
     if (FNode) {
         // An unchanged matrix is not set again: the scene re-applies a set matrix to the whole object.
-        const D3DMATRIX m = ComputeMatrix();
+        D3DMATRIX m = ComputeMatrix();
+        // The frames are the world's; an object inside a group (a product's fittings) is placed
+        // in its group's space, or the group's own placement would count twice.
+        const D3DMATRIX identity = IdentityMatrix();
+        TInfoFurnitureNode *parent = FNode->GetParent();
+        D3DMATRIX inverse;
+        if (parent && std::memcmp(&m, &identity, sizeof m) != 0 && InvertMatrix(inverse, parent->WorldMatrix()) == S_OK) {
+            D3DMATRIX local;
+            MultiplyMatrix(local, m, inverse);
+            m = local;
+        }
         CFurnitureNode *engine = FNode->GetEngineNode();
         if (!engine || std::memcmp(&m, &engine->GetAbout()->m_mLocal, sizeof m) != 0) FNode->SetMatrix(m);
     }

@@ -388,9 +388,8 @@ public:
             master->ForgetNode();
             delete master;
             if (Node) Node->SetStandalone(true);
-            if (const auto &show = InfoTreeServices().ShowMessage)
-                show(TranslateText("Фурнитура не прочитана, её объект остаётся простым объектом: ") + name +
-                     QStringLiteral(" (") + error.Message() + QStringLiteral(")"));
+            NameRefusal(TranslateText("Фурнитура не прочитана, её объект остаётся простым объектом: ") + name +
+                        QStringLiteral(" (") + error.Message() + QStringLiteral(")"));
             return 0;
         }
     }

@@ -33,6 +33,12 @@ template <class E> struct TEventLock {
 };
 }
 
+void TInfoNodeSubBlock::NameRefusal(const QString &text) const
+{
+    if (Tree && Tree->ReadingNodes()) Tree->AddReadProblem(text);
+    else if (const auto &show = InfoTreeServices().ShowMessage) show(text);
+}
+
 void TInfoFurnitureNode::RegisterSubBlock(TInfoNodeSubBlock *block)
 {
     TInfoNodeSubBlock *same = FindSubBlock(block->Name);

@@ -206,6 +206,11 @@ public:
     TInfoFurnitureNode *Node = nullptr;
     TInfoFurnitureTree *Tree = nullptr;
     int32_t Key = -1;
+
+protected:
+    // A sub-block its owner refused on reading: the node stays a plain object and the read goes
+    // on; the loss is named among the tree read's problems, or told at once outside one.
+    void NameRefusal(const QString &text) const;
 };
 
 // Hooks of the subsystems that follow the information tree. Each may stay empty.
@@ -234,6 +239,9 @@ struct TInfoTreeServices {
     // just read that those listeners will delete (a cabinet's dissolve deletes its hidden boards).
     // Their records need not be read unless they are still there afterwards.
     std::function<void(TInfoFurnitureTree *, std::vector<TInfoFurnitureNode *> &)> NameDroppedNodes;
+    // A refused tree image, before its nodes are destroyed: whatever its sub-blocks made for
+    // those nodes outside them (cabinets) goes, leaving the nodes to the rollback.
+    std::function<void(TInfoFurnitureTree *, const std::vector<TInfoFurnitureNode *> &)> ForgetRefusedNodes;
     // The cabinets whose group node is the node or lies below it are deleted.
     std::function<void(TInfoFurnitureNode *)> DeleteCupboardsWithNode;
     // Dependents of a node whose visibility changed.

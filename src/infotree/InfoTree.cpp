@@ -843,12 +843,12 @@ uint32_t TInfoFurnitureTree::Memory(TMemoryCursor *cursor, int mode, uint32_t op
         return result;
     }
     if (mode != MEMORY_READ) return MemoryBlock(cursor, mode, options, "TInfoFurnitureTree", BlockVersion, fields);
-
     FReadProblems.clear();
     FPutOff.clear();
     const auto forget = qScopeGuard([this] { FPutOff.clear(); });
-    // A refused image leaves the tree as it was.
+    // A refused image leaves the tree as it was: what its sub-blocks made on its nodes goes first.
     const auto refuse = [&] {
+        if (const auto &drop = InfoTreeServices().ForgetRefusedNodes) drop(this, read);
         for (auto it = read.rbegin(); it != read.rend(); ++it) {
             TakeOut(*it);
             try {

@@ -57,6 +57,8 @@ public:
     const QStringList &ReadProblems() const { return FReadProblems; }
     // A part of a node that a read kept unread (its owner refused it): named to the user.
     void AddReadProblem(const QString &text) { FReadProblems << text; }
+    // Whether a whole-tree read is reading its nodes (its problems are then told at its end).
+    bool ReadingNodes() const { return FReadingNodes; }
     // A number of its own for each whole-tree count or write, 0 outside one. Nothing changes the
     // nodes or joints during the pass, so a node's block may keep what it derives from the whole
     // tree for the rest of the pass.

@@ -32,9 +32,18 @@ public:
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override
     {
         if (mode == InfoFurniture::MEMORY_READ) {
-            // A new master also when the node has one; it stays registered if the read fails.
-            auto *master = new TMasterReport(Tree, Node);
-            return master->Memory(cursor, mode, options);
+            // A new master also when the node has one. One the read refuses goes again, and the
+            // node is read on without it, as every refused sub-block is.
+            auto master = std::make_unique<TMasterReport>(Tree, Node);
+            try {
+                const uint32_t n = master->Memory(cursor, mode, options);
+                master.release();
+                return n;
+            } catch (const NkError &error) {
+                master.reset();
+                NameRefusal(TranslateText(QStringLiteral("Мастер отчета не прочитан: ")) + error.Message());
+                return 0;
+            }
         }
         TMasterReport *master = FReadOnly ? nullptr : FindMasterReport(Node);
         return master ? master->Memory(cursor, mode, options) : 0;

@@ -33,7 +33,6 @@ protected:
         for (auto &s : interiorSettings) TCupboard::Interior().Settings.push_back(&s);
         TDependPanel::ClearRenumbering();
         TCupboard::Block().Node = nullptr;
-        TCupboard::Block().FKept.clear();
     }
     void TearDown() override
     {
@@ -44,7 +43,6 @@ protected:
         --TDependPanel::DeletingCount;
         TCupboard::Interior() = {};
         TCupboard::Block().Node = nullptr;
-        TCupboard::Block().FKept.clear();
         UndoRedo::DestroyUndoStack();
         PanelFixture::TearDown();
     }

@@ -4,6 +4,8 @@
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
 
+#include <cstring>
+
 using namespace InfoFurniture;
 
 namespace test_cupboard_scene {
@@ -176,7 +178,7 @@ TEST_F(CupboardScene, AfterAReadNoCabinetIsLeft)
     for (TInfoFurnitureNode *child : group->Children()) EXPECT_EQ(child->Settings.Owner, nullptr);
 }
 
-TEST_F(CupboardScene, RefusedCabinetKeepsItsBytesWithTheNode)
+TEST_F(CupboardScene, RefusedCabinetIsNamedAndNotWrittenBack)
 {
     TCupboard *c = Build();
     const int32_t group = c->FGroupID;
@@ -184,8 +186,6 @@ TEST_F(CupboardScene, RefusedCabinetKeepsItsBytesWithTheNode)
     const int at = image.indexOf(QByteArray("\nTCupboard\n"));
     ASSERT_GT(at, 0);
     image[at + 11 + 1 + 4] = 9; // a newer "TCupboard" than this build reads
-    const int from = image.indexOf(QByteArray("TCupboard::TBlockMemoryCupboard")) - 5;
-    const QByteArray payload = image.mid(from, 200);
     TCupboard::DeleteCupboardsOfTree(scene.get());
     InfoFurniture::ClearInfoTree(scene.get());
     Read(image); // the rest of the tree is read
@@ -194,7 +194,134 @@ TEST_F(CupboardScene, RefusedCabinetKeepsItsBytesWithTheNode)
     EXPECT_TRUE(info->ReadProblems().front().contains(QString::number(group))) << info->ReadProblems().front().toStdString();
     EXPECT_TRUE(TCupboard::Cupboards().empty());
     EXPECT_NE(info->FindNode(group), nullptr);
-    EXPECT_GE(Image().indexOf(payload), 0); // written back as it came
+    // Where no cabinet was made no block is written: the saved tree reads without a problem.
+    const QByteArray again = Image();
+    EXPECT_LT(again.indexOf(QByteArray("TCupboard::TBlockMemoryCupboard")), 0);
+    InfoFurniture::ClearInfoTree(scene.get());
+    Read(again);
+    EXPECT_TRUE(InfoFurniture::FindInfoTree(scene.get())->ReadProblems().isEmpty());
+}
+
+// A tree image refused after its cabinet's block was read leaves no cabinet on the nodes the
+// rollback frees: a pick and the tree's deletion afterwards meet none.
+TEST_F(CupboardScene, ARefusedTreeLeavesNoCabinet)
+{
+    Build();
+    QByteArray image = Image();
+    const QByteArray name("\nTInfoFurnitureTree\n");
+    const int at = image.indexOf(name);
+    ASSERT_GT(at, 0);
+    uint32_t count = 0;
+    std::memcpy(&count, image.constData() + at + name.size() + 1 + 12, 4);
+    ++count; // one node more than the image holds
+    std::memcpy(image.data() + at + name.size() + 1 + 12, &count, 4);
+    TCupboard::DeleteCupboardsOfTree(scene.get());
+    InfoFurniture::ClearInfoTree(scene.get());
+    int made = 0;
+    TCupboard::OnDeleted = [&](TCupboard *) { ++made; };
+    auto cursor = TMemoryCursor::ForRead(image);
+    EXPECT_THROW(InfoFurniture::InfoTreeRead(scene.get(), cursor, 0), NkDamagedData);
+    TCupboard::OnDeleted = nullptr;
+    EXPECT_EQ(made, 1); // read, then taken back with the nodes
+    EXPECT_TRUE(TCupboard::Cupboards().empty());
+    for (CFurnitureNode *n = scene->GetFirst(); n; n = n->GetNext()) TCupboard::SelectByNode(n);
+    EXPECT_EQ(TCupboard::Current, nullptr);
+}
+
+}
+
+namespace test_cupboard_scene {
+
+QByteArray SettingsImage(TDependPanel::TSettings &s)
+{
+    QByteArray bytes(static_cast<qsizetype>(s.Serialize(nullptr, MEMORY_COUNT, 0)), '\0');
+    TMemoryCursor out = TMemoryCursor::ForWrite(bytes);
+    s.Serialize(&out, MEMORY_WRITE, 0);
+    return bytes;
+}
+
+// The defaults of the sides, the cover and the back.
+QByteArray DefaultsImage()
+{
+    return SettingsImage(TSideLeftPanel::ClassSettings()) + SettingsImage(TSideRightPanel::ClassSettings()) +
+           SettingsImage(TCoverPanel::ClassSettings()) + SettingsImage(TBackPanel::ClassSettings());
+}
+
+// Every default of the settings block.
+QByteArray AllDefaultsImage()
+{
+    TCupboard::TSettings &s = TCupboard::Settings();
+    QByteArray bytes(static_cast<qsizetype>(s.Serialize(nullptr, MEMORY_COUNT, 0)), '\0');
+    TMemoryCursor out = TMemoryCursor::ForWrite(bytes);
+    s.Serialize(&out, MEMORY_WRITE, 0);
+    return bytes;
+}
+
+// The defaults follow the user's edits only. A new cabinet takes them with the lengths that
+// stay switched off in it (a bevel not made, an overhang of an inset cover, the offset of an
+// overlaid back), and a read takes a cabinet's own values: neither writes into them.
+TEST_F(CupboardScene, NeitherANewCabinetNorAReadChangesTheDefaults)
+{
+    const struct {
+        const char *name;
+        std::function<void()> Set;
+    } cases[] = {
+        {"no bevel, an inset cover, an overlaid back",
+         [] {
+             for (TSidePanel::TSettings *s : {&TSideLeftPanel::ClassSettings(), &TSideRightPanel::ClassSettings()}) {
+                 s->IsDilute = false;
+                 s->DiluteY = 0.025;
+                 s->DiluteZ = 0.027;
+             }
+             TCoverPanel::TSettings &cover = TCoverPanel::ClassSettings();
+             cover.Inset = true;
+             cover.OverhangLeft = 0.011;
+             cover.OverhangRight = 0.012;
+             cover.OverhangBack = 0.013;
+             cover.OverhangFront = 0.014;
+             TBackPanel::ClassSettings().Inset = false;
+             TBackPanel::ClassSettings().BackOffset = 0.017;
+         }},
+        {"bevels, an overlaid cover, an inset back",
+         [] {
+             for (TSidePanel::TSettings *s : {&TSideLeftPanel::ClassSettings(), &TSideRightPanel::ClassSettings()}) {
+                 s->IsDilute = true;
+                 s->DiluteY = 0.031;
+                 s->DiluteZ = 0.033;
+             }
+             TCoverPanel::TSettings &cover = TCoverPanel::ClassSettings();
+             cover.Inset = false;
+             cover.FrontOffset = 0.019;
+             TBackPanel::ClassSettings().Inset = true;
+             TBackPanel::ClassSettings().BackOffset = 0.021;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetClassSettings();
+        c.Set();
+        const QByteArray defaults = DefaultsImage();
+        TCupboard *made = TCupboardBuilder(InfoFurniture::FindInfoTree(scene.get())).Build([](TCupboard *) {});
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(DefaultsImage().toHex(), defaults.toHex()) << "a new cabinet";
+        // The cabinet edited into other values (which the defaults follow), saved, and the
+        // defaults put back as the user left them before the project is opened again.
+        made->LeftSide()->SetDilute(!made->LeftSide()->FIsDilute);
+        made->LeftSide()->FDiluteY->SetAbsValue(0.045);
+        made->CoverPanel()->SetInset(!made->CoverPanel()->FInset);
+        made->CoverPanel()->FOverhangLeft->SetAbsValue(0.04);
+        made->BackPanel()->SetInset(!made->BackPanel()->FInset);
+        made->BackPanel()->FBackOffset->SetAbsValue(0.042);
+        const QByteArray image = Image();
+        TCupboard::DeleteCupboardsOfTree(scene.get());
+        InfoFurniture::ClearInfoTree(scene.get());
+        ResetClassSettings();
+        c.Set();
+        const QByteArray all = AllDefaultsImage();
+        Read(image);
+        for (const QString &p : InfoFurniture::FindInfoTree(scene.get())->ReadProblems()) ADD_FAILURE() << p.toStdString();
+        EXPECT_EQ(AllDefaultsImage().toHex(), all.toHex()) << "a read";
+    }
 }
 
 }

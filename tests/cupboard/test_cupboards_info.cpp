@@ -125,6 +125,32 @@ TEST_F(CupboardsInfo, RefusedRecordIsDroppedAndTheOldFileKept)
     EXPECT_EQ(FindCupboardRecord(File(), "SETTINGS"), -1);
 }
 
+TEST_F(CupboardsInfo, EveryRefusalKeepsTheWholeFileInTheBadCopy)
+{
+    // Refuses every stored record; the object's own image (empty) reads back.
+    const TSerializer refusing = [](TMemoryCursor *c, int mode, uint32_t) -> uint32_t {
+        if (mode == MEMORY_READ && c && c->Remaining() > 0) throw NkDamagedData(QStringLiteral("refused"));
+        return 0;
+    };
+    const auto badCopy = [this] {
+        QFile bad(File() + QStringLiteral(".bad"));
+        return bad.open(QIODevice::ReadOnly) ? bad.readAll() : QByteArray();
+    };
+    const QByteArray whole = Record("SETTINGS", "defaults") + Record("PATTERNS", "patterns");
+    Put(whole);
+    // Both records refused one after the other, as a start reads them.
+    EXPECT_THROW(TransferCupboardSettings(File(), "SETTINGS", refusing, MEMORY_READ), NkError);
+    EXPECT_THROW(TransferCupboardSettings(File(), "PATTERNS", refusing, MEMORY_READ), NkError);
+    EXPECT_TRUE(Contents().isEmpty());
+    EXPECT_EQ(badCopy().toHex(), whole.toHex());
+
+    // A file holding what the copy lacks is the new whole one.
+    const QByteArray later = Record("SETTINGS", "new defaults");
+    Put(later);
+    EXPECT_THROW(TransferCupboardSettings(File(), "SETTINGS", refusing, MEMORY_READ), NkError);
+    EXPECT_EQ(badCopy().toHex(), later.toHex());
+}
+
 TEST_F(CupboardsInfo, FailedWriteIsReportedAndLosesNothing)
 {
     WriteCupboardRecord(File(), "SETTINGS", "good");

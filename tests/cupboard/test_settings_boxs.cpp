@@ -117,6 +117,10 @@ TEST_F(SettingsBoxs, RemainderGoesToTheGapTheLastEditLeftFree)
         {0.3, 3, 0, 0.001, 0.001},   // 100 mm each: nothing over
         {0.408, 2, 0, 0.001, 0.001}, // 204 mm each, though 0.408 / 0.002 falls just short of 204
         {0.0004, 2, 0, 0.001, 0.001}, // under half a millimetre: nothing to share
+        {-0.5, 3, 0, 0.002, 0.001},  // no room left: -167 mm each, 1 mm over
+        {-0.5, 3, 3, 0.001, 0.002},
+        {-0.301, 2, 0, 0.002, 0.001}, // -151 mm each, 1 mm over
+        {-0.3, 3, 0, 0.001, 0.001},   // -100 mm each: nothing over
     };
     for (const auto &c : cases) {
         TSettingsBoxs s(&sizes);

@@ -14,6 +14,12 @@ namespace test_fitting_master {
 
 class MasterTest : public FittingsFixture {
 protected:
+    // The stored model matrix: a turn and a shift, no two entries alike but the zeros.
+    static float ModelMatrixValue(int i)
+    {
+        static const float values[16] = {0.0f, 1.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.125f, -0.25f, 0.5f, 1.0f};
+        return values[i];
+    }
     // The "TMasterFurniture" image of the given version, its object the node of that key.
     static QByteArray MasterBlock(uint32_t v, int32_t key)
     {
@@ -22,16 +28,18 @@ protected:
         b.I32(1).Raw(TFittingBytes::Block("TMasterFurniture::THoleFurniture", 0,
                                           TFittingBytes().F32(0.01f).F32(0.02f).F32(0.03f).F32(0).F32(0).F32(-1)
                                               .F64(0.005).F64(0.01).F64(0.002).B));
-        b.F64(0.1).F64(-0.5).F64(0.25).U8(1).U8(0);
+        // Every stored value differs from its default and from its neighbours: offsets, rotation,
+        // both reverse flags set.
+        b.F64(0.1).F64(-0.5).F64(0.25).U8(1).U8(1);
         b.I32(0);                            // figure references
         if (v >= 8) b.I32(-1);               // base node
-        if (v >= 1) b.I32(2).F64(0.003);     // type base, removal
+        if (v >= 1) b.I32(3).F64(0.003);     // type base (2 when not stored), removal
         if (v >= 2) b.U8(1);                 // centred
-        if (v >= 3) b.U8(0);                 // other side
+        if (v >= 3) b.U8(1);                 // on the other side
         if (v >= 4) b.U8(0);                 // no identity
         if (v >= 9) b.I32(1).Raw(TFittingBytes::Block("TMasterFurniture::TSegment", 1, TFittingBytes().I32(4).I32(6).B));
         if (v >= 10)
-            for (int i = 0; i < 16; ++i) b.F32(i % 5 == 0 ? 1.0f : 0.0f);
+            for (int i = 0; i < 16; ++i) b.F32(ModelMatrixValue(i));
         if (v >= 7) b.I32(5);
         return TFittingBytes::Block("TMasterFurniture", v, b.B);
     }
@@ -60,9 +68,16 @@ TEST_F(MasterTest, Version10ImageReadsAndWritesBackByteForByte)
     EXPECT_EQ(m->FPlacement, 5);
     EXPECT_EQ(m->FOffsetX, 0.1);
     EXPECT_EQ(m->FOffsetY, -0.5);
+    EXPECT_EQ(m->FRotation, 0.25);
     EXPECT_TRUE(m->FReverseX);
+    EXPECT_TRUE(m->FReverseY);
     EXPECT_TRUE(m->FBaseIsCenter);
+    EXPECT_TRUE(m->FOtherSide);
+    EXPECT_EQ(m->FTypeBase, 3);
     EXPECT_EQ(m->FRemoval, 0.003);
+    float matrix[16];
+    std::memcpy(matrix, &m->FModelMatrix, sizeof matrix);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(matrix[i], ModelMatrixValue(i)) << i;
     ASSERT_EQ(m->GetHoleCount(), 1u);
     EXPECT_FLOAT_EQ(m->GetHole(0)->Direction.z, -1);
     ASSERT_EQ(m->FSegments.size(), 1u);

@@ -61,6 +61,13 @@ TEST_F(PatternTest, StepAndFixedListOnTheBottomJoint)
     for (double &x : along) x = std::fabs(x);
     std::sort(along.begin(), along.end());
     ExpectNear(along, {0.05, 0.55});
+    // Across the joint the holes sit half way through the bottom's 16 mm, entering from the
+    // side's outer face.
+    for (TMasterFurniture *m : step->FFurnitures) {
+        const D3DVECTOR h = HoleInWorld(m);
+        EXPECT_NEAR(h.y, 0.008, 1e-4) << m->FOffsetX;
+        EXPECT_NEAR(h.x, 0.0, 1e-4) << m->FOffsetX;
+    }
     EXPECT_EQ(TPatternFurnitureBinding::FindOnJoint(joint), step);
 
     TPatternFurnitureBinding2 fixed(nullptr);

@@ -54,7 +54,6 @@ struct TCupboardScene {
     ~TCupboardScene()
     {
         while (!TCupboard::Cupboards().empty()) TCupboard::DeleteCupboard(TCupboard::Cupboards().back(), true);
-        TCupboard::Block().FKept.clear();
         TCupboard::Block().Node = nullptr;
     }
     uint32_t Block(TMemoryCursor *cursor, int mode)
@@ -75,6 +74,74 @@ QByteArray CupboardSeed()
     TMemoryCursor cursor = TMemoryCursor::ForWrite(bytes);
     scene.Block(&cursor, InfoFurniture::MEMORY_WRITE);
     return bytes;
+}
+
+namespace {
+QByteArray TreeImage(CFurnitureTree &tree)
+{
+    QByteArray out(InfoFurniture::InfoTreeStreamSize(&tree, 0), '\0');
+    TMemoryCursor writer = TMemoryCursor::ForWrite(out);
+    InfoFurniture::InfoTreeWrite(&tree, writer, 0);
+    if (!writer.AtEnd()) Finding("an information tree writes other than it counts");
+    return out;
+}
+}
+
+QByteArray CupboardTreeSeed()
+{
+    TCupboardScene scene;
+    TCupboard::ConnectCupboards(&scene.Tree);
+    return TreeImage(scene.Tree);
+}
+
+QByteArray CupboardTreeRefusedSeed()
+{
+    // One node more than the image holds: every node is read, the cabinet's among them, and
+    // then the image is refused.
+    QByteArray image = CupboardTreeSeed();
+    const QByteArray name("\nTInfoFurnitureTree\n");
+    const qsizetype at = image.indexOf(name);
+    if (at < 0) return image;
+    const qsizetype countAt = at + name.size() + 1 + 12;
+    uint32_t count = 0;
+    std::memcpy(&count, image.constData() + countAt, 4);
+    ++count;
+    std::memcpy(image.data() + countAt, &count, 4);
+    return image;
+}
+
+void CupboardTree(const uint8_t *data, std::size_t size)
+{
+    TCupboardScene scene;
+    TCupboard::ConnectCupboards(&scene.Tree);
+    // The project's opening: the scene's nodes stay, the tree and its cabinets go first.
+    TCupboard::DeleteCupboardsOfTree(&scene.Tree);
+    InfoFurniture::ClearInfoTree(&scene.Tree);
+    const QByteArray image(reinterpret_cast<const char *>(data), qsizetype(size));
+    // Keys as in the cabinet block's target: counted from the stored cabinet's group key.
+    const QByteArray name("\nTCupboard\n");
+    if (const qsizetype at = image.indexOf(name); at >= 0 && image.size() >= at + name.size() + 1 + 12 + 4) {
+        int32_t stored = 0;
+        std::memcpy(&stored, image.constData() + at + name.size() + 1 + 12, 4);
+        const int64_t shift = int64_t(scene.Key) - stored;
+        scene.Tree.OnTranslateKey = [shift](uint32_t key) -> int32_t {
+            const int64_t moved = int64_t(key) + shift;
+            return moved >= 0 && moved <= INT32_MAX ? int32_t(moved) : -1;
+        };
+    }
+    bool read = false;
+    Refusable([&] {
+        TMemoryCursor cursor = TMemoryCursor::ForRead(image);
+        InfoFurniture::InfoTreeRead(&scene.Tree, cursor, 0);
+        read = true;
+    });
+    if (!read)
+        for (TCupboard *c : TCupboard::Cupboards())
+            if (c->FTree == scene.Info) Finding("a refused information tree left a cabinet behind");
+    // A pick of every node, as the views make it, then the tree saved.
+    for (CFurnitureNode *n = scene.Tree.GetFirst(); n; n = n->GetNext()) Refusable([&] { TCupboard::SelectByNode(n); });
+    Refusable([&] { TCupboard::SelectByNode(nullptr); });
+    Refusable([&] { TreeImage(scene.Tree); });
 }
 
 void CupboardBlock(const uint8_t *data, std::size_t size)

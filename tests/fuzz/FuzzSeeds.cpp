@@ -462,8 +462,10 @@ int main(int argc, char **argv)
     gOut = QString::fromLocal8Bit(argv[1]);
     Seeds(TestPaths::Source("tests"));
     Put("cupboard", "built-cabinet.bin", Fuzz::CupboardSeed());
+    Put("cupboardtree", "cabinet-tree.bin", Fuzz::CupboardTreeSeed());
     CatalogueSeeds();
     gOut = QString::fromLocal8Bit(argv[2]);
     Regressions();
+    Put("cupboardtree", "refused-after-a-cabinet.bin", Fuzz::CupboardTreeRefusedSeed());
     return 0;
 }

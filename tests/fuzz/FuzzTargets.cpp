@@ -375,6 +375,7 @@ const std::map<std::string, TTarget> &Targets()
         {"prices", PriceLines},     {"masters", ReportMaster},     {"worktable", WorkTable},
         {"regimes", InfTreeRegimes}, {"wholedoc", WholeDocument},
         {"cupboard", CupboardBlock},
+        {"cupboardtree", CupboardTree},
     };
     return targets;
 }

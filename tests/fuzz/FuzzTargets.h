@@ -44,7 +44,11 @@ void MovieClip(const uint8_t *data, std::size_t size);
 void KeywordTokens(const uint8_t *data, std::size_t size);
 // The cabinet block with its interior, and the block of a built cabinet as its seed.
 void CupboardBlock(const uint8_t *data, std::size_t size);
+void CupboardTree(const uint8_t *data, std::size_t size);
 QByteArray CupboardSeed();
+// An information tree holding a cabinet, and the same image refused once its nodes were read.
+QByteArray CupboardTreeSeed();
+QByteArray CupboardTreeRefusedSeed();
 void DraftsChunk(const uint8_t *data, std::size_t size);
 void DimensionsChunk(const uint8_t *data, std::size_t size);
 void PriceLines(const uint8_t *data, std::size_t size);

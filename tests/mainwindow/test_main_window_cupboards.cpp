@@ -2,12 +2,15 @@
 // byte for byte, a damaged record is told of once and costs nothing else; the defaults' record
 // stays as stored.
 #include "MainWindowFixture.h"
+#include "cupboard/CarcassParts.h"
+#include "cupboard/CupboardBuilder.h"
 #include "cupboard/CupboardPatterns.h"
 #include "cupboard/CupboardsInfo.h"
 #include "cupboard/Interior/Interior.h"
 #include "cupboard/TCupboard.h"
 #include "framework/Paths.h"
 #include "framework/Serialization/InfoMemory.h"
+#include "infotree/InfoRegistry.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,6 +125,61 @@ TEST_F(CupboardDataWindow, ADamagedRecordIsToldOnceAndTheSettingsStay)
     EXPECT_TRUE(back.FPatterns.empty());
     StartAndExit();
     EXPECT_EQ(messages.size(), 1);
+}
+
+// Both records damaged: the start refuses each, and the copy beside the file is the file as it
+// was, both records in it.
+TEST_F(CupboardDataWindow, BothRecordsDamagedLeaveTheWholeFileInTheBadCopy)
+{
+    QByteArray settings = SettingsBlock();
+    settings[4 + 23 + 4] = 9; // a newer "TCupboard::TSettings" than this build reads
+    CupboardFile::WriteCupboardRecord(File(), "SETTINGS", settings);
+    CupboardFile::WriteCupboardRecord(File(), "PATTERNS", TwoPatterns().chopped(3));
+    const QByteArray damaged = Contents();
+    OpenWindow();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("Неверный файл настроек. Файл удален."))) << messages[0].toStdString();
+    QFile bad(File() + QStringLiteral(".bad"));
+    ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bad.readAll().toHex(), damaged.toHex());
+}
+
+// Opening a project that holds a cabinet leaves the user's defaults as the last run stored
+// them: the lengths a cabinet keeps switched off (a bevel not made, the overhangs of an inset
+// cover, the offset of an overlaid back) and whatever the cabinet itself holds.
+TEST_F(CupboardDataWindow, OpeningACabinetLeavesTheStoredDefaults)
+{
+    OpenWindow();
+    TCupboard *cabinet = TCupboardBuilder(InfoFurniture::FindInfoTree(form->FurnitureTree())).Build([](TCupboard *c) {
+        c->LeftSide()->SetDilute(true);
+        c->LeftSide()->FDiluteY->SetAbsValue(0.05);
+        c->CoverPanel()->SetInset(false);
+        c->BackPanel()->SetInset(true);
+    });
+    ASSERT_NE(cabinet, nullptr);
+    const QString project = dir.filePath(QStringLiteral("cabinet.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(project));
+    form->close();
+    form.reset();
+
+    Interior::Install();
+    for (TSidePanel::TSettings *side : {&TSideLeftPanel::ClassSettings(), &TSideRightPanel::ClassSettings()}) {
+        side->IsDilute = false;
+        side->DiluteY = 0.02;
+        side->DiluteZ = 0.023;
+    }
+    TCoverPanel::ClassSettings().Inset = true;
+    TCoverPanel::ClassSettings().OverhangLeft = 0.011;
+    TCoverPanel::ClassSettings().OverhangFront = 0.014;
+    TBackPanel::ClassSettings().Inset = false;
+    TBackPanel::ClassSettings().BackOffset = 0.017;
+    const QByteArray settings = SettingsBlock();
+    CupboardFile::WriteCupboardRecord(File(), "SETTINGS", settings);
+    OpenWindow();
+    ASSERT_TRUE(form->OpenProject(project));
+    form->close();
+    form.reset();
+    EXPECT_EQ(Record("SETTINGS").toHex(), settings.toHex());
 }
 
 }

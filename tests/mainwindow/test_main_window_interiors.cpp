@@ -14,14 +14,50 @@
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
 #include "infotree/InfoTree.h"
+#include "pricing/ReportMaster.h"
 #include "scene/FurnitureTree.h"
 
+#include <QFile>
 #include <QImage>
 
 namespace test_main_window_interiors {
 
 class MainWindowInteriors : public TMainWindowTest {
 protected:
+    // A carcass with a partition and two doors, of the one plate the test's root answers for.
+    TCupboard *BuildCabinet()
+    {
+        const QString plate = QStringLiteral("Дуб сонома 16 мм");
+        CupboardServices().PlateThickness = [plate](const QString &name) -> std::optional<double> {
+            if (name == plate) return 0.016;
+            return std::nullopt;
+        };
+        return TCupboardBuilder(Info()).Build([&](TCupboard *c) {
+            c->FSizes.X.SetValue(1.0);
+            c->FSizes.Y.SetValue(2.0);
+            c->FSizes.Z.SetValue(0.6);
+            for (int i = 0; i < TCupboard::dCountStaticPanel; ++i) c->FPanels[i]->SetPlateMaterial(plate);
+            TBorderSection::ClassSettings().PlateMaterial = plate;
+            TSheetSection::ClassSettings().PlateMaterial = plate;
+            TFrontPanel::ClassSettings().PlateMaterial = plate;
+            TSectionCupboard *root = Interior::RootSection(c);
+            root->AddBorder(true, 0.484);
+            auto *fronts = static_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts]);
+            fronts->AddFront(root->FChilds[0])->RubricRight->SetAbsValue(0.001);
+            fronts->AddFront(root->FChilds[1])->RubricLeft->SetAbsValue(0.001);
+        });
+    }
+    static QByteArray FileBytes(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void PutFile(const QString &file, const QByteArray &bytes)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
     TInfoFurnitureTree *Info() { return InfoFurniture::FindInfoTree(form->FurnitureTree()); }
     std::vector<QString> Names()
     {
@@ -94,6 +130,58 @@ TEST_F(MainWindowInteriors, ACabinetProjectOpensAsPanelsAndSavesAgain)
     std::sort(after.begin(), after.end());
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(after, kept);
+}
+
+// A sub-block its owner refuses costs that sub-block only: the node reads on as a plain
+// object, the loss is named once with the tree's other problems, and the next save writes no
+// such block, so the saved project opens clean.
+TEST_F(MainWindowInteriors, ARefusedSubBlockLeavesAPlainObjectAndIsNotSavedAgain)
+{
+    const struct {
+        const char *block;   // the block whose version is raised past what this build reads
+        const char *wrapper; // the sub-block's outer block, gone from the next save
+        const char *told;    // what the message names
+    } cases[] = {
+        {"TCupboard", "TCupboard::TBlockMemoryCupboard", "Шкаф узла с ключом"},
+        {"TMasterReport", "TMasterReport::TBlockMemoryReport", "Мастер отчета не прочитан"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.block);
+        form->ClearProject();
+        TCupboard *cabinet = BuildCabinet();
+        ASSERT_NE(cabinet, nullptr);
+        TInfoFurnitureNode *group = cabinet->GetNode();
+        ASSERT_NE(group, nullptr);
+        auto *master = new Pricing::TMasterReport(Info(), group);
+        master->Counts = {2.5, 4};
+        master->Names = {QStringLiteral("Шкант")};
+        const QString file = dir.filePath(QStringLiteral("refused.3di"));
+        ASSERT_TRUE(form->SaveProjectFile(file));
+        QByteArray bytes = FileBytes(file);
+        const QByteArray name = QByteArray("\n") + c.block + "\n";
+        const qsizetype at = bytes.indexOf(name);
+        ASSERT_GT(at, 0);
+        bytes[at + name.size() + 1 + 4] = 9; // the version word after the name and the block's size
+        PutFile(file, bytes);
+        messages.clear();
+        ASSERT_TRUE(form->OpenProject(file));
+        QApplication::processEvents();
+        ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.told))) << messages[0].toStdString();
+        // The read went on: every board is there, the cabinet's group among them.
+        EXPECT_EQ(Count("Фасад"), 2);
+        EXPECT_EQ(Count("Вертикаль"), 1);
+        EXPECT_TRUE(TCupboard::Cupboards().empty());
+
+        const QString again = dir.filePath(QStringLiteral("again.3di"));
+        ASSERT_TRUE(form->SaveProjectFile(again));
+        EXPECT_LT(FileBytes(again).indexOf(QByteArray(c.wrapper)), 0);
+        messages.clear();
+        ASSERT_TRUE(form->OpenProject(again));
+        QApplication::processEvents();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Count("Фасад"), 2);
+    }
 }
 
 TEST_F(MainWindowInteriors, CabinetPartsSpeakThroughTheWindowsBoxes)

@@ -70,11 +70,16 @@ TEST_F(SectionFilling, ThreePartitionsSpreadEvenlyAsOneUndoStep)
     EXPECT_EQ(section->Pages->currentWidget(), section->TabCreateBorders);
     TBorderSection::ClassSettings().PlateMaterial = QStringLiteral("ЛДСП 16");
     section->feCount->WriteValue(3);
+    // A partition takes the front indent only; the side indents are the shelves'.
+    section->feRubric->WriteValue(17);
+    section->feRubricLeft->WriteValue(5);
+    section->feRubricRight->WriteValue(9);
     section->sbCreater->click();
     EXPECT_EQ(asked, (std::vector<std::pair<QString, unsigned>>{{QStringLiteral("ЛДСП 16"), 11u}}));
     ExpectNear(Positions(root), {0.188, 0.392, 0.596});
     EXPECT_TRUE(root->FSettingsBorders->FIsEven);
     for (TBorderSection *b : root->FBorders) EXPECT_EQ(b->FBase.GetPanel(), root->GetLeft());
+    for (TBorderSection *b : root->FBorders) EXPECT_NEAR(b->FRubric->Value(), 0.017, 1e-12);
     EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Наполнение секции"));
 
     ASSERT_TRUE(UndoRedo::Undo());
@@ -92,12 +97,20 @@ TEST_F(SectionFilling, ShelvesAtAStepAndWhatFillsNothing)
     EXPECT_TRUE(section->feStep->isEnabled());
     section->feStep->WriteValue(100);
     section->feCount->WriteValue(3);
+    section->feRubric->WriteValue(12);
+    section->feRubricLeft->WriteValue(4);
+    section->feRubricRight->WriteValue(7);
     chosen = TFrameMatCupboardSection::TChosen{QStringLiteral("ЛДСП 18"), {}, 0.018};
     section->sbCreater->click();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].second, 9u);
     ExpectNear(Positions(root), {0.1, 0.218, 0.336});
-    for (TSheetSection *s : root->FSheets) EXPECT_NEAR(s->FThickness->Value(), 0.018, 1e-12);
+    for (TSheetSection *s : root->FSheets) {
+        EXPECT_NEAR(s->FThickness->Value(), 0.018, 1e-12);
+        EXPECT_NEAR(s->FRubric->Value(), 0.012, 1e-12);
+        EXPECT_NEAR(s->FRubricLeft->Value(), 0.004, 1e-12);
+        EXPECT_NEAR(s->FRubricRight->Value(), 0.007, 1e-12);
+    }
     UndoRedo::Undo();
     ASSERT_TRUE(root->IsEmpty());
 

@@ -113,14 +113,16 @@ TEST_F(ShelfPage, AShelfIsAddedAtTheTypedPlaceAndANewBaseKeepsItInPlace)
     Choose(2);
     shelves->fePos->WriteValue(300);
     shelves->feRubric->WriteValue(20);
-    shelves->feRubricRight->WriteValue(0);
-    shelves->feRubricLeft->WriteValue(0);
+    shelves->feRubricRight->WriteValue(6);
+    shelves->feRubricLeft->WriteValue(11);
     shelves->btnAddSheet->click();
     ASSERT_EQ(root->FSheets.size(), 3u);
     TSheetSection *made = root->FSheets.back();
     EXPECT_EQ(shelves->Sheet(), made);
     EXPECT_NEAR(made->GetPosition()->Value(), 0.3, 1e-12);
     EXPECT_NEAR(made->FRubric->Value(), 0.02, 1e-12);
+    EXPECT_NEAR(made->FRubricRight->Value(), 0.006, 1e-12);
+    EXPECT_NEAR(made->FRubricLeft->Value(), 0.011, 1e-12);
     EXPECT_EQ(Lines().size(), 4);
     EXPECT_EQ(shelves->cbSheets->currentIndex(), 2);
     EXPECT_FALSE(shelves->btnAddSheet->isEnabled());

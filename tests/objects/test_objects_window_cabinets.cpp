@@ -5,6 +5,9 @@
 #include "ObjectsWindowFixture.h"
 
 #include "cupboard/TCupboard.h"
+#include "fittings/MasterFurniture.h"
+#include "objects/ObjectDatabases.h"
+#include "objects/ProductPicture.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
@@ -12,6 +15,8 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <utility>
 
 using namespace Objects;
 
@@ -48,12 +53,39 @@ protected:
         ViewMouse(QEvent::MouseButtonRelease, centre + QPoint(10, 5), Qt::LeftButton, Qt::NoButton);
         QApplication::processEvents();
     }
-    // The world boxes of the visible boards, by board name.
+    // The box of all visible boards.
+    std::pair<D3DVECTOR, D3DVECTOR> BoardsBox()
+    {
+        D3DVECTOR lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+        for (const auto &[name, box] : Boards()) {
+            lo = {std::min(lo.x, box[0].x), std::min(lo.y, box[0].y), std::min(lo.z, box[0].z)};
+            hi = {std::max(hi.x, box[1].x), std::max(hi.y, box[1].y), std::max(hi.z, box[1].z)};
+        }
+        return {lo, hi};
+    }
+    // The fittings of the project by name: how many of each.
+    std::map<QString, int> Fittings()
+    {
+        std::map<QString, int> names;
+        for (TMasterFurniture *m : TMasterFurniture::Masters())
+            if (m->FTree == Info()) ++names[m->FName];
+        return names;
+    }
+    // Whether the node is a fitting or a part of one.
+    bool IsFitting(TInfoFurnitureNode *n)
+    {
+        for (TMasterFurniture *m : TMasterFurniture::Masters())
+            if (m->FTree == Info())
+                for (TInfoFurnitureNode *up = n; up; up = up->GetParent())
+                    if (up->GetKey() == m->FNodeKey) return true;
+        return false;
+    }
+    // The world boxes of the visible boards, by board name (fittings are no boards).
     std::vector<std::pair<QString, std::array<D3DVECTOR, 2>>> Boards()
     {
         std::vector<std::pair<QString, std::array<D3DVECTOR, 2>>> boards;
         for (TInfoFurnitureNode *n : Info()->GetNodes()) {
-            if (n->IsGroup() || !n->IsVisible()) continue;
+            if (n->IsGroup() || !n->IsVisible() || IsFitting(n)) continue;
             D3DVECTOR lo, hi;
             n->GetBounds(lo, hi, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true, nullptr, false);
             boards.push_back({n->GetName(), {lo, hi}});
@@ -116,14 +148,13 @@ TEST_F(CabinetProducts, EachCabinetProductArrivesWithItsInterior)
 
 // A cabinet's fronts share its width side by side and do not meet: the two doors of one
 // opening are a half each (not two whole-width doors one over the other), and the doors of
-// two sections leave the partition between them shared.
+// two sections leave the partition between them shared, as wide as each other.
 TEST_F(CabinetProducts, TheFrontsOfACabinetStandSideBySide)
 {
     const struct {
         const char *product;
         float width;
-        bool halves;
-    } cases[] = {{"Шкаф навесной 800", 0.8f, true}, {"Шкаф платяной 1000", 1.0f, false}};
+    } cases[] = {{"Шкаф навесной 800", 0.8f}, {"Шкаф платяной 1000", 1.0f}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.product);
         form->ClearProject();
@@ -138,7 +169,7 @@ TEST_F(CabinetProducts, TheFrontsOfACabinetStandSideBySide)
         const float gap = fronts[1][0].x - fronts[0][1].x;
         EXPECT_GT(gap, 0.0005f) << "the doors overlap by " << -gap;
         EXPECT_LT(gap, 0.005f);
-        if (c.halves) EXPECT_NEAR(left, right, 0.0005f);
+        EXPECT_NEAR(left, right, 0.0005f);
         EXPECT_GT(left + right + gap, c.width - 0.01f);
         EXPECT_LE(left + right + gap, c.width + 0.0005f);
     }
@@ -195,11 +226,7 @@ TEST_F(CabinetProducts, EachCabinetProductStandsAtItsNominalSize)
         ASSERT_EQ(TopCount(), 1);
         const auto boards = Boards();
         ASSERT_FALSE(boards.empty());
-        D3DVECTOR lo = boards[0].second[0], hi = boards[0].second[1];
-        for (const auto &[name, box] : boards) {
-            lo = {std::min(lo.x, box[0].x), std::min(lo.y, box[0].y), std::min(lo.z, box[0].z)};
-            hi = {std::max(hi.x, box[1].x), std::max(hi.y, box[1].y), std::max(hi.z, box[1].z)};
-        }
+        const auto [lo, hi] = BoardsBox();
         EXPECT_NEAR(hi.x - lo.x, c.w, tolerance);
         EXPECT_NEAR(hi.y - lo.y, c.h, tolerance);
         EXPECT_NEAR(hi.z - lo.z, c.d, tolerance);
@@ -211,13 +238,124 @@ TEST_F(CabinetProducts, EachCabinetProductStandsAtItsNominalSize)
         }
         // The boards show their plates (a board without one is drawn black).
         for (TInfoFurnitureNode *n : Info()->GetNodes())
-            if (!n->IsGroup() && n->IsVisible())
+            if (!n->IsGroup() && n->IsVisible() && !IsFitting(n)) {
                 EXPECT_TRUE(QStringList({QStringLiteral("Дуб сонома 16 мм"), QStringLiteral("Белый 18 мм"), QStringLiteral("ДВП белый 4 мм")})
                                 .contains(n->GetMaterialName(0)))
                     << n->GetName().toStdString() << ": " << n->GetMaterialName(0).toStdString();
+            }
         if (std::string(c.product) == "Шкаф платяной 1000") Screenshot("cabinet-nominal-wardrobe.png");
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// A catalogue cabinet comes with its fittings: a handle on every drawer and door, runners
+// under every drawer, hinges on every door. They are objects of the project: saved, opened
+// again and found on the same boards.
+TEST_F(CabinetProducts, EachCabinetProductArrivesWithItsFittings)
+{
+    const struct {
+        const char *product;
+        int handles, runners, hingesAtLeast;
+    } cases[] = {{"Тумба с полкой 600", 1, 0, 2},
+                 {"Тумба с ящиками 400", 3, 6, 0},
+                 {"Шкаф навесной 800", 2, 0, 4},
+                 {"Шкаф платяной 1000", 2, 0, 6}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.product);
+        form->ClearProject();
+        Drop(c.product);
+        ASSERT_EQ(TopCount(), 1);
+        const std::map<QString, int> fittings = Fittings();
+        const auto count = [&](const char *name) {
+            const auto it = fittings.find(QString::fromUtf8(name));
+            return it == fittings.end() ? 0 : it->second;
+        };
+        EXPECT_EQ(count("Ручка скоба 128"), c.handles);
+        EXPECT_EQ(count("Направляющая 400"), c.runners);
+        EXPECT_GE(count("Петля накладная"), c.hingesAtLeast);
+        if (c.hingesAtLeast == 0) {
+            EXPECT_EQ(count("Петля накладная"), 0);
+        }
+        // Every fitting stands on the cabinet: within the boards' box, a handle's depth before it.
+        const auto [lo, hi] = BoardsBox();
+        for (TMasterFurniture *m : TMasterFurniture::Masters()) {
+            if (m->FTree != Info()) continue;
+            TInfoFurnitureNode *object = Info()->FindNode(m->FNodeKey);
+            ASSERT_NE(object, nullptr) << m->FName.toStdString();
+            D3DVECTOR a, b;
+            object->GetBounds(a, b, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true, nullptr, false);
+            const float margin = 0.04f;
+            EXPECT_TRUE(a.x >= lo.x - margin && b.x <= hi.x + margin && a.y >= lo.y - margin && b.y <= hi.y + margin &&
+                        a.z >= lo.z - margin && b.z <= hi.z + margin)
+                << m->FName.toStdString() << " at " << a.x << " " << a.y << " " << a.z << " .. " << b.x << " " << b.y << " " << b.z
+                << ", the boards " << lo.x << " " << lo.y << " " << lo.z << " .. " << hi.x << " " << hi.y << " " << hi.z;
+        }
+        Screenshot(QStringLiteral("fittings-%1.png").arg(QString::fromUtf8(c.product).replace(QLatin1Char(' '), QLatin1Char('-'))));
+        const QString file = root.filePath(QStringLiteral("fittings.3di"));
+        ASSERT_TRUE(form->SaveProjectFile(file));
+        form->ClearProject();
+        EXPECT_TRUE(Fittings().empty());
+        ASSERT_TRUE(form->OpenProject(file));
+        EXPECT_EQ(Fittings(), fittings);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// The drawers' bottoms are hardboard, as the cabinets' backs.
+TEST_F(CabinetProducts, DrawerBottomsAndBacksAreHardboard)
+{
+    Drop("Тумба с ящиками 400");
+    ASSERT_EQ(TopCount(), 1);
+    int bottoms = 0;
+    for (TInfoFurnitureNode *n : Info()->GetNodes()) {
+        if (n->IsGroup() || !n->IsVisible()) continue;
+        const bool hardboard = n->GetName() == QStringLiteral("Дно ящика") || n->GetName() == QStringLiteral("Стенка задняя");
+        if (!hardboard) continue;
+        bottoms += n->GetName() == QStringLiteral("Дно ящика");
+        EXPECT_EQ(n->GetMaterialName(0), QStringLiteral("ДВП белый 4 мм")) << n->GetName().toStdString();
+    }
+    EXPECT_EQ(bottoms, 3);
+}
+
+// Each product's picture in the catalogue is drawn from that product's boards as they arrive in
+// the project: of the products' own drawings, its own is the nearest; no two share a picture.
+TEST_F(CabinetProducts, EachCabinetProductsPictureShowsThatProduct)
+{
+    const char *products[] = {"Тумба с полкой 600", "Тумба с ящиками 400", "Шкаф навесной 800", "Шкаф платяной 1000"};
+    std::vector<QImage> stored, shown;
+    for (const char *product : products) {
+        SCOPED_TRACE(product);
+        QImage picture;
+        for (TDBRowObjectProduct *row : Objects::ObjectDatabases()->DBTableObjectProducts->Rows)
+            if (row->GetName() == QString::fromUtf8(product)) row->GetPreview(picture);
+        ASSERT_FALSE(picture.isNull());
+        form->ClearProject();
+        Drop(product);
+        ASSERT_EQ(TopCount(), 1);
+        stored.push_back(picture.convertToFormat(QImage::Format_RGB32));
+        shown.push_back(Objects::ProductThumbnail(Objects::VisibleParts(*form->FurnitureTree()), true).convertToFormat(QImage::Format_RGB32));
+        ASSERT_EQ(shown.back().size(), stored.back().size());
+        if (qEnvironmentVariableIsSet("NK3D_KEEP_SHOTS")) {
+            stored.back().save(QStringLiteral("/tmp/picture-stored-%1.png").arg(stored.size()));
+            shown.back().save(QStringLiteral("/tmp/picture-shown-%1.png").arg(shown.size()));
+        }
+    }
+    // Pixels whose colours differ clearly.
+    const auto differing = [](const QImage &a, const QImage &b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+                n += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 60;
+            }
+        return n;
+    };
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        for (std::size_t j = 0; j < shown.size(); ++j) {
+            if (i == j) continue;
+            EXPECT_NE(stored[i], stored[j]) << products[i] << " / " << products[j];
+            EXPECT_LT(differing(stored[i], shown[i]), differing(stored[i], shown[j])) << products[i] << " looks like " << products[j];
+        }
 }
 
 }

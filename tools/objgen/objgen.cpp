@@ -19,12 +19,16 @@
 #include "cupboard/Interior/Sections.h"
 #include "cupboard/TCupboard.h"
 #include "files3ds/Writer3DS.h"
+#include "fittings/FittingCatalogue.h"
+#include "fittings/MasterFurniture.h"
+#include "fittings/PatternFurniture.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
 #include "infotree/PanelAnalysis.h"
 #include "framework/IniFile.h"
 #include "objects/ObjectDatabases.h"
 #include "objects/ProductModel.h"
+#include "objects/ProductPicture.h"
 #include "objects/ProductShapes.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
@@ -40,6 +44,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <utility>
 
 using namespace Objects;
 
@@ -366,7 +371,24 @@ struct TCabinetSpec {
 const QString kCarcass = QStringLiteral("Дуб сонома 16 мм"), kDoor = QStringLiteral("Белый 18 мм"),
               kHardboard = QStringLiteral("ДВП белый 4 мм");
 
+// Fittings of the shipped catalogue (data/catalogue/Furnitures.*.csv).
+const QString kHinges = QStringLiteral("Петли дверные"), kHandle = QStringLiteral("Ручка скоба 128"),
+              kRunner = QStringLiteral("Направляющая 400");
+
 TFrontPanels *CabinetFronts(TCupboard *c) { return static_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts]); }
+
+// A door hung on the side `hinges`, its handle half way up near the other edge: the handle's
+// Y runs across the door from the hinges (hinges on the right turn it), its X up the door.
+TFrontPanel *Door(TFrontPanel *front, int32_t hinges)
+{
+    front->FHingeSide = hinges;
+    front->SetHingePattern(kHinges);
+    front->FHasHandle = true;
+    front->FHandleName = kHandle;
+    front->FHandleX = -0.5;
+    front->FHandleY = -0.9;
+    return front;
+}
 
 std::vector<TCabinetSpec> CabinetProducts()
 {
@@ -374,10 +396,14 @@ std::vector<TCabinetSpec> CabinetProducts()
     list.push_back({QStringLiteral("Тумба с полкой 600"), QStringLiteral("КТ600"), 600, 720, 500, 0, 5200, [](TCupboard *c) {
                         TSectionCupboard *root = Interior::RootSection(c);
                         root->AddSheet(0.35);
-                        CabinetFronts(c)->AddFront(root);
+                        Door(CabinetFronts(c)->AddFront(root), TFrontPanel::HingeLeft);
                     }});
     list.push_back({QStringLiteral("Тумба с ящиками 400"), QStringLiteral("КЯ400"), 400, 720, 500, 0, 7400, [](TCupboard *c) {
                         TSectionCupboard *root = Interior::RootSection(c);
+                        // Every drawer on a pair of runners with one handle in its middle.
+                        root->FSettingsBoxs->FGuides = kRunner;
+                        root->FSettingsBoxs->FHands = kHandle;
+                        root->FSettingsBoxs->FCountHands = 1;
                         for (int i = 0; i < 3; ++i) root->AddBox();
                     }});
     list.push_back({QStringLiteral("Шкаф навесной 800"), QStringLiteral("КН800"), 800, 720, 320, 1400, 6100, [](TCupboard *c) {
@@ -388,25 +414,27 @@ std::vector<TCabinetSpec> CabinetProducts()
                         // in the middle. A door's indents count from the opening's edges, so a
                         // small indent would make it as wide as the opening.
                         const double half = 0.8 * 0.5 + 0.001;
-                        CabinetFronts(c)->AddFront(root)->RubricLeft->SetAbsValue(half);
-                        CabinetFronts(c)->AddFront(root)->RubricRight->SetAbsValue(half);
+                        Door(CabinetFronts(c)->AddFront(root), TFrontPanel::HingeRight)->RubricLeft->SetAbsValue(half);
+                        Door(CabinetFronts(c)->AddFront(root), TFrontPanel::HingeLeft)->RubricRight->SetAbsValue(half);
                     }});
     list.push_back({QStringLiteral("Шкаф платяной 1000"), QStringLiteral("КП1000"), 1000, 2100, 600, 0, 18900, [](TCupboard *c) {
                         TSectionCupboard *root = Interior::RootSection(c);
-                        root->AddBorder(true, 0.492);
+                        // The partition's place counts from the left side's inner face: the
+                        // middle of the 968 mm inside, less half its own 16 mm.
+                        root->AddBorder(true, (1.0 - 2 * 0.016 - 0.016) * 0.5);
                         for (double y : {0.5, 0.9, 1.3, 1.7}) root->FChilds[0]->AddSheet(y);
                         root->FChilds[1]->AddSheet(1.75);
                         // An overlay door covers its section's edges: at the partition each
                         // takes half of its 16 mm less a millimetre, so the doors do not meet.
                         const double atPartition = 0.016 * 0.5 + 0.001;
-                        CabinetFronts(c)->AddFront(root->FChilds[0])->RubricRight->SetAbsValue(atPartition);
-                        CabinetFronts(c)->AddFront(root->FChilds[1])->RubricLeft->SetAbsValue(atPartition);
+                        Door(CabinetFronts(c)->AddFront(root->FChilds[0]), TFrontPanel::HingeLeft)->RubricRight->SetAbsValue(atPartition);
+                        Door(CabinetFronts(c)->AddFront(root->FChilds[1]), TFrontPanel::HingeRight)->RubricLeft->SetAbsValue(atPartition);
                     }});
     return list;
 }
 
-// The cabinet in a scene tree of its own with the information tree on: boards, joints and the
-// cabinet's block go into the model stream.
+// The cabinet in a scene tree of its own with the information tree on: its boards, joints and
+// fittings go into the model stream.
 void BuildCabinet(const TCabinetSpec &spec, CFurnitureTree &tree, const TCupboardServices &plates)
 {
     TInfoFurnitureTree *info = InfoFurniture::CreateInfoTree(&tree);
@@ -418,6 +446,10 @@ void BuildCabinet(const TCabinetSpec &spec, CFurnitureTree &tree, const TCupboar
     TFrontPanel::ClassSettings().PlateMaterial = kDoor;
     TSheetSection::ClassSettings().PlateMaterial = kCarcass;
     TBorderSection::ClassSettings().PlateMaterial = kCarcass;
+    TBoxPanel::TSettings &drawers = TBoxPanel::ClassSettings();
+    drawers.PlateMaterial = drawers.LeftPlate = drawers.RightPlate = drawers.BackPlate = drawers.FrontPlate = kCarcass;
+    drawers.FacadePlate = kDoor;
+    drawers.BottomPlate = kHardboard;
     TCupboard *c = TCupboardBuilder(info).Build([&](TCupboard *c) {
         c->FSizes.X.SetValue(spec.W * 0.001);
         c->FSizes.Y.SetValue(spec.H * 0.001);
@@ -430,74 +462,44 @@ void BuildCabinet(const TCabinetSpec &spec, CFurnitureTree &tree, const TCupboar
             if (c->FPanels[slot]) c->FPanels[slot]->SetPlateMaterial(kHardboard);
         spec.Fill(c);
     });
+    // A drawer takes its runner only once its boards are there: drawers made with the cabinet
+    // get theirs now, on the joints of the rebuilt boards.
+    TSectionCupboard *root = Interior::RootSection(c);
+    bool runners = false;
+    for (TDependPanel *part : root->FBoxs)
+        if (auto *box = static_cast<TBoxPanel *>(part); box->FGuideName.isEmpty() && !root->FSettingsBoxs->FGuides.isEmpty()) {
+            box->SetGuides(root->FSettingsBoxs->FGuides, false);
+            runners = true;
+        }
+    if (runners) {
+        TCupboardBuilder::Update3D(c);
+        for (TDependPanel *part : root->FBoxs) part->UpdateFittings();
+    }
     if (TInfoFurnitureNode *node = c->GetNode()) {
         node->SetName(spec.Name);
         if (CFurnitureNode *group = node->GetEngineNode()) group->GetAbout()->m_Product.name = spec.Name;
     }
-}
-
-// A small shaded picture: the triangles seen from the front-right-above, far ones first.
-QImage Thumbnail(const shkaf &object)
-{
-    D3DVECTOR lo, hi;
-    ObjectBounds(object, lo, hi);
-    const float cx = (lo.x + hi.x) / 2, cy = (lo.y + hi.y) / 2, cz = (lo.z + hi.z) / 2;
-    const double ay = 0.6, ax = 0.45; // turn about Y, then tilt about X
-    auto project = [&](float x, float y, float z, double &depth) {
-        const double px = x - cx, py = y - cy, pz = z - cz;
-        const double rx = px * std::cos(ay) - pz * std::sin(ay);
-        const double rz = px * std::sin(ay) + pz * std::cos(ay);
-        const double ry = py * std::cos(ax) + rz * std::sin(ax);
-        depth = -py * std::sin(ax) + rz * std::cos(ax);
-        return QPointF(rx, -ry);
-    };
-    struct TTri {
-        QPolygonF Poly;
-        double Depth;
-        QColor Colour;
-    };
-    std::vector<TTri> tris;
-    double extent = 1e-6;
-    for (const Obj &part : object.parts) {
-        QColor base = part.name.contains(QStringLiteral("Фасад")) || part.name == QStringLiteral("Классик") ? QColor(235, 235, 230)
-                      : part.name == QStringLiteral("Модерн")                                               ? QColor(0, 0, 0, 0)
-                                                                                                            : QColor(196, 160, 112);
-        if (part.materials.Count() > 0) {
-            const QString m = part.materials[0].name;
-            if (m == kMetal) base = QColor(170, 175, 180);
-            else if (m == kFront || m == kWallWhite) base = QColor(235, 235, 230);
-            else if (m == kGlass) base = QColor(120, 160, 210);
-            else if (m == kDark) base = QColor(70, 70, 75);
-            else if (m == kFabric) base = QColor(200, 185, 150);
-            else if (m == kTop) base = QColor(140, 140, 140);
-        }
-        if (base.alpha() == 0) continue;
-        for (const ObjFace &f : part.faces) {
-            const ObjVertex &a = part.vertices[std::size_t(f.a)], &b = part.vertices[std::size_t(f.b)], &c = part.vertices[std::size_t(f.c)];
-            // Faces turned away from the viewer are hidden by the faces in front of them.
-            double facing = 0;
-            project(cx + a.nx, cy + a.ny, cz + a.nz, facing);
-            if (facing < 0) continue;
-            double da, db, dc;
-            QPolygonF poly{project(a.x, a.y, a.z, da), project(b.x, b.y, b.z, db), project(c.x, c.y, c.z, dc)};
-            for (const QPointF &p : poly) extent = std::max({extent, std::abs(p.x()), std::abs(p.y())});
-            const double light = std::clamp(0.55 + 0.3 * a.ny + 0.25 * a.nz - 0.1 * a.nx, 0.25, 1.0);
-            tris.push_back({poly, (da + db + dc) / 3, QColor::fromRgbF(base.redF() * light, base.greenF() * light, base.blueF() * light)});
-        }
+    // The product is the cabinet's boards with their fittings: dissolved here as a project's
+    // cabinets are when they are read, its hinges and runners let go by their patterns and
+    // drawers, so that the product's stream keeps them as fittings on their own joints.
+    TCupboard::DeleteCupboard(c, false);
+    for (TAPatternFurniture *pattern : std::vector(TAPatternFurniture::Patterns())) {
+        pattern->FFurnitures.clear();
+        delete pattern;
     }
-    std::sort(tris.begin(), tris.end(), [](const TTri &x, const TTri &y) { return x.Depth < y.Depth; });
-    QImage image(110, 110, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(55, 55);
-    p.scale(48 / extent, 48 / extent);
-    for (const TTri &t : tris) {
-        p.setPen(QPen(t.Colour.darker(115), 0));
-        p.setBrush(t.Colour);
-        p.drawPolygon(t.Poly);
-    }
-    return image;
+    // Every fitting placed on its boards before the stream and the picture are made of them.
+    for (TMasterFurniture *m : TMasterFurniture::Masters())
+        if (m->FTree == info) m->Update();
+    // The fittings came as objects of their own: with the boards they make one product.
+    std::vector<CFurnitureNode *> top;
+    for (CFurnitureNode *n = tree.GetFirst(); n; n = n->GetNext()) top.push_back(n);
+    if (top.size() < 2) return;
+    tree.DeselectAll();
+    for (CFurnitureNode *n : top) tree.Select(n);
+    CRootNode *product = tree.Group();
+    if (!product) throw NkError(QStringLiteral("\"%1\" and its fittings make no group").arg(spec.Name));
+    product->GetAbout()->m_Product.name = spec.Name;
+    if (TInfoFurnitureNode *info = GetInfoNode(product)) info->SetName(spec.Name);
 }
 
 // A product row of the folder, posted; its sizes, model and picture follow.
@@ -531,8 +533,21 @@ int AddCabinetProducts(TObjectDatabases &db, const QString &materials, int32_t &
     // A plate the catalogue lacks would leave its boards a metre thick.
     for (const QString &name : {kCarcass, kDoor, kHardboard})
         if (!plates.PlateThickness(name)) throw NkError(QStringLiteral("no plate \"%1\" in %2").arg(name, materials));
+    for (const QString &name : {kHandle, kRunner})
+        if (!catalogue.TableFurnitures->FindByName(name)) throw NkError(QStringLiteral("no fitting \"%1\" in %2").arg(name, materials));
     InfoFurniture::EnableInfoTrees();
     InfoAnalysis::ConnectPanelAnalysis();
+    // The drawers' runners and handles and the doors' hinges and handles are fittings of the
+    // catalogue, made by the cabinet as it is built.
+    Fittings::FittingCatalogue().Tables = &catalogue;
+    TMasterFurniture::Connect();
+    TAPatternFurniture::Connect();
+    // The joints across a drawer's runner gap, as the program finds them: by the joint classes
+    // of the catalogue's panel kinds.
+    const auto jointClasses = std::exchange(InfoTreeServices().JointClassOfKind, [&catalogue](int32_t kind) -> int32_t {
+        const Catalogue::TDBRowTypePanel *row = catalogue.TablePanelTypes ? catalogue.TablePanelTypes->FindByKey(kind) : nullptr;
+        return row ? row->GetTypeJoint() : 0;
+    });
     TDBRowObjectCatalogue *folder = db.DBTableObjectCatalogue->NewRow(nullptr);
     folder->SetName(QStringLiteral("Корпусная мебель"));
     folder->CatalogueType = 0;
@@ -546,10 +561,15 @@ int AddCabinetProducts(TObjectDatabases &db, const QString &materials, int32_t &
         TDBRowObjectProduct *p = NewProduct(db, folder, s.Name, s.Article, s.Price, s.HeightAboveFloor, order++, QString());
         p->SetSizes(int32_t(s.W), int32_t(s.H), int32_t(s.D));
         p->SetModelStream(WriteModelStream(&tree), kModelFormatVersion);
-        shkaf picture;
-        BaseUnit(picture, s.W * 0.001f, s.H * 0.001f, s.D * 0.001f);
-        p->SetPreview(Thumbnail(picture));
+        p->SetPreview(Objects::ProductThumbnail(Objects::VisibleParts(tree), true));
+        while (!TCupboard::Cupboards().empty()) TCupboard::DeleteCupboard(TCupboard::Cupboards().back(), true);
+        for (TAPatternFurniture *pattern : std::vector(TAPatternFurniture::Patterns())) delete pattern;
+        for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) delete m;
     }
+    InfoTreeServices().JointClassOfKind = jointClasses;
+    TAPatternFurniture::Disconnect();
+    TMasterFurniture::Disconnect();
+    Fittings::FittingCatalogue().Tables = nullptr;
     CupboardServices() = {};
     return order;
 }
@@ -632,7 +652,7 @@ int main(int argc, char **argv)
                                                     s.Priced ? QStringLiteral("Классик/") + kBody + QLatin1Char('/') + kFront : QString());
                 p->SetSizes(int32_t(s.W), int32_t(s.H), int32_t(s.D));
                 p->SetModelStream(WriteModelStream(&tree), kModelFormatVersion);
-                p->SetPreview(Thumbnail(object));
+                p->SetPreview(Objects::ProductThumbnail(object));
                 if (s.Priced) {
                     // Two execution types (front styles) and three colour pairs, each priced.
                     const QString pairs[3][2] = {{kBody, kFront}, {QStringLiteral("Венге"), QStringLiteral("Ваниль")},

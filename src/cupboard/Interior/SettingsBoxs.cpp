@@ -51,8 +51,10 @@ void TSettingsBoxs::DistributeGaps(std::size_t drawers)
     if (drawers == 0) return;
     // In whole millimetres: a division in metres would lose one to rounding now and then.
     const long long height = std::llround(FHeightBoxs.FDimension->Value() * 1000.0);
-    const long long each = height / static_cast<long long>(drawers);
-    double rest = static_cast<double>(height - each * static_cast<long long>(drawers)) / 1000.0;
+    const long long n = static_cast<long long>(drawers);
+    // Rounded down, not toward zero: a negative free height leaves a remainder of 0 to n - 1 mm too.
+    const long long each = height / n - ((height % n) < 0 ? 1 : 0);
+    double rest = static_cast<double>(height - each * n) / 1000.0;
     const uint8_t mask = FFixedGaps == 0 ? uint8_t(FixedBottom) : FFixedGaps;
     if (!(mask & 2)) {
         FGapTop->SetAbsValue(FGapTop->Value() + rest);

@@ -15,6 +15,7 @@
 #include "infotree/InfoRegistry.h"
 #include "infotree/InfoTree.h"
 #include "scene/FurnitureTree.h"
+#include "TestShots.h"
 
 #include <QImage>
 
@@ -83,7 +84,7 @@ TEST_F(MainWindowInteriors, ACabinetProjectOpensAsPanelsAndSavesAgain)
         const QImage view = form->DrawPanel()->Device().ViewImage(v);
         EXPECT_FALSE(view.isNull()) << v;
         view.save(dir.filePath(QStringLiteral("view%1.png").arg(v)));
-        if (qEnvironmentVariableIsSet("NK3D_KEEP_SHOTS")) view.save(QStringLiteral("/tmp/interiors_view%1.png").arg(v));
+        TestShots::Save(view, QStringLiteral("interiors_view%1.png").arg(v));
     }
     // Saved and opened again: the same panels.
     const std::vector<QString> before = Names();

@@ -138,7 +138,7 @@ TEST_F(CabinetProducts, TheFrontsOfACabinetStandSideBySide)
         const float gap = fronts[1][0].x - fronts[0][1].x;
         EXPECT_GT(gap, 0.0005f) << "the doors overlap by " << -gap;
         EXPECT_LT(gap, 0.005f);
-        if (c.halves) EXPECT_NEAR(left, right, 0.0005f);
+        if (c.halves) { EXPECT_NEAR(left, right, 0.0005f); }
         EXPECT_GT(left + right + gap, c.width - 0.01f);
         EXPECT_LE(left + right + gap, c.width + 0.0005f);
     }
@@ -211,10 +211,11 @@ TEST_F(CabinetProducts, EachCabinetProductStandsAtItsNominalSize)
         }
         // The boards show their plates (a board without one is drawn black).
         for (TInfoFurnitureNode *n : Info()->GetNodes())
-            if (!n->IsGroup() && n->IsVisible())
+            if (!n->IsGroup() && n->IsVisible()) {
                 EXPECT_TRUE(QStringList({QStringLiteral("Дуб сонома 16 мм"), QStringLiteral("Белый 18 мм"), QStringLiteral("ДВП белый 4 мм")})
                                 .contains(n->GetMaterialName(0)))
                     << n->GetName().toStdString() << ": " << n->GetMaterialName(0).toStdString();
+            }
         if (std::string(c.product) == "Шкаф платяной 1000") Screenshot("cabinet-nominal-wardrobe.png");
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();

@@ -196,8 +196,7 @@ TEST_F(PricingWindow, CatalogueFormsWriteEachEditAndKeepABlankRow)
     {
         TFormDBAddition f(*tables);
         f.show();
-        f.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 30000));
+        ASSERT_TRUE(Activate(f));
         auto *table = tables->TableAdditions;
         while (table->Count() > 0) {
             f.sgAdditions->setCurrentCell(0, 0);
@@ -257,8 +256,7 @@ TEST_F(PricingWindow, CatalogueFormsWriteEachEditAndKeepABlankRow)
         table->Save();
         TFormDBAtts f(*tables, {});
         f.show();
-        f.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 30000));
+        ASSERT_TRUE(Activate(f));
         ASSERT_EQ(f.sgAtts->rowCount(), 1);
         QTest::mouseClick(f.AddButton, Qt::LeftButton);
         QTest::mouseClick(f.AddButton, Qt::LeftButton);

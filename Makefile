@@ -52,16 +52,19 @@ build-asan:
 	  -DNK3D_WERROR=$(NK3D_WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-# Tests that need a display run under a virtual X server with Mesa's software OpenGL.
+# Tests that need a display run under a virtual X server with Mesa's software OpenGL. The server
+# never resets (-noreset): it would reset whenever its last client left, and a test program
+# connecting meanwhile was refused ("could not connect to display"), 11 times in 400 starts.
+XVFB_SCREEN := -screen 0 1280x1024x24 -noreset
 test-main:
-	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && xvfb-run -a -s "$(XVFB_SCREEN)" ctest --output-on-failure -j $(JOBS)
 
 # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer, leaks checked; the
 # display tests under the virtual X server. Leaks of Mesa and D-Bus are not ours; Mesa's software
 # driver stays loaded to the end so that its leaks can be told by their library.
 MESA_DRIVER ?= $(firstword $(wildcard /usr/lib/*/dri/swrast_dri.so))
 test-asan:
-	cd $(ASAN_BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" env \
+	cd $(ASAN_BUILD) && xvfb-run -a -s "$(XVFB_SCREEN)" env \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt:print_suppressions=0 \
 	  ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 LD_PRELOAD=$(MESA_DRIVER) \
 	  ctest --output-on-failure -j $(JOBS)
@@ -71,7 +74,7 @@ bench: deps build
 
 # The user guide's pictures, made by walking its tour in the real main window.
 docs-images: deps build
-	xvfb-run -a -s "-screen 0 1600x1000x24" env NK3D_TOUR_IMAGES=$(CURDIR)/docs/images $(BUILD)/tests/tour/test_user_tour
+	xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" env NK3D_TOUR_IMAGES=$(CURDIR)/docs/images $(BUILD)/tests/tour/test_user_tour
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -3,6 +3,9 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
+# A compiler warning fails the build. A newer compiler may warn where GCC 12 does not: build
+# there with `make test NK3D_WERROR=OFF`.
+NK3D_WERROR ?= ON
 
 # One compiler cache for every checkout of the project on this machine: paths under the source
 # root are hashed relative to it, the build folder is not hashed, and the one option that
@@ -37,37 +40,41 @@ disk:
 	echo "Free disk space here: $$free GB"; \
 	if [ "$$free" -lt 10 ]; then echo "warning: under 10 GB free; the two builds need about 8 GB" >&2; fi
 
-$(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-
-build: $(BUILD)/build.ninja
+# Configured once, and again when the folder holds another NK3D_WERROR than asked for.
+build:
+	@grep -qsx 'NK3D_WERROR:BOOL=$(NK3D_WERROR)' $(BUILD)/CMakeCache.txt && [ -f $(BUILD)/build.ninja ] || \
+	  cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNK3D_WERROR=$(NK3D_WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The sanitizer build holds the user interface too (an older model-only build is switched over).
 build-asan:
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DNK3D_WITH_UI=ON -DNK3D_SANITIZE=ON -DNK3D_BENCH=OFF
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DNK3D_WITH_UI=ON -DNK3D_SANITIZE=ON -DNK3D_BENCH=OFF \
+	  -DNK3D_WERROR=$(NK3D_WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-# Tests that need a display run under a virtual X server with Mesa's software OpenGL.
+# Tests that need a display run under a virtual X server with Mesa's software OpenGL. The server
+# never resets (-noreset): it would reset whenever its last client left, and a test program
+# connecting meanwhile was refused ("could not connect to display"), 11 times in 400 starts.
+XVFB_SCREEN := -screen 0 1280x1024x24 -noreset
 test-main:
-	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --repeat until-pass:2 -j $(JOBS)
+	cd $(BUILD) && xvfb-run -a -s "$(XVFB_SCREEN)" ctest --output-on-failure -j $(JOBS)
 
 # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer, leaks checked; the
 # display tests under the virtual X server. Leaks of Mesa and D-Bus are not ours; Mesa's software
 # driver stays loaded to the end so that its leaks can be told by their library.
 MESA_DRIVER ?= $(firstword $(wildcard /usr/lib/*/dri/swrast_dri.so))
 test-asan:
-	cd $(ASAN_BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" env \
+	cd $(ASAN_BUILD) && xvfb-run -a -s "$(XVFB_SCREEN)" env \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt:print_suppressions=0 \
 	  ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 LD_PRELOAD=$(MESA_DRIVER) \
-	  ctest --output-on-failure --repeat until-pass:2 -j $(JOBS)
+	  ctest --output-on-failure -j $(JOBS)
 
 bench: deps build
 	@for b in $(BUILD)/bench/*/bench_*; do [ -x $$b ] && $$b; done
 
 # The user guide's pictures, made by walking its tour in the real main window.
 docs-images: deps build
-	xvfb-run -a -s "-screen 0 1600x1000x24" env NK3D_TOUR_IMAGES=$(CURDIR)/docs/images $(BUILD)/tests/tour/test_user_tour
+	xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" env NK3D_TOUR_IMAGES=$(CURDIR)/docs/images $(BUILD)/tests/tour/test_user_tour
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -11,8 +11,7 @@
 #include "files3ds/C3DSLoader.h"
 #include "files3ds/Writer3DS.h"
 
-#include <QDir>
-#include <QFile>
+#include <QTemporaryDir>
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -57,7 +56,9 @@ QString GeneratedModel()
                 }
             object.parts.push_back(std::move(part));
         }
-        const QString file = QDir::temp().filePath(QStringLiteral("nk3d_bench_500k.3ds"));
+        // Its own folder, removed at the end: another run on this machine keeps its own file.
+        static const QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("500k.3ds"));
         Save3DS(object, file);
         return file;
     }();
@@ -163,6 +164,5 @@ int main(int argc, char **argv)
         if (ours != gSeconds.end() && theirs != gSeconds.end() && theirs->second > 0)
             std::printf("%s: ours / assimp time ratio = %.3f (goal <= 1)\n", key, ours->second / theirs->second);
     }
-    QFile::remove(QDir::temp().filePath(QStringLiteral("nk3d_bench_500k.3ds")));
     return 0;
 }

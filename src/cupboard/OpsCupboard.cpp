@@ -11,7 +11,7 @@ void TCupboardOperations::SetOperation(TOpsCupboard code)
     if (code == FCurrent) return;
     if (code == Leave) {
         if (!FHistory.empty()) FHistory.pop_back();
-        FCurrent = FHistory.empty() ? None : FHistory.back();
+        FCurrent = FHistory.empty() ? TOpsCupboard(None) : FHistory.back();
         return;
     }
     FHistory.push_back(code);

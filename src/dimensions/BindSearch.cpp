@@ -34,9 +34,9 @@ public:
     uint32_t Request;
     long double Tolerance, BestDistance, BestDepth = 1.8446744073709552e19L;
     uint32_t Flags = 0;
-    const std::vector<int32_t> *Keys;
-    bool Include;
-    TBindCandidate Best;
+    const std::vector<int32_t> *Keys = nullptr;
+    bool Include = false;
+    TBindCandidate Best{};
 
     double RayDistance(const D3DVECTOR &p) const { return Length(Cross(Sub(p, O), Dir)); }
     double Depth(const D3DVECTOR &p) const { return Dot(Sub(p, O), Dir); }

@@ -140,7 +140,7 @@ void TTextPainter::PaintRun(QPainter &painter, int index)
     // Caret: 1 pixel before the character after it, as tall as the run before it.
     if (k == 0 && FText.Caret == 0) FCaretHeight = p.Height;
     double cx = FX;
-    for (size_t i = 0; i < p.Cells.size(); ++i) {
+    for (qsizetype i = 0; i < p.Cells.size(); ++i) {
         cx += p.Cells[i];
         if (k + int(i) + 1 == FText.Caret) {
             FCaretHeight = p.Height;

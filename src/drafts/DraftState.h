@@ -23,7 +23,7 @@ struct FurnNode {
     bool Root = false;
     // The entry it is listed under (-1 for a root), its caption and whether it starts selected.
     int Parent = -1;
-    QString Caption;
+    QString Caption{};
     bool Selected = false;
 };
 

@@ -41,7 +41,7 @@ TViewPlacement DirectionPlacement(TViewDirection direction, int sceneExtent, con
 
 bool IsFreeCameraCaption(const QString &caption)
 {
-    for (const QString russian : {QStringLiteral("Перспектива"), QStringLiteral("Ортография")})
+    for (const QString &russian : {QStringLiteral("Перспектива"), QStringLiteral("Ортография")})
         if (caption == russian || caption == TranslateText(russian)) return true;
     return false;
 }

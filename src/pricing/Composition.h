@@ -34,7 +34,7 @@ struct TPanelLine {
     int32_t ObjectID = 0;
     QString MaterialName, Article;
     // Edge names of the two long and the two short sides.
-    QString KrmLen1, KrmLen2, KrmWid1, KrmWid2;
+    QString KrmLen1{}, KrmLen2{}, KrmWid1{}, KrmWid2{};
     bool IsCutter = false;
     float CutterWidth = 0, CutterDepth = 0;
     int32_t Id = 0;

@@ -71,9 +71,9 @@ struct TAttLine {
     QString Unit;
     double Cost = 0;
     int32_t ObjectID = 0;  // 0: the whole project
-    QString Article;
+    QString Article{};
     int32_t OwnerID = 0;
-    QString Owner;
+    QString Owner{};
     double Sum() const;  // Count x Cost rounded; 0 without a count
 };
 

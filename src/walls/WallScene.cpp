@@ -149,11 +149,10 @@ void SaveModelState(CHole2D &o, CFurnitureNode *node)
         _COMPLEXMESH *mesh = LeafMesh(leaf);
         if (!mesh || !mesh->GetMesh()) continue;
         for (int g = 0; g < mesh->MaterialCount(); ++g) {
-            MeshMaterialData m = mesh->GetMesh()->GetMaterial(uint32_t(g));
             // The group's faces belong to the model, not to what the user chose.
+            MeshMaterialData &m = o.SavedMaterials.emplace_back(mesh->GetMesh()->GetMaterial(uint32_t(g)));
             m.Indices.reset(), m.SavedIndices.reset();
             m.IndexCount = m.SavedIndexCount = 0;
-            o.SavedMaterials.push_back(std::move(m));
             TEXTURESTATE t = mesh->TextureState(g);
             t.AxisU = TurnDirection(t.AxisU, back);
             t.AxisV = TurnDirection(t.AxisV, back);

@@ -15,7 +15,7 @@
 using namespace Catalogue;
 using namespace InfoFurniture;
 
-namespace {
+namespace test_catalogue_blocks {
 
 QByteArray Write(TAFolderBase &row)
 {
@@ -247,10 +247,6 @@ TEST_F(PlateBlockTest, TruncatedPlateImagesAreRefused)
         EXPECT_THROW(Read(*in, bytes.left(n)), NkDamagedData) << n;
     }
 }
-
-}
-
-namespace {
 
 class ExchangeTest : public PlateBlockTest {
 protected:
@@ -602,10 +598,6 @@ TEST_F(ExchangeTest, PatchOverwritesMatchingRowsAndAddsTheRest)
     EXPECT_EQ(b->ChangeCount(), 0);
 }
 
-}
-
-namespace {
-
 // Render materials carry their texture's bytes; a reading catalogue keeps them in its own
 // "Textures" folder by their bare name.
 class TextureBlockTest : public PlateBlockTest {
@@ -663,7 +655,7 @@ TEST_F(TextureBlockTest, TextureTravelsAndNeverReplacesAnotherFile)
         in->Post();
         EXPECT_EQ(in->TextureFile, c.stored) << c.what;
         EXPECT_EQ(FileBytes(textures + c.stored), QByteArray("texture bytes")) << c.what;
-        if (!c.existing.isEmpty()) EXPECT_EQ(FileBytes(textures + QStringLiteral("oak.png")), c.existing) << c.what;
+        if (!c.existing.isEmpty()) { EXPECT_EQ(FileBytes(textures + QStringLiteral("oak.png")), c.existing) << c.what; }
         in->Reload();
         EXPECT_EQ(in->TextureFile, c.stored) << c.what;
     }
@@ -740,8 +732,6 @@ TEST_F(TextureBlockTest, DamagedTexturePartsAreRefused)
     EXPECT_EQ(QDir(File(QStringLiteral("root-b/Textures"))).entryList(QDir::Files), QStringList());
 }
 
-}
-
 // The record a panel takes from its plate: every field its own, the class and unit by name, a
 // unit the catalogue does not hold as "Нет в базе", the vendor's key in decimal.
 TEST_F(PlateBlockTest, PlateFillsThePanelsRecordWithNamesOfItsClassAndUnit)
@@ -797,3 +787,5 @@ TEST_F(PlateBlockTest, PlateFillsThePanelsRecordWithNamesOfItsClassAndUnit)
     EXPECT_EQ(r.UnitName, QStringLiteral("Нет в базе"));
     EXPECT_TRUE(r.ClassName.isEmpty());
 }
+
+} // namespace test_catalogue_blocks

@@ -145,7 +145,7 @@ TEST_F(MaterialChoiceTest, FiltersFollowTheShowMaskAndAHiddenNameIsNeverOffered)
         } else {
             EXPECT_TRUE(lists.ClassTexts.isEmpty());
         }
-        if (c.mask == 15 && c.cls == -1) EXPECT_TRUE(lists.ThicknessTexts.isEmpty());
+        if (c.mask == 15 && c.cls == -1) { EXPECT_TRUE(lists.ThicknessTexts.isEmpty()); }
     }
 }
 

@@ -1,9 +1,11 @@
 // The catalogue tree frame in a test window, driven with mouse and keys as a user would.
 #include "catalogue/CatalogueDatabases.h"
+#include "catalogue/FolderScan.h"
 #include "catalogue/ui/FrameABaseTree.h"
 #include "catalogue/OnlineCatalog.h"
 #include "catalogue/PriceList.h"
 #include "catalogue/ui/PriceListDialog.h"
+#include "controls/ui/MessageBox.h"
 #include "CatalogueFrameApp.h"
 #include "LoopbackServer.h"
 #include "framework/IniFile.h"
@@ -30,7 +32,7 @@ using namespace Catalogue;
 
 #include <tuple>
 
-namespace {
+namespace test_catalogue_frame {
 
 // Waits for a condition while events run; QTest's own waiting macros do not report to gtest.
 bool WaitFor(const std::function<bool()> &condition, int ms = 10000)  // generous: the suite runs in parallel
@@ -445,10 +447,6 @@ TEST_F(FrameTest, PatchSavedFromTheMenuMergesWhereItWasLoaded)
     delete second;
 }
 
-}
-
-namespace {
-
 // Saved where NK3D_SHOTS names a folder, to look at what a user sees.
 void Shot(QWidget *w, const char *name)
 {
@@ -546,10 +544,6 @@ TEST_F(FrameTest, CatalogueListFromTheServerBecomesFolders)
     OnlineCatalog::SetClient(nullptr);
 }
 
-}
-
-#include "catalogue/FolderScan.h"
-
 // "Загрузить из папки" hands the scanned folder to the host with the current folder row.
 TEST_F(FrameTest, LoadFromFolderHandsTheScannedTreeToTheHost)
 {
@@ -592,9 +586,6 @@ TEST_F(FrameTest, LoadFromFolderHandsTheScannedTreeToTheHost)
     Paths::SetProgramFolder(QString());
 }
 
-#include "controls/ui/MessageBox.h"
-
-namespace {
 // The catalogue's refusals and errors reach the user through the program's message box (its
 // translated caption and buttons), never through a plain box of the toolkit's.
 TEST_F(FrameTest, ErrorsGoThroughTheProgramsMessageBox)
@@ -641,4 +632,5 @@ TEST_F(FrameTest, ErrorsGoThroughTheProgramsMessageBox)
     EXPECT_NE(Set->TablePlateDirectory->FindByName(QStringLiteral("Сюда")), nullptr);
     SetMessageHook(previous);
 }
-}
+
+} // namespace test_catalogue_frame

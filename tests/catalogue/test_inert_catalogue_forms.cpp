@@ -125,7 +125,7 @@ TEST_F(InertForms, ThePanelChoosersPopupMenuFileDialogsAndImageLists)
     QWidget *viewport = panels.FrameABaseFolderTree1->List->ListView->viewport();
     int shown = 0;
     QObject::connect(panels.PopupMenu1, &QMenu::aboutToShow, [&] { ++shown; });
-    QContextMenuEvent press(QContextMenuEvent::Mouse, viewport->rect().center());
+    QContextMenuEvent press(QContextMenuEvent::Mouse, viewport->rect().center(), viewport->mapToGlobal(viewport->rect().center()));
     QApplication::sendEvent(viewport, &press);
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(panels.PopupMenu1->actions().isEmpty());

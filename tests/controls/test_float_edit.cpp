@@ -8,7 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
+namespace test_float_edit {
 QString U(const char *utf8) { return QString::fromUtf8(utf8); }
 
 class FloatEditTest : public ::testing::Test {
@@ -34,7 +34,6 @@ protected:
     QStringList FWarnings;
     TMessageHook FPrev;
 };
-}
 
 TEST_F(FloatEditTest, Defaults)
 {
@@ -277,3 +276,5 @@ TEST_F(FloatEditTest, ATypedNumberOutOfRangeIsRefusedWithTheBoundsWarning)
     }
     FEdit.SetWrap(false);
 }
+
+} // namespace test_float_edit

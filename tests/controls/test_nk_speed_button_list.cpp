@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace test_nk_speed_button_list {
 class GlyphButton : public ::testing::Test {
 protected:
     void SetUp() override
@@ -38,7 +38,6 @@ protected:
     std::unique_ptr<TNkSpeedButtonList> button;
     std::string log;
 };
-}
 
 TEST_F(GlyphButton, TheGridDropsUnderTheButtonWithItsCellsNumberedRowByRow)
 {
@@ -137,3 +136,5 @@ TEST_F(GlyphButton, APendingDropDownNeverShowsAfterTheReleaseOrTheButton)
     QTest::qWait(60);
     EXPECT_TRUE(gone.isNull());
 }
+
+} // namespace test_nk_speed_button_list

@@ -144,7 +144,7 @@ TEST_F(BoxPanel, NewDrawersAreNumberedAndBuiltFromTheDefaults)
         EXPECT_EQ(p.part->FName, QString::fromUtf8(p.name));
         EXPECT_TRUE(p.part->IsPresent()) << p.name;
         EXPECT_DOUBLE_EQ(p.part->FThickness->Value(), 0.016) << p.name;
-        if (p.type >= 0) EXPECT_EQ(static_cast<TAssignPanel *>(p.part)->FType, p.type) << p.name;
+        if (p.type >= 0) { EXPECT_EQ(static_cast<TAssignPanel *>(p.part)->FType, p.type) << p.name; }
     }
     EXPECT_EQ(first->FBottomPanel->FPlateMaterial, QStringLiteral("ЛДСП 16"));
     EXPECT_EQ(first->FLeftPanel->FPlateMaterial, QString());
@@ -797,7 +797,7 @@ TEST_F(BoxBuild, ANewDrawersGroupLeavesTheSelectionAsItWas)
         }
         EXPECT_EQ(controller.Saved, withController ? 1 : 0);
         EXPECT_EQ(controller.Restored, withController ? 1 : 0);
-        if (withController) EXPECT_LT(controller.TopLevelAtRestore, controller.TopLevelAtSave);
+        if (withController) { EXPECT_LT(controller.TopLevelAtRestore, controller.TopLevelAtSave); }
     }
 }
 }

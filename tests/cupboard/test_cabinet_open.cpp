@@ -237,7 +237,7 @@ TEST_F(CabinetOpen, ADamagedRecordSizeIsMetAsInPlace)
             const uint32_t bad = d.Size(size);
             std::memcpy(damaged.Tree.data() + sizeAt, &bad, sizeof bad);
             const TOpened in = Open(damaged, false);
-            if (d.Refused) EXPECT_TRUE(in.Refused && in.Nodes.isEmpty()) << in.Error.toStdString();
+            if (d.Refused) { EXPECT_TRUE(in.Refused && in.Nodes.isEmpty()) << in.Error.toStdString(); }
             ExpectSame(in, Open(damaged, true));
         }
     }

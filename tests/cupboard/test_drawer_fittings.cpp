@@ -306,13 +306,13 @@ TEST_F(DrawerRunnersInACabinet, RunnersSitOnTheJointsAcrossTheGapAndAMilledBotto
             if (face != b->FLeftPanel->GetNode() && face != b->FRightPanel->GetNode()) continue;
             ++walls;
             EXPECT_EQ(j->FDataCutter.FIsCutter, k.milled);
-            if (k.milled) EXPECT_DOUBLE_EQ(j->FDataCutter.FDepth, 0.006);
+            if (k.milled) { EXPECT_DOUBLE_EQ(j->FDataCutter.FDepth, 0.006); }
         }
         EXPECT_EQ(walls, k.letIn ? 2 : 0);
         // The section's sides join the drawer's boards only as faces.
         for (TInfoJoint *j : tree->Joints) {
             const TInfoFurnitureNode *e = j->GetEdge()->Node();
-            if (e == left || e == right) EXPECT_NE(j->GetFace()->Node(), bottom);
+            if (e == left || e == right) { EXPECT_NE(j->GetFace()->Node(), bottom); }
         }
     }
 }

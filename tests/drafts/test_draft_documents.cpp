@@ -47,7 +47,7 @@ TEST(DraftDocuments, EntriesTakeTheirDocumentsNewOnesComeFromTheTemplatesAndRead
     // Read while the window had no objects tree: one record of the deep box, one of an object
     // that is gone, then the exploded branch's record of the deep box.
     QByteArray body;
-    for (const QByteArray &text : {"", "", "", "", ""}) body += TextField(text);
+    for (const char *text : {"", "", "", "", ""}) body += TextField(text);
     TViewPanel exploded;
     exploded.FNodeKey = deep->GetKey();
     exploded.FName = QStringLiteral("e");
@@ -115,7 +115,7 @@ TEST(DraftDocuments, AReadRecordReplacesTheDocumentOfItsObjectInPlace)
     state.SyncDocuments({{nullptr, false, true}, {a, false, false}, {b, false, false}}, t.Assembly, t.Part, 2);
     ASSERT_EQ(state.FDocuments.size(), 3u);
     QByteArray body;
-    for (const QByteArray &text : {"", "", "", "", ""}) body += TextField(text);
+    for (const char *text : {"", "", "", "", ""}) body += TextField(text);
     body += Le(1.0) + Le(0.9) + Le<int32_t>(2) + FilledRecord("B", "", b->GetKey()) + FilledRecord("B again", "", b->GetKey()) + Hex("00");
     const QByteArray image = Le<int32_t>(0) + Le<int32_t>(int32_t(8 + body.size())) + body;
     TMemoryCursor c = TMemoryCursor::ForRead(image);

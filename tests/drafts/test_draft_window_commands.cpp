@@ -33,7 +33,6 @@ TEST(DraftCommands, AlignmentGivesTheLayoutsPanesOneScale)
     TShownTwoBoxes shown;
     TDraftWindowDlg &w = shown.W;
     TTwoBoxes &scene = shown.Scene;
-    TDraftState &state = shown.State;
     ASSERT_EQ(w.Listing().FListedCount, 2);
     w.ChooseEntry(EntryOf(w, scene.Wide));
     w.SetLayoutType(4);

@@ -41,8 +41,8 @@ TEST(DraftHandlers, ThePaneMenuSetsTheViewKindOrTheRenderModeOfTheCurrentPane)
         actions[int(i)]->trigger();
         const TViewPanel &d = w.State().FDocuments[size_t(w.State().FCurrentDocument)];
         EXPECT_EQ(w.CurrentView(), 2);
-        if (items[i].Kind >= 0) EXPECT_EQ(d.FViewKind[size_t(Cell(2, d.FLayout))], items[i].Kind);
-        if (items[i].Mode >= 0) EXPECT_EQ(w.App()->GetViewRenderMode(2), items[i].Mode);
+        if (items[i].Kind >= 0) { EXPECT_EQ(d.FViewKind[size_t(Cell(2, d.FLayout))], items[i].Kind); }
+        if (items[i].Mode >= 0) { EXPECT_EQ(w.App()->GetViewRenderMode(2), items[i].Mode); }
     }
 }
 

@@ -48,8 +48,9 @@ TEST_F(DraftMillingWindow, TheGrooveOfAMilledJointIsDrawnIntoTheShelfsEdge)
     w.ChooseEntry(entry);
     EXPECT_EQ(CountNamed(w.DraftTree()->GetFirst(), QStringLiteral("Фрезеровка")), 1);
     for (CFurnitureNode *n = w.DraftTree()->GetFirst(); n; n = n->GetNext())
-        if (n->GetAbout()->m_Product.name == QStringLiteral("Фрезеровка"))
+        if (n->GetAbout()->m_Product.name == QStringLiteral("Фрезеровка")) {
             EXPECT_EQ(n->GetAbout()->Item().values, (std::array<int32_t, 9>{48, 0, 48, 0, 48, 0, 0, 0, 0}));
+        }
     // One pane from the top at 1 : 2: the shelf's edge with the groove's cross-section
     // under the upright.
     w.SetLayoutType(1);

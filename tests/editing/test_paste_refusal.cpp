@@ -11,7 +11,7 @@
 #include <cstring>
 #include <set>
 
-namespace {
+namespace test_paste_refusal {
 struct TSceneState {
     int count = 0;
     std::set<int32_t> keys;
@@ -88,7 +88,6 @@ qsizetype KeyOffset(const QByteArray &image, int32_t key)
     }
     return -1;
 }
-}
 
 TEST_F(PasteWithHooks, RefusedImagesChangeNothing)
 {
@@ -142,3 +141,5 @@ TEST_F(PasteWithHooks, ReplaceBitsOfTheImageAreNotObeyed)
     ASSERT_TRUE(UndoRedo::Undo());
     EXPECT_TRUE(State().keys == before.keys);
 }
+
+} // namespace test_paste_refusal

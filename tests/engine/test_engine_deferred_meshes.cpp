@@ -15,7 +15,7 @@
 #include <cstring>
 #include <functional>
 
-namespace {
+namespace test_engine_deferred_meshes {
 
 // A fold of four triangles over six vertices, with texture coordinates (parts without them are
 // mapped, and so built, at once). `normals` gives every vertex a normal.
@@ -68,7 +68,7 @@ void ExpectSameMesh(const _COMPLEXMESH &eager, const _COMPLEXMESH &lazy)
         const MeshMaterialData &x = a.Materials[g], &y = b.Materials[g];
         EXPECT_EQ(x.Indices, y.Indices) << g;
         EXPECT_EQ(x.IndexCount, y.IndexCount) << g;
-        if (g < a.MaterialCount) EXPECT_EQ(x.Name, y.Name) << g; // spare slots are numbered per mesh
+        if (g < a.MaterialCount) { EXPECT_EQ(x.Name, y.Name) << g; } // spare slots are numbered per mesh
         EXPECT_EQ(x.TextureName, y.TextureName) << g;
         EXPECT_TRUE(SameBytes(&x.Material, &y.Material, sizeof x.Material)) << g;
         EXPECT_EQ(x.Transparence, y.Transparence) << g;
@@ -267,7 +267,7 @@ TEST_F(DeferredMeshes, AFaceBrokenBeforeTheFirstUseIsRefusedWhenBuilt)
     // open and the first draw (one past the last vertex, negative, the most negative) is
     // refused with its number, and a refused wall leaves the crease split as it was.
     const int32_t wrong[] = {6, -1, INT32_MIN};
-    for (const QString name : {QStringLiteral("part"), QStringLiteral("Wall")})
+    for (const QString &name : {QStringLiteral("part"), QStringLiteral("Wall")})
         for (size_t face : {size_t(0), size_t(3)})
             for (int32_t value : wrong) {
                 SCOPED_TRACE(name.toStdString() + " face " + std::to_string(face) + " " + std::to_string(value));
@@ -304,7 +304,7 @@ TEST_F(DeferredMeshes, MaterialRecordsTakeTheirGroupsNamesAndSpareOnesKeepTheirN
             const size_t named = groups ? 2 : 1;
             ASSERT_EQ(mesh.MaterialCount, named);
             EXPECT_EQ(mesh.Materials[0].Name, object.parts[0].materials[0].name);
-            if (groups) EXPECT_EQ(mesh.Materials[1].Name, QStringLiteral("Glass"));
+            if (groups) { EXPECT_EQ(mesh.Materials[1].Name, QStringLiteral("Glass")); }
             for (size_t i = named; i < mesh.Materials.size(); ++i)
                 EXPECT_EQ(mesh.Materials[i].Name, QStringLiteral("Unknown%1").arg(before + 8 + int(i))) << i;
             EXPECT_EQ(firstNumber(CD3DMesh()), before + 16);
@@ -330,8 +330,6 @@ TEST_F(DeferredMeshes, RemovingManyAtOnceMatchesRemovingOneByOne)
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(app.Canvas().MeshEdges()[i].get(), app.SceneMeshes[i]->Edges);
     EXPECT_EQ(other.SceneMeshes.size(), 1u);
     other.RemoveAllComplexMeshes();
-}
-
 }
 
 // A leaf whose geometry the engine refuses (a face naming a missing vertex) was read as a leaf
@@ -360,3 +358,5 @@ TEST_F(DeferredMeshes, AnObjectsImageWithALeafTheEngineRefusesIsDamage)
         }
     }
 }
+
+} // namespace test_engine_deferred_meshes

@@ -10,6 +10,7 @@
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
+#include "TestShots.h"
 
 #include <QApplication>
 
@@ -96,9 +97,9 @@ protected:
         app->EnableReflections(true);
         app->Render();
         QImage reflected = host->Device().ViewImage(0);
-        if (qEnvironmentVariableIsSet("NK3D_DUMP")) {
-            plain.save("/tmp/mirror-plain.png");
-            reflected.save("/tmp/mirror-reflected.png");
+        {
+            TestShots::Save(plain, QStringLiteral("mirror-plain.png"));
+            TestShots::Save(reflected, QStringLiteral("mirror-reflected.png"));
         }
         return {plain, reflected};
     }

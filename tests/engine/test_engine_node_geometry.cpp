@@ -17,7 +17,7 @@
 
 #include <limits>
 
-namespace {
+namespace test_engine_node_geometry {
 
 // A plate of two triangles with one material group per name given.
 shkaf Plate(std::vector<QString> names, float x = 0)
@@ -349,8 +349,6 @@ TEST_F(NodeGeometry, RenderDialogBorrowsTheSceneAndStepsItsProgress)
     EXPECT_NE(Entry(leaf)->Edges, nullptr);
 }
 
-} // namespace
-
 // A selected object drawn by two applications in turn (the views and a print's own scene): each
 // canvas keeps one frame of it, the frame of one application never reaches into the other's
 // drawings, and an application gone takes its frames with it.
@@ -416,3 +414,5 @@ TEST_F(NodeGeometry, EachCanvasKeepsItsOwnSelectionFrames)
     DrawSelectionBox(app, tree, leaf, nullptr);
     EXPECT_EQ(app.Canvas().Drawings().size(), firstHeld);
 }
+
+} // namespace test_engine_node_geometry

@@ -6,7 +6,6 @@
 #include "scene/SceneServices.h"
 #include "../framework/NonRegularFiles.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -218,7 +217,9 @@ TEST(Reader3DS, SurvivesEveryDamagedVariant)
 
 TEST(Reader3DS, AnyFileOnDiskIsRefusedOrReadAndTheResultIsKeptOnFailure)
 {
-    const QString path = QDir::temp().filePath(QStringLiteral("nk3d_damaged_test.3ds"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("damaged.3ds"));
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(Write3DS(TwoPartModel()).left(40));
@@ -228,7 +229,6 @@ TEST(Reader3DS, AnyFileOnDiskIsRefusedOrReadAndTheResultIsKeptOnFailure)
     EXPECT_EQ(loader.Load(path), -1);
     EXPECT_FALSE(loader.ErrorText().isEmpty());
     EXPECT_EQ(loader.Result()->parts.size(), 2u);  // the earlier result stays
-    QFile::remove(path);
 }
 
 // Material and smoothing groups belong to the face list they come with: a second face list in
@@ -260,7 +260,7 @@ TEST(Reader3DS, GroupsFollowTheirOwnFaceList)
         for (int g = 0; g < part.MaterialCount(); ++g)
             for (int32_t index : part.materials[g].indices) EXPECT_LT(index, part.FaceCount()) << c.what;
         EXPECT_EQ(part.smoothingGroups.has_value(), c.smoothing) << c.what;
-        if (part.smoothingGroups) EXPECT_EQ(part.smoothingGroups->size(), part.faces.size()) << c.what;
+        if (part.smoothingGroups) { EXPECT_EQ(part.smoothingGroups->size(), part.faces.size()) << c.what; }
     }
 }
 

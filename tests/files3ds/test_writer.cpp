@@ -3,8 +3,8 @@
 #include "files3ds/Writer3DS.h"
 #include "Model3DSTestUtil.h"
 
-#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Test3DS;
@@ -111,12 +111,13 @@ TEST(Writer3DS, WriteThenReadGivesTheSameModel)
     if (!QFile::exists(real)) GTEST_SKIP() << "assimp-testmodels is not installed";
     C3DSLoader first;
     ASSERT_EQ(first.Load(real), 1);
-    const QString path = QDir::temp().filePath(QStringLiteral("nk3d_roundtrip_test.3ds"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("roundtrip.3ds"));
     Save3DS(*first.Result(), path);
     C3DSLoader second;
     ASSERT_EQ(second.Load(path), 1);
     ExpectSameModel(*first.Result(), *second.Result());
-    QFile::remove(path);
 }
 
 TEST(Writer3DS, RefusesWhatSixteenBitsCannotHoldAndReportsFiles)
@@ -137,13 +138,13 @@ TEST(Writer3DS, RefusesWhatSixteenBitsCannotHoldAndReportsFiles)
 
     EXPECT_THROW(Save3DS(Triangle("A"), QStringLiteral("/nonexistent/folder/model.3ds")), NkError);
     // A refused model leaves an existing file as it was.
-    const QString path = QDir::temp().filePath(QStringLiteral("nk3d_refused_test.3ds"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("refused.3ds"));
     Save3DS(Triangle("A"), path);
     big.parts[0].vertices.resize(65536);
     EXPECT_THROW(Save3DS(big, path), NkError);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.size(), 128);
-    file.close();
-    QFile::remove(path);
 }

@@ -65,7 +65,7 @@ TEST(FittingData, EveryVersionReadsItsFields)
         EXPECT_EQ(d.LastSegmentNumber, v >= 3 ? 4 : -1);
         EXPECT_FLOAT_EQ(d.RollerOffset, v >= 4 ? 0.125f : 0.0f);
         ASSERT_EQ(d.Calculations.size(), v >= 5 ? 1u : 0u);
-        if (v >= 5) EXPECT_EQ(d.Calculations[0].Count, 2.0);
+        if (v >= 5) { EXPECT_EQ(d.Calculations[0].Count, 2.0); }
         ASSERT_EQ(d.Parameters.size(), v >= 6 ? 1u : 0u);
         if (v >= 6) {
             EXPECT_EQ(d.Parameters.at(QStringLiteral("Ход")).Value, 35);

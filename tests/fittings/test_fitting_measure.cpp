@@ -113,7 +113,7 @@ TEST_P(ContactAfterSearch, APatternsFirstMeasureAnswersAsAFreshOne)
     const Geometry2D::TPoint2D fresh = TInfoFigure::GetContactSize(edge, face, true);
     EXPECT_EQ(placed.x, fresh.x);
     EXPECT_EQ(placed.y, fresh.y);
-    if (std::string(GetParam().Change) != "nothing") EXPECT_NE(fresh.x * fresh.y, searched.x * searched.y);
+    if (std::string(GetParam().Change) != "nothing") { EXPECT_NE(fresh.x * fresh.y, searched.x * searched.y); }
 }
 
 INSTANTIATE_TEST_SUITE_P(

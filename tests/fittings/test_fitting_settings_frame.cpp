@@ -21,6 +21,7 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
+#include "TestShots.h"
 
 #include <QAction>
 #include <QApplication>
@@ -171,7 +172,7 @@ TEST_F(FittingSettings, AHoleIsMadeFromTheCylinderUnderTheMouseAndDrawn)
     Move(pin);
     ASSERT_NE(Settings->PickedCylinder(), nullptr);
     const QImage picked = Shot();
-    picked.save(QStringLiteral("/tmp/fitting_settings_cylinder.png"));
+    TestShots::Save(picked, QStringLiteral("fitting_settings_cylinder.png"));
     EXPECT_GT(Coloured(picked, true), redBefore + 5); // the axis in red
     Move(box); // a part that is no cylinder lets it go
     EXPECT_EQ(Settings->PickedCylinder(), nullptr);
@@ -193,8 +194,8 @@ TEST_F(FittingSettings, AHoleIsMadeFromTheCylinderUnderTheMouseAndDrawn)
     EXPECT_EQ(Settings->lbHoles->currentRow(), 0);
     EXPECT_EQ(Settings->lbHoles->item(0)->text(), QStringLiteral("Отверстие 1"));
     const QImage drawn = Shot();
-    drawn.save(QStringLiteral("/tmp/fitting_settings_hole.png"));
-    Editor->grab().save(QStringLiteral("/tmp/fitting_settings_editor.png"));
+    TestShots::Save(drawn, QStringLiteral("fitting_settings_hole.png"));
+    TestShots::Save(Editor->grab().toImage(), QStringLiteral("fitting_settings_editor.png"));
     EXPECT_GT(Coloured(drawn, false), blueBefore + 5); // the hole in blue
 
     // Kept on reopening: another connection finds it.
@@ -254,7 +255,7 @@ TEST_F(FittingSettings, SegmentsKeepTheirNumbersAndAFaceUnderTheMouseMakesTheNex
     EXPECT_TRUE(Settings->sbNewSegment->isChecked());
     Move(top);
     EXPECT_GE(Settings->NewSegmentFigure(), 0);
-    Shot().save(QStringLiteral("/tmp/fitting_settings_segment.png"));
+    TestShots::Save(Shot(), QStringLiteral("fitting_settings_segment.png"));
     Press(top);
     EXPECT_EQ(Items(Settings->lbSegments),
               (QStringList{QStringLiteral("Сегмент 1"), QStringLiteral("Сегмент 3"), QStringLiteral("Сегмент 4")}));

@@ -13,6 +13,7 @@
 #include "fittings/ui/FittingsDBForm.h"
 #include "catalogue/ui/PreviewFrame.h"
 #include "scene/FurnitureTree.h"
+#include "TestShots.h"
 
 #include <QAction>
 #include <QApplication>
@@ -118,8 +119,8 @@ TEST_F(FittingsEditor, TheChosenFittingShowsItsModelAndAFolderOrABareRowShowsNot
     ASSERT_NE(record->D3DPreviewFrame1->Tree(), nullptr);
     EXPECT_EQ(TopCount(record->D3DPreviewFrame1->Tree()), 1);
     const QImage shown = Shot(record);
-    shown.save(QStringLiteral("/tmp/fittings_editor_view.png"));
-    editor->grab().save(QStringLiteral("/tmp/fittings_editor.png"));
+    TestShots::Save(shown, QStringLiteral("fittings_editor_view.png"));
+    TestShots::Save(editor->grab().toImage(), QStringLiteral("fittings_editor.png"));
     EXPECT_GT(ModelPixels(shown), empty + 200);
 
     // A fitting without a model shows an empty preview.
@@ -156,7 +157,7 @@ TEST_F(FittingsEditor, ANewFittingTakesItsModelFileAndItsNameClosingSavesAndRefr
             // The new row is shown with the stored model.
             EXPECT_EQ(record->Current(), made.back());
             EXPECT_EQ(TopCount(record->D3DPreviewFrame1->Tree()), 1);
-            editor->grab().save(QStringLiteral("/tmp/fittings_editor_new.png"));
+            TestShots::Save(editor->grab().toImage(), QStringLiteral("fittings_editor_new.png"));
         }
     }
     ASSERT_EQ(made.size(), 2u); // cancelling makes no row

@@ -26,6 +26,7 @@
 #include "engine/Camera.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
+#include "TestShots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -311,7 +312,7 @@ TEST_F(FittingsWindow, TheNodePageOutlinesItsFittingAndAPressOnACornerTurnsItOnc
         return n;
     };
     paint();
-    overlay.save(QStringLiteral("/tmp/fittings_node_overlay.png"));
+    TestShots::Save(overlay, QStringLiteral("fittings_node_overlay.png"));
     EXPECT_GT(count(qRgb(0, 0x80, 0)), 40);
     EXPECT_GT(count(qRgb(0xFF, 0, 0)), 4);
     page.SetShown(false);

@@ -70,7 +70,7 @@ TEST(Cp1251, InlinePathsAgreeWithTheWholeCodec)
         QString out = QStringLiteral("left over");
         const bool whole = Cp1251::DecodeToZero(bytes.constData(), length, out);
         ASSERT_EQ(whole, b != 0) << length << " " << at;
-        if (whole) EXPECT_EQ(out, Cp1251::ToString(bytes)) << length << " " << at << " " << b;
+        if (whole) { EXPECT_EQ(out, Cp1251::ToString(bytes)) << length << " " << at << " " << b; }
     });
 }
 
@@ -78,7 +78,7 @@ TEST(Cp1251, InlinePathsAgreeWithTheWholeCodec)
 // before keeps its characters, and an unshared text of the same length keeps its buffer.
 TEST(Cp1251, DecodeReusesOnlyAnUnsharedBuffer)
 {
-    for (const QByteArray bytes : {QByteArray("Shelf 123"), QByteArray("\xCF\xEE\xEB\xEA\xE0 12"), QByteArray("abc")}) {
+    for (const QByteArray &bytes : {QByteArray("Shelf 123"), QByteArray("\xCF\xEE\xEB\xEA\xE0 12"), QByteArray("abc")}) {
         const QString expected = Cp1251::ToString(bytes);
         QString own = QString(QStringLiteral("x")).repeated(int(bytes.size()));
         own.detach();

@@ -10,7 +10,7 @@
 using namespace UndoRedo;
 using namespace InfoFurniture;
 
-namespace {
+namespace test_undo {
 // Records what happens, so order and ownership can be checked.
 struct TLogRecord : TCAUndoRedo {
     TLogRecord(uint32_t kind, std::string tag, std::string *log, int *alive = nullptr, bool failUndo = false,
@@ -55,7 +55,6 @@ protected:
     std::string Log;
     int Alive = 0;
 };
-}
 
 TEST_F(UndoStack, RingKeeps99Groups)
 {
@@ -200,7 +199,6 @@ TEST(UndoStackObject, WaitingRecordsFreedWithTheStack)
 }
 
 // ---- record templates over a small model: a wall list with walls ----
-namespace {
 enum : uint32_t { WALL_THICKNESS = 1, WALL_HEIGHT = 2 };
 
 struct TWall : TIdentified<TWall> {
@@ -229,7 +227,6 @@ struct TWallList : TIdentified<TWallList> {
         return TWall::Memory(wall, c, mode, options);
     }
 };
-}
 
 TEST_F(UndoStack, ChangeRecordByMask)
 {
@@ -380,3 +377,5 @@ TEST_F(UndoStack, RecordsKeepAllIdentifierBits)
     EXPECT_EQ(TWall::FindById(high), nullptr);
     EXPECT_EQ(TWall::FindById(low), twin);
 }
+
+} // namespace test_undo

@@ -127,7 +127,7 @@ inline void CheckRecord(TInfoObj &record, bool generated)
                     for (int32_t v : loop) p2.push_back(plane->PointTo2D(Position(mesh, v)));
                     for (std::size_t a = 1; a < p2.size(); ++a)
                         for (std::size_t b = a + 2; b < p2.size(); ++b)
-                            if (!(a == 1 && b == p2.size() - 1)) ASSERT_FALSE(SegmentsCross(p2[a - 1], p2[a], p2[b - 1], p2[b]));
+                            if (!(a == 1 && b == p2.size() - 1)) { ASSERT_FALSE(SegmentsCross(p2[a - 1], p2[a], p2[b - 1], p2[b])); }
                     const double area = std::fabs(LoopArea(*plane, loop));
                     outlines += area;
                     largest = std::max(largest, area);

@@ -23,6 +23,7 @@
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
 #include "ScenePoints.h"
+#include "TestShots.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -83,7 +84,7 @@ protected:
         App().Render();
         QApplication::processEvents();
         const QImage shot = GrabWithViews(form.get());
-        if (!file.isEmpty()) shot.save(file);
+        if (!file.isEmpty()) TestShots::Save(shot, file);
         int blue = 0;
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x) {
@@ -101,7 +102,7 @@ protected:
     {
         App().Render();
         QApplication::processEvents();
-        if (!file.isEmpty()) GrabWithViews(form.get()).save(file);
+        if (!file.isEmpty()) TestShots::Save(GrabWithViews(form.get()), file);
         // The views alone: the bars' colour swatches follow the selection.
         const QImage shot = GrabWithViews(form->DrawPanel());
         TOverlayPixels n;
@@ -230,7 +231,7 @@ TEST_F(InfoTreeWindow, TreeCommandsZoneScalingAndJointsInTheRunningWindow)
     EXPECT_EQ(GetInfoNode(uprightLeaf)->GetType(), TInfoFurnitureNode::TypeDecor);
     EXPECT_EQ(groups(), 6);
     App().Render();
-    GrabWithViews(form.get()).save(QStringLiteral("/tmp/panels2-decor.png"));
+    TestShots::Save(GrabWithViews(form.get()), QStringLiteral("panels2-decor.png"));
     panel->click();
     EXPECT_EQ(GetInfoNode(uprightLeaf)->GetType(), TInfoFurnitureNode::TypePanel);
     EXPECT_EQ(groups(), 5);
@@ -275,7 +276,7 @@ TEST_F(InfoTreeWindow, TreeCommandsZoneScalingAndJointsInTheRunningWindow)
     Click(Screen({1.3f, T / 2, 0}));  // ends the placing, selects nothing
     EXPECT_FALSE(Scaling()->LineButton(0, 0)->isChecked());
     // The cut lines show over the front view: blue, two pixels wide, across the whole view.
-    const int withLines = BluePixels(QStringLiteral("/tmp/panels2-lines.png"));
+    const int withLines = BluePixels(QStringLiteral("panels2-lines.png"));
     EXPECT_GT(withLines - withoutLines, 1000);
     Scaling()->SizeEdit(0)->setFocus();
     Scaling()->SizeEdit(0)->selectAll();
@@ -315,7 +316,7 @@ TEST_F(InfoTreeWindow, TreeCommandsZoneScalingAndJointsInTheRunningWindow)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 
     App().Render();
-    GrabWithViews(form.get()).save(QStringLiteral("/tmp/panels-window.png"));
+    TestShots::Save(GrabWithViews(form.get()), QStringLiteral("panels-window.png"));
 }
 
 // With the tree page up, the parts of a selected cabinet show their red boxes and the panels
@@ -328,18 +329,18 @@ TEST_F(InfoTreeWindow, SelectedPanelsAreDrawnOverTheViewsWhileTheTreePageIsUp)
     Pages()->setMaximumWidth(300);
     QApplication::processEvents();
     LookFront();
-    const TOverlayPixels before = OverlayPixels(QStringLiteral("/tmp/panels3-before.png"));
+    const TOverlayPixels before = OverlayPixels(QStringLiteral("panels3-before.png"));
     Click(Screen({0.4f, T / 2, 0.2f}));
     ASSERT_TRUE(Tree().IsSelected(cabinet));
     ASSERT_EQ(Pages()->GetActiveToolTab(), QStringLiteral("tcInfoTree"));
-    const TOverlayPixels selected = OverlayPixels(QStringLiteral("/tmp/panels3-selected.png"));
+    const TOverlayPixels selected = OverlayPixels(QStringLiteral("panels3-selected.png"));
     EXPECT_GT(selected.Red - before.Red, 300);
     EXPECT_GT(selected.Green - before.Green, 300);
     Pages()->ShowToolTab(QString());
-    const TOverlayPixels closed = OverlayPixels(QStringLiteral("/tmp/panels3-closed.png"));
+    const TOverlayPixels closed = OverlayPixels(QStringLiteral("panels3-closed.png"));
     EXPECT_LT(closed.Green - before.Green, 50);
     Tree().DeselectAll();
-    const TOverlayPixels none = OverlayPixels(QStringLiteral("/tmp/panels3-none.png"));
+    const TOverlayPixels none = OverlayPixels(QStringLiteral("panels3-none.png"));
     // (The move tool's red axis stays at the last selection.)
     EXPECT_LT(none.Red, selected.Red - 300);
 }

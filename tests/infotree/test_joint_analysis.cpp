@@ -222,7 +222,7 @@ TEST_F(JointFixture, CollectJointsTakesEachJointOfTheSubtreeOnce)
         c.node->CollectJoints(out);
         c.node->CollectJoints(out); // collected again into the same list: still once
         EXPECT_EQ(out.size(), c.count) << c.name;
-        if (!out.empty()) EXPECT_EQ(out.front(), joint) << c.name;
+        if (!out.empty()) { EXPECT_EQ(out.front(), joint) << c.name; }
     }
 }
 

@@ -12,7 +12,7 @@
 
 using namespace InfoAnalysis;
 
-namespace {
+namespace test_node_queries {
 
 class QueryFixture : public PanelFixture {
 protected:
@@ -259,8 +259,6 @@ TEST_F(QueryFixture, MoveHooksRenderAndFollow)
     EXPECT_FALSE(tree->AfterMoveEnd(false));
 }
 
-}
-
 // A joint stores its figures by their position among the node's figures and finds them again by
 // it: both walks agree with the collected list at every position, and refuse what is not there.
 TEST_F(QueryFixture, FigurePositionsAgreeWithTheCollectedFigures)
@@ -369,3 +367,5 @@ TEST_F(QueryFixture, PanelTakesTheKindNamedAsItWhenItsOwnIsUnknown)
     services.PanelKindExists = nullptr;
     services.PanelKindOfName = nullptr;
 }
+
+} // namespace test_node_queries

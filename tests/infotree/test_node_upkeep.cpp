@@ -12,7 +12,7 @@
 
 using namespace InfoAnalysis;
 
-namespace {
+namespace test_node_upkeep {
 
 constexpr float UpkeepT = 0.018f;
 
@@ -36,8 +36,6 @@ public:
 private:
     bool *FGone;
 };
-
-}
 
 TEST_F(UpkeepFixture, PanelSlotTextsNameThePlateAndEdgesWithoutABand)
 {
@@ -317,3 +315,5 @@ TEST_F(UpkeepFixture, MainFacesDifferingByMoreThanHalfASquareMillimetreMakeDecor
         scene->DeleteNode(leaf);
     }
 }
+
+} // namespace test_node_upkeep

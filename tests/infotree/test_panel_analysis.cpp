@@ -111,7 +111,7 @@ TEST_F(PanelFixture, ArcRecognition)
             EXPECT_NEAR(arc->GetRadius(), c.Arcs == 1 ? 0.2 : 0.05, 1e-4);
         }
         EXPECT_EQ(p->FSegments.size(), c.Segments);
-        if (c.Arcs == 1) EXPECT_EQ(p->FArcs[0]->FNumVerts.front(), p->FArcs[0]->FNumVerts.back());
+        if (c.Arcs == 1) { EXPECT_EQ(p->FArcs[0]->FNumVerts.front(), p->FArcs[0]->FNumVerts.back()); }
         if (c.Arcs == 4) {
             // Chained forwards from the first arc, segments reversed to join.
             EXPECT_EQ(p->FACurves.front(), p->FArcs.front());

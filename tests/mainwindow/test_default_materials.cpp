@@ -12,7 +12,7 @@
 
 using namespace Catalogue;
 
-namespace {
+namespace test_default_materials {
 QByteArray WriteIni(const QString &path, const QByteArray &text)
 {
     QFile f(path);
@@ -41,7 +41,6 @@ struct DefaultMaterials : ::testing::Test {
     QTemporaryDir dir;
     QString Ini() const { return dir.filePath(QStringLiteral("settings.ini")); }
 };
-}
 
 TEST_F(DefaultMaterials, TheCeilingTakesTheFloorsNameWhenItHasNone)
 {
@@ -104,3 +103,5 @@ TEST_F(DefaultMaterials, DecorsOfTheCatalogueBecomeDefaultsAndTheirNamesAreWritt
     // A settings file that cannot be written is reported.
     EXPECT_FALSE(WriteDefaultMaterialNames(dir.filePath(QStringLiteral("missing/settings.ini"))));
 }
+
+} // namespace test_default_materials

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace test_edit_commands {
 class EditCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -21,7 +21,6 @@ protected:
     CFurnitureTree &Tree() { return *scene.Tree; }
     TDocumentScene scene;
 };
-}
 
 TEST_F(EditCommandsTest, GroupLeavesOutObjectsThatRefuseItAndUndoes)
 {
@@ -130,3 +129,5 @@ TEST(LegacyModels, AMissingModelIsLookedForInTheFoldersTheUserChoosesUntilOneHol
               }),
               model.fileName());
 }
+
+} // namespace test_edit_commands

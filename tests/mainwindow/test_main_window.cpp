@@ -26,6 +26,7 @@
 #include "startup/Translation.h"
 #include "startup/ui/NkForm.h"
 #include "startup/ui/StartupSequence.h"
+#include "TestShots.h"
 
 #include <QAction>
 #include <QDir>
@@ -76,9 +77,9 @@ TEST_F(MainWindow, ToolBarShowsIconButtonsInTheirOrderOverTheViews)
         SCOPED_TRACE(b->objectName().toStdString());
         EXPECT_FALSE(b->icon().isNull());
         // The play of every animation has no hint.
-        if (b->objectName() != QLatin1String("AnimationAllSB")) EXPECT_FALSE(b->toolTip().isEmpty());
+        if (b->objectName() != QLatin1String("AnimationAllSB")) { EXPECT_FALSE(b->toolTip().isEmpty()); }
         EXPECT_EQ(b->y(), 6);
-        if (i > 0) EXPECT_GE(b->x(), shown[i - 1]->x() + shown[i - 1]->width()); // no overlap
+        if (i > 0) { EXPECT_GE(b->x(), shown[i - 1]->x() + shown[i - 1]->width()); } // no overlap
         // The order's buttons come in its order, the others after them.
         const qsizetype place = ToolBarOrder().indexOf(b->objectName());
         EXPECT_GE(place < 0 ? ToolBarOrder().size() : place, lastPlace);
@@ -581,7 +582,7 @@ TEST_F(MainWindow, ToolBarKeepsEveryCommandReachableBesideADockPage)
     QToolButton *lamp = bar->Button(QStringLiteral("virtualLightBtn"));
     ASSERT_TRUE(lamp);
     EXPECT_NE(std::find(bar->Overflow().begin(), bar->Overflow().end(), lamp), bar->Overflow().end());
-    if (qEnvironmentVariableIsSet("NK3D_SCREENSHOTS")) GrabWithViews(form.get()).save(QStringLiteral("/tmp/toolbar-narrow.png"));
+    TestShots::Save(GrabWithViews(form.get()), QStringLiteral("toolbar-narrow.png"));
     // The arrow's menu runs the command: the virtual light switches.
     QMenu *menu = bar->MoreButton()->menu();
     menu->popup(bar->MoreButton()->mapToGlobal(QPoint(0, bar->MoreButton()->height())));

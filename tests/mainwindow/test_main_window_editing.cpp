@@ -33,7 +33,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace test_main_window_editing {
 class MainWindowEditing : public TMainWindowTest {
 protected:
     void SetUp() override
@@ -113,7 +113,6 @@ protected:
         return all;
     }
 };
-}
 
 TEST_F(MainWindowEditing, LegacyProjectObjectsAreEditedWithTheMouseAndEveryStepUndoesAndRedoes)
 {
@@ -366,7 +365,6 @@ TEST_F(MainWindowEditing, CtrlPressOnTheOneSelectedObjectHandsAPlainPressOnAfter
     EXPECT_TRUE(Tree().IsSelected(a));
 }
 
-namespace {
 // The four views' pictures as the device holds them.
 std::vector<QImage> ViewPictures(TSDIAppForm &form)
 {
@@ -431,7 +429,6 @@ protected:
         EXPECT_TRUE(Tree().IsSelected(node)) << step << ": the selection is lost";
     }
 };
-}
 
 TEST_F(EditsShowInEveryView, DragTurnUndoAndRedoShowAtOnceInAllFourViews)
 {
@@ -575,3 +572,5 @@ TEST_F(MainWindowEditing, TheBoxDisplayDrawsObjectsAsTheEdgesOfTheirBoxes)
     EXPECT_FALSE(App().BoxMode);
     EXPECT_EQ(look().first, solid);
 }
+
+} // namespace test_main_window_editing

@@ -24,6 +24,7 @@
 #include "raytracer/ui/MaterialEditor.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
+#include "TestShots.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -40,7 +41,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace test_main_window_frames {
 class ObjectFrames : public MainWindow {
 protected:
     void SetUp() override
@@ -63,7 +64,6 @@ protected:
     TObjectParamsFrame *frame = nullptr;
     TToolPages *pages = nullptr;
 };
-}
 
 TEST_F(ObjectFrames, TheParametersPageShowsTheChosenNodeAndForgetsItWhenItIsDeleted)
 {
@@ -175,7 +175,6 @@ TEST_F(ObjectFrames, ThePropertiesDialogChangesNothingUntilEveryFieldReads)
     EXPECT_EQ(Tree().Count(), 1);
 }
 
-namespace {
 // Two objects whose meshes bear the material groups "A", "B" and "B", "C", "D".
 class MaterialPage : public ObjectFrames {
 protected:
@@ -225,7 +224,6 @@ protected:
     static void ClickRadio(QRadioButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
     TObjectMaterialFrm *material = nullptr;
 };
-}
 
 TEST_F(MaterialPage, ItsButtonShowsTheSelectionsMaterialsByObjectElementAndSegment)
 {
@@ -389,7 +387,7 @@ TEST_F(MaterialPage, ThePictureOpensTheTracedEditorAndOkChangesTheGroup)
         f.ChooseColour = [](const QColor &) { return std::optional<QColor>(QColor(128, 128, 128)); };
         QTest::mouseClick(f.ReflectionEdit, Qt::LeftButton);
         lit = f.Picture().pixel(64, 64);
-        if (qEnvironmentVariableIsSet("NK3D_KEEP_SHOTS")) editor->grab().save(QStringLiteral("/tmp/nk3d-material-editor.png"));
+        TestShots::Save(editor->grab().toImage(), QStringLiteral("nk3d-material-editor.png"));
         QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("OkButton")), Qt::LeftButton);
         edited = editor->Preview;
     });
@@ -501,3 +499,5 @@ TEST_F(ObjectFrames, EveryPaintHandlerPaintsInsideTheAreaItReports)
     EXPECT_GT(paintsOutside(QStringLiteral("the information tree's page")), 0);
     app.RemoveCanvasPaintHandlers(&state);
 }
+
+} // namespace test_main_window_frames

@@ -16,6 +16,7 @@
 #include "infotree/InfoTree.h"
 #include "pricing/ReportMaster.h"
 #include "scene/FurnitureTree.h"
+#include "TestShots.h"
 
 #include <QFile>
 #include <QImage>
@@ -119,7 +120,7 @@ TEST_F(MainWindowInteriors, ACabinetProjectOpensAsPanelsAndSavesAgain)
         const QImage view = form->DrawPanel()->Device().ViewImage(v);
         EXPECT_FALSE(view.isNull()) << v;
         view.save(dir.filePath(QStringLiteral("view%1.png").arg(v)));
-        if (qEnvironmentVariableIsSet("NK3D_KEEP_SHOTS")) view.save(QStringLiteral("/tmp/interiors_view%1.png").arg(v));
+        TestShots::Save(view, QStringLiteral("interiors_view%1.png").arg(v));
     }
     // Saved and opened again: the same panels.
     const std::vector<QString> before = Names();

@@ -24,7 +24,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace test_main_window_keys {
 class MainWindowKeys : public MainWindow {
 protected:
     void SetUp() override
@@ -75,7 +75,6 @@ protected:
     QAction *Command(const char *name) { return form->findChild<QAction *>(QString::fromLatin1(name)); }
     CCamera *ActiveCamera() { return form->D3DApp()->GetViewCamera(uint32_t(form->D3DApp()->ActiveView)); }
 };
-}
 
 TEST_F(MainWindowKeys, HeldUpWalksThePerspectiveCameraUntilReleasedOrTheFocusGoes)
 {
@@ -156,13 +155,11 @@ TEST_F(MainWindowKeys, ShortcutsRunFromAnyWidgetOfTheWindowButATextEditKeepsItsE
     EXPECT_EQ(asked, 1);
 }
 
-namespace {
 QString German(const QString &text)
 {
     if (text == QStringLiteral("Перспектива")) return QStringLiteral("Perspektive");
     if (text == QStringLiteral("Спереди")) return QStringLiteral("Vorne");
     return text;
-}
 }
 
 TEST_F(MainWindowKeys, ThePopUpOfAViewCaptionPlacesItsCameraAndPerspectiveBringsTheFreeCameraBack)
@@ -306,7 +303,7 @@ TEST_F(MainWindowKeys, NewProjectPutsTheToolsAwayAndRaisesTheModes)
     form->NewItemClick();
     EXPECT_EQ(GetMouseMode(), MOUSE_MODE_NONE);
     for (const char *name : {"BtnObjects", "BtnRoom", "BtnRoomLight", "BtnRoomWindows", "AnimationSB", "navigatorBtn"})
-        if (QAction *a = Command(name)) EXPECT_FALSE(a->isChecked()) << name;
+        if (QAction *a = Command(name)) { EXPECT_FALSE(a->isChecked()) << name; }
     EXPECT_TRUE(form->findChild<TToolPages *>()->GetActiveToolTab().isEmpty());
 }
 
@@ -330,3 +327,5 @@ TEST_F(MainWindowKeys, TheLanguageChoiceIsWrittenAsItsFlagOrTheFailureIsReported
     file.close();
     QFile::remove(flag);
 }
+
+} // namespace test_main_window_keys

@@ -33,7 +33,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace test_main_window_modes {
 class WorkModes : public MainWindow {
 protected:
     QAction *Action(const char *name) { return form->findChild<QAction *>(QString::fromLatin1(name)); }
@@ -65,7 +65,6 @@ protected:
         form->UpdateEditCommands();
     }
 };
-}
 
 TEST_F(WorkModes, ObjectToolButtonsSetTheirMouseModeOneAtATime)
 {
@@ -295,7 +294,6 @@ TEST_F(WorkModes, ARightClickOnShowAllFitsEveryViewTheLeftOneOnlyTheActive)
     EXPECT_EQ(app.ActiveView, 1);
 }
 
-namespace {
 class ModePages : public WorkModes {
 protected:
     // A button of the mode column: the mode switches on the column, the others on its pages.
@@ -315,7 +313,6 @@ protected:
         QTest::mouseClick(b, Qt::LeftButton);
     }
 };
-}
 
 TEST_F(ModePages, ThePlannerPageHoldsTheWorkModesAndShowsThePageOfTheOneThatIsDown)
 {
@@ -407,3 +404,5 @@ TEST_F(WorkModes, TheInsertItemsEnterTheRoomsModeWithTheirTool)
         EXPECT_EQ(Action("BtnRoomWalls")->isChecked(), c.walls);
     }
 }
+
+} // namespace test_main_window_modes

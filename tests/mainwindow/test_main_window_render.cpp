@@ -19,6 +19,7 @@
 #include "raytracer/ui/RayDlg.h"
 #include "raytracer/ui/RenderWindow.h"
 #include "startup/ui/PictureLoading.h"
+#include "TestShots.h"
 
 #include <QAction>
 #include <QApplication>
@@ -227,7 +228,7 @@ TEST_F(Render, F9RendersTheRoomAtTwiceTheSizeShowsItHalvedSavesAndPrintsIt)
     const QImage page = RenderPrintedPage(pdf);
     ASSERT_FALSE(page.isNull()) << "pdftoppm could not read the printed page";
     EXPECT_LT(PrintedPictureMismatch(page, print), 12.0);
-    if (qEnvironmentVariableIsSet("NK3D_KEEP_SHOTS")) page.save(QStringLiteral("/tmp/nk3d-render-print.png"));
+    TestShots::Save(page, QStringLiteral("nk3d-render-print.png"));
     // Without antialiasing the W x H render is kept as made, not halved.
     dialog->SmoothDX->setChecked(false);
     QTimer::singleShot(0, window, [&] { window->close(); });
@@ -441,10 +442,10 @@ TEST_F(Render, AKitchenTracedInTheRenderWindowSavedAndPrinted)
         for (int x = 0; x < traced.width(); x += 4) colours.insert(traced.pixel(x, y));
     EXPECT_GT(colours.size(), 20);
     window->grab().save(dir.filePath(QStringLiteral("traced-window.png")));
-    if (qEnvironmentVariableIsSet("NK3D_KEEP_SHOTS")) {
-        traced.save(QStringLiteral("/tmp/nk3d-kitchen-traced.png"));
-        window->grab().save(QStringLiteral("/tmp/nk3d-kitchen-window.png"));
-        form->DrawPanel()->Device().ViewImage(0).save(QStringLiteral("/tmp/nk3d-kitchen-view.png"));
+    {
+        TestShots::Save(traced, QStringLiteral("nk3d-kitchen-traced.png"));
+        TestShots::Save(window->grab().toImage(), QStringLiteral("nk3d-kitchen-window.png"));
+        TestShots::Save(form->DrawPanel()->Device().ViewImage(0), QStringLiteral("nk3d-kitchen-view.png"));
     }
 
     // The render window saves and prints the traced picture.

@@ -28,12 +28,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace test_main_window_show {
 class ShowCommands : public MainWindow {
 protected:
     QLabel *Link(int n) { return form->MainToolBar()->findChild<QLabel *>(QStringLiteral("LabelLink_%1").arg(n)); }
 };
-}
 
 TEST_F(ShowCommands, HeaderLinksShowTheirCaptionsAndOpenOnlyWhatIsSafe)
 {
@@ -138,7 +137,7 @@ TEST_F(ShowCommands, HelpOpensOurPageOrSaysItIsMissing)
         form->Command("mmaGeneralHelp")->trigger();
         EXPECT_EQ(opened.size(), c.opens ? 1 : 0) << c.setup;
         EXPECT_EQ(messages, c.opens ? QStringList() : QStringList{QStringLiteral("Не найден файл помощи !")}) << c.setup;
-        if (c.opens && !opened.isEmpty()) EXPECT_EQ(opened[0].toLocalFile(), page);
+        if (c.opens && !opened.isEmpty()) { EXPECT_EQ(opened[0].toLocalFile(), page); }
     }
     Paths::SetProgramFolder(folder);
 }
@@ -170,7 +169,6 @@ TEST_F(ShowCommands, TheSwitchesOfTheLastRunComeBackAndGoBackAtClose)
     for (const char *section : {"GUI", "STARTWIN", "INTERFACE"}) TIniFile(settings).EraseSection(QString::fromLatin1(section));
 }
 
-namespace {
 // The contrast ratio of two colours as the accessibility guidelines define it (1 to 21).
 double Contrast(const QColor &a, const QColor &b)
 {
@@ -180,7 +178,6 @@ double Contrast(const QColor &a, const QColor &b)
     };
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 }
 
 // Every scheme keeps its texts legible: each text colour against its background at least 4.5:1,
@@ -223,3 +220,5 @@ TEST_F(ShowCommands, ColourSchemeButtonsColourTheProgramAndAreKept)
     ChooseColourScheme(*form, -1);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), desktop);
 }
+
+} // namespace test_main_window_show

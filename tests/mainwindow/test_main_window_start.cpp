@@ -33,7 +33,7 @@
 #include <QTest>
 #include <QToolButton>
 
-namespace {
+namespace test_main_window_start {
 class StartWindow : public MainWindow {
 protected:
     void SetUp() override
@@ -77,7 +77,6 @@ protected:
     }
     QString before;
 };
-}
 
 TEST_F(StartWindow, TheStartWindowGivesTheFirstRoomAndCanBeTurnedOff)
 {
@@ -448,3 +447,5 @@ TEST_F(StartWindow, ShorteningTheFirstRoomsBackWallTakesItsFloorAlong)
     ASSERT_EQ(list.rooms.size(), 1u);
     EXPECT_NEAR(std::fabs(ContourArea(list.rooms[0]->contour)), 5 * 5, 1e-2);
 }
+
+} // namespace test_main_window_start

@@ -23,7 +23,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace test_main_window_view_buttons {
 class ViewButtons : public MainWindow {
 protected:
     CMyD3DApp &App() { return *form->D3DApp(); }
@@ -50,7 +50,6 @@ protected:
     // Point `y` on the vertical splitter between view 0 and the views on its right.
     QPoint OnSplitter(int y) { return {1, y}; }
 };
-}
 
 TEST_F(ViewButtons, AHoveredSplitterShowsTheSwapButtonWhichSwapsItsViews)
 {
@@ -231,3 +230,5 @@ TEST_F(ViewButtons, OrderMenusCarryTheFileCommands)
     form->findChild<QAction *>(QStringLiteral("NewProjectZM"))->trigger();
     EXPECT_EQ(GetMouseMode(), MOUSE_MODE_NONE);
 }
+
+} // namespace test_main_window_view_buttons

@@ -34,7 +34,7 @@ TEST(ObjectMaterialTexts, RepeatedItemsGoAndTheChosenOneStaysSelected)
     EXPECT_EQ(RemoveDuplicateItems(items, QStringLiteral("Z")), -1);
 }
 
-namespace {
+namespace test_object_materials {
 // A scene of objects whose one part has one triangle per named material group.
 class ObjectMaterialScene : public ::testing::Test {
 protected:
@@ -110,7 +110,6 @@ protected:
     }
     TDocumentScene scene;
 };
-}
 
 TEST_F(ObjectMaterialScene, TheSelectedLeavesGiveTheirDistinctNamesServiceObjectsLeftOut)
 {
@@ -165,12 +164,12 @@ TEST_F(ObjectMaterialScene, AChangeReachesTheGroupsOfItsScopeOnly)
             if (g < 0) continue;
             EXPECT_FLOAT_EQ(Mesh(node).Materials[std::size_t(g)].Material.diffuse.r, 1);
             const TEXTURESTATE s = State(node, g);
-            if (c.scope != TScope::Segment) EXPECT_NEAR(s.TileSizeU, 600, 0.01);
+            if (c.scope != TScope::Segment) { EXPECT_NEAR(s.TileSizeU, 600, 0.01); }
             EXPECT_NEAR(s.Angle, c.scope == TScope::Segment ? 0 : 30, 0.01);
             EXPECT_NEAR(s.OffsetU, c.scope == TScope::Segment ? 0 : 10, 0.01);
         }
         // The leaf's part keeps the new name with the mesh.
-        if (c.scope == TScope::WholeObject) EXPECT_EQ(Node(0)->GetData()->pData->parts[0].materials[1].name, QStringLiteral("N"));
+        if (c.scope == TScope::WholeObject) { EXPECT_EQ(Node(0)->GetData()->pData->parts[0].materials[1].name, QStringLiteral("N")); }
     }
 }
 
@@ -236,3 +235,5 @@ TEST_F(ObjectMaterialScene, ALeafTheSceneRemovedIsNeverReached)
     EXPECT_EQ(elements.CurrentElement, 0);
     EXPECT_EQ(elements.GroupNames(0), QStringList{"A"});
 }
+
+} // namespace test_object_materials

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace test_object_properties {
 class ObjectPropertiesTest : public ::testing::Test {
 protected:
     void SetUp() override { scene.AddObjects(2); }
@@ -14,7 +14,6 @@ protected:
     PRODUCTDESCRIPTION &Product(int i) { return Tree().GetNodeAt(i)->GetAbout()->m_Product; }
     TDocumentScene scene;
 };
-}
 
 TEST_F(ObjectPropertiesTest, AllFieldsAreCheckedBeforeAnyIsWritten)
 {
@@ -96,3 +95,5 @@ TEST_F(ObjectPropertiesTest, ASizeThatIsNoNumberKeepsTheSelectedObjectsSizes)
     EXPECT_EQ(double(Product(0).height), 2100);
     EXPECT_EQ(double(Product(1).height), 800); // not selected
 }
+
+} // namespace test_object_properties

@@ -20,7 +20,7 @@
 #include <QToolButton>
 #include <cstring>
 
-namespace {
+namespace test_project_identity {
 
 class ProjectIdentity : public ProjectIdentityFixture {
 protected:
@@ -163,8 +163,6 @@ TEST_F(ProjectIdentity, AnUnknownNodeRegimeIsKeptAndTheProjectSaves)
     EXPECT_EQ(FirstDifference(bytes, OpenAndSave(file)), "");
 }
 
-}
-
 // The drafts of a project that no window here ever showed: a document of an object this
 // program does not have and the title texts come back byte for byte; a new project has none.
 TEST_F(ProjectIdentity, TheDraftsComeBackByteForByteAndANewProjectHasNone)
@@ -206,3 +204,4 @@ TEST_F(ProjectIdentity, TheDraftsComeBackByteForByteAndANewProjectHasNone)
     EXPECT_TRUE(window->Cell_6_2->text().isEmpty());
 }
 
+} // namespace test_project_identity

@@ -10,6 +10,7 @@
 #include "project/OrderInfo.h"
 #include "project/ProjectFile.h"
 #include "regimes/ViewRegime.h"
+#include "TestShots.h"
 
 #include <QAction>
 #include <QFile>
@@ -187,7 +188,7 @@ TEST_F(ProjectIdentityHand, ThePreviewShowsNoLampDrawings)
     ASSERT_TRUE(Project::ReadProjectPreview(file, preview));
     QImage picture;
     ASSERT_TRUE(picture.loadFromData(preview.Picture, "JPG"));
-    if (qEnvironmentVariableIsSet("NK3D_SCREENSHOTS")) picture.save(QStringLiteral("/tmp/preview-lamp.png"));
+    TestShots::Save(picture, QStringLiteral("preview-lamp.png"));
     EXPECT_EQ(bluePixels(picture), 0);
     // The views show them again after the picture, and no more once the lights mode is left.
     form->D3DApp()->RenderNow();

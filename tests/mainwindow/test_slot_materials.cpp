@@ -25,7 +25,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace test_slot_materials {
 const QString Plate = QStringLiteral("Дуб сонома 18 мм");
 constexpr float T = 0.018f; // the plate's thickness: the panel keeps its size
 
@@ -85,7 +85,6 @@ protected:
     QTemporaryDir root;
     std::unique_ptr<TDocumentScene> scene;
 };
-}
 
 TEST_F(SlotMaterials, AnAddedPanelTakesItsPlateFromTheCatalogue)
 {
@@ -215,3 +214,5 @@ TEST_F(SlotMaterials, TheTextureDirectionOfAFaceTurnsWithItsTexture)
     EXPECT_EQ(InfoTreeServices().RenderGroupVertices, nullptr);
     Regime::ConnectSlotEngine();
 }
+
+} // namespace test_slot_materials

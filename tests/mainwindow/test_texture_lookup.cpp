@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace test_texture_lookup {
 class TextureLookup : public ::testing::Test {
 protected:
     void SetUp() override
@@ -36,7 +36,6 @@ protected:
     QTemporaryDir Root;
     CFurnitureTree Tree;
 };
-}
 
 TEST_F(TextureLookup, InstalledIndexAnswersEveryLookup)
 {
@@ -74,3 +73,5 @@ TEST_F(TextureLookup, LoaderOpensRegularFilesOnly)
     EXPECT_NE(TextureManager::CreateTexture(QStringLiteral("zero.jpg"), nullptr), S_OK);
     TextureManager::SetPathResolver(nullptr);
 }
+
+} // namespace test_texture_lookup

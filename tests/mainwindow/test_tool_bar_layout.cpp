@@ -51,7 +51,7 @@ TEST(ToolBarLayout, ButtonsSeparatorsAndTheWidthRulesPlaceTheControls)
         EXPECT_EQ(Lefts(c.items), c.lefts);
         for (const TToolBarItem &i : c.items) {
             EXPECT_EQ(i.Top, 6);
-            if (i.Separator) EXPECT_FALSE(i.Visible);
+            if (i.Separator) { EXPECT_FALSE(i.Visible); }
         }
     }
 }

@@ -173,7 +173,7 @@ TEST_F(PanelStretchTest, TheMinimumDistanceRefusesBeforeAnythingMoves)
         const double left = c.Applied ? StretchW - c.NewDistance : c.Partition;
         ExpectRange(Partitions[0], left, left + T, "partition");
         ExpectRange(Right, StretchW - T, StretchW, "right side stays");
-        if (!c.Applied) EXPECT_EQ(message, TransformSurface::Message(1));
+        if (!c.Applied) { EXPECT_EQ(message, TransformSurface::Message(1)); }
         scene->DeleteAll();
         Partitions.clear();
     }

@@ -19,7 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-namespace {
+namespace test_smoothing_window {
 // The same vertices bit for bit: all eight floats, or the positions only (the engine gives a
 // mesh read from a file texture coordinates of its own).
 bool SmoothWindowSameVertices(const Obj &a, const Obj &b, int floats = 8)
@@ -77,7 +77,6 @@ protected:
     }
     QString FBoxFile;
 };
-}
 
 TEST_F(SmoothingWindow, TheCountsGoUpAndDownFromTheBoxAsItWasAtTheStart)
 {
@@ -197,5 +196,7 @@ TEST_F(SmoothingWindow, OpeningAnotherProjectEndsTheRunWithoutTouchingTheNewScen
     Type(Frame()->feSubdivisionsCount, 2);
     EXPECT_TRUE(SmoothWindowSameVertices(Part(), opened));
 }
+
+} // namespace test_smoothing_window
 
 int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }

@@ -19,7 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-namespace {
+namespace test_text3d_window {
 class Text3DWindow : public TModellingWindow {
 protected:
     int Objects()
@@ -70,7 +70,6 @@ protected:
         return form->DrawPanel()->Device().ViewImage(0);
     }
 };
-}
 
 TEST_F(Text3DWindow, TheFrameStartsWithItsDefaultsAndAPressWithCreateUpDoesNothing)
 {
@@ -231,3 +230,5 @@ TEST_F(Text3DWindow, EveryButtonPlacesAndTheStylesShowInTheBuiltObjectOnly)
         EXPECT_EQ(f.TextPreview->font().family(), f.FontNameCombo->currentText());
     }
 }
+
+} // namespace test_text3d_window

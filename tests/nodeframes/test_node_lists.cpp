@@ -17,7 +17,7 @@
 
 using namespace NodeFrames;
 
-namespace {
+namespace test_node_lists {
 class NodeListsTest : public PanelFixture {
 protected:
     void SetUp() override
@@ -68,7 +68,6 @@ protected:
         return out;
     }
 };
-}
 
 TEST_F(NodeListsTest, DecorTexturesGroupByNameLetterCaseAside)
 {
@@ -252,3 +251,5 @@ TEST_F(NodeListsTest, PlatesListOneRowPerNameWithClassThicknessAndDetail)
     EXPECT_FALSE(OffersFittingPage(Info(group), EdgePanels(Info(group))));
     EXPECT_FALSE(OffersFittingPage(nullptr, {}));
 }
+
+} // namespace test_node_lists

@@ -352,7 +352,7 @@ TEST_F(NodePanel, TheListPagesHideTheirUnusedButtonsAndKeepTheirPreviewsSquare)
     };
     for (const Hidden &h : hidden) {
         EXPECT_TRUE(h.widget->isHidden()) << h.widget->objectName().toStdString();
-        if (auto *b = qobject_cast<QAbstractButton *>(h.widget)) EXPECT_EQ(b->text(), QString::fromUtf8(h.text));
+        if (auto *b = qobject_cast<QAbstractButton *>(h.widget)) { EXPECT_EQ(b->text(), QString::fromUtf8(h.text)); }
         EXPECT_EQ(h.widget->toolTip(), QString::fromUtf8(h.hint));
     }
     // The panel's texture page is the one the process holds; later ones are not.

@@ -54,7 +54,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace test_nodeframes_window {
 constexpr float T = 0.018f;
 const QString White = QStringLiteral("Стена белая"), Brick = QStringLiteral("Стена кирпич");
 
@@ -185,7 +185,6 @@ protected:
     CDataNode *decor = nullptr;
     CFurnitureNode *object = nullptr;
 };
-}
 
 TEST_F(NodeFramesWindow, TheSelectedObjectsPagesByMouseAndKeys)
 {
@@ -349,8 +348,6 @@ TEST_F(NodeFramesWindow, TheFittingsTabDrawsOverTheViewsAndTakesAPressOnACorner)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
-int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }
-
 // Keys typed and released while the drawing panel has the focus go to the node panel: the
 // character for a press, the key and its shift state for a release; with the focus elsewhere,
 // or for a key that types nothing, none.
@@ -404,3 +401,7 @@ TEST_F(NodeFramesWindow, TheDrawingPanelsKeysReachTheNodePanel)
     keys(Panel()->Pages, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     EXPECT_TRUE(heard.isEmpty()) << heard.join(QLatin1Char(',')).toStdString();
 }
+
+} // namespace test_nodeframes_window
+
+int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }

@@ -22,6 +22,7 @@
 #include "catalogue/ui/FrameABaseTree.h"
 #include "objects/ui/ObjectsDBForm.h"
 #include "objects/ui/ProductEditor.h"
+#include "TestShots.h"
 
 #include <QAction>
 #include <QApplication>
@@ -259,7 +260,7 @@ TEST_F(PriceEditorWindow, APickedVariantShowsTheFrontOfItsTypeAndHidesTheOther)
     EXPECT_TRUE(shown(QStringLiteral("Модерн")));
     EXPECT_TRUE(hidden(QStringLiteral("Классик")));
     EXPECT_EQ(product->ProductTexts, dialog->Context.TypeNames());
-    GrabWithViews(form.get()).save(QDir::temp().filePath(QStringLiteral("nk3d-variant-modern.png")));
+    TestShots::Save(GrabWithViews(form.get()), QStringLiteral("nk3d-variant-modern.png"));
     ClickCell(grid, 0, 1 - modern);
     EXPECT_TRUE(shown(QStringLiteral("Классик")));
     EXPECT_TRUE(hidden(QStringLiteral("Модерн")));
@@ -313,7 +314,7 @@ TEST_F(PriceEditorWindow, TheTreePageShowsAVariantOfItsProduct)
     auto *preview = frame->SalonObjectPage()->findChild<QLabel *>(QStringLiteral("VariantPreview"));
     ASSERT_TRUE(preview);
     EXPECT_TRUE(preview->isVisible());
-    GrabWithViews(form.get()).save(QDir::temp().filePath(QStringLiteral("nk3d-tree-variant-page.png")));
+    TestShots::Save(GrabWithViews(form.get()), QStringLiteral("nk3d-tree-variant-page.png"));
     // One undo step.
     ASSERT_TRUE(UndoRedo::Undo());
     EXPECT_NE(node->GetAbout()->m_Product.colour, key);

@@ -3,6 +3,7 @@
 #include "ObjectsWindowFixture.h"
 #include "raytracer/RenderEnvironment.h"
 #include "raytracer/ui/ObjectPreviewDlg.h"
+#include "TestShots.h"
 
 #include <QProgressBar>
 
@@ -41,9 +42,9 @@ TEST_F(ObjectsWindow, TheObjectPreviewTracesWhatTheCataloguePreviewShows)
     for (int y = 0; y < 180; y += 6)
         for (int x = 0; x < 240; x += 6) differing += canvas.pixel(x, y) != corner;
     EXPECT_GT(differing, 60);
-    if (qEnvironmentVariableIsSet("NK3D_KEEP_SHOTS")) {
-        canvas.save(QStringLiteral("/tmp/nk3d-object-preview.png"));
-        preview->GrabPicture().save(QStringLiteral("/tmp/nk3d-object-preview-frame.png"));
+    {
+        TestShots::Save(canvas, QStringLiteral("nk3d-object-preview.png"));
+        TestShots::Save(preview->GrabPicture(), QStringLiteral("nk3d-object-preview-frame.png"));
     }
 }
 

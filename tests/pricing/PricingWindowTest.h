@@ -39,6 +39,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -94,6 +95,19 @@ protected:
         QTimer::singleShot(0, poll);
         open();
         EXPECT_TRUE(ran);
+    }
+    // The form made the active window. The X server is shared with other tests' windows, and
+    // any of them may take the activation after the request: it is asked for again until the
+    // form holds it (a single request, waited for, was lost now and then).
+    static bool Activate(QWidget &form)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!form.isActiveWindow() && t.elapsed() < 30000) {
+            form.activateWindow();
+            QTest::qWait(10);
+        }
+        return form.isActiveWindow();
     }
     // Key presses carrying the characters (Cyrillic too).
     static void SendText(QWidget *widget, const QString &text)

@@ -6,6 +6,7 @@
 #include "engine/MyD3DApp.h"
 #include "infotree/InfoRegistry.h"
 #include "mainwindow/ui/MainToolBar.h"
+#include "TestShots.h"
 
 #include <QElapsedTimer>
 #include <QToolButton>
@@ -116,5 +117,5 @@ TEST_F(PricingWindow, AnimationModeAndThePlayOfEveryObjectThereAndBack)
     // Four frames with their 20 ms pauses.
     EXPECT_GE(clock.elapsed(), 80);
     form->D3DApp()->RenderNow();
-    form->grab().save(QStringLiteral("/tmp/pricing_animation.png"));
+    TestShots::Save(form->grab().toImage(), QStringLiteral("pricing_animation.png"));
 }

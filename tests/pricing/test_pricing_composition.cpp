@@ -22,7 +22,7 @@ TEST(PricingComposition, FittingsMergeWithinATenthOfACent)
         AddFittingRow(rows, 3, QStringLiteral("F1"), QStringLiteral("Петля"), 2, QStringLiteral("шт"), c.first);
         AddFittingRow(rows, 3, QStringLiteral("F1"), QStringLiteral("Петля"), 1.5, QStringLiteral("шт"), c.second);
         ASSERT_EQ(rows.size(), c.rows) << c.second;
-        if (c.rows == 1) EXPECT_DOUBLE_EQ(rows[0].Count, 3.5);
+        if (c.rows == 1) { EXPECT_DOUBLE_EQ(rows[0].Count, 3.5); }
     }
     // Another unit or object is another line.
     std::vector<TFittingLine> rows;

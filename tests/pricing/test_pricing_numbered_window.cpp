@@ -3,6 +3,7 @@
 #include "PricingWindowTest.h"
 #include "engine/MyD3DApp.h"
 #include "infotree/InfoRegistry.h"
+#include "TestShots.h"
 
 #include <QPainter>
 
@@ -38,7 +39,7 @@ TEST_F(PricingWindow, NumbersOverTheViewsAndTheNumberedPrintToPdf)
     show->trigger();
     EXPECT_TRUE(show->isChecked());
     const QImage with = paint();
-    with.save(QStringLiteral("/tmp/pricing_numbers_view.png"));
+    TestShots::Save(with, QStringLiteral("pricing_numbers_view.png"));
     int changed = 0;
     for (int y = 0; y < with.height(); ++y)
         for (int x = 0; x < with.width(); ++x) changed += with.pixel(x, y) != without.pixel(x, y);
@@ -65,8 +66,7 @@ TEST_F(PricingWindow, NumbersOverTheViewsAndTheNumberedPrintToPdf)
     // 1024 along the longer side inside a white margin of 32 pixels.
     EXPECT_EQ(std::max(picture.width(), picture.height()), 1024 + 64);
     ASSERT_TRUE(QFile::exists(form->NumberedPrintPdf));
-    QFile::remove(QStringLiteral("/tmp/pricing_numbered.pdf"));
-    QFile::copy(form->NumberedPrintPdf, QStringLiteral("/tmp/pricing_numbered.pdf"));
+    TestShots::Keep(form->NumberedPrintPdf, QStringLiteral("pricing_numbered.pdf"));
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), form->NumberedPrintPdf, QStringLiteral("-")});
     if (!text.waitForFinished(20000) || text.exitCode() != 0) GTEST_SKIP() << "pdftotext is not installed";

@@ -6,6 +6,7 @@
 #include "pricing/RoomPrints.h"
 #include "scene/ModelParts.h"
 #include "walls/ui/RoomsMode.h"
+#include "TestShots.h"
 
 namespace {
 
@@ -79,8 +80,8 @@ TEST_F(PricingWindow, ThePlanPictureComesFromItsOwnSceneAndLeavesTheDocumentAlon
     const QImage both = printPlan("both.pdf");
     other->GetAbout()->m_Product.name = QStringLiteral("\n");
     const QImage one = printPlan("one.pdf");
-    both.save(QStringLiteral("/tmp/pricing_plan_both.png"));
-    one.save(QStringLiteral("/tmp/pricing_plan_one.png"));
+    TestShots::Save(both, QStringLiteral("pricing_plan_both.png"));
+    TestShots::Save(one, QStringLiteral("pricing_plan_one.png"));
     const int darkBoth = PlanWindowDarkPixels(both), darkOne = PlanWindowDarkPixels(one);
     // The frame alone is dark too; each box outline adds its own lines.
     const int frame = 2 * (planSize.width() + planSize.height());
@@ -97,7 +98,7 @@ TEST_F(PricingWindow, ThePlanPictureComesFromItsOwnSceneAndLeavesTheDocumentAlon
     const QImage whole = printPlan("whole.pdf");
     kept->GetAbout()->m_Product.name = QStringLiteral("Коробка");
     const QImage outline = printPlan("outline.pdf");
-    whole.save(QStringLiteral("/tmp/pricing_plan_whole.png"));
-    outline.save(QStringLiteral("/tmp/pricing_plan_outline.png"));
+    TestShots::Save(whole, QStringLiteral("pricing_plan_whole.png"));
+    TestShots::Save(outline, QStringLiteral("pricing_plan_outline.png"));
     EXPECT_GT(PlanWindowDarkPixels(whole), PlanWindowDarkPixels(outline) + 100);
 }

@@ -5,6 +5,7 @@
 #include "engine/MyD3DApp.h"
 #include "pricing/RoomPrints.h"
 #include "walls/ui/RoomsMode.h"
+#include "TestShots.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -84,7 +85,7 @@ TEST_F(PricingWindow, TheRoomPrintsOfThePrintMenuGoToPdf)
     const RECT r = form->D3DApp()->ActiveRect();
     const QSize planSize = Pricing::PlanPictureSize(int(r.right - r.left), int(r.bottom - r.top));
     EXPECT_EQ(plan.size(), planSize + QSize(64, 64));
-    plan.save(QStringLiteral("/tmp/pricing_plan.png"));
+    TestShots::Save(plan, QStringLiteral("pricing_plan.png"));
     const QString planText = RoomsWindowPdfText(form->RoomPrintPdf);
     for (const char *s : {"Активное окно", "Квартира №42", "Петров"})
         EXPECT_TRUE(planText.contains(QString::fromUtf8(s))) << s << planText.toStdString();
@@ -107,8 +108,7 @@ TEST_F(PricingWindow, TheRoomPrintsOfThePrintMenuGoToPdf)
     const QString sheet = RoomsWindowPdfText(form->RoomPrintPdf);
     for (const char *s : {"Заказ: Квартира №42", "Заказчик: Петров"})
         EXPECT_TRUE(sheet.contains(QString::fromUtf8(s))) << s << sheet.toStdString();
-    QFile::remove(QStringLiteral("/tmp/pricing_sheet.pdf"));
-    QFile::copy(form->RoomPrintPdf, QStringLiteral("/tmp/pricing_sheet.pdf"));
+    TestShots::Keep(form->RoomPrintPdf, QStringLiteral("pricing_sheet.pdf"));
     QProcess pages;
     pages.start(QStringLiteral("pdfinfo"), {form->RoomPrintPdf});
     pages.waitForFinished(20000);

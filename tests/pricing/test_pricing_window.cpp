@@ -2,6 +2,7 @@
 // worktop, a price typed with Enter, an accompanying item ticked and counted, the price written
 // back on closing (undone and kept by save and open), the specification to PDF, "Надбавки".
 #include "tests/pricing/PricingWindowTest.h"
+#include "TestShots.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +41,7 @@ TEST_F(PricingWindow, PricesEditedInTheDialogGoBackIntoTheSceneWithUndo)
             TypeInto(dlg->MorvaAttsDBGrid, 0, 2, QStringLiteral("50"));
             EXPECT_DOUBLE_EQ(dlg->FloatEdit1->Value(), 342);  // 50 x 0,02
 
-            dlg->grab().save(QStringLiteral("/tmp/pricing_dialog.png"));
+            TestShots::Save(dlg->grab().toImage(), QStringLiteral("pricing_dialog.png"));
             // A fitting of the composition becomes the project's saved price line on closing.
             AddFittingRow(dlg->Composition.Furniture, 0, QStringLiteral("F1"), QStringLiteral("Петля"), 2.5,
                           QStringLiteral("шт"), 10);
@@ -107,7 +108,7 @@ TEST_F(PricingWindow, SpecificationGoesToAPdfFromThePreview)
             QAction *save = preview->findChild<QAction *>(QStringLiteral("SavePdf"));
             ASSERT_TRUE(save);
             save->trigger();
-            preview->grab().save(QStringLiteral("/tmp/pricing_preview.png"));
+            TestShots::Save(preview->grab().toImage(), QStringLiteral("pricing_preview.png"));
             preview->reject();
         },
         [&] { Command("mmaItemsList")->trigger(); });
@@ -203,8 +204,7 @@ TEST_F(PricingWindow, CatalogueFormsWriteEachEditAndKeepABlankRow)
     {
         TFormDBAddition f(*tables);
         f.show();
-        f.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 30000));
+        ASSERT_TRUE(Activate(f));
         auto *table = tables->TableAdditions;
         while (table->Count() > 0) {
             f.sgAdditions->setCurrentCell(0, 0);
@@ -264,8 +264,7 @@ TEST_F(PricingWindow, CatalogueFormsWriteEachEditAndKeepABlankRow)
         table->Save();
         TFormDBAtts f(*tables, {});
         f.show();
-        f.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 30000));
+        ASSERT_TRUE(Activate(f));
         ASSERT_EQ(f.sgAtts->rowCount(), 1);
         QTest::mouseClick(f.AddButton, Qt::LeftButton);
         QTest::mouseClick(f.AddButton, Qt::LeftButton);

@@ -8,6 +8,7 @@
 #include "infotree/InfoRegistry.h"
 #include "mainwindow/ui/NewProjectDlg.h"
 #include "pricing/ui/WorkTables.h"
+#include "TestShots.h"
 
 #include <QToolButton>
 
@@ -75,7 +76,7 @@ TEST_F(PricingWindow, AWorkTableIsDefinedCheckedSavedAndComputed)
                     ASSERT_EQ(messages.size(), 1);
                     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("База данных не может содержать два поля"))) << messages[0].toStdString();
                     EXPECT_TRUE(rows->FCostColumn->Fault());
-                    editor->grab().save(QStringLiteral("/tmp/pricing_work_editor.png"));
+                    TestShots::Save(editor->grab().toImage(), QStringLiteral("pricing_work_editor.png"));
                     Retype(own->ColumnName, QStringLiteral("Rate"));
                     QTest::mouseClick(editor->OkBtn, Qt::LeftButton);
                     EXPECT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
@@ -102,7 +103,7 @@ TEST_F(PricingWindow, AWorkTableIsDefinedCheckedSavedAndComputed)
             EXPECT_EQ(grid->index(1, 3).data().toString(), QStringLiteral("20"));
             QTest::mouseClick(dlg->ResultBtn, Qt::LeftButton);
             EXPECT_EQ(dlg->Result->text(), QStringLiteral("35"));
-            dlg->grab().save(QStringLiteral("/tmp/pricing_work_tab.png"));
+            TestShots::Save(dlg->grab().toImage(), QStringLiteral("pricing_work_tab.png"));
 
             // Opened again, the editor shows the saved column once; "Отмена" keeps the file.
             WhileModal<TTableSettingsForm>(
@@ -161,7 +162,7 @@ TEST_F(PricingWindow, TheCncButtonRunsTheScriptOverTheShownPanels)
             ASSERT_EQ(dlg->DetailTab->PanelsDBGrid->model()->rowCount(), 0);
             QTest::mouseClick(materials->viewport(), Qt::LeftButton, {}, materials->visualRect(materials->model()->index(1, 1)).center());
             ASSERT_EQ(dlg->DetailTab->PanelsDBGrid->model()->rowCount(), 2);
-            dlg->grab().save(QStringLiteral("/tmp/pricing_cnc_tab.png"));
+            TestShots::Save(dlg->grab().toImage(), QStringLiteral("pricing_cnc_tab.png"));
             WhileModal<QFileDialog>(
                 [&](QFileDialog *folders) {
                     folders->setDirectory(out.path());
@@ -224,14 +225,14 @@ TEST_F(PricingWindow, TheOrdersTitleSheetShowsTheRoomAndTheTotalAndGoesToPdf)
         [&](QPrintPreviewDialog *preview) {
             EXPECT_EQ(preview->objectName(), QStringLiteral("TitleSheetPreview"));
             preview->findChild<QAction *>(QStringLiteral("SavePdf"))->trigger();
-            preview->grab().save(QStringLiteral("/tmp/pricing_title_preview.png"));
+            TestShots::Save(preview->grab().toImage(), QStringLiteral("pricing_title_preview.png"));
             preview->reject();
         },
         [&] { Command("mmaOrderTitle")->trigger(); });
     EXPECT_EQ(form->D3DApp()->ActiveView, 2);
     const QImage picture(root.filePath(QStringLiteral("PrintFile/title.jpg")));
     ASSERT_FALSE(picture.isNull());
-    picture.save(QStringLiteral("/tmp/pricing_title_picture.png"));
+    TestShots::Save(picture, QStringLiteral("pricing_title_picture.png"));
     const QImage view0 = form->DrawPanel()->Device().ViewImage(0);
     EXPECT_EQ(picture.width(), int(1.5 * view0.width()));
     EXPECT_EQ(picture.height(), int(1.5 * view0.height()));

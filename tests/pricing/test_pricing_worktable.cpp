@@ -65,7 +65,7 @@ using namespace pricing_worktable_test;
 
 TEST(PricingWorkTableFile, ReadsTheHandBuiltLayoutInAnyCaseOfItsHeader)
 {
-    for (const QByteArray header : {QByteArray("CWorkCalculatedSetiings"), QByteArray("CWORKCALCULATEDSETIINGS")}) {
+    for (const QByteArray &header : {QByteArray("CWorkCalculatedSetiings"), QByteArray("CWORKCALCULATEDSETIINGS")}) {
         CWorkCalculatedSetiings s;
         ASSERT_TRUE(s.Read(WcFixture(header))) << header.constData();
         ASSERT_EQ(s.Fields.size(), 2u);

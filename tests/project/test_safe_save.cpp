@@ -214,7 +214,7 @@ TEST(SafeSave, KilledWhileSavingLeavesACompleteOldOrNewProject)
         changed += generation != last;
         last = generation;
         const QString bak = path + QStringLiteral(".bak");
-        if (QFileInfo::exists(bak)) ASSERT_GE(SaveChild::Generation(ReadSaved(bak), objects), 0) << "kill " << kill;
+        if (QFileInfo::exists(bak)) { ASSERT_GE(SaveChild::Generation(ReadSaved(bak), objects), 0) << "kill " << kill; }
     }
     EXPECT_GT(changed, 0); // the child got to finish saves between the kills
     project.Objects = SaveChild::Objects(objects, uint32_t(last + 1));

@@ -140,8 +140,9 @@ TEST_F(ObjectPreview, AStopKeepsTheBlocksDrawnSoFar)
     // the centre's sample): a faster render stops earlier.
     const QRgb corner = p.pixel(2, 2);
     EXPECT_NE(corner, qRgb(0, 0, 0));
-    if (dialog.Passes() >= 4)
+    if (dialog.Passes() >= 4) {
         EXPECT_EQ(corner, PictureColour({0, 0, 1}));
+    }
 }
 
 TEST_F(ObjectPreview, TheFinishedPictureGoesOntoTheCurrentApplicationsTarget)

@@ -398,8 +398,9 @@ TEST(RtConvert, TheTrilinearSmoothingBlendsEdgePixelsOnly)
             const size_t at = one.Index(x, y);
             const bool edge = edges[size_t(47 - y) * 64 + size_t(63 - x)] != 0;
             const bool same = std::memcmp(&one.channel[0][at], &before.channel[0][at], sizeof(ColorRGB)) == 0;
-            if (!edge)
+            if (!edge) {
                 EXPECT_TRUE(same) << x << "," << y;
+            }
             changed += !same;
         }
     EXPECT_GT(changed, 5);

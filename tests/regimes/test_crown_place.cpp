@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace test_crown_place {
 using TVertex = TCrownPlace::TVertex;
 
 // The top and bottom corners of a box (each twice, as meshes keep a copy per face), plus a
@@ -36,7 +36,6 @@ std::vector<std::array<int, 4>> Pieces(const TCrownPlace &crown)
         out.push_back({int(std::lround(s->start.x * 1000)), int(std::lround(s->start.z * 1000)),
                        int(std::lround(s->end.x * 1000)), int(std::lround(s->end.z * 1000))});
     return out;
-}
 }
 
 TEST(CrownRuns, PiecesAlongTheTopsOfTheChosenBoxes)
@@ -134,7 +133,6 @@ TEST(CrownRuns, MitreNamesFollowTheHalfAngles)
     EXPECT_NE(he, 0);
 }
 
-namespace {
 class CrownTool : public InfoTreeFixture {
 protected:
     void SetUp() override
@@ -197,7 +195,6 @@ protected:
     float lookDown = 0;
     int insertions = 0;
 };
-}
 
 TEST_F(CrownTool, ChosenCabinetsGetOneProfilePerPieceInOneUndoStep)
 {
@@ -334,3 +331,5 @@ TEST_F(CrownTool, AChosenObjectDeletedWhileWaitingDropsOut)
     EXPECT_EQ(insertions, 1);
     EXPECT_EQ(scene->Count(), 1 + 3);
 }
+
+} // namespace test_crown_place

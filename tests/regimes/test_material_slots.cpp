@@ -13,7 +13,7 @@
 
 using namespace InfoFurniture;
 
-namespace {
+namespace test_material_slots {
 // A named block of any version around a payload, framed as the framework frames it.
 QByteArray Block(const char *name, uint32_t version, const QByteArray &payload)
 {
@@ -40,7 +40,6 @@ protected:
     void TearDown() override { NodeStorageMode() = {}; }
     TInfoMaterials list{nullptr};
 };
-}
 
 TEST_F(MaterialSlots, NewSlotsHoldTheDefaultsAndResizeReplacesThem)
 {
@@ -226,3 +225,5 @@ TEST_F(MaterialSlots, UndoFindsTheSlotByItsWholeIdentity)
     list.FOnAfterChange.Disconnect(Events::TPEvent<TInfoMaterial *>::TPrEventFunctor(this, 2, {}).Identity());
     UndoRedo::DestroyUndoStack();
 }
+
+} // namespace test_material_slots

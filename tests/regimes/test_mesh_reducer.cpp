@@ -25,7 +25,7 @@
 using namespace ReducerMeshes;
 using progmesh::Reducer;
 
-namespace {
+namespace test_mesh_reducer {
 TReduceSettings Settings(double decor = 0.3, int32_t spread = 32)
 {
     TReduceSettings s;
@@ -46,7 +46,6 @@ bool Has(const std::vector<D3DVECTOR> &points, D3DVECTOR p)
     for (const D3DVECTOR &q : points)
         if (q.x == p.x && q.y == p.y && q.z == p.z) return true;
     return false;
-}
 }
 
 TEST(MeshReducer, FlatGridLosesMidpointsAndCentreAndKeepsItsCorners)
@@ -407,7 +406,6 @@ TEST(ReduceSettings, StoredUnderUntranslatedNamesAndReadUnderEither)
     EXPECT_EQ(Regime::ReadReduceSettings(empty, current), current);
 }
 
-namespace {
 class SceneSimplification : public ::testing::Test {
 protected:
     void SetUp() override
@@ -446,7 +444,6 @@ protected:
     CMyD3DApp app;
     std::unique_ptr<CFurnitureTree> tree;
 };
-}
 
 TEST_F(SceneSimplification, PermanentModeReducesHeavyMeshesWithTheirEdges)
 {
@@ -532,3 +529,5 @@ TEST_F(SceneSimplification, FailedReductionLeavesTheFullMesh)
     EXPECT_EQ(mesh->Edges, edges);
     EXPECT_EQ(mesh->Edges->Mesh, mesh->GetMesh());
 }
+
+} // namespace test_mesh_reducer

@@ -14,7 +14,7 @@ using InfoInstrument::TIANode;
 using InfoInstrument::TINodeContour;
 using InfoInstrument::TINodeSimplify;
 
-namespace {
+namespace test_node_contour {
 const D3DVECTOR Up{0, 1, 0};
 
 class NodeContour : public InfoTreeFixture {
@@ -39,7 +39,6 @@ protected:
         return out;
     }
 };
-}
 
 TEST_F(NodeContour, LeavesAreCollectedDepthFirst)
 {
@@ -198,7 +197,6 @@ TEST_F(NodeContour, TwoDPlannerPutsTheOutlineInThePlaceOfTheProduct)
     EXPECT_THROW(planner->Restore(), NkError); // nothing left to restore
 }
 
-namespace {
 // The scene node's image as the undo records and the restore buffer take it.
 QByteArray NodeImage(CFurnitureTree *scene, CFurnitureNode *node)
 {
@@ -206,7 +204,6 @@ QByteArray NodeImage(CFurnitureTree *scene, CFurnitureNode *node)
     auto cursor = InfoFurniture::TMemoryCursor::ForWrite(image);
     scene->MemoryNode(node, &cursor, InfoFurniture::MEMORY_WRITE, 0, 0);
     return image;
-}
 }
 
 TEST_F(NodeContour, TwoDPlannerRestoreBringsTheProductBackInTheOutlinesPlace)
@@ -320,7 +317,6 @@ TEST_F(NodeContour, PlannerLabelsNameProductsInTheTwoDPlannerOnly)
     EXPECT_EQ(Regime::PlannerLabelHeight(0.25f), 26);
 }
 
-namespace {
 // The view regime of the fixture's engine for the switches; released between tests.
 struct TViewRegime {
     explicit TViewRegime(const ISceneEngine *engine) : Engine(engine) { Regime::ReleaseRegimes(); }
@@ -332,7 +328,6 @@ struct TViewRegime {
     }
     const ISceneEngine *Engine;
 };
-}
 
 TEST_F(NodeContour, SwitchesPrepareAndRestoreTheProductsByteForByte)
 {
@@ -417,3 +412,5 @@ TEST_F(NodeContour, WholeProductsStandInTheSceneWhileTheProjectIsWritten)
     view.Switch(tree, 0);
     EXPECT_EQ(NodeImage(scene.get(), product->GetEngineNode()), whole);
 }
+
+} // namespace test_node_contour

@@ -12,7 +12,7 @@
 using InfoFurniture::TMemoryCursor;
 using InfoInstrument::TINodeMemory;
 
-namespace {
+namespace test_node_memory {
 class NodeMemory : public InfoTreeFixture {
 protected:
     void SetUp() override
@@ -54,7 +54,6 @@ uint32_t Word(const QByteArray &b, qsizetype at)
     uint32_t v;
     std::memcpy(&v, b.constData() + at, 4);
     return v;
-}
 }
 
 TEST_F(NodeMemory, SizesAgreeAndTheNodeComesBackWithItsInformation)
@@ -135,3 +134,5 @@ TEST_F(NodeMemory, DamagedBlocksAreRefused)
     auto cursor = TMemoryCursor::ForRead(newer);
     EXPECT_THROW(memory.Memory(&cursor, InfoFurniture::MEMORY_READ, 0, 0), NkDamagedData);
 }
+
+} // namespace test_node_memory

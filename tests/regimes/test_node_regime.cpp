@@ -17,7 +17,7 @@
 using namespace Regime;
 using namespace InfoFurniture;
 
-namespace {
+namespace test_node_regime {
 QByteArray BlockOf(TAInfoNodeRegime &kind)
 {
     return BlockFrom([&](TMemoryCursor *c, int mode) { return kind.Memory(c, mode, 0); });
@@ -60,7 +60,6 @@ protected:
     QStringList SwapFiles() const { return QDir(Root.path() + "/Temp").entryList({"*.tmp"}, QDir::Files); }
     QTemporaryDir Root;
 };
-}
 
 TEST(NodeRegimeKinds, InertKindsBlocksByteExact)
 {
@@ -358,3 +357,5 @@ TEST_F(NodeRegimeTest, GroupProductKeepsItsNodesAndReadsThemBack)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
     EXPECT_TRUE(SwapFiles().isEmpty());
 }
+
+} // namespace test_node_regime

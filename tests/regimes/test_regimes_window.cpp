@@ -27,6 +27,7 @@
 #include "scene/FurnitureTree.h"
 #include "scene/ModelParts.h"
 #include "scene/NodeGeometry.h"
+#include "TestShots.h"
 
 #include <QAction>
 #include <map>
@@ -264,7 +265,7 @@ TEST_F(RegimesWindow, PlannerCommandsSwitchTheMainViewAndTheProjectKeepsIt)
     const std::vector<int32_t> products = ProductRegimes();
     EXPECT_EQ(products, std::vector<int32_t>(products.size(), 1));
     GrabWithViews(form.get()).save(dir.filePath(QStringLiteral("planner2d.png")));
-    if (qEnvironmentVariableIsSet("NK3D_SCREENSHOTS")) GrabWithViews(form.get()).save(QStringLiteral("/tmp/regimes-planner2d.png"));
+    TestShots::Save(GrabWithViews(form.get()), QStringLiteral("regimes-planner2d.png"));
 
     const QString saved = dir.filePath(QStringLiteral("planned.3di"));
     ASSERT_TRUE(form->SaveProjectFile(saved));
@@ -384,7 +385,7 @@ TEST_F(RegimesWindow, WithAlignToWallsADraggedBoxStopsAtTheOther)
     const TBox moved = BoxOf(b);
     EXPECT_LT(moved.Lo.x, start.Lo.x - 0.05f); // it did move
     EXPECT_FALSE(Overlap(moved, BoxOf(a), 0.002f)) << moved.Lo.x << " " << BoxOf(a).Hi.x;
-    if (qEnvironmentVariableIsSet("NK3D_SCREENSHOTS")) GrabWithViews(form.get()).save(QStringLiteral("/tmp/regimes-binds.png"));
+    TestShots::Save(GrabWithViews(form.get()), QStringLiteral("regimes-binds.png"));
 
     // Choosing it again turns binding off; the same drag then runs B into A.
     ChooseFromMenu("BtnBindWalls");
@@ -543,7 +544,7 @@ TEST_F(RegimesWindow, CornicesArePlacedAlongTheChosenBoxesWithTheMouse)
     }
     EXPECT_EQ(crown.Chosen().size(), 2u);
     form->D3DApp()->Render();
-    if (qEnvironmentVariableIsSet("NK3D_SCREENSHOTS")) GrabWithViews(form.get()).save(QStringLiteral("/tmp/regimes-cornice-chosen.png"));
+    TestShots::Save(GrabWithViews(form.get()), QStringLiteral("regimes-cornice-chosen.png"));
     Send(QEvent::MouseButtonPress, topOf(a) + QPoint(0, -150), Qt::RightButton, Qt::RightButton);
     Send(QEvent::MouseButtonRelease, topOf(a) + QPoint(0, -150), Qt::RightButton, Qt::NoButton);
     QApplication::processEvents();
@@ -553,7 +554,7 @@ TEST_F(RegimesWindow, CornicesArePlacedAlongTheChosenBoxesWithTheMouse)
     for (int i = 0; i < tree->Count(); ++i) profiles += tree->GetNodeAt(i)->GetAbout()->m_Product.name.startsWith(QStringLiteral("Карниз")) ? 1 : 0;
     EXPECT_GE(profiles, 3);
     EXPECT_EQ(tree->Count(), 2 + profiles); // the template went
-    if (qEnvironmentVariableIsSet("NK3D_SCREENSHOTS")) GrabWithViews(form.get()).save(QStringLiteral("/tmp/regimes-cornice-placed.png"));
+    TestShots::Save(GrabWithViews(form.get()), QStringLiteral("regimes-cornice-placed.png"));
 
     // One undo step takes every piece, and nothing else comes back.
     form->UndoMenuClick();

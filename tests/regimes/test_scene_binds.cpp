@@ -11,7 +11,7 @@
 using namespace Geometry3D;
 using Regime::TCBindsFurnitureTree;
 
-namespace {
+namespace test_scene_binds {
 class SceneBinds : public InfoTreeFixture {
 protected:
     CDataNode *Box(float x0, float x1, const QString &name = QStringLiteral("box"))
@@ -30,7 +30,6 @@ protected:
         return n;
     }
 };
-}
 
 TEST_F(SceneBinds, CandidatesFollowTheModeAndTheFilter)
 {
@@ -193,3 +192,5 @@ TEST_F(SceneBinds, ARayOverAnEdgeStripFindsItsPlaneAndTheDragGripsPastIt)
     EXPECT_EQ(kept.x, 7);
     EXPECT_EQ(kept.z, 9);
 }
+
+} // namespace test_scene_binds

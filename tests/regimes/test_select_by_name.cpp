@@ -9,7 +9,7 @@
 
 using Regime::ListObjectsByName;
 
-namespace {
+namespace test_select_by_name {
 class SelectByName : public InfoTreeFixture {
 protected:
     CDataNode *Object(const QString &name, const QString &article, int16_t type)
@@ -37,7 +37,6 @@ protected:
         return out;
     }
 };
-}
 
 TEST_F(SelectByName, NameFilterIgnoresCaseAndCategoriesNarrow)
 {
@@ -97,3 +96,5 @@ TEST(SelectByNameHistory, TenNewestEntriesRepeatsIncluded)
     EXPECT_EQ(again.count(QStringLiteral("текст 5")), 2);
     EXPECT_EQ(ini.ReadString(QStringLiteral("HistorySelectByName"), QStringLiteral("Item0"), {}), QStringLiteral("текст 5"));
 }
+
+} // namespace test_select_by_name

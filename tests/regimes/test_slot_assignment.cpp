@@ -14,7 +14,7 @@
 
 using namespace InfoAnalysis;
 
-namespace {
+namespace test_slot_assignment {
 
 struct TEngineGroup {
     QString Name, Texture;
@@ -114,8 +114,6 @@ protected:
     QString Refused;
     int Before = 0, After = 0;
 };
-
-}
 
 TEST_F(SlotFixture, AnalysedPanelsHaveASlotPerMaterialGroupReadFromTheMesh)
 {
@@ -394,3 +392,5 @@ TEST_F(SlotFixture, SlotsTravelWithTheRecord)
     EXPECT_EQ(Group(node, 0).Texture, QStringLiteral("beech.jpg"));
     EXPECT_EQ(Group(node, 2).Name, QStringLiteral("Кромка 18"));
 }
+
+} // namespace test_slot_assignment

@@ -179,7 +179,7 @@ TEST(ImageText, ReadingOverAHeldTextGivesWhatReadTextGives)
         EXPECT_EQ(text, expected);
         EXPECT_EQ(text.isNull(), expected.isNull());
         EXPECT_EQ(over.Offset(), plain.Offset());
-        if (c.kept) EXPECT_EQ(text.constData(), buffer);
+        if (c.kept) { EXPECT_EQ(text.constData(), buffer); }
     }
     QString held = QStringLiteral("keep");
     for (const QByteArray &bad : {QByteArray(), QByteArray("keep")}) {

@@ -224,8 +224,9 @@ TEST_F(SketchConversion, FloorsTakeOneClosedSimpleChain)
         const auto points = GetFloorContour(*Graph(), sketch->Options(), message);
         EXPECT_EQ(message, QString::fromUtf8(c.message)) << c.name;
         EXPECT_EQ(points.size(), c.points) << c.name;
-        if (!points.empty())
+        if (!points.empty()) {
             EXPECT_FLOAT_EQ(std::max({points[0].x, points[1].x, points[2].x, points[3].x}), 4.0f);  // metres
+        }
     }
 }
 

@@ -10,7 +10,7 @@
 
 using DictionaryFile::TDictionary;
 
-namespace {
+namespace test_dictionary {
 
 TDictionary Sample()
 {
@@ -27,7 +27,6 @@ class TranslationTest : public TDataRootTest {
 protected:
     void TearDown() override { DestroyTranslationCoder(); }
 };
-}
 
 TEST(DictionaryFile, RoundTripThroughWriterAndCoder)
 {
@@ -172,3 +171,5 @@ TEST_F(TranslationTest, ResourceStore)
     EXPECT_FALSE(GResourse::Load("", path));
     EXPECT_FALSE(GResourse::Load(nullptr, path));
 }
+
+} // namespace test_dictionary

@@ -38,7 +38,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-namespace {
+namespace test_forms {
 
 // A German dictionary of a few texts, active.
 class FormTest : public TDataRootTest {
@@ -114,7 +114,6 @@ struct TSmallForm : QWidget {
         action = file->addAction(U("Окно"));
     }
 };
-}
 
 TEST_F(FormTest, TranslationPassOverASmallForm)
 {
@@ -241,7 +240,6 @@ TEST_F(FormTest, SplashStepsAtMostOnceIn200Ms)
     TStartupForm::SetTickSource({});
 }
 
-namespace {
 // Counts the paints a widget gets.
 struct TPaintCounter : QObject {
     int Paints = 0;
@@ -251,7 +249,6 @@ struct TPaintCounter : QObject {
         return false;
     }
 };
-}
 
 // The catalogue's tables begin and end their stages milliseconds apart: each stage sets its
 // caption and gauge, but the splash goes to the screen at most once in 200 ms.
@@ -289,7 +286,6 @@ TEST_F(FormTest, SplashIsDrawnAtMostOnceIn200MsWhateverItsStages)
     TStartupForm::SetTickSource({});
 }
 
-namespace {
 struct TThrower : QObject {
     bool event(QEvent *e) override
     {
@@ -297,7 +293,6 @@ struct TThrower : QObject {
         return QObject::event(e);
     }
 };
-}
 
 TEST_F(FormTest, ExceptionWindowDisablesAndRestoresWindows)
 {
@@ -552,3 +547,5 @@ TEST_F(FormTest, StartReadsTheLanguageFlagAndTheSetupsFile)
     main->close();
     ClearApplicationForms();
 }
+
+} // namespace test_forms

@@ -8,7 +8,7 @@
 #include "TestDataRoot.h"
 #include "../framework/NonRegularFiles.h"
 
-namespace {
+namespace test_textures {
 
 class TextureIndexTest : public TDataRootTest {
 protected:
@@ -27,7 +27,6 @@ protected:
     }
     TTextureIndex FIndex;
 };
-}
 
 TEST_F(TextureIndexTest, DepthFirstScanLastOneWins)
 {
@@ -202,3 +201,5 @@ TEST_F(TextureIndexTest, RememberedAnswersFollowEveryChange)
     FIndex.ScanTextures();
     EXPECT_EQ(FIndex.FindTexturePath(QStringLiteral("extra.bmp")), extra.path() + QStringLiteral("/extra.bmp"));
 }
+
+} // namespace test_textures

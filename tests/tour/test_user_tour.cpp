@@ -371,7 +371,7 @@ protected:
         ClickView(slot);
         CFurnitureNode *seated = NewNode(old);
         EXPECT_TRUE(seated) << name;
-        if (seated) EXPECT_EQ(form->Anchors()->GetAnchorOf(seated->GetKey()), base->GetKey()) << name;
+        if (seated) { EXPECT_EQ(form->Anchors()->GetAnchorOf(seated->GetKey()), base->GetKey()) << name; }
         Tree().DeselectAll();
         return seated;
     }

@@ -116,7 +116,7 @@ TEST(RulersOfViews, FollowTheirCamerasWhenTheyChangeInEveryViewThatShowsThem)
             step.change();
             for (int v : {0, 2}) {
                 EXPECT_EQ(rulers.IsRulerActive(v), step.topScale > 0) << step.name << " view " << v;
-                if (step.topScale > 0) EXPECT_NEAR(scale(v), step.topScale * top, 1e-3f * top) << step.name << " view " << v;
+                if (step.topScale > 0) { EXPECT_NEAR(scale(v), step.topScale * top, 1e-3f * top) << step.name << " view " << v; }
             }
             // The view with another camera keeps its ruler.
             EXPECT_TRUE(rulers.IsRulerActive(1)) << step.name;

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
-namespace {
+namespace test_build3d {
 struct Build3D : ::testing::Test {
     TFakeTopView view;
     CWallList list{&view.services, 0.24f, 2.8f, true, 0};
@@ -52,7 +52,6 @@ struct Build3D : ::testing::Test {
 
 // Plan position along the wall part and height of a vertex.
 float Along(const SLine &s, const ObjVertex &v) { return std::hypot(v.x - s.x1, v.z - s.y1); }
-}
 
 TEST_F(Build3D, PartsAndRecordsFollowTheWalls)
 {
@@ -104,7 +103,7 @@ TEST_F(Build3D, NoFaceUnderTheDoor)
                             &c = part.vertices[std::size_t(f.c)];
             const float cx = (a.x + b.x + c.x) / 3, cy = (a.y + b.y + c.y) / 3;
             const bool inDoor = cx > 1.0f + 1e-3f && cx < 1.9f - 1e-3f && cy < 2.1f - 1e-3f;
-            if (std::fabs(a.z - b.z) < 1e-4f && std::fabs(a.z - c.z) < 1e-4f) EXPECT_FALSE(inDoor) << cx << " " << cy;
+            if (std::fabs(a.z - b.z) < 1e-4f && std::fabs(a.z - c.z) < 1e-4f) { EXPECT_FALSE(inDoor) << cx << " " << cy; }
             const float ua = Along(s, a), ub = Along(s, b), uc = Along(s, c);
             area += std::fabs((ub - ua) * (c.y - a.y) - (uc - ua) * (b.y - a.y)) / 2;
         }
@@ -265,3 +264,5 @@ TEST(RoomBuild, RectangleGivesOneRoomOfTheInnerSize)
     EXPECT_EQ(BuildRectRoom(list, 0, 3, 2.7f, 0.24f), -1);
     EXPECT_EQ(list.GetWallCount(), 4);
 }
+
+} // namespace test_build3d

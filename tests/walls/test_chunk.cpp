@@ -11,7 +11,7 @@
 
 using InfoFurniture::TMemoryCursor;
 
-namespace {
+namespace test_chunk {
 // Bytes laid out by hand from the record tables, independent of the writers.
 struct TBytes {
     QByteArray b;
@@ -143,7 +143,6 @@ void FillRich(CWallList &l)
     opening->Model = MakeBoxObject(0.5f, 0, 0, 0);
     l.openings.push_back(std::move(opening));
     l.openings.push_back(std::make_unique<CHole2D>());
-}
 }
 
 TEST_F(ChunkTest, EmptyListIsNinetyTwoBytes)
@@ -329,3 +328,5 @@ TEST_F(ChunkTest, ProjectImageKeepsThePlan)
     ASSERT_EQ(reader.LoadImage(image), Project::TProjectFile::TLoadResult::Loaded);
     EXPECT_EQ(opened.Image(), payload);
 }
+
+} // namespace test_chunk

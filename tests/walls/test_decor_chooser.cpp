@@ -22,7 +22,7 @@
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
-namespace {
+namespace test_decor_chooser {
 
 QApplication &DecorChooserApp()
 {
@@ -81,8 +81,6 @@ struct DecorChooser : ::testing::Test {
         return folder;
     }
 };
-
-} // namespace
 
 // The tree holds folders only, with new folder and picture, rename and delete in its popup and
 // no buttons; the list shows the folder's content without an up item. A press on a decor picks
@@ -179,3 +177,5 @@ TEST_F(DecorChooser, ACatalogueClosedUnderTheChooserLeavesItEmpty)
     EXPECT_EQ(chooser->SelectMaterial(QStringLiteral("Стена белая")), 1);
     EXPECT_EQ(chooser->FolderTree->topLevelItemCount(), 3);
 }
+
+} // namespace test_decor_chooser

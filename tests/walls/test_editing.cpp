@@ -8,7 +8,7 @@
 #include <cmath>
 #include <set>
 
-namespace {
+namespace test_editing {
 constexpr int Left = 0, Right = 1, Held = 8;
 
 struct WallTool : ::testing::Test {
@@ -68,7 +68,6 @@ struct WallTool : ::testing::Test {
         return std::min(std::hypot(a.x2 - a.x1, a.y2 - a.y1), std::hypot(b.x2 - b.x1, b.y2 - b.y1));
     }
 };
-}
 
 TEST_F(WallTool, ClickedRectangleClosesIntoOneRoomAndUndoesStepByStep)
 {
@@ -353,3 +352,5 @@ TEST_F(WallTool, DraggedWallsPartFromTheOthersUntilRelease)
     list.MouseUp(c.x(), c.y(), 0, Left);
     EXPECT_TRUE(hiders(0).count(1) || hiders(1).count(0));
 }
+
+} // namespace test_editing

@@ -269,7 +269,7 @@ TEST_F(OpeningProducts, TheExplicationCountsEqualWindowsAndDoorsAndLeavesPlainOp
     for (const auto &o : list->openings) {
         ASSERT_GE(o->WallIndex, 0);
         // Windows and doors stand in the scene; a plain opening is only cut.
-        if (o->Kind != 0) ASSERT_TRUE(o->NodeKey && tree->FindNodeByKey(int32_t(o->NodeKey)));
+        if (o->Kind != 0) { ASSERT_TRUE(o->NodeKey && tree->FindNodeByKey(int32_t(o->NodeKey))); }
     }
     const auto exists = [&](uint32_t key) { return tree->FindNodeByKey(int32_t(key)) != nullptr; };
     const std::vector<HoleInfo> lines = CollectHoleInfo(*list, exists);

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <random>
 
-namespace {
+namespace test_openings {
 struct OpeningTest : ::testing::Test {
     TFakeTopView view;
     CWallList list{&view.services, 0.24f, 2.8f, false, 0};
@@ -31,7 +31,6 @@ struct OpeningTest : ::testing::Test {
         return list.openings.back().get();
     }
 };
-}
 
 TEST_F(OpeningTest, PlacementAndOverlap)
 {
@@ -46,7 +45,7 @@ TEST_F(OpeningTest, PlacementAndOverlap)
         ASSERT_TRUE(Add(1, 1)->Place(-1));
         CHole2D *second = Add(k.offset, 1);
         EXPECT_EQ(second->Place(-1), k.placed) << k.offset;
-        if (!k.placed) EXPECT_EQ(second->WallIndex, -1);
+        if (!k.placed) { EXPECT_EQ(second->WallIndex, -1); }
     }
 }
 
@@ -177,3 +176,5 @@ TEST(MeshOutline, BoxFrontAndBoundedWalk)
         EXPECT_LE(TraceMeshOutline(object, 0).size(), std::size_t(n) + 2) << seed;
     }
 }
+
+} // namespace test_openings

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-namespace {
+namespace test_rooms {
 struct RoomsTest : ::testing::Test {
     TFakeTopView view;
     CWallList list{&view.services, 0.24f, 2.8f, false, 0};
@@ -20,7 +20,6 @@ bool HasPoint(const std::vector<FPOINT> &c, float x, float y)
     for (const FPOINT &p : c)
         if (std::fabs(p.x - x) < 1e-4f && std::fabs(p.y - y) < 1e-4f) return true;
     return false;
-}
 }
 
 TEST_F(RoomsTest, ClosedRectangleGivesOneInnerRoom)
@@ -219,3 +218,5 @@ TEST_F(RoomsTest, PartThatMatchesNothingEndsTheSearch)
         EXPECT_LE(l.rooms.size(), 2u) << bad;
     }
 }
+
+} // namespace test_rooms

@@ -75,16 +75,18 @@ TEST_F(RoomsWindow, DrawTwoRoomsPlaceOpeningsUndoRedoSaveAndOpen)
     while (UndoRedo::CanUndo() && steps < 100) {
         ASSERT_TRUE(UndoRedo::Undo());
         ++steps;
-        if (auto it = undoneSteps.find(steps); it != undoneSteps.end())
+        if (auto it = undoneSteps.find(steps); it != undoneSteps.end()) {
             EXPECT_EQ(Shape(), plans[std::size_t(it->second)]) << "after " << steps << " undo steps";
+        }
     }
     EXPECT_EQ(steps, 10);
     EXPECT_EQ(List().GetWallCount(), 0);
     EXPECT_TRUE(List().openings.empty());
     for (int i = 0; i < steps; ++i) {
         ASSERT_TRUE(UndoRedo::Redo());
-        if (auto it = undoneSteps.find(steps - i - 1); it != undoneSteps.end())
+        if (auto it = undoneSteps.find(steps - i - 1); it != undoneSteps.end()) {
             EXPECT_EQ(Shape(), plans[std::size_t(it->second)]) << "after " << i + 1 << " redo steps";
+        }
     }
     EXPECT_EQ(Shape(), shape);
 
@@ -169,7 +171,7 @@ TEST_F(RoomsWindow, CoveringsDoorWindowAndNiche)
     while (UndoRedo::CanUndo() && steps < 100) {
         ASSERT_TRUE(UndoRedo::Undo());
         ++steps;
-        if (steps == 3) EXPECT_EQ(Shape(), room);
+        if (steps == 3) { EXPECT_EQ(Shape(), room); }
     }
     EXPECT_EQ(steps, 7);  // four walls, three openings
     EXPECT_EQ(List().GetWallCount(), 0);

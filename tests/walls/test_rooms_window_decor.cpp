@@ -41,9 +41,8 @@ TEST_F(RoomsWindow, ADecorMadeFromAPictureDressesTheWallsAndCtrlZTakesItBack)
     EXPECT_EQ(dressed[0].rfind("кирпич красный.bmp ", 0), 0u) << dressed[0];
     Perspective({-2.5f, 4, -4}, QStringLiteral("decor-from-picture-walls.png"));
 
-    form->activateWindow();
-    // A loaded machine (the sanitizer build beside other tests) can take longer than the default 5 s.
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 30000));
+    // The window's key filter runs the key whether or not the window is active: with other
+    // tests' windows on the same X server, waiting for the activation lost the race now and then.
     QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_EQ(Plan(), bare);

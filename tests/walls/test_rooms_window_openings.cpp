@@ -101,7 +101,7 @@ TEST_F(RoomsWindow, CatalogueWindowsAndDoorsGoIntoWalls)
     int steps = 0;
     while (UndoRedo::CanUndo() && steps < 100) {
         ASSERT_TRUE(UndoRedo::Undo());
-        if (++steps == 3) EXPECT_EQ(Plan(), bare);
+        if (++steps == 3) { EXPECT_EQ(Plan(), bare); }
     }
     EXPECT_TRUE(List().openings.empty());
     for (int i = 0; i < steps; ++i) ASSERT_TRUE(UndoRedo::Redo());

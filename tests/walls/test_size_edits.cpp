@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace test_size_edits {
 struct SizeEditTest : ::testing::Test {
     TFakeTopView view;
     CWallList list{&view.services, 0.24f, 2.8f, false, 0};
@@ -34,7 +34,6 @@ void ExpectPoint(FPOINT p, float x, float y)
 {
     EXPECT_NEAR(p.x, x, 1e-4);
     EXPECT_NEAR(p.y, y, 1e-4);
-}
 }
 
 TEST_F(SizeEditTest, RectangleStaysOneWhenBottomGrows)
@@ -193,3 +192,5 @@ TEST(SizeEdit, EveryWallOfARoomKeepsItsCornersJoined)
                 EXPECT_EQ(list.rooms.size(), 1u) << where;
             }
 }
+
+} // namespace test_size_edits

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace test_snapping {
 struct SnapTest : ::testing::Test {
     TFakeTopView view;
     CWallList list{&view.services, 0.24f, 2.8f, false, 0};
@@ -16,7 +16,6 @@ struct SnapTest : ::testing::Test {
         list.AddWallSegment({6, 3}, {8, 3});
     }
 };
-}
 
 // 15 pixels of 1 cm: a corner within 0.15 m snaps, none with Alt.
 TEST_F(SnapTest, DraggedEndSnapsToCorners)
@@ -94,3 +93,5 @@ TEST(PlanGripTest, HitRectangle)
         EXPECT_EQ(g.HitTest(1, -1 - dx / 100.0f, view.services), inside) << dx;
     }
 }
+
+} // namespace test_snapping

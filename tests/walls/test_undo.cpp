@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <random>
 
-namespace {
+namespace test_walls_undo {
 struct UndoTest : ::testing::Test {
     TFakeTopView view;
     CWallList list{&view.services, 0.24f, 2.8f, false, 0};
@@ -38,7 +38,6 @@ struct UndoTest : ::testing::Test {
         return list.Image();
     }
 };
-}
 
 // Undo puts back every wall whose start followed the edited end, not the edited wall alone.
 TEST_F(UndoTest, LengthEditRestoresFollowingWalls)
@@ -171,3 +170,5 @@ TEST_F(UndoTest, RandomSequencesReturnTheChunkImage)
             }
         }
 }
+
+} // namespace test_walls_undo

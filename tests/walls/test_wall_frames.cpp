@@ -33,7 +33,7 @@
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
-namespace {
+namespace test_wall_frames {
 QApplication &App()
 {
     static int argc = 1;
@@ -321,9 +321,7 @@ TEST_F(Frames, WallPageEdgeCases)
     EXPECT_NEAR(drawn.GetWall(0)->end.x - drawn.GetWall(0)->start.x, 0, 1e-3);
     EXPECT_NEAR(drawn.GetWall(0)->end.y - drawn.GetWall(0)->start.y, 1, 2e-3);
 }
-}
 
-namespace {
 // The default catalogue built with the program, as the program's own, in a data root of its own.
 struct DecorFrames : Frames {
     QTemporaryDir root;
@@ -362,7 +360,6 @@ struct DecorFrames : Frames {
     }
     static QImage Picture(const TUseWallMaterialFrm &frame) { return frame.Image1->pixmap().toImage(); }
 };
-}
 
 // The whole-plan page: the chooser lists the decors folder by folder with their pictures, and a
 // pick dresses every room or wall part in one undo step, its picture and name in the frame.
@@ -564,7 +561,6 @@ TEST_F(DecorFrames, OpeningPageKindListCoveringAndCancel)
     EXPECT_EQ(handed[0], door);
 }
 
-
 // The wall page's covering is the selected part's: off without one; a catalogue pick covers
 // that part alone in one undo step, the placement dialog sets its texture as typed.
 TEST_F(DecorFrames, WallPageCoversTheSelectedPart)
@@ -605,7 +601,6 @@ TEST_F(DecorFrames, WallPageCoversTheSelectedPart)
     EXPECT_TRUE(placed.Name.isEmpty());
 }
 
-namespace {
 // Each drawing button takes the new-wall element afresh from the render material that the
 // new-wall covering names; a name the catalogue lacks keeps the element as it was.
 TEST_F(DecorFrames, DrawingButtonsLoadTheNewWallElementByName)
@@ -633,7 +628,6 @@ TEST_F(DecorFrames, DrawingButtonsLoadTheNewWallElementByName)
     create.ReleaseButtons();
     DefaultWallMaterial() = keptMaterial;
     DefaultWallElem() = keptElem;
-}
 }
 
 // "Создать на основе файла": the picture becomes a textured decor that dresses what the frame
@@ -686,3 +680,5 @@ TEST_F(DecorFrames, ADecorMadeFromAPictureDressesThePlanAndABadPictureIsSaid)
     EXPECT_EQ(said.size(), 1);
     SetMessageHook(previous);
 }
+
+} // namespace test_wall_frames

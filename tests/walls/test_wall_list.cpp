@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace test_wall_list {
 struct WallListTest : ::testing::Test {
     TFakeTopView view;
     CWallList list{&view.services, 0.24f, 2.8f, false, 0};
 };
-}
 
 TEST_F(WallListTest, ThicknessAndHeightFloors)
 {
@@ -178,3 +177,5 @@ TEST_F(WallListTest, CopyHasOwnIdentity)
     EXPECT_NE(a.ID(), b.ID());
     EXPECT_EQ(SWall::FindById(b.ID()), &b);
 }
+
+} // namespace test_wall_list

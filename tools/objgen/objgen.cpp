@@ -71,7 +71,7 @@ struct TFolderSpec {
     int Type;
     std::vector<TSpec> Products;
     int Parent = -1;   // index of the parent folder among the folders made before it
-    QString Bookmark;  // the catalogue.ini bookmark that names the folder
+    QString Bookmark{};  // the catalogue.ini bookmark that names the folder
 };
 
 D3DVECTOR P(float x, float y, float z) { return D3DVECTOR{x, y, z}; }

@@ -17,7 +17,7 @@ struct TReportTable {
     QStringList Headers;
     std::vector<QStringList> Rows;
     // Shares of the width per column; empty: by the longest text of each column.
-    std::vector<double> Shares;
+    std::vector<double> Shares{};
     // Columns from this one on are aligned right (numbers); -1: none.
     int RightFrom = -1;
     // A text of this column too long for its cell goes on over further lines of its row (the

@@ -89,7 +89,7 @@ public:
         double depth = 16;
         QString faceMaterial, backMaterial;
         bool deleteObjects = false;
-        QString edgeMaterial;  // a panel's edge band
+        QString edgeMaterial{};  // a panel's edge band
     };
     std::function<bool(TDecorParams &)> AskDecor;
     TMake3DParam *DecorDialog() const { return FDecorDialog; }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace test_bool_operation {
@@ -83,6 +84,38 @@ TEST(BoolOperation, OverlappingCubesGiveClosedResults)
         EXPECT_NEAR(Volume(*out.mesh), c.volume, 1e-6) << c.name;
         EXPECT_EQ(out.mesh->name, QString::fromLatin1(c.name));
     }
+}
+
+// A box poking through a cube's top face: where the box's edges cross the face exactly on the
+// diagonal of its two triangles, the crossing is met from both triangles and from the box's
+// faces as the same point; it counts once, and the results are closed with the volumes of the
+// same box moved off the diagonal.
+TEST(BoolOperation, EdgesCrossingAFaceOnItsTrianglesDiagonal)
+{
+    struct Case {
+        const char *name;
+        float x0, y0, x1, y1;
+    } const boxes[] = {{"centred, corners on the diagonal", 0.25f, 0.25f, 0.75f, 0.75f},
+                       {"one corner on the diagonal", 0.25f, 0.25f, 0.5f, 0.75f},
+                       {"off the diagonal", 0.25f, 0.3125f, 0.75f, 0.8125f}};
+    const struct {
+        BoolOpKind kind;
+        const char *sign;
+    } kinds[] = {{BoolOpKind::BO_OR, "+"}, {BoolOpKind::BO_AND, "*"}, {BoolOpKind::BO_DIFF, "-"}};
+    for (const Case &c : boxes)
+        for (const auto &k : kinds) {
+            SCOPED_TRACE(std::string(c.name) + " " + k.sign);
+            const double section = double(c.x1 - c.x0) * double(c.y1 - c.y0);
+            // The box runs from half the cube's height to half a unit above it.
+            const double inside = section * 0.5;
+            const double volume = k.kind == BoolOpKind::BO_OR ? 1 + section - inside : (k.kind == BoolOpKind::BO_AND ? inside : 1 - inside);
+            Outcome out = Operate(Box(0, 0, 0, 1, 1, 1, "A"), Box(c.x0, c.y0, 0.5f, c.x1, c.y1, 1.5f, "B"), k.kind);
+            ASSERT_TRUE(out.mesh) << out.messages.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_TRUE(out.ok);
+            EXPECT_TRUE(out.messages.isEmpty()) << out.messages.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_EQ(ValidateClosedMesh(*out.mesh), 0);
+            EXPECT_NEAR(Volume(*out.mesh), volume, 1e-6);
+        }
 }
 
 TEST(BoolOperation, CubesApart)

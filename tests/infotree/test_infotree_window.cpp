@@ -424,9 +424,15 @@ TEST_F(InfoTreeWindow, ZoneScalingKeepsTheObjectsLowestPointAndRefusesHugeSizes)
         Scaling()->ApplySize(c.axis, 99999);
         ASSERT_EQ(messages.size(), 1);
         EXPECT_NEAR(InfoScaling::NodeExtent(node, axis).second, extent, 1e-6);
+        // The user's shadow switches stay on the mesh the scaling makes again.
+        ISceneMesh *mesh = c.object->IsChild() ? c.object->GetData()->m_pMesh : nullptr;
+        if (mesh) mesh->SetShadowSwitches({false, false});
         messages.clear();
         Scaling()->ApplySize(c.axis, c.millimetres);
         EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+        if (mesh) {
+            EXPECT_EQ(c.object->GetData()->m_pMesh->ShadowSwitches(), std::pair(false, false));
+        }
         const auto [after, grown] = InfoScaling::NodeExtent(node, axis);
         EXPECT_NEAR(grown, c.millimetres / 1000, 1e-4);
         EXPECT_NEAR(after, lowest, 1e-4);

@@ -824,7 +824,7 @@ TEST_F(UserTour, ALongChainOfEditsUndoneAndRedoneGivesTheSceneBack)
         form->UpdateEditCommands();
         Send(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
         Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-        for (int i = 1; i <= 5; ++i) Send(QEvent::MouseMove, from + by * i / 5, Qt::NoButton, Qt::LeftButton);
+        for (int i = 1; i <= 4; ++i) Send(QEvent::MouseMove, from + by * i / 4, Qt::NoButton, Qt::LeftButton);
         Send(QEvent::MouseButtonRelease, from + by, Qt::LeftButton, Qt::NoButton);
         Tree().DeselectAll();
     };
@@ -847,16 +847,8 @@ TEST_F(UserTour, ALongChainOfEditsUndoneAndRedoneGivesTheSceneBack)
     for (int i = 0; i < 3; ++i) step("along the wall " + std::to_string(i), [&] { drag(drawers, QPoint(40, 0)); });
     step("turned", [&] {
         Command("BtnObjRotate")->trigger();
-        const QPoint at = OnScreen(drawers, {0.5f, 0.6f, 0});
-        Tree().DeselectAll();
-        Tree().Select(drawers);
-        form->UpdateEditCommands();
-        Send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-        Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-        for (int i = 1; i <= 4; ++i) Send(QEvent::MouseMove, at - QPoint(0, 10 * i), Qt::NoButton, Qt::LeftButton);
-        Send(QEvent::MouseButtonRelease, at - QPoint(0, 40), Qt::LeftButton, Qt::NoButton);
+        drag(drawers, QPoint(0, -40));
         Command("BtnObjRotate")->trigger();
-        Tree().DeselectAll();
     });
     const std::set<CFurnitureNode *> before = Nodes();
     step("pasted", [&] {

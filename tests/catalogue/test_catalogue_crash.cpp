@@ -4,6 +4,9 @@
 #include "TestPaths.h"
 #include "CatalogueFixture.h"
 #include "ReadyChild.h"
+#include "catalogue/CatalogueSetup.h"
+#include "framework/Paths.h"
+#include "startup/StartupSteps.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -236,6 +239,42 @@ TEST_F(CrashTest, TheTidyWaitsForTheUserAfterAStartThatFoundAFileMissing)
         }
         for (const QString &file : QDir(Folder()).entryList(QDir::Files | QDir::NoDotAndDotDot)) QFile::remove(File(file));
     }
+}
+
+// The program's catalogue loader, as the start-up runs it: the missing file is told through the
+// start-up's warning, and at the next start the held tidy is asked through its question.
+TEST_F(CrashTest, TheStartUpTellsAndAsksThroughItsProgress)
+{
+    QTemporaryDir root;
+    Paths::SetProgramFolder(root.path());
+    ClearCatalogueLoaders();
+    InstallCatalogueDatabases();
+    QStringList warned, asked;
+    TLoadProgress progress;
+    progress.Warn = [&](const QString &text) { warned << text; };
+    progress.Ask = [&](const QString &question) {
+        asked << question;
+        return false;
+    };
+    const auto start = [&] {
+        RunCatalogueLoaders(progress);
+        CloseCatalogueDatabases();
+    };
+    start();  // the first start seeds the catalogue
+    EXPECT_TRUE(warned.isEmpty()) << warned.join(QLatin1Char('|')).toStdString();
+    const QString plates = root.path() + QStringLiteral("/DataBases/Materials/Plates.sqlite");
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(plates + suffix);
+    start();
+    ASSERT_EQ(warned.size(), 1);
+    EXPECT_TRUE(warned.first().contains(QStringLiteral("Plates.sqlite")));
+    EXPECT_TRUE(asked.isEmpty());
+    warned.clear();
+    start();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().contains(QStringLiteral("Plates.sqlite")));
+    EXPECT_EQ(warned.size(), 1) << "no: nothing tidied, and said so";
+    ClearCatalogueLoaders();
+    Paths::SetProgramFolder(QString());
 }
 
 // A row made in memory reaches the file only when it is posted or saved; a posted row under a

@@ -184,8 +184,5 @@ TLoadProgress TStartupForm::Progress()
     return {[this](const QString &caption, int count) { BeginLoadStage(caption, count); },
             [this](int position) { StepLoadStage(position); }, [this] { EndLoadStage(); },
             [this](const QString &text) { ShowMessage(this, QMessageBox::Warning, TranslateText("Предупреждение"), text); },
-            [this](const QString &question) {
-                return QMessageBox::question(this, TranslateText("Подтверждение"), question, QMessageBox::Yes | QMessageBox::No,
-                                             QMessageBox::No) == QMessageBox::Yes;
-            }};
+            [this](const QString &question) { return AskYesNo(this, TranslateText("Подтверждение"), question); }};
 }

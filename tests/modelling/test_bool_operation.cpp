@@ -202,14 +202,21 @@ TEST(BoolOperation, SeamTakesTheTextureOfA)
                           textured(Box(0.5f, 0.25f, 0.375f, 1.5f, 1.25f, 1.375f, "B"), 10, "stone"), BoolOpKind::BO_OR);
     ASSERT_TRUE(out.mesh);
     EXPECT_TRUE(out.messages.isEmpty());
+    // Only B's own corners keep B's coordinates: the seam, on both meshes' faces, takes A's.
+    // Of B's eight corners one lies inside A and goes.
+    int ofB = 0;
     for (const ObjVertex &v : out.mesh->vertices) {
         if (v.u >= 10) {
+            ++ofB;
             EXPECT_EQ(v.u, 10 + v.x);  // a corner of B
+            const bool corner = (v.x == 0.5f || v.x == 1.5f) && (v.y == 0.25f || v.y == 1.25f) && (v.z == 0.375f || v.z == 1.375f);
+            EXPECT_TRUE(corner) << v.x << " " << v.y << " " << v.z;
         } else {
             EXPECT_NEAR(v.u, v.x, 1e-5) << v.x << " " << v.y << " " << v.z;
             EXPECT_NEAR(v.v, v.y, 1e-5) << v.x << " " << v.y << " " << v.z;
         }
     }
+    EXPECT_EQ(ofB, 7);
     ASSERT_EQ(out.mesh->MaterialCount(), 2);
     EXPECT_EQ(out.mesh->materials[0].name, QStringLiteral("wood"));
     EXPECT_EQ(out.mesh->materials[1].textureName, QStringLiteral("stone.jpg"));

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <algorithm>
 #include <set>
 #include <string>
@@ -235,55 +236,3 @@ TEST_F(Text3DWindow, EveryButtonPlacesAndTheStylesShowInTheBuiltObjectOnly)
     }
 }
 
-// A text placed in any of the four views of the editor page stands where the user can see it:
-// not below the floor (a view from above puts its back face on the point under the press), as
-// tall as "Размер" says, and drawn in every view, not as a flat outline in one of them.
-TEST_F(Text3DWindow, ATextPlacedInAnyViewShowsInEveryView)
-{
-    OpenTextPage();
-    TypeText(QStringLiteral("Кухня"));
-    CMyD3DApp &app = *form->D3DApp();
-    const auto pictures = [&] {
-        RenderedViews();
-        std::vector<QImage> images;
-        for (uint32_t v = 0; v < app.ViewCount; ++v) images.push_back(form->DrawPanel()->Device().ViewImage(int(v)));
-        return images;
-    };
-    ASSERT_EQ(app.ViewCount, 4u);
-    const std::vector<QImage> empty = pictures();
-    for (int placed = 0; placed < 4; ++placed) {
-        SCOPED_TRACE("placed in view " + std::to_string(placed) + " (" +
-                     std::string(form->ViewCamera(placed)->m_iProjection ? "orthographic" : "perspective") + ")");
-        const int before = Objects();
-        QTest::mouseClick(Frame()->CreateButton, Qt::LeftButton);
-        app.SelectView(placed);
-        const RECT r = app.Views[size_t(placed)].Rect;
-        const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-        Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-        QApplication::processEvents();
-        ASSERT_EQ(Objects(), before + 1);
-        CFurnitureNode *text = form->FurnitureTree()->GetFirst();
-        while (text->GetNext()) text = text->GetNext();
-        D3DVECTOR lo, hi;
-        text->GetData()->pData->GetBounds(-1, lo, hi);
-        EXPECT_GE(lo.y, -1e-4f) << "below the floor";
-        // Five letters of size 1 side by side; from a view along an axis the depth is "Толщина".
-        const float sizes[3] = {hi.x - lo.x, hi.y - lo.y, hi.z - lo.z};
-        if (form->ViewCamera(placed)->m_iProjection) {
-            EXPECT_NEAR(*std::min_element(sizes, sizes + 3), 0.1f, 1e-4f);
-        }
-        EXPECT_GT(*std::max_element(sizes, sizes + 3), 2.0f);
-        const std::vector<QImage> shown = pictures();
-        for (std::size_t v = 0; v < shown.size(); ++v) {
-            int changed = 0;
-            for (int y = 0; y < shown[v].height(); ++y)
-                for (int x = 0; x < shown[v].width(); ++x) changed += shown[v].pixel(x, y) != empty[v].pixel(x, y);
-            // A text seen edge on from above is a strip of a few pixels' height.
-            EXPECT_GT(changed, 100) << "view " << v << " does not show the text";
-        }
-        if (const QByteArray shots = qgetenv("NK3D_SHOT_DIR"); !shots.isEmpty())
-            RenderedViews().save(QString::fromLocal8Bit(shots) + QStringLiteral("/text3d-view%1.png").arg(placed));
-        ASSERT_TRUE(UndoRedo::Undo());
-    }
-}

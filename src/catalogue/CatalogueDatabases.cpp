@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
 #include <QSet>
 
 namespace Catalogue {
@@ -147,12 +148,7 @@ void TCatalogueDatabases::Open()
     for (TDBATableBase *t : CatalogueTables) t->Load();
     UpgradeAttsUnits();
 
-    // A fresh folder makes every file; one missing among others is lost data, not a new catalogue.
-    if (anyFile && !FUnread.isEmpty()) {
-        Warnings << TranslateText("Файлы каталога отсутствуют или пусты: ") + FUnread.join(QStringLiteral(", ")) +
-                        TranslateText(". Очистка каталога не выполнялась.");
-        return;
-    }
+    if (!TidyAllowed(anyFile)) return;
     // The tidy is one change of the catalogue: a crash inside it leaves the files as they were.
     TCatalogueAction action(&FJournal);
     RemoveOrphans(*TablePlateDirectory, *TablePlateDirectory);
@@ -168,6 +164,48 @@ void TCatalogueDatabases::Open()
     RemoveUnreachableRows(*TableFoldersFurniture, *TableFurnitures);
     RemoveUnreachableRows(*TableFoldersPattern, *TablePatterns);
     action.Commit();
+}
+
+bool TCatalogueDatabases::TidyAllowed(bool anyFile)
+{
+    // A fresh folder makes every file; one missing among others is lost data, not a new catalogue.
+    // The next opening finds the file made empty and whole-looking, so the finding is kept on disk.
+    QFile held(HeldTidyFile());
+    if (anyFile && !FUnread.isEmpty()) {
+        QStringList names = FUnread;
+        if (held.open(QIODevice::ReadOnly)) {
+            for (const QString &n : QString::fromUtf8(held.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                if (!names.contains(n)) names << n;
+            held.close();
+        }
+        QSaveFile out(HeldTidyFile());
+        if (out.open(QIODevice::WriteOnly)) {
+            out.write(names.join(QLatin1Char('\n')).toUtf8());
+            out.commit();
+        }
+        Warnings << TranslateText("Файлы каталога отсутствуют или пусты: ") + FUnread.join(QStringLiteral(", ")) +
+                        TranslateText(". Очистка каталога не выполнялась.");
+        return false;
+    }
+    if (!held.exists()) return true;
+    QString names;
+    if (held.open(QIODevice::ReadOnly)) names = QString::fromUtf8(held.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QStringLiteral(", "));
+    held.close();
+    const QString question = TranslateText("При одном из прошлых запусков файлы каталога отсутствовали или были пусты: ") +
+                             names +
+                             TranslateText(". Очистка каталога удалит материалы и записи, на которые ссылались строки этих файлов. "
+                                           "Выполнить очистку каталога?");
+    if (!ConfirmTidy || !ConfirmTidy(question)) {
+        Warnings << TranslateText("Файлы каталога отсутствовали или были пусты: ") + names +
+                        TranslateText(". Очистка каталога не выполнялась.");
+        return false;
+    }
+    if (!held.remove()) {
+        Warnings << TranslateText("Файл не удаляется: ") + QDir::toNativeSeparators(HeldTidyFile()) +
+                        TranslateText(". Очистка каталога не выполнялась.");
+        return false;
+    }
+    return true;
 }
 
 void TCatalogueDatabases::RemoveOrphans(TDBATableBase &folders, TDBATableBase &items)
@@ -427,7 +465,8 @@ bool SeedDefaultCatalogue(const QString &defaultFolder, const QString &dataRoot)
 }
 
 void OpenCatalogueDatabases(std::function<void(const QString &, int)> begin, std::function<void(int)> step,
-                            std::function<void()> end, const std::optional<TCatalogueSeed> &copied)
+                            std::function<void()> end, const std::optional<TCatalogueSeed> &copied,
+                            std::function<bool(const QString &)> confirmTidy)
 {
     const QString root = Paths::ProgramFolder();
     const QString defaultFolder = DefaultCatalogueFolder();
@@ -446,7 +485,9 @@ void OpenCatalogueDatabases(std::function<void(const QString &, int)> begin, std
     set->CatalogueLoadBegin = std::move(begin);
     set->CatalogueLoadStep = std::move(step);
     set->CatalogueLoadEnd = std::move(end);
+    set->ConfirmTidy = std::move(confirmTidy);
     set->Open();
+    set->ConfirmTidy = nullptr;
     // After the start-up the splash is gone: its closures must not be called again.
     set->CatalogueLoadBegin = nullptr;
     set->CatalogueLoadStep = nullptr;

@@ -31,8 +31,13 @@ public:
     // Opens the files, makes, loads and tidies the tables. A file that cannot be opened raises
     // an error naming it. A save a crash left half done is put back first. A file that is
     // missing or empty while others hold rows is named in Warnings, and then nothing is tidied:
-    // rows another table names may be in the file that could not be read.
+    // rows another table names may be in the file that could not be read. That finding is kept
+    // in the folder (HeldTidyFile): later openings tidy nothing either until ConfirmTidy, told
+    // which files were missing, agrees (without it nothing is deleted and Warnings says so).
     void Open();
+    std::function<bool(const QString &question)> ConfirmTidy;
+    // The file that holds back the tidy, naming the files once found missing or empty.
+    QString HeldTidyFile() const { return FFolder + QStringLiteral("/TidyHeld.txt"); }
 
     // A write waits this long for another program's lock.
     int BusyTimeoutMs = 5000;
@@ -63,6 +68,9 @@ public:
 
 private:
     TDbConnection &Connect(const QString &file);
+    // False when the tidy is held back (a file missing or empty now or at an earlier opening
+    // and the user did not agree); Warnings then says so.
+    bool TidyAllowed(bool anyFile);
     template <class T> T *Register(std::unique_ptr<T> table, const char *caption, bool unique);
 
     QString FFolder;
@@ -95,7 +103,8 @@ TCatalogueDatabases *CatalogueDatabases();
 // `copied`: the first start's copies when they were made before (on the start-up's thread of
 // copies); they count only for the same data root and default catalogue.
 void OpenCatalogueDatabases(std::function<void(const QString &, int)> begin, std::function<void(int)> step,
-                            std::function<void()> end, const std::optional<TCatalogueSeed> &copied = std::nullopt);
+                            std::function<void()> end, const std::optional<TCatalogueSeed> &copied = std::nullopt,
+                            std::function<bool(const QString &)> confirmTidy = nullptr);
 // Saves and closes the program's catalogue (at exit).
 void CloseCatalogueDatabases();
 // Where the default catalogue built with the program lies (for a program in `programFolder`).

@@ -111,7 +111,7 @@ void InstallMaterialLookups()
 void InstallCatalogueDatabases(std::optional<TCatalogueSeed> copied)
 {
     AddCatalogueLoader(1, [copied = std::move(copied)](const TLoadProgress &progress) {
-        OpenCatalogueDatabases(progress.Begin, progress.Step, progress.End, copied);
+        OpenCatalogueDatabases(progress.Begin, progress.Step, progress.End, copied, progress.Ask);
         if (progress.Warn && CatalogueDatabases())
             for (const QString &text : CatalogueDatabases()->Warnings) progress.Warn(text);
     });

@@ -262,11 +262,77 @@ uint32_t CControler::Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint
     return bytes;
 }
 
+void CControler::SelectAgain(const std::vector<uint64_t> &ids)
+{
+    CFurnitureTree *tree = CFurnitureTree::Current();
+    if (tree)
+        tree->DeselectAll();
+    // The current common placement goes back into its objects first.
+    Select(nullptr);
+    for (uint64_t id : ids) {
+        CFurnitureAbout *about = CFurnitureAbout::FindById(id);
+        if (!about)
+            continue;
+        if (tree) {
+            int index = 0;
+            for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext(), ++index)
+                if (n->HasAbout() && n->GetAbout() == about)
+                    tree->SelectAt(index);
+        }
+        AddToSelection(about);
+    }
+}
+
+namespace {
+// The placement of the objects selected when the step was made. The images are those of the
+// controller (its objects and their common placement), and each one is taken with the same
+// objects selected: after the undo of other steps something else may be selected, and its
+// image would make the redo put back the wrong objects.
+class TControlerPlacementUndo : public UndoRedo::TCAUndoRedo {
+public:
+    TControlerPlacementUndo(uint32_t kind, CControler *controler, uint32_t options)
+        : FKind(kind), FControler(controler), FOptions(options)
+    {
+        FObjects.push_back(controler);
+        for (const CFurnitureAbout *a : controler->m_rgpfaRef)
+            FIds.push_back(a->ID());
+        FData[0] = Snapshot();
+    }
+    uint32_t Kind() const override { return FKind; }
+    void Undo() override { Swap(); }
+    void Redo() override { Swap(); }
+
+private:
+    QByteArray Snapshot()
+    {
+        return UndoRedo::Detail::Image(
+            [&](InfoFurniture::TMemoryCursor *c, int mode) { return CControler::Memory(FControler, c, mode, FOptions); });
+    }
+    void Swap()
+    {
+        FControler->SelectAgain(FIds);
+        FData[FNum] = Snapshot();
+        FNum = 1 - FNum;
+        const QByteArray image = std::exchange(FData[FNum], QByteArray());
+        NK_CHECK_TEXT(!image.isNull(), "Data[ FNum ]");
+        UndoRedo::Detail::Restore(
+            image, [&](InfoFurniture::TMemoryCursor *c, int mode) { return CControler::Memory(FControler, c, mode, FOptions); });
+    }
+
+    uint32_t FKind;
+    CControler *FControler;
+    uint32_t FOptions;
+    std::vector<uint64_t> FIds;
+    int FNum = 1;
+    QByteArray FData[2];
+};
+}
+
 bool AddControlerUndoRecord(uint32_t kind, CControler *controler, uint32_t options)
 {
     if (!UndoRedo::IsKindEnabled(kind))
         return false;
-    return UndoRedo::AddRecord(std::make_unique<UndoRedo::TPUndoRedoChange<CControler>>(kind, controler, options));
+    return UndoRedo::AddRecord(std::make_unique<TControlerPlacementUndo>(kind, controler, options));
 }
 
 void CControler::StoreSelectionKeys()

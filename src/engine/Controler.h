@@ -64,6 +64,8 @@ public:
     {
         return c->Memory(cursor, mode, options);
     }
+    // Selects the objects of these identifiers (those still there), as an undo step had them.
+    void SelectAgain(const std::vector<uint64_t> &ids);
     void StoreSelectionKeys();
     void RestoreSelectionKeys();
     bool SaveSelection() override;

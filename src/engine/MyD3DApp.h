@@ -92,6 +92,8 @@ struct _COMPLEXMESH : public ISceneMesh {
     bool Hidden() const override { return IsHidden; }
     bool Flag8() const override { return IsFlag8; }
     void SetFlag8(bool value) override { IsFlag8 = value; }
+    std::pair<bool, bool> ShadowSwitches() const override;
+    void SetShadowSwitches(std::pair<bool, bool> switches) override;
     void GetMeshBounds(D3DVECTOR &minimum, D3DVECTOR &maximum) const override;
     int MaterialCount() const override;
     MATERIALRECORD GetMaterialRecord(int group) const override;

@@ -95,6 +95,18 @@ TEXTURESTATE &_COMPLEXMESH::TextureState(int group)
     return TextureStates[g];
 }
 
+std::pair<bool, bool> _COMPLEXMESH::ShadowSwitches() const
+{
+    return mesh_ ? std::pair(mesh_->CastsShadows, mesh_->ReceivesShadows) : std::pair(true, true);
+}
+
+void _COMPLEXMESH::SetShadowSwitches(std::pair<bool, bool> switches)
+{
+    if (!mesh_) return;
+    mesh_->CastsShadows = switches.first;
+    mesh_->ReceivesShadows = switches.second;
+}
+
 void _COMPLEXMESH::SetWorldMatrix(const D3DMATRIX &world)
 {
     if (MeshMaterials())

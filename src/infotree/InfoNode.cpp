@@ -657,6 +657,18 @@ void TInfoFurnitureNode::Analyse(bool quick)
     if (FOrigin == 0) FOrigin = FIsGroup ? 2 : 1;
 }
 
+void TInfoFurnitureNode::AnalyseAs(int32_t type)
+{
+    const int32_t forced = std::exchange(ForcedNodeType, type);
+    try {
+        Analyse(false);
+    } catch (...) {
+        ForcedNodeType = forced;
+        throw;
+    }
+    ForcedNodeType = forced;
+}
+
 void TInfoFurnitureNode::Classify()
 {
     if (!FNode) return;
@@ -696,6 +708,7 @@ void TInfoFurnitureNode::RebuildEngineMesh()
     // The new mesh starts shown: a hidden node stays hidden.
     const bool visible = IsVisible();
     const uint32_t flags = data->m_pMesh->InsertFlags();
+    const std::pair<bool, bool> shadows = data->m_pMesh->ShadowSwitches();
     engine->RemoveComplexMesh(data->m_pMesh);
     data->m_pMesh = engine->AddComplexMesh(*data->pData, flags);
     if (!data->m_pMesh) return;
@@ -703,6 +716,7 @@ void TInfoFurnitureNode::RebuildEngineMesh()
     const CFurnitureAbout *about = FNode->GetAbout();
     data->m_pMesh->SetWorldMatrix(about->m_mWorld);
     engine->SetMeshColour(data->m_pMesh, about->m_vColour.x, about->m_vColour.y, about->m_vColour.z);
+    data->m_pMesh->SetShadowSwitches(shadows);
     if (!visible) engine->HideMesh(data->m_pMesh);
 }
 
@@ -792,17 +806,7 @@ void TInfoFurnitureNode::Update(bool *boundsPending)
         else if (scene && FNode) scene->UpdateNodeBounds(FNode);
         // Taken before the analysis: retyping a panel makes the mesh again through Update, which
         // must not analyse once more (it would recurse until the stack ran out).
-        if (std::exchange(FUpdateAnalysis, false)) {
-            const int32_t forced = ForcedNodeType;
-            ForcedNodeType = FType;
-            try {
-                Analyse(false);
-            } catch (...) {
-                ForcedNodeType = forced;
-                throw;
-            }
-            ForcedNodeType = forced;
-        }
+        if (std::exchange(FUpdateAnalysis, false)) AnalyseAs(FType);
         TurnFacesOut();
     }
     CFurnitureBrush *data = FNode && FNode->IsChild() ? FNode->GetData() : nullptr;

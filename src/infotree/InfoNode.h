@@ -166,6 +166,8 @@ public:
 
     // -- analysis (the panel analysis fills the records through the services)
     void Analyse(bool quick);
+    // Analyses with the type given kept (0: the analysis types the node).
+    void AnalyseAs(int32_t type);
     void Classify();
     void ClearData(bool removeChildren);
     // Applies the pending changes to the scene object; a hidden leaf keeps them. Given a flag,

@@ -180,7 +180,9 @@ void TInfoFurnitureNode::MemoryFields(TInfoMemory &m)
         m.Field(FAxisZ);
     }
     if (v >= 3) m.Add(MemorySubBlocks(cursor, m.Mode(), options));
-    if (reading && !FIsGroup && InfoObjs.empty() && !putOff && InfoTreeServices().AnalyseNode) Analyse(false);
+    // An unanalysed node is analysed, not retyped: a stored type leads the analysis.
+    if (reading && !FIsGroup && InfoObjs.empty() && !putOff && InfoTreeServices().AnalyseNode)
+        AnalyseAs(FType != TypeUnassigned ? FType : ForcedNodeType);
     if (v >= 12) MemoryMaster(m);
     if (v >= 13) m.Field(FHeightAboveFloor);
     if (reading && v < 6) {

@@ -132,7 +132,26 @@ void RecordMeshes(const std::vector<TInfoFurnitureNode *> &leaves)
 }
 }
 
-bool ScaleNode(TInfoFurnitureNode *node, std::vector<TZoneScaling> &zones, double target)
+namespace {
+// Every vertex of the leaves moves by `distance` (metres, world) along the unit axis: a zone
+// below the whole object, four times as wide as the move, grown or shrunk by the move.
+void ShiftLeaves(const std::vector<TInfoFurnitureNode *> &leaves, const D3DVECTOR &axis, double minimum, double distance)
+{
+    if (std::fabs(distance) < 1e-9) return;
+    TZoneScaling below;
+    below.Direction = axis;
+    const double width = 4 * std::fabs(distance);
+    const float at = static_cast<float>(minimum - width);
+    SetBorders(below, {axis.x * at, axis.y * at, axis.z * at}, width);
+    for (TInfoFurnitureNode *leaf : leaves) {
+        D3DVECTOR d = below.Direction, b1 = below.Border1, b2 = below.Border2;
+        ToLocal(leaf, d, b1, b2);
+        for (const auto &record : leaf->InfoObjs) ScaleAtZone(*record, d, b1, b2, 1 + 2 * distance / width, false);
+    }
+}
+}
+
+bool ScaleNode(TInfoFurnitureNode *node, std::vector<TZoneScaling> &zones, double target, bool keepMinimum)
 {
     // A size that is no number, or none at all, would leave vertices without a place.
     if (!node || !std::isfinite(target) || target <= 0) return false;
@@ -150,6 +169,7 @@ bool ScaleNode(TInfoFurnitureNode *node, std::vector<TZoneScaling> &zones, doubl
     auto [minimum, extent] = NodeExtent(node, axis);
     // Without zone width or extent the factor and the border update would divide by zero.
     if (width <= 0 || extent <= 0) return true;
+    const double startMinimum = minimum;
     std::vector<TInfoFurnitureNode *> leaves;
     CollectLeaves(node, leaves);
     RecordMeshes(leaves);
@@ -183,6 +203,14 @@ bool ScaleNode(TInfoFurnitureNode *node, std::vector<TZoneScaling> &zones, doubl
         width = 0;
         for (const TZoneScaling &zone : zones) width += ZoneWidth(zone);
         if (width <= 0) break;
+    }
+    if (keepMinimum) {
+        const double distance = startMinimum - NodeExtent(node, axis).first;
+        ShiftLeaves(leaves, axis, NodeExtent(node, axis).first, distance);
+        for (TZoneScaling &zone : zones)
+            for (D3DVECTOR *p : {&zone.Border1, &zone.Border2})
+                *p = {p->x + static_cast<float>(distance * axis.x), p->y + static_cast<float>(distance * axis.y),
+                      p->z + static_cast<float>(distance * axis.z)};
     }
     for (TInfoFurnitureNode *leaf : leaves) {
         for (TInfoPlane *plane : leaf->Planes) plane->Check();

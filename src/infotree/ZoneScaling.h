@@ -28,7 +28,9 @@ std::pair<double, double> NodeExtent(TInfoFurnitureNode *node, const D3DVECTOR &
 // Scales the node's object along the first zone's direction to the target size (metres); the
 // zones' borders follow. Zones without width or an object without extent change nothing; a
 // target or zone that is not a finite number, or a target not above 0, is refused (false).
-// The moved meshes go into the undo step the caller has open.
-bool ScaleNode(TInfoFurnitureNode *node, std::vector<TZoneScaling> &zones, double target);
+// The moved meshes go into the undo step the caller has open. With keepMinimum the object's
+// lowest point along the axis stays where it was (the zones grow about their middles, which
+// would sink a unit into the floor).
+bool ScaleNode(TInfoFurnitureNode *node, std::vector<TZoneScaling> &zones, double target, bool keepMinimum = false);
 
 }

@@ -254,8 +254,8 @@ void TProjectDocument::Clear()
 {
     Order.Clear();
     PriceInfoLines.ClearPriceInfo();
-    // The last project's materials would otherwise reach the next one's file and meshes.
-    ProjectMaterials().clear();
+    // The project materials are the run's, not the project's: every project opened or pasted
+    // merges into them by name, and they stay when a project is closed or a new one started.
     Drafts.Clear();
     // The tree's nodes, lamp markers among them, are gone by now: the lamps follow.
     DropLamps();

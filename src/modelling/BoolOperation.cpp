@@ -101,17 +101,49 @@ struct InPoint {
     bool ofA;  // on an edge of A's face
     uint8_t edge;
     BoolCrossing crossing;
+    // Where an edge of each face crosses the other face at the same point (edges that cross
+    // exactly), the point lies on an edge of the other face too.
+    bool onBoth = false;
+    uint8_t otherEdge = 0;
+    BoolCrossing otherCrossing;
 };
 
-BoolSegmentEnd End(const InPoint &p, bool onEdge)
+// The segment end of the point for the face of A (forA) or of B; both faces' ends share the
+// position, so that the seam welds.
+BoolSegmentEnd End(const InPoint &p, bool forA)
 {
     BoolSegmentEnd end;
     end.position = p.crossing.point;
-    end.onEdge = onEdge;
-    end.edge = p.edge;
-    end.direction = p.crossing.direction;
-    end.parameter = p.crossing.t;
+    const bool own = p.ofA == forA;
+    end.onEdge = own || p.onBoth;
+    const BoolCrossing &c = own ? p.crossing : p.otherCrossing;
+    end.edge = own ? p.edge : p.otherEdge;
+    end.direction = c.direction;
+    end.parameter = c.t;
     return end;
+}
+
+// One point met twice (an edge of each face crossing the other face where the edges cross, or
+// two edges through one corner) counts once. A point of A's edge met again on B's edge keeps
+// both edges.
+void MergeSamePoints(std::vector<InPoint> &in)
+{
+    for (std::size_t i = 0; i < in.size(); ++i)
+        for (std::size_t j = i + 1; j < in.size();) {
+            const BoolPoint3 &p = in[i].crossing.point, &q = in[j].crossing.point;
+            const float scale = 1 + std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+            const BoolPoint3 d{p.x - q.x, p.y - q.y, p.z - q.z};
+            if (d.x * d.x + d.y * d.y + d.z * d.z > 1e-12f * scale * scale) {
+                ++j;
+                continue;
+            }
+            if (in[i].ofA != in[j].ofA && !in[i].onBoth) {
+                in[i].onBoth = true;
+                in[i].otherEdge = in[j].edge;
+                in[i].otherCrossing = in[j].crossing;
+            }
+            in.erase(in.begin() + std::ptrdiff_t(j));
+        }
 }
 
 class BoolOperation {
@@ -215,19 +247,20 @@ private:
                 in.push_back({false, uint8_t(k), crossings[1][k]});
         }
         hit = !in.empty();
+        MergeSamePoints(in);
         if (in.size() > 2) return false;
         if (in.size() < 2) return true;
         BoolSegment sa, sb;
         if (in[0].ofA == in[1].ofA) {
-            const bool onA = in[0].ofA;
-            sa.first = End(in[0], onA);
-            sa.second = End(in[1], onA);
-            sb.first = End(in[0], !onA);
-            sb.second = End(in[1], !onA);
-        } else {
             sa.first = End(in[0], true);
-            sa.second = End(in[1], false);
-            sb.first = End(in[1], true);
+            sa.second = End(in[1], true);
+            sb.first = End(in[0], false);
+            sb.second = End(in[1], false);
+        } else {
+            // A's points come first: the one on A's edge starts A's segment, the one on B's B's.
+            sa.first = End(in[0], true);
+            sa.second = End(in[1], true);
+            sb.first = End(in[1], false);
             sb.second = End(in[0], false);
         }
         const BoolPoint3 na = FaceNormal(FA, fi), nb = FaceNormal(FB, fj);

@@ -108,6 +108,16 @@ private:
         p.direction = end.direction;
         p.parameter = end.parameter;
         p.texture = texture;
+        // Two segments may end at one point of an edge (another face's edge crossing this one
+        // there): it is one boundary point.
+        if (p.onEdge)
+            for (int32_t i = 0; i < static_cast<int32_t>(FGraph.points.size()); ++i) {
+                BoolGraphPoint &q = FGraph.points[i];
+                if (q.onEdge && !q.corner && q.edgeNumber == p.edgeNumber && q.x == p.x && q.y == p.y && q.z == p.z) {
+                    q.texture |= texture;
+                    return i;
+                }
+            }
         const auto index = static_cast<int32_t>(FGraph.points.size());
         FGraph.points.push_back(p);
         if (p.onEdge) LinkOnEdge(index);

@@ -1,4 +1,5 @@
 #pragma once
+#include <utility>
 // What the scene tree needs of the 3D engine, as small interfaces the engine fills:
 // ISceneMesh is the engine's scene mesh of one leaf (its `_COMPLEXMESH`), ISceneEngine the scene
 // application that builds, colours and removes them. A tree without engine gets no meshes.
@@ -34,6 +35,9 @@ public:
     virtual bool Hidden() const = 0;
     virtual bool Flag8() const = 0;
     virtual void SetFlag8(bool value) = 0;
+    // The user's shadow switches (cast, receive), which a mesh made again takes over.
+    virtual std::pair<bool, bool> ShadowSwitches() const { return {true, true}; }
+    virtual void SetShadowSwitches(std::pair<bool, bool>) {}
     // Builds what the engine put off until first use, before the data it reads goes away.
     virtual void Realize() {}
     virtual void GetMeshBounds(D3DVECTOR &minimum, D3DVECTOR &maximum) const = 0;

@@ -13,6 +13,8 @@ struct TLoadProgress {
     std::function<void()> End;
     // A finding the user must hear of although the start-up goes on (a translated text).
     std::function<void(const QString &text)> Warn;
+    // A question the start-up cannot answer for the user (true: yes); none answers no.
+    std::function<bool(const QString &question)> Ask;
 };
 
 // A catalogue loader (materials catalogue, objects catalogue): opens its databases, loads its

@@ -4,6 +4,9 @@
 #include "TestPaths.h"
 #include "CatalogueFixture.h"
 #include "ReadyChild.h"
+#include "catalogue/CatalogueSetup.h"
+#include "framework/Paths.h"
+#include "startup/StartupSteps.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -186,6 +189,92 @@ TEST_F(CrashTest, AMissingOrEmptyFileIsReportedAndNothingIsTidied)
         EXPECT_EQ(Column(QStringLiteral("Materials.sqlite"), QStringLiteral("Materials"), QStringLiteral("Name")), before);
         for (const QString &file : QDir(Folder()).entryList(QDir::Files | QDir::NoDotAndDotDot)) QFile::remove(File(file));
     }
+}
+
+// The start after one that found a file missing makes that file anew, empty of rows: its tidy
+// would delete every render material only the lost plates named. The finding outlives the
+// start; every later start asks first, and deletes only when the user agrees.
+TEST_F(CrashTest, TheTidyWaitsForTheUserAfterAStartThatFoundAFileMissing)
+{
+    struct TCase {
+        const char *name;
+        bool hook, answer;
+    } const cases[] = {{"no one to ask", false, false}, {"the user says no", true, false}, {"the user agrees", true, true}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeCatalogue();
+        const QStringList before = Column(QStringLiteral("Materials.sqlite"), QStringLiteral("Materials"), QStringLiteral("Name"));
+        ASSERT_TRUE(before.contains(QStringLiteral("Gen0")));
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(File(QStringLiteral("Plates.sqlite") + suffix));
+        OpenSet();
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE(start);
+            QStringList asked;
+            {
+                auto set = std::make_unique<TCatalogueDatabases>(Folder());
+                if (c.hook)
+                    set->ConfirmTidy = [&](const QString &question) {
+                        asked << question;
+                        return c.answer;
+                    };
+                set->Open();
+                const bool tidied = c.answer && start == 0;
+                EXPECT_EQ(set->Warnings.isEmpty(), c.answer);
+                if (!set->Warnings.isEmpty()) {
+                    EXPECT_TRUE(set->Warnings.first().contains(QStringLiteral("Plates.sqlite"))) << set->Warnings.first().toStdString();
+                }
+                EXPECT_EQ(asked.size(), c.hook && (start == 0 || !c.answer) ? 1 : 0);
+                if (!asked.isEmpty()) {
+                    EXPECT_TRUE(asked.first().contains(QStringLiteral("Plates.sqlite"))) << asked.first().toStdString();
+                }
+                EXPECT_EQ(QFileInfo::exists(set->HeldTidyFile()), !c.answer);
+                if (tidied) {
+                    EXPECT_EQ(set->TableMaterials->FindByName(QStringLiteral("Gen0")), nullptr);
+                }
+            }
+            EXPECT_EQ(Column(QStringLiteral("Materials.sqlite"), QStringLiteral("Materials"), QStringLiteral("Name")).contains(
+                          QStringLiteral("Gen0")),
+                      !c.answer);
+        }
+        for (const QString &file : QDir(Folder()).entryList(QDir::Files | QDir::NoDotAndDotDot)) QFile::remove(File(file));
+    }
+}
+
+// The program's catalogue loader, as the start-up runs it: the missing file is told through the
+// start-up's warning, and at the next start the held tidy is asked through its question.
+TEST_F(CrashTest, TheStartUpTellsAndAsksThroughItsProgress)
+{
+    QTemporaryDir root;
+    Paths::SetProgramFolder(root.path());
+    ClearCatalogueLoaders();
+    InstallCatalogueDatabases();
+    QStringList warned, asked;
+    TLoadProgress progress;
+    progress.Warn = [&](const QString &text) { warned << text; };
+    progress.Ask = [&](const QString &question) {
+        asked << question;
+        return false;
+    };
+    const auto start = [&] {
+        RunCatalogueLoaders(progress);
+        CloseCatalogueDatabases();
+    };
+    start();  // the first start seeds the catalogue
+    EXPECT_TRUE(warned.isEmpty()) << warned.join(QLatin1Char('|')).toStdString();
+    const QString plates = root.path() + QStringLiteral("/DataBases/Materials/Plates.sqlite");
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(plates + suffix);
+    start();
+    ASSERT_EQ(warned.size(), 1);
+    EXPECT_TRUE(warned.first().contains(QStringLiteral("Plates.sqlite")));
+    EXPECT_TRUE(asked.isEmpty());
+    warned.clear();
+    start();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().contains(QStringLiteral("Plates.sqlite")));
+    EXPECT_EQ(warned.size(), 1) << "no: nothing tidied, and said so";
+    ClearCatalogueLoaders();
+    Paths::SetProgramFolder(QString());
 }
 
 // A row made in memory reaches the file only when it is posted or saved; a posted row under a

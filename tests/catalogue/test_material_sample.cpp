@@ -131,7 +131,7 @@ TEST_F(MaterialSampleTest, ThePlateAndEdgeSamplesTakeTheirRows)
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_EQ(objects[0]->GetMaterialName(0), plate->GetName());
 
-    TDBRowEdgeMaterial *band = db->TableEdgeMaterials->FindByName(QStringLiteral("Кромка Белый 2 мм"));
+    TDBRowEdgeMaterial *band = db->TableEdgeMaterials->FindByName(QStringLiteral("Кромка Белый 18x2 мм"));
     ASSERT_TRUE(band);
     // A plate as thick as the band is wide (to 0.1 mm), after others of other thicknesses.
     band->SizeZ = 0.02750001;

@@ -135,9 +135,7 @@ TEST_F(DimensionsWindow, AnOverallDimensionIsDrawnSavedOpenedFollowsTheBoxAndIsD
     EXPECT_EQ(item->ValueText, QStringLiteral("600"));
     EXPECT_EQ(item->BindA->Kind, Dimensions::TBindPoint::Vertex);
     EXPECT_EQ(item->BindB->Kind, Dimensions::TBindPoint::Vertex);
-    App().Render();
-    QApplication::processEvents();
-    const QImage shot = GrabWithViews(form.get());
+    const QImage shot = RenderedViews();
     shot.save(dir.filePath(QStringLiteral("drawn.png")));
     if (qEnvironmentVariableIsSet("NK3D_SHOTS")) shot.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/dimension.png"));
 
@@ -255,7 +253,7 @@ TEST_F(DimensionsWindow, ALabelIsTypedIntoWithADoubleClickAndKeepsItsTextThrough
     EXPECT_EQ(App().RendersDone, renders);
     EXPECT_NE(phases[0], phases[1]);
     for (const QRgb phase : phases) EXPECT_TRUE(phase == qRgb(0, 0, 0) || phase == qRgb(255, 255, 255)) << std::hex << phase;
-    const QImage shot = GrabWithViews(form.get());
+    const QImage shot = RenderedViews();
     if (qEnvironmentVariableIsSet("NK3D_SHOTS")) shot.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/typed.png"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QApplication::sendEvent(form->DrawPanel(), &enter);
@@ -454,9 +452,7 @@ TEST_F(DimensionsWindow, AnAngleAndAnEdgeLineArePlacedOnTheBoxEdgesSavedAndOpene
     EXPECT_NEAR(double(angle->Angle), M_PI / 2, 1e-4);
     frame->Button(QStringLiteral("AddLine"))->click();
     Click((a + b) / 2 + QPoint(0, 1));
-    App().Render();
-    QApplication::processEvents();
-    const QImage shot = GrabWithViews(form.get());
+    const QImage shot = RenderedViews();
     if (qEnvironmentVariableIsSet("NK3D_SHOTS")) shot.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/angle.png"));
     const auto styles = [this] {
         QString s;
@@ -551,9 +547,7 @@ TEST_F(DimensionsWindow, AClickHatchesTheFrontFaceOfTheBoxTheAnalysisFound)
     const QPoint middle = ScreenPoint(App(), {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, lo.z});
     frame->Button(QStringLiteral("AddShadingSize"))->click();
     Click(middle);
-    App().Render();
-    QApplication::processEvents();
-    const QImage shot = GrabWithViews(form.get());
+    const QImage shot = RenderedViews();
     if (qEnvironmentVariableIsSet("NK3D_SHOTS")) shot.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/hatch.png"));
     ASSERT_FALSE(Baze().Items().empty());
     auto *hatch = dynamic_cast<Dimensions::TSizeShading *>(Baze().Items()[0].get());
@@ -611,9 +605,7 @@ TEST_F(DimensionsWindow, AnRIsPlacedOnARoundedCornerTheAnalysisFound)
     Send(QEvent::MouseMove, onArc, Qt::NoButton, Qt::NoButton);
     EXPECT_NE(Baze().CurrentRadius, -1);
     Click(onArc);
-    App().Render();
-    QApplication::processEvents();
-    const QImage shot = GrabWithViews(form.get());
+    const QImage shot = RenderedViews();
     if (qEnvironmentVariableIsSet("NK3D_SHOTS")) shot.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/radius.png"));
     Dimensions::TSizeRadial *radial = nullptr;
     for (const auto &item : Baze().Items())

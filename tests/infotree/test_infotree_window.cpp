@@ -81,9 +81,7 @@ protected:
     // Pure blue pixels of the rendered window (the zone lines' colour); saved when named.
     int BluePixels(const QString &file)
     {
-        App().Render();
-        QApplication::processEvents();
-        const QImage shot = GrabWithViews(form.get());
+        const QImage shot = RenderedViews();
         if (!file.isEmpty()) TestShots::Save(shot, file);
         int blue = 0;
         for (int y = 0; y < shot.height(); ++y)
@@ -100,11 +98,9 @@ protected:
     };
     TOverlayPixels OverlayPixels(const QString &file)
     {
-        App().Render();
-        QApplication::processEvents();
-        if (!file.isEmpty()) TestShots::Save(GrabWithViews(form.get()), file);
+        if (!file.isEmpty()) TestShots::Save(RenderedViews(), file);
         // The views alone: the bars' colour swatches follow the selection.
-        const QImage shot = GrabWithViews(form->DrawPanel());
+        const QImage shot = RenderedViews(form->DrawPanel());
         TOverlayPixels n;
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x) {
@@ -394,6 +390,60 @@ TEST_F(InfoTreeWindow, ZoneScalingAndTheTreesDeleteAreUndoneOneStepEach)
     Command("mmaUndo")->trigger();
     EXPECT_EQ(Tree().Count(), objects);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+// A size typed on "Трансформация" grows or shrinks the object from its lowest point on that
+// axis: a unit made taller stays on the floor, a wider one keeps its left side. A size over
+// thirty metres is refused with the field's warning and changes nothing.
+TEST_F(InfoTreeWindow, ZoneScalingKeepsTheObjectsLowestPointAndRefusesHugeSizes)
+{
+    Build();
+    LookFront();
+    struct TCase {
+        const char *name;
+        CFurnitureNode *object;
+        int axis;
+        double millimetres;
+    } const cases[] = {{"the unit taller", cabinet, 1, 600},
+                       {"the unit lower", cabinet, 1, 300},
+                       {"the shelf wider", spare, 0, 900},
+                       {"the shelf deeper", spare, 2, 550}};
+    const D3DVECTOR axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Pages()->ShowToolTab(QString());
+        Tree().DeselectAll();
+        Tree().Select(c.object);
+        // What "Трансформация" runs for the selected object.
+        Scaling()->OpenScaling();
+        ASSERT_EQ(Pages()->GetActiveToolTab(), QStringLiteral("tcInfoScaling"));
+        TInfoFurnitureNode *node = Scaling()->Node();
+        ASSERT_NE(node, nullptr);
+        const D3DVECTOR &axis = axes[c.axis];
+        const auto [lowest, extent] = InfoScaling::NodeExtent(node, axis);
+        messages.clear();
+        Scaling()->ApplySize(c.axis, 99999);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_NEAR(InfoScaling::NodeExtent(node, axis).second, extent, 1e-6);
+        // The user's shadow switches stay on the mesh the scaling makes again.
+        ISceneMesh *mesh = c.object->IsChild() ? c.object->GetData()->m_pMesh : nullptr;
+        if (mesh) mesh->SetShadowSwitches({false, false});
+        messages.clear();
+        Scaling()->ApplySize(c.axis, c.millimetres);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+        if (mesh) {
+            EXPECT_EQ(c.object->GetData()->m_pMesh->ShadowSwitches(), std::pair(false, false));
+        }
+        const auto [after, grown] = InfoScaling::NodeExtent(node, axis);
+        EXPECT_NEAR(grown, c.millimetres / 1000, 1e-4);
+        EXPECT_NEAR(after, lowest, 1e-4);
+        // The cut lines stay inside the object.
+        for (const InfoScaling::TZoneScaling &zone : Scaling()->Zones(c.axis)) {
+            const double middle = (DotProduct3(zone.Border1, axis) + DotProduct3(zone.Border2, axis)) / 2;
+            EXPECT_GT(middle, after);
+            EXPECT_LT(middle, after + grown);
+        }
+    }
 }
 
 // The panel-kind list and the catalogue-object page, in the running window: a row chosen gives

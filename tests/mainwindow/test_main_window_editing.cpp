@@ -548,8 +548,7 @@ TEST_F(MainWindowEditing, TheBoxDisplayDrawsObjectsAsTheEdgesOfTheirBoxes)
     ASSERT_TRUE(ViewWidget()->rect().contains(bounds));
     // The dark pixels of the picture inside the boxes' screen rectangle, and the middle of A.
     const auto look = [&] {
-        App().Render();
-        QApplication::processEvents();
+        RenderedViews();
         const QImage shot = ViewWidget()->grabFramebuffer();
         int dark = 0;
         for (int y = bounds.top(); y <= bounds.bottom(); ++y)

@@ -186,6 +186,69 @@ TEST_F(StartWindow, NewProjectDialogCanBeCancelledAndBuildsTheChosenRoom)
     EXPECT_TRUE(form->isEnabled());
 }
 
+// A room size outside 0.5 to 30 m is a typing slip: "Создать" names the field and builds
+// nothing; the limits themselves build. A click on the shape already chosen keeps it, so the
+// room always gets its walls.
+TEST_F(StartWindow, NewProjectDialogRefusesRoomsOutOfRangeAndKeepsOneShape)
+{
+    Click(form->StartDialog()->sbNew);
+    ASSERT_EQ(Walls().GetWallCount(), 3);
+    TNewProjectDlg *dialog = form->NewProjectDlg();
+    struct TCase {
+        TFloatEdit *TNewProjectDlg::*field;
+        const char *label;
+        double value;
+        bool built;
+    } const cases[] = {{&TNewProjectDlg::RoomWidth, "Длина:", 99999, false}, {&TNewProjectDlg::RoomLength, "Ширина:", 30001, false},
+                       {&TNewProjectDlg::RoomHeight, "Высота:", 499, false},  {&TNewProjectDlg::RoomWidth, "Длина:", 30000, true},
+                       {&TNewProjectDlg::RoomLength, "Ширина:", 500, true},   {&TNewProjectDlg::RoomHeight, "Высота:", 0, false}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " " + std::to_string(c.value));
+        form->NewItemClick();
+        ASSERT_TRUE(dialog->isVisible());
+        for (TFloatEdit *edit : {dialog->RoomWidth, dialog->RoomLength}) edit->WriteValue(4000);
+        dialog->RoomHeight->WriteValue(2700);
+        (dialog->*c.field)->WriteValue(c.value);
+        Click(dialog->Templ1);
+        messages.clear();
+        Click(dialog->CreateBtn);
+        EXPECT_EQ(dialog->isVisible(), !c.built);
+        EXPECT_EQ(Walls().GetWallCount(), c.built ? 4 : 3);
+        if (c.built) {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+            // Back to the three walls for the next case.
+            form->NewItemClick();
+            Click(dialog->Templ3);
+            Click(dialog->CreateBtn);
+            ASSERT_EQ(Walls().GetWallCount(), 3);
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.first().contains(QString::fromUtf8("от 500 до 30000 мм"))) << messages.first().toStdString();
+        EXPECT_TRUE(messages.first().contains(QString::fromUtf8(c.label))) << messages.first().toStdString();
+        dialog->close();
+        QApplication::processEvents();
+    }
+
+    form->NewItemClick();
+    dialog->RoomHeight->WriteValue(2700);
+    for (QToolButton *shape : {dialog->Templ1, dialog->Templ2, dialog->Templ3}) {
+        Click(shape);
+        Click(shape);
+        EXPECT_TRUE(shape->isChecked());
+        for (QToolButton *other : {dialog->Templ1, dialog->Templ2, dialog->Templ3})
+            if (other != shape) {
+                EXPECT_FALSE(other->isChecked());
+            }
+    }
+    Click(dialog->Templ1);
+    Click(dialog->Templ1);
+    messages.clear();
+    Click(dialog->CreateBtn);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Walls().GetWallCount(), 4);
+}
+
 TEST_F(StartWindow, ClosingTheProgramFromTheStartWindowGoesThroughTheMainWindow)
 {
     bool asked = false;
@@ -397,6 +460,41 @@ TEST_F(StartWindow, HelpButtonOpensTheStartPageOrSaysItIsMissing)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(QFileInfo(opened.front().toLocalFile()).canonicalFilePath(), QFileInfo(page.fileName()).canonicalFilePath());
     EXPECT_TRUE(start->isVisible());
+    form->OpenUrlHook = nullptr;
+}
+
+// With the data folder the program ships, every help page the program opens is there: the
+// start window's help button and "Справка" open their pages, no "Не найден файл помощи !", and
+// the drafts window's page (which it opens without the window) is shipped too.
+TEST_F(StartWindow, TheShippedDataFolderHoldsEveryHelpPageTheProgramOpens)
+{
+    Paths::SeedDataFolder(Paths::InstalledDataFolder(), dir.path());
+    QList<QUrl> opened;
+    form->OpenUrlHook = [&](const QUrl &url) { opened << url; };
+    TFormNewProject *start = form->StartDialog();
+    ASSERT_TRUE(start && start->isVisible());
+    const struct {
+        const char *page;
+        std::function<void()> open;
+    } pages[] = {{"HELP/NewProject.html", [&] { Click(start->SpeedButton2); }},
+                 {"HELP/help.html", [&] { form->findChild<QAction *>(QStringLiteral("mmaGeneralHelp"))->trigger(); }},
+                 {"HELP/Plotter.html", nullptr}};
+    for (const auto &p : pages) {
+        SCOPED_TRACE(p.page);
+        const QString file = dir.filePath(QString::fromLatin1(p.page));
+        QFile page(file);
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(page.readAll());
+        EXPECT_TRUE(text.contains(QStringLiteral("lang=\"ru\"")));
+        EXPECT_GT(text.count(QStringLiteral("<p>")), 2);
+        if (!p.open) continue;
+        messages.clear();
+        opened.clear();
+        p.open();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(QFileInfo(opened.front().toLocalFile()).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
+    }
     form->OpenUrlHook = nullptr;
 }
 

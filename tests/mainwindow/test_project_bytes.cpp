@@ -216,8 +216,9 @@ TEST(ProjectBytes, ProjectMaterialsApplyToObjectsAsTheyAreRead)
     EXPECT_FLOAT_EQ(read->GetMesh()->Materials[0].Material.diffuse.r, 0);
 }
 
-// A file's own materials follow its objects: the objects take them, the list is written back
-// as read, a new project starts without them, and a damaged list is lost alone.
+// A file's own materials follow its objects: the objects take them, they merge into the run's
+// list (kept through a new project, one element per name however often the file is read), the
+// list is written back whole, and a damaged list is lost alone.
 TEST(ProjectBytes, AFilesMaterialsColourItsObjectsAndAreWrittenBack)
 {
     TDocumentScene source;
@@ -234,10 +235,20 @@ TEST(ProjectBytes, AFilesMaterialsColourItsObjectsAndAreWrittenBack)
     };
 
     TDocumentScene loaded;
-    ProjectMaterials() = {ElemMat()};
+    ElemMat earlier;
+    earlier.name = QStringLiteral("Ранний");
+    earlier.is_texture = true;
+    earlier.texture = QStringLiteral("ab");
+    earlier.glossiness = 3;
+    earlier.diffuse_b = 0.25f;
+    QByteArray earlierImage = U32(6) + Cp1251::FromString(earlier.name) + F32(3) + F32(0) + QByteArray(1, '\x01') + U32(2) + "ab";
+    for (float v : {0.f, 0.f, 0.f, 0.f, 0.f, 0.25f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f}) earlierImage += F32(v);
+    ProjectMaterials() = {earlier};
     loaded.Doc->Clear(); // a new project, or the one before an open
-    EXPECT_TRUE(ProjectMaterials().empty());
+    ASSERT_EQ(ProjectMaterials().size(), 1u);
+    EXPECT_EQ(ProjectMaterials()[0], earlier);
     ASSERT_EQ(loaded.Doc->LoadImage(project(materials)), TProjectFile::TLoadResult::Loaded);
+    ASSERT_EQ(ProjectMaterials().size(), 2u);
     auto *read = VisibilityFlags::MeshOf(loaded.App, loaded.Tree->GetFirst());
     ASSERT_TRUE(read);
     EXPECT_FLOAT_EQ(read->GetMesh()->Materials[0].Material.diffuse.g, 1);
@@ -246,7 +257,13 @@ TEST(ProjectBytes, AFilesMaterialsColourItsObjectsAndAreWrittenBack)
     QByteArray written;
     for (const TChunk &c : SplitChunks(loaded.Doc->File.WriteImage()))
         if (c.Tag == TAG_MATERLS) written = c.Payload;
-    EXPECT_EQ(written.toHex(), materials.toHex());
+    EXPECT_EQ(written.toHex(), (I32(2) + earlierImage + element).toHex());
+    {
+        TDocumentScene again;
+        again.Doc->Clear();
+        ASSERT_EQ(again.Doc->LoadImage(project(materials)), TProjectFile::TLoadResult::Loaded);
+        EXPECT_EQ(ProjectMaterials().size(), 2u);
+    }
 
     TDocumentScene damaged;
     QStringList messages;
@@ -255,7 +272,7 @@ TEST(ProjectBytes, AFilesMaterialsColourItsObjectsAndAreWrittenBack)
     EXPECT_TRUE(TProjectFile::IsRecovered(damaged.Doc->LoadImage(project(cut))));
     EXPECT_EQ(damaged.Doc->File.LostParts(), std::vector<TChunkTag>{TAG_MATERLS});
     EXPECT_TRUE(messages.join(' ').contains(QStringLiteral("материалы проекта")));
-    EXPECT_EQ(ProjectMaterials().size(), 1u); // the list as it was
+    EXPECT_EQ(ProjectMaterials().size(), 2u); // the list as it was
     EXPECT_EQ(damaged.Tree->Count(), 1);
     ProjectMaterials().clear();
 }

@@ -7,6 +7,11 @@
 #include "ProjectIdentityFixture.h"
 
 #include "mainwindow/ui/SDIAppForm.h"
+#include "scene/FurnitureTree.h"
+#include "scene/FurnitureBrush.h"
+#include "infotree/InfoNode.h"
+#include "engine/MyD3DApp.h"
+#include "mainwindow/VisibilityFlags.h"
 #include "project/OrderInfo.h"
 #include "project/ProjectFile.h"
 #include "regimes/ViewRegime.h"
@@ -18,6 +23,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <array>
 #include <cstring>
 #include <map>
 
@@ -140,6 +146,96 @@ TEST_F(ProjectIdentityHand, SavedInThePlannerTheObjectsKeepTheirOrderAndKeys)
     EXPECT_EQ(at, expected.size()) << "OBJECTS first differs at " << at << ": "
                                    << expected.mid(at, 24).toHex(' ').toStdString() << " | "
                                    << objects.mid(at, 24).toHex(' ').toStdString();
+}
+
+// A closed box 0.5 x 0.4 x 0.3 m at (x, 0, 0): eight corners, twelve faces turned outwards,
+// one material group over all of them, as the content stream of a leaf (see Content).
+QByteArray BoxContent(float x, const char *material, const char *texture)
+{
+    const float w = 0.5f, h = 0.4f, d = 0.3f;
+    QByteArray out = I32(0) + I32(12);
+    const int quads[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    for (const auto &q : quads)
+        for (const auto &t : {std::array<int, 3>{q[0], q[1], q[2]}, std::array<int, 3>{q[0], q[2], q[3]}})
+            out += I32(t[0]) + I32(t[1]) + I32(t[2]) + QByteArray("\1\1\0\0", 4) + I32(0) + I32(0) + I32(0) + I32(1);
+    out += I32(8);
+    for (int i = 0; i < 8; ++i) {
+        const float px = x + ((i & 1) ? w : 0), py = (i & 2) ? h : 0, pz = (i & 4) ? d : 0;
+        out += Floats({px, py, pz, py, px - x, 0, 0, 1});
+    }
+    out += I32(1) + Z(material) + Z(texture) + I32(0) + I32(12);
+    for (int f = 0; f < 12; ++f) out += I32(f);
+    out += Z("Короб");
+    out += I32(0) + Z(material) + Z(texture);
+    return out + U32(0) + QByteArray(1, '\0');
+}
+
+// A text of the information tree: its length with the zero, the bytes, the zero.
+QByteArray InfoText(const QByteArray &text) { return I32(int32_t(text.size() + 1)) + text + QByteArray(1, '\0'); }
+QByteArray InfoBlock(const char *name, uint32_t version, const QByteArray &fields)
+{
+    const QByteArray framed = InfoText(QByteArray("\n") + name + "\n");
+    return framed + U32(uint32_t(framed.size() + 12 + fields.size())) + U32(version) + U32(0) + fields;
+}
+
+// The information tree of one node in the current node layout (version 15): kind of image 2
+// (whole), the key, the stored type, not analysed, a leaf; reserved word, no price lines, the
+// panel kind, shown, chain order kept, no identity, the settings, the axes, no sub-blocks, no
+// master, the height above the floor, the up axis.
+QByteArray InfoTreeOf(int32_t key, int32_t type)
+{
+    QByteArray node = QByteArray(1, '\2') + I32(key) + I32(type) + QByteArray(1, '\0') + QByteArray(1, '\0');
+    node += Le<uint64_t>(0x0102030405060708ull) + I32(0) + I32(6) + QByteArray(1, '\1') + QByteArray(1, '\0') + QByteArray(1, '\0');
+    node += InfoBlock("TInfoFurnitureNode::TSettingsNode", 0, I32(0x41));
+    node += Floats({1, 0, 0, 0, 1, 0, 0, 0, 1});
+    node += InfoBlock("TBlocksInfoMemory", 0, U32(0));
+    node += I32(0) + I32(250) + QByteArray(1, '\0');
+    const QByteArray tree = InfoBlock("TInfoFurnitureTree", 0, U32(1) + InfoBlock("TInfoFurnitureNode", 15, node));
+    return QByteArray(1, '\1') + I32(int32_t(tree.size())) + tree;
+}
+
+// Decor boxes stored with the type 3 (decor) and no analysis: the open analyses them and keeps
+// their type, so each keeps its one material group, and their stored shadow switches (off)
+// stay off; both survive a save and the next open.
+TEST_F(ProjectIdentityHand, ADecorBoxKeepsItsTypeItsMaterialGroupAndItsShadowSwitches)
+{
+    const QString blank = dir.filePath(QStringLiteral("blank.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(blank));
+    TDescription box;
+    box.Name = "Короб";
+    box.Article = "B-3";
+    box.Colour = "Дуб сонома";
+    box.BoxMin = Floats({0, 0, 0});
+    box.BoxMax = Floats({0.5f, 0.4f, 0.3f});
+    box.Position = Floats({0, 0, 0});
+    box.Angles = Floats({0, 0, 0});
+    box.Scale = Floats({1, 1, 1});
+    box.Pivot = Floats({0.25f, 0, 0.15f});
+    box.Colours = Floats({0.25f, 0.5f, 0.75f});
+    const QByteArray objects = U32(0x04100001) + Leaf(601, Description(box), BoxContent(0, "Дуб сонома", "dub_sonoma.jpg"),
+                                                     Materials(0.55f, 0.38f, 0.25f), Extension({BoardTextureState()}));
+    // One record: the key, shown, casts no shadow, takes none.
+    const QByteArray visible = I32(1) + I32(601) + I32(1) + I32(0) + I32(0);
+    const QString file = dir.filePath(QStringLiteral("decor.3di"));
+    Put(file, WithChunks(Bytes(blank), {{"OBJECTS.", objects}, {"INFTREE.", InfoTreeOf(601, 3)}, {"VISIBLE.", visible}}));
+    const auto check = [&](const char *when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(form->FurnitureTree()->Count(), 1);
+        CFurnitureNode *node = form->FurnitureTree()->GetFirst();
+        ASSERT_NE(GetInfoNode(node), nullptr);
+        EXPECT_EQ(GetInfoNode(node)->GetType(), TInfoFurnitureNode::TypeDecor);
+        EXPECT_EQ(node->GetData()->pData->parts[0].materials.Count(), 1);
+        const _COMPLEXMESH *mesh = VisibilityFlags::MeshOf(*form->D3DApp(), node);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_TRUE(mesh->MeshMaterials()->Visible);
+        EXPECT_FALSE(mesh->MeshMaterials()->CastsShadows);
+        EXPECT_FALSE(mesh->MeshMaterials()->ReceivesShadows);
+    };
+    const QByteArray saved = OpenAndSave(file);
+    check("opened");
+    EXPECT_EQ(Payload(saved, Project::TAG_VISIBLE).toHex(), visible.toHex());
+    ASSERT_TRUE(form->OpenProject(file + QStringLiteral(".again.3di")));
+    check("saved and opened again");
 }
 
 // A node regime of 7 (no regime this program has) in the stored information tree.

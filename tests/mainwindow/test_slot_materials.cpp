@@ -23,6 +23,7 @@
 #include "scene/FurnitureBrush.h"
 
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace test_slot_materials {
@@ -215,4 +216,35 @@ TEST_F(SlotMaterials, TheTextureDirectionOfAFaceTurnsWithItsTexture)
     Regime::ConnectSlotEngine();
 }
 
+// Every shipped plate a workshop edges (not the hardboard backs) has shipped bands as wide as it
+// is thick, and a panel of that plate takes each of them on its edges: a band of another width
+// is refused by the slot, so without them no panel could be edged.
+TEST_F(SlotMaterials, EveryShippedPlateHasBandsItsPanelsTake)
+{
+    Catalogue::TCatalogueDatabases *db = Catalogue::CatalogueDatabases();
+    int plates = 0;
+    for (unsigned i = 0; i < db->TablePlateMaterials->Count(); ++i) {
+        const Catalogue::TDBRowPlateMaterial *plate = db->TablePlateMaterials->At(int(i));
+        if (plate->SizeZ < 0.01) continue;
+        ++plates;
+        SCOPED_TRACE(plate->GetName().toStdString());
+        QStringList bands;
+        for (unsigned k = 0; k < db->TableEdgeMaterials->Count(); ++k) {
+            const Catalogue::TDBRowEdgeMaterial *band = db->TableEdgeMaterials->At(int(k));
+            if (std::fabs(band->SizeZ - plate->SizeZ) < 0.0001 && band->FrontColor == plate->FrontColor) bands << band->GetName();
+        }
+        ASSERT_EQ(bands.size(), 2) << "a thin and a thick band of the plate's colour";
+        shkaf board = Extrude(RectCap(0.6f, 0.4f), float(plate->SizeZ));
+        for (int k = 0; k < board.parts[0].materials.Count(); ++k) board.parts[0].materials[k].name = plate->GetName();
+        board.ApplyMaterialNames();
+        CFurnitureNode *leaf = Add(std::move(board), plate->GetName());
+        ASSERT_EQ(GetInfoNode(leaf)->GetType(), TInfoFurnitureNode::TypePanel);
+        ASSERT_GT(GetInfoNode(leaf)->GetMaterialCount(), 1u);
+        for (const QString &band : bands) {
+            Slot(leaf, 1)->SetMaterial(band);
+            EXPECT_EQ(Slot(leaf, 1)->Name(), band);
+        }
+    }
+    EXPECT_GT(plates, 0);
+}
 } // namespace test_slot_materials

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace test_bool_operation {
@@ -83,6 +84,38 @@ TEST(BoolOperation, OverlappingCubesGiveClosedResults)
         EXPECT_NEAR(Volume(*out.mesh), c.volume, 1e-6) << c.name;
         EXPECT_EQ(out.mesh->name, QString::fromLatin1(c.name));
     }
+}
+
+// A box poking through a cube's top face: where the box's edges cross the face exactly on the
+// diagonal of its two triangles, the crossing is met from both triangles and from the box's
+// faces as the same point; it counts once, and the results are closed with the volumes of the
+// same box moved off the diagonal.
+TEST(BoolOperation, EdgesCrossingAFaceOnItsTrianglesDiagonal)
+{
+    struct Case {
+        const char *name;
+        float x0, y0, x1, y1;
+    } const boxes[] = {{"centred, corners on the diagonal", 0.25f, 0.25f, 0.75f, 0.75f},
+                       {"one corner on the diagonal", 0.25f, 0.25f, 0.5f, 0.75f},
+                       {"off the diagonal", 0.25f, 0.3125f, 0.75f, 0.8125f}};
+    const struct {
+        BoolOpKind kind;
+        const char *sign;
+    } kinds[] = {{BoolOpKind::BO_OR, "+"}, {BoolOpKind::BO_AND, "*"}, {BoolOpKind::BO_DIFF, "-"}};
+    for (const Case &c : boxes)
+        for (const auto &k : kinds) {
+            SCOPED_TRACE(std::string(c.name) + " " + k.sign);
+            const double section = double(c.x1 - c.x0) * double(c.y1 - c.y0);
+            // The box runs from half the cube's height to half a unit above it.
+            const double inside = section * 0.5;
+            const double volume = k.kind == BoolOpKind::BO_OR ? 1 + section - inside : (k.kind == BoolOpKind::BO_AND ? inside : 1 - inside);
+            Outcome out = Operate(Box(0, 0, 0, 1, 1, 1, "A"), Box(c.x0, c.y0, 0.5f, c.x1, c.y1, 1.5f, "B"), k.kind);
+            ASSERT_TRUE(out.mesh) << out.messages.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_TRUE(out.ok);
+            EXPECT_TRUE(out.messages.isEmpty()) << out.messages.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_EQ(ValidateClosedMesh(*out.mesh), 0);
+            EXPECT_NEAR(Volume(*out.mesh), volume, 1e-6);
+        }
 }
 
 TEST(BoolOperation, CubesApart)
@@ -169,14 +202,21 @@ TEST(BoolOperation, SeamTakesTheTextureOfA)
                           textured(Box(0.5f, 0.25f, 0.375f, 1.5f, 1.25f, 1.375f, "B"), 10, "stone"), BoolOpKind::BO_OR);
     ASSERT_TRUE(out.mesh);
     EXPECT_TRUE(out.messages.isEmpty());
+    // Only B's own corners keep B's coordinates: the seam, on both meshes' faces, takes A's.
+    // Of B's eight corners one lies inside A and goes.
+    int ofB = 0;
     for (const ObjVertex &v : out.mesh->vertices) {
         if (v.u >= 10) {
+            ++ofB;
             EXPECT_EQ(v.u, 10 + v.x);  // a corner of B
+            const bool corner = (v.x == 0.5f || v.x == 1.5f) && (v.y == 0.25f || v.y == 1.25f) && (v.z == 0.375f || v.z == 1.375f);
+            EXPECT_TRUE(corner) << v.x << " " << v.y << " " << v.z;
         } else {
             EXPECT_NEAR(v.u, v.x, 1e-5) << v.x << " " << v.y << " " << v.z;
             EXPECT_NEAR(v.v, v.y, 1e-5) << v.x << " " << v.y << " " << v.z;
         }
     }
+    EXPECT_EQ(ofB, 7);
     ASSERT_EQ(out.mesh->MaterialCount(), 2);
     EXPECT_EQ(out.mesh->materials[0].name, QStringLiteral("wood"));
     EXPECT_EQ(out.mesh->materials[1].textureName, QStringLiteral("stone.jpg"));

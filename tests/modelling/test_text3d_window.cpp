@@ -12,7 +12,10 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <algorithm>
 #include <set>
+#include <string>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTest>

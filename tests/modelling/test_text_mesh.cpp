@@ -1,3 +1,4 @@
+#include "ModellingMeshes.h"
 #include "modelling/MeshCheck.h"
 #include "modelling/TextMesh.h"
 #include "scene/Shkaf.h"
@@ -110,6 +111,63 @@ TEST(TextMesh, CameraAlongMinusZRunsTheTextAlongMinusXWithItsRightBackCornerAtTh
     EXPECT_FLOAT_EQ(hi.z, 3.2f);
     // The front face (the first half of each letter's vertices) looks at the viewer.
     EXPECT_FLOAT_EQ(part.vertices[0].z, 3.2f);
+}
+
+// The text is a solid the views draw from outside: faces wound outwards as the engine culls
+// them (positive volume), the front face looking at the viewer, the back face away from it and
+// the side walls across the view, from every camera a view may have.
+TEST(TextMesh, FacesAreWoundOutwardsFromEveryCamera)
+{
+    const MyLetter a = Letter('A'), b = Letter('B');
+    const struct {
+        const char *name;
+        TextPoint view, up;
+    } cameras[] = {{"front", {0, 0, 1}, {0, 1, 0}},  {"back", {0, 0, -1}, {0, 1, 0}}, {"from above", {0, -1, 0}, {0, 0, 1}},
+                   {"side", {1, 0, 0}, {0, 1, 0}},   {"other side", {-1, 0, 0}, {0, 1, 0}},
+                   {"slanted", {0.6f, -0.48f, 0.64f}, {0, 0.8f, 0.6f}}};
+    for (const auto &c : cameras) {
+        SCOPED_TRACE(c.name);
+        TextLayout layout;
+        layout.scale = 1.0f / 48;
+        layout.thickness = 0.25f;
+        layout.kerning = 0.1f;
+        layout.view = c.view;
+        layout.up = c.up;
+        layout.click = {1, 2, 3};
+        const std::optional<shkaf> text = BuildTextMesh({a, b}, layout);
+        ASSERT_TRUE(text);
+        const Obj &part = text->parts[0];
+        EXPECT_EQ(ValidateClosedMesh(part), 0);
+        EXPECT_GT(ModellingVolume(part), 0.01);
+        // The depth of each face's corners along the view: 0 at the front, the thickness at the back.
+        double nearest = INFINITY;
+        for (const ObjVertex &v : part.vertices) nearest = std::min(nearest, double(v.x * c.view.x + v.y * c.view.y + v.z * c.view.z));
+        int front = 0, back = 0, sides = 0;
+        for (const ObjFace &f : part.faces) {
+            const ObjVertex p = part.vertices[f.a], q = part.vertices[f.b], r = part.vertices[f.c];
+            // Outwards for the engine: (r - p) x (q - p).
+            const double ux = r.x - p.x, uy = r.y - p.y, uz = r.z - p.z, wx = q.x - p.x, wy = q.y - p.y, wz = q.z - p.z;
+            const double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
+            const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+            if (length < 1e-9) continue;
+            const double along = (nx * c.view.x + ny * c.view.y + nz * c.view.z) / length;
+            const double depth = (p.x * c.view.x + p.y * c.view.y + p.z * c.view.z + q.x * c.view.x + q.y * c.view.y +
+                                  q.z * c.view.z + r.x * c.view.x + r.y * c.view.y + r.z * c.view.z) / 3 - nearest;
+            if (std::fabs(depth) < 1e-4) {
+                ++front;
+                EXPECT_LT(along, -0.999) << "a front face looks away from the viewer";
+            } else if (std::fabs(depth - 0.25) < 1e-4) {
+                ++back;
+                EXPECT_GT(along, 0.999) << "a back face looks at the viewer";
+            } else {
+                ++sides;
+                EXPECT_LT(std::fabs(along), 1e-3) << "a side wall is not across the view";
+            }
+        }
+        EXPECT_EQ(front, back);
+        EXPECT_GT(front, 0);
+        EXPECT_GT(sides, 0);
+    }
 }
 
 TEST(TextMesh, NothingToBuild)

@@ -135,13 +135,10 @@ TEST_F(MotionPagesWindow, TheSegmentsAndAnimationPagesOfASelectedObject)
     ASSERT_GE(figures->sgSegments->rowCount(), 6);
     EXPECT_EQ(figures->sgSegments->item(0, 0)->text(), GetInfoNode(leaf)->GetName());
     EXPECT_EQ(figures->sgSegments->item(1, 1)->text(), QStringLiteral("2"));
-    App().Render();
-    const QImage plain = GrabWithViews(form->DrawPanel());
+    const QImage plain = RenderedViews(form->DrawPanel());
     MotionWindowClick(figures->sgSegments->viewport(), figures->sgSegments->visualItemRect(figures->sgSegments->item(2, 0)).center());
     EXPECT_EQ(figures->sgSegments->currentRow(), 2);
-    App().Render();
-    QApplication::processEvents();
-    const QImage outlined = GrabWithViews(form->DrawPanel());
+    const QImage outlined = RenderedViews(form->DrawPanel());
     int differing = 0;
     for (int y = 0; y < std::min(plain.height(), outlined.height()); ++y)
         for (int x = 0; x < std::min(plain.width(), outlined.width()); ++x) differing += plain.pixel(x, y) != outlined.pixel(x, y);

@@ -159,9 +159,7 @@ protected:
     }
     QImage Views()
     {
-        App().Render();
-        QApplication::processEvents();
-        return GrabWithViews(form->DrawPanel());
+        return RenderedViews(form->DrawPanel());
     }
     static int GreenPixels(const QImage &shot)
     {

@@ -243,9 +243,7 @@ TEST_F(RegimesWindow, PlannerCommandsSwitchTheMainViewAndTheProjectKeepsIt)
     const std::vector<Regime::TPlannerLabel> labels = Regime::PlannerLabels(tree);
     ASSERT_EQ(labels.size(), 2u);
     // Each label is drawn in black around its anchor in the perspective view.
-    form->D3DApp()->Render();
-    QApplication::processEvents();
-    const QImage shot = GrabWithViews(form.get());
+    const QImage shot = RenderedViews();
     const QPoint origin = ViewWidget()->mapTo(form.get(), QPoint(0, 0));
     for (const Regime::TPlannerLabel &label : labels) {
         float x = 0, y = 0;

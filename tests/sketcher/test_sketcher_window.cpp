@@ -291,10 +291,10 @@ TEST_F(SketcherWindow, PanelDialogListsTheCataloguePlates)
     ASSERT_TRUE(Catalogue::CatalogueDatabases());
     // The program's catalogue lookups, as its start-up installs them.
     Catalogue::InstallMaterialLookups();
-    // A band as wide as the 18 mm plate is thick: the slots take only a band that fits.
-    Catalogue::TDBRowEdgeMaterial *band = Catalogue::CatalogueDatabases()->TableEdgeMaterials->FindByName(QStringLiteral("Кромка Белый 2 мм"));
+    // The shipped band as wide as the 18 mm plate is thick: the slots take only a band that fits.
+    Catalogue::TDBRowEdgeMaterial *band = Catalogue::CatalogueDatabases()->TableEdgeMaterials->FindByName(QStringLiteral("Кромка Белый 18x2 мм"));
     ASSERT_NE(band, nullptr);
-    band->SizeZ = 0.018;
+    EXPECT_NEAR(band->SizeZ, 0.018, 1e-6);
     const int before = TopNodes();
     Catalogue::TCatalogueDatabases *db = Catalogue::CatalogueDatabases();
     const auto className = [db](int32_t key) { return db->TableClasses->FindByKey(key)->GetName(); };
@@ -321,7 +321,7 @@ TEST_F(SketcherWindow, PanelDialogListsTheCataloguePlates)
         Catalogue::TFrameDBSelEdgeMaterial *edge = frame->FrameDBSelEdgeMaterial1;
         edge->ClassList->setCurrentIndex(edge->ClassList->findText(className(band->Class)));
         edges = edge->Lists().Names;
-        edge->MaterialList->setCurrentIndex(edge->MaterialList->findText(QStringLiteral("Кромка Белый 2 мм")));
+        edge->MaterialList->setCurrentIndex(edge->MaterialList->findText(QStringLiteral("Кромка Белый 18x2 мм")));
         QTest::mouseClick(dialog->Button(QStringLiteral("btDefault")), Qt::LeftButton);
         QTest::mouseClick(dialog->Button(QStringLiteral("bnOK")), Qt::LeftButton);
     });
@@ -331,7 +331,7 @@ TEST_F(SketcherWindow, PanelDialogListsTheCataloguePlates)
     EXPECT_TRUE(types.contains(QStringLiteral("Крышка")) && types.contains(QStringLiteral("Боковина")));
     EXPECT_TRUE(plates.contains(QStringLiteral("Дуб сонома 16 мм")) && !plates.contains(QStringLiteral("Дуб сонома 18 мм")));
     EXPECT_TRUE(plates18.contains(QStringLiteral("Дуб сонома 18 мм")) && !plates18.contains(QStringLiteral("Дуб сонома 16 мм")));
-    EXPECT_TRUE(edges.contains(QStringLiteral("Кромка Белый 2 мм")));
+    EXPECT_TRUE(edges.contains(QStringLiteral("Кромка Белый 18x2 мм")));
     CFurnitureNode *panel = form->FurnitureTree()->GetFirst();
     while (panel && panel->GetNext()) panel = panel->GetNext();
     ASSERT_TRUE(panel);
@@ -346,7 +346,7 @@ TEST_F(SketcherWindow, PanelDialogListsTheCataloguePlates)
     ASSERT_GT(info->GetMaterialCount(), 1u);
     EXPECT_EQ(info->GetMaterialName(0), QStringLiteral("Дуб сонома 18 мм"));
     for (uint32_t slot = 1; slot < info->GetMaterialCount(); ++slot)
-        EXPECT_EQ(info->GetMaterialName(int32_t(slot)), QStringLiteral("Кромка Белый 2 мм")) << slot;
+        EXPECT_EQ(info->GetMaterialName(int32_t(slot)), QStringLiteral("Кромка Белый 18x2 мм")) << slot;
     // The remembered plate and band are chosen again at the next run.
     QString plateShown, edgeShown;
     bool edgeUsed = false;
@@ -361,7 +361,7 @@ TEST_F(SketcherWindow, PanelDialogListsTheCataloguePlates)
     });
     Press("sbMaking3DPanel");
     EXPECT_EQ(plateShown, QStringLiteral("Дуб сонома 18 мм"));
-    EXPECT_EQ(edgeShown, QStringLiteral("Кромка Белый 2 мм"));
+    EXPECT_EQ(edgeShown, QStringLiteral("Кромка Белый 18x2 мм"));
     EXPECT_TRUE(edgeUsed);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     Catalogue::CloseCatalogueDatabases();

@@ -14,6 +14,7 @@
 #include "startup/ui/Setups.h"
 #include "startup/ui/StartupForm.h"
 #include "startup/ui/StartupSequence.h"
+#include "startup/StartupSteps.h"
 
 #include "TestDataRoot.h"
 
@@ -252,6 +253,26 @@ struct TPaintCounter : QObject {
 
 // The catalogue's tables begin and end their stages milliseconds apart: each stage sets its
 // caption and gauge, but the splash goes to the screen at most once in 200 ms.
+// The splash asks the start-up's questions as a question box with "Yes" and "No": the answer
+// is the user's.
+TEST_F(FormTest, TheSplashAsksItsQuestionsOfTheUser)
+{
+    TStartupForm splash;
+    const TLoadProgress progress = splash.Progress();
+    ASSERT_TRUE(progress.Ask);
+    for (const int answer : {int(QMessageBox::Yes), int(QMessageBox::No)}) {
+        QStringList asked;
+        SetMessageHook([&](QMessageBox::Icon icon, const QString &, const QString &text) {
+            EXPECT_EQ(icon, QMessageBox::Question);
+            asked << text;
+            return answer;
+        });
+        EXPECT_EQ(progress.Ask(QStringLiteral("Выполнить очистку каталога?")), answer == QMessageBox::Yes);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Выполнить очистку каталога?")});
+    }
+    SetMessageHook({});
+}
+
 TEST_F(FormTest, SplashIsDrawnAtMostOnceIn200MsWhateverItsStages)
 {
     qint64 now = 1000;

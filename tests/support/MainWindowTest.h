@@ -5,11 +5,13 @@
 // files; closing the window clears the undo stack, so
 // no test sees another's steps.
 #include "controls/ui/MessageBox.h"
+#include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "mainwindow/ui/SDIAppForm.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -67,6 +69,31 @@ protected:
         const QPointF p(panel - view->pos());
         QMouseEvent event(type, p, view->mapToGlobal(p), button, buttons, keys);
         QApplication::sendEvent(view, &event);
+    }
+
+    // A picture of `widget` (the window when none) with its views as they show now: the
+    // changes made before (a page closed, the window or a view resized) are laid out and the
+    // views drawn again first, so a picture never shows what a view held before the change. A
+    // shown view that is still blank (one colour) fails the test: comparing its pixels would pass
+    // whatever is drawn.
+    QImage RenderedViews(QWidget *widget = nullptr)
+    {
+        QApplication::processEvents();
+        form->D3DApp()->RenderNow();
+        QApplication::processEvents();
+        for (C3DViewWidget *view : form->DrawPanel()->findChildren<C3DViewWidget *>()) {
+            if (!view->isVisible()) continue;
+            const QImage picture = view->grabFramebuffer();
+            EXPECT_FALSE(picture.isNull()) << "view " << view->View();
+            if (picture.isNull()) continue;
+            EXPECT_EQ(picture.size(), view->size() * view->devicePixelRatio()) << "view " << view->View() << " not redrawn at its size";
+            bool drawn = false;
+            const QRgb first = picture.pixel(0, 0);
+            for (int y = 0; y < picture.height() && !drawn; y += 3)
+                for (int x = 0; x < picture.width() && !drawn; x += 3) drawn = picture.pixel(x, y) != first;
+            EXPECT_TRUE(drawn) << "view " << view->View() << " is blank";
+        }
+        return GrabWithViews(widget ? widget : form.get());
     }
 
     std::unique_ptr<TSDIAppForm> form;

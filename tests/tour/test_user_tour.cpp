@@ -17,11 +17,16 @@
 #include "engine/Camera.h"
 #include "engine/EngineMath.h"
 #include "engine/MouseModes.h"
+#include "SceneState.h"
+#include "editing/SceneEdit.h"
+#include "engine/Controler.h"
 #include "engine/MyD3DApp.h"
+#include "infotree/ui/InfoScalingFrame.h"
 #include "engine/SceneDrawing.h"
 #include "framework/Paths.h"
 #include "geometry/D3DMath.h"
 #include "mainwindow/ui/NewProjectDlg.h"
+#include "mainwindow/ui/ToolPages.h"
 #include "mainwindow/ui/ObjectMaterialFrame.h"
 #include "engine/D3DMesh.h"
 #include "scene/FurnitureBrush.h"
@@ -50,6 +55,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QSet>
 #include <QTest>
@@ -58,11 +64,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
+#include <string>
 #include <functional>
 #include <set>
 #include <tuple>
 
 using namespace Objects;
+using namespace tour_scene_state;
 
 namespace {
 
@@ -94,6 +104,62 @@ protected:
     CFurnitureTree &Tree() { return *form->FurnitureTree(); }
     QAction *Command(const char *name) { return form->findChild<QAction *>(QString::fromLatin1(name)); }
 
+    // Taken with nothing selected: a selected object's placement is held by the selection.
+    TSceneState State()
+    {
+        TSceneState state;
+        // The selection's common placement goes back into its objects.
+        if (CControler *controller = TreeControler(&Tree())) controller->Select(nullptr);
+        Tree().DeselectAll();
+        Tree().ApplyAllMatrices();
+        const std::function<void(CFurnitureNode *)> add = [&](CFurnitureNode *first) {
+            for (CFurnitureNode *n = first; n; n = n->GetNext()) {
+                if (n->GetKey() == uint32_t(Walls().wallsNodeKey)) continue;
+                TSceneState::TNode node;
+                node.Key = n->GetKey();
+                node.Name = n->GetAbout()->m_Product.name;
+                std::memcpy(node.Matrix.data(), &n->GetAbout()->m_mLocal, sizeof node.Matrix);
+                StartEmptyBox(node.Low, node.High);
+                n->GetAbout()->AddCarriedBox(node.Low, node.High);
+                if (n->IsChild()) {
+                    if (n->GetData() && n->GetData()->m_pMesh)
+                        for (const MeshMaterialData &m : AsComplexMesh(n->GetData()->m_pMesh)->GetMesh()->Materials)
+                            // Groups without a name are numbered anew whenever their mesh is made.
+                            node.Materials << (QRegularExpression(QStringLiteral("^Unknown\\d+$")).match(m.Name).hasMatch() ? QStringLiteral("Unknown") : m.Name);
+                    state.Nodes.push_back(node);
+                } else {
+                    state.Nodes.push_back(node);
+                    add(n->GetChild());
+                }
+            }
+        };
+        add(Tree().GetFirst());
+        return state;
+    }
+    // A new room of 3.6 x 2.8 m from File > New (the dialog may be modal or not).
+    void NewRoom(const char *picture)
+    {
+        form->ShowNewProjectDialog = true;
+        TNewProjectDlg *dialog = form->NewProjectDlg();
+        ASSERT_TRUE(dialog);
+        bool filled = false;
+        auto fill = [&] {
+            if (filled || !dialog->isVisible()) return;
+            filled = true;
+            QTest::mouseClick(dialog->Templ1, Qt::LeftButton);
+            dialog->RoomLength->WriteValue(3600);
+            dialog->RoomWidth->WriteValue(2800);
+            if (picture) Picture(dialog, picture);
+            QTest::mouseClick(dialog->CreateBtn, Qt::LeftButton);
+        };
+        QTimer::singleShot(0, dialog, fill);
+        form->NewItemClick();
+        fill();
+        QApplication::processEvents();
+        ASSERT_TRUE(filled);
+        ASSERT_EQ(Walls().GetWallCount(), 4);
+        ASSERT_EQ(Walls().rooms.size(), 1u);
+    }
     // A picture of a widget for the guide; it must show more than a few flat colours.
     void Picture(QWidget *w, const char *name)
     {
@@ -420,27 +486,9 @@ protected:
 
 TEST_F(UserTour, ADesignersFirstDay)
 {
-    // A new room of 3.6 x 2.8 m from File > New (the dialog may be modal or not).
-    form->ShowNewProjectDialog = true;
+    NewRoom("new-project.png");
+    if (HasFatalFailure()) return;
     TNewProjectDlg *dialog = form->NewProjectDlg();
-    ASSERT_TRUE(dialog);
-    bool filled = false;
-    auto fill = [&] {
-        if (filled || !dialog->isVisible()) return;
-        filled = true;
-        QTest::mouseClick(dialog->Templ1, Qt::LeftButton);
-        dialog->RoomLength->WriteValue(3600);
-        dialog->RoomWidth->WriteValue(2800);
-        Picture(dialog, "new-project.png");
-        QTest::mouseClick(dialog->CreateBtn, Qt::LeftButton);
-    };
-    QTimer::singleShot(0, dialog, fill);
-    form->NewItemClick();
-    fill();
-    QApplication::processEvents();
-    ASSERT_TRUE(filled);
-    ASSERT_EQ(Walls().GetWallCount(), 4);
-    ASSERT_EQ(Walls().rooms.size(), 1u);
     Picture("new-room.png");
 
     // The rooms mode over the plan: a door and a window dropped into the walls.
@@ -726,6 +774,109 @@ TEST_F(UserTour, ADesignersFirstDay)
     const std::vector<QImage> after = views();
     for (int v = 0; v < 4; ++v) EXPECT_TRUE(after[size_t(v)] == before[size_t(v)]) << "view " << v;
     Picture("walls-kept.png");
+}
+
+// A long chain of mixed edits in a room, undone whole and redone whole: two units against the
+// back wall and a table, the table made taller on "Трансформация", a unit dressed, the drawer unit dragged along
+// the wall in the perspective view and turned, a copy pasted, moved and deleted, more drags.
+// Every undo gives back the scene as it was before that step, and every redo as it was after it:
+// each node's matrix, box and materials.
+TEST_F(UserTour, ALongChainOfEditsUndoneAndRedoneGivesTheSceneBack)
+{
+    NewRoom(nullptr);
+    if (HasFatalFailure()) return;
+    Command("BtnRoomCatalogue")->trigger();
+    QApplication::processEvents();
+    OpenFolder(QStringLiteral("Кухня - нижние модули"));
+    CFurnitureNode *base = Furnish("Стол-тумба 600", -1.7f, 1.3f - 0.56f);
+    OpenFolder(QStringLiteral("Корпусная мебель"));
+    CFurnitureNode *drawers = Furnish("Тумба с ящиками 400", -0.9f, 1.3f - 0.5f);
+    // A plain object, not a cabinet, for "Трансформация".
+    OpenFolder(QStringLiteral("Столы"));
+    CFurnitureNode *table = Furnish("Стол обеденный 1200", 0.3f, -0.6f);
+    ASSERT_TRUE(base && drawers && table);
+    Command("BtnRoomCatalogue")->trigger();
+    Command("BtnObjects")->trigger();
+    form->ApplyLayout(1);
+    QApplication::processEvents();
+    Tree().DeselectAll();
+    LookIntoTheRoom(0);
+    App().Render();
+
+    std::vector<std::string> names{"start"};
+    std::vector<TSceneState> states{State()};
+    const auto stack = [] { return int(UndoRedo::GetUndoStack()->CountUndo()); };
+    // A drag that the walls stop moves nothing and leaves no step.
+    const auto step = [&](const std::string &name, const std::function<void()> &edit) {
+        const int before = stack();
+        edit();
+        QApplication::processEvents();
+        EXPECT_LE(stack(), before + 1) << name << ": one undo step";
+        if (stack() == before) return;
+        names.push_back(name);
+        states.push_back(State());
+    };
+    // Selected first: a click right before the press would make a double click.
+    const auto drag = [&](CFurnitureNode *node, QPoint by) {
+        const QPoint from = OnScreen(node, {0.5f, 0.6f, 0});
+        Tree().DeselectAll();
+        Tree().Select(node);
+        form->UpdateEditCommands();
+        Send(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+        Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= 4; ++i) Send(QEvent::MouseMove, from + by * i / 4, Qt::NoButton, Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, from + by, Qt::LeftButton, Qt::NoButton);
+        Tree().DeselectAll();
+    };
+    step("taller", [&] {
+        // What "Трансформация" runs for the selected object.
+        Tree().Select(table);
+        auto *scaling = form->findChild<TFrameInfoScaling *>();
+        ASSERT_TRUE(scaling);
+        scaling->OpenScaling();
+        ASSERT_TRUE(scaling->Node());
+        scaling->ApplySize(1, scaling->SizeEdit(1)->Value() + 100);
+        form->findChild<TToolPages *>()->ShowToolTab(QString());
+        Tree().DeselectAll();
+    });
+    step("dressed", [&] { DressAFace(base); });
+    // Back to moving objects with the mouse.
+    for (int i = 0; i < 2 && GetMouseMode() != 5; ++i) Command("BtnObjects")->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(GetMouseMode(), 5);
+    for (int i = 0; i < 3; ++i) step("along the wall " + std::to_string(i), [&] { drag(drawers, QPoint(40, 0)); });
+    step("turned", [&] {
+        Command("BtnObjRotate")->trigger();
+        drag(drawers, QPoint(0, -40));
+        Command("BtnObjRotate")->trigger();
+    });
+    const std::set<CFurnitureNode *> before = Nodes();
+    step("pasted", [&] {
+        Tree().Select(base);
+        form->UpdateEditCommands();
+        Command("mmaCopy")->trigger();
+        Command("mmaInsert")->trigger();
+    });
+    CFurnitureNode *copy = NewNode(before);
+    ASSERT_TRUE(copy);
+    Tree().DeselectAll();
+    step("copy moved", [&] { drag(copy, QPoint(-30, 20)); });
+    step("copy deleted", [&] {
+        Tree().Select(copy);
+        form->DeleteMenuClick();
+    });
+    for (int i = 0; i < 6; ++i) step("back and forth " + std::to_string(i), [&] { drag(drawers, QPoint(i % 2 ? 30 : -30, 0)); });
+
+    if (!qEnvironmentVariableIsEmpty("NK3D_SHOTS")) RenderedViews().save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/undo-chain.png"));
+    EXPECT_GE(states.size(), 10u) << "the chain is long enough";
+    for (std::size_t i = states.size() - 1; i > 0; --i) {
+        form->UndoMenuClick();
+        EXPECT_EQ(Difference(State(), states[i - 1]), "") << "undo of " << names[i];
+    }
+    for (std::size_t i = 1; i < states.size(); ++i) {
+        form->RedoMenuClick();
+        EXPECT_EQ(Difference(State(), states[i]), "") << "redo of " << names[i];
+    }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cfloat>
+#include <functional>
 #include <cmath>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -289,6 +290,50 @@ TEST_F(Frames, OffsetEditKeepsOpeningsInTheirWall)
     ASSERT_TRUE(UndoRedo::Undo());
     EXPECT_NEAR(list.openings[0]->Offset, offsets[1], 1e-4);
     UndoRedo::DestroyUndoStack();
+}
+
+// A wall size over thirty metres (a digit too many) is refused with a message naming the field,
+// the walls stay as they were and the page shows them again; thirty metres itself is taken.
+TEST_F(Frames, WallPageRefusesSizesOverThirtyMetres)
+{
+    TWallPropertiesFrame page(list);
+    QStringList said;
+    SetMessageHook([&](QMessageBox::Icon, const QString &, const QString &text) {
+        said << text;
+        return int(QMessageBox::Ok);
+    });
+    list.SelectWall(0, true);
+    list.GetWall(0)->rect.SelectPart(1, 0);
+    page.UpdateFromSelection();
+    ASSERT_TRUE(page.wallLength->isVisibleTo(&page));
+    struct TCase {
+        const char *label;
+        TFloatEdit *TWallPropertiesFrame::*edit;
+        void (TWallPropertiesFrame::*exit)();
+        std::function<float()> value;
+    } const cases[] = {
+        {"Толщина:", &TWallPropertiesFrame::wallWidth, &TWallPropertiesFrame::wallWidthExit, [&] { return list.GetWallThickness(0); }},
+        {"Длина:", &TWallPropertiesFrame::wallLength, &TWallPropertiesFrame::wallLengthExit, [&] { return list.GetWallLength(0); }},
+        {"Высота:", &TWallPropertiesFrame::HeightEdit, &TWallPropertiesFrame::HeightEditExit, [&] { return list.GetWallHeight(0); }}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.label);
+        const float before = c.value();
+        const double shown = (page.*c.edit)->Value();
+        said.clear();
+        (page.*c.edit)->WriteValue(99999);
+        (page.*(c.exit))();
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_TRUE(said.first().contains(QString::fromUtf8("30000 мм"))) << said.first().toStdString();
+        EXPECT_TRUE(said.first().contains(QString::fromUtf8(c.label))) << said.first().toStdString();
+        EXPECT_FLOAT_EQ(c.value(), before);
+        EXPECT_DOUBLE_EQ((page.*c.edit)->Value(), shown);
+    }
+    said.clear();
+    page.HeightEdit->WriteValue(30000);
+    page.HeightEditExit();
+    EXPECT_TRUE(said.isEmpty());
+    EXPECT_NEAR(list.GetWallHeight(0), 30, 1e-4);
+    SetMessageHook({});
 }
 
 TEST_F(Frames, WallPageEdgeCases)

@@ -15,6 +15,7 @@
 #include "engine/MyD3DApp.h"
 #include "engine/ui/Screenshots.h"
 #include "engine/ui/ViewHost.h"
+#include "framework/Paths.h"
 #include "framework/Translate.h"
 #include "scene/HierarchyTree.h"
 
@@ -469,10 +470,10 @@ void TDraftWindowDlg::AutoSizeClick()
 
 void TDraftWindowDlg::N18Click()
 {
-    // The help of the program folder; our own page where no compiled help can open.
+    // The help of the program folder; our own page of the data folder where no compiled help can open.
     const QDir folder(QCoreApplication::applicationDirPath());
     QString file = folder.filePath(QStringLiteral("Help/Plotter.chm"));
-    if (!QFile::exists(file)) file = folder.filePath(QStringLiteral("HELP/Plotter.html"));
+    if (!QFile::exists(file)) file = Paths::Join(QStringLiteral("HELP/Plotter.html"));
     if (!QFile::exists(file) || !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
         QMessageBox::information(this, windowTitle(), TranslateText(QStringLiteral(" Справка не найдена ")));
 }

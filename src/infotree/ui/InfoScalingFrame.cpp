@@ -17,8 +17,9 @@
 
 namespace {
 constexpr double ZoneWidth = 0.001;
-// The largest size the edits take, in millimetres (a hundred metres).
-constexpr double MaxSize = 100000;
+// The largest size the edits take, in millimetres: thirty metres, the largest room's size (a
+// hundred metres is a slip of one digit).
+constexpr double MaxSize = 30000;
 const D3DVECTOR Axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 
 float Component(const D3DVECTOR &v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
@@ -165,12 +166,19 @@ void TFrameInfoScaling::ApplySize(int axis, double millimetres)
     }
     UndoRedo::BeginAdd(TInfoFurnitureNode::UndoMesh, TranslateText(QStringLiteral("Габариты")));
     try {
-        InfoScaling::ScaleNode(FNode, FZones[static_cast<std::size_t>(axis)], millimetres * 0.001);
+        InfoScaling::ScaleNode(FNode, FZones[static_cast<std::size_t>(axis)], millimetres * 0.001, true);
     } catch (...) {
         UndoRedo::EndAdd(nullptr);
         throw;
     }
-    UndoRedo::EndAddWithHooks(RenderHook(), RenderHook());
+    // After the step's undo and redo the object's box, joints and fittings follow its mesh again.
+    const int32_t key = FNode->GetEngineNode() ? int32_t(FNode->GetEngineNode()->GetKey()) : -1;
+    const UndoRedo::TUndoHook refresh = [this, key](UndoRedo::TCAUndoRedo *) {
+        CFurnitureNode *node = FTree && key >= 0 ? FTree->FindNodeByKey(key) : nullptr;
+        if (TInfoFurnitureNode *info = node ? GetInfoNode(node) : nullptr) info->RefreshAfterScaling();
+        if (RequestRender) RequestRender();
+    };
+    UndoRedo::EndAddWithHooks(RenderHook(), refresh);
     SetNode(FNode, false);
     if (RequestRender) RequestRender();
 }

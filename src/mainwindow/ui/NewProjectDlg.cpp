@@ -7,6 +7,7 @@
 #include "catalogue/CatalogueDatabases.h"
 #include "framework/IniFile.h"
 #include "mainwindow/DefaultMaterials.h"
+#include "walls/RoomSizes.h"
 #include "walls/ui/DecorChooser.h"
 #include "mainwindow/ui/MainToolBar.h"
 #include "startup/Translation.h"
@@ -115,11 +116,15 @@ TNewProjectDlg::TNewProjectDlg(TNewProjectHost host, QWidget *parent)
         QToolButton *b = GlyphButton(GroupBox1, k.name, k.icon, k.hint, 40);
         templates->addWidget(b);
         *k.button = b;
-        // At most one down; all may be up.
+        // At most one down. The program releases them all (no walls); a user's click on the
+        // shape that is down keeps it, so "Создать" never makes a room without walls by surprise.
         connect(b, &QToolButton::toggled, this, [this, b](bool down) {
             if (!down) return;
             for (QToolButton *other : {Templ1, Templ2, Templ3})
                 if (other && other != b) other->setChecked(false);
+        });
+        connect(b, &QToolButton::clicked, this, [b](bool down) {
+            if (!down) b->setChecked(true);
         });
     }
     Templ3->setChecked(true);
@@ -305,10 +310,8 @@ bool TNewProjectDlg::SizesAccepted()
     const std::pair<TFloatEdit *, const char *> sizes[] = {
         {RoomWidth, "Длина:"}, {RoomLength, "Ширина:"}, {RoomHeight, "Высота:"}};
     for (const auto &[edit, label] : sizes) {
-        if (edit->Value() > 0) continue;
-        ShowMessage(this, QMessageBox::Warning, windowTitle(),
-                    TranslateText("Размер помещения должен быть больше нуля.") + QLatin1Char('\n') + NkText(label) +
-                        QStringLiteral(" 0"));
+        if (RoomSizes::Accepted(edit->Value())) continue;
+        ShowMessage(this, QMessageBox::Warning, windowTitle(), RoomSizes::Message(NkText(label), edit->Value()));
         edit->setFocus();
         edit->selectAll();
         return false;

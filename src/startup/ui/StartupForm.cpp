@@ -183,5 +183,6 @@ TLoadProgress TStartupForm::Progress()
 {
     return {[this](const QString &caption, int count) { BeginLoadStage(caption, count); },
             [this](int position) { StepLoadStage(position); }, [this] { EndLoadStage(); },
-            [this](const QString &text) { ShowMessage(this, QMessageBox::Warning, TranslateText("Предупреждение"), text); }};
+            [this](const QString &text) { ShowMessage(this, QMessageBox::Warning, TranslateText("Предупреждение"), text); },
+            [this](const QString &question) { return AskYesNo(this, TranslateText("Подтверждение"), question); }};
 }

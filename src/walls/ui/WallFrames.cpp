@@ -1,6 +1,7 @@
 #include "walls/ui/WallFrames.h"
 
 #include "controls/ui/FloatEdit.h"
+#include "controls/ui/MessageBox.h"
 #include "framework/Translate.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "scene/WallCommand.h"
@@ -10,6 +11,7 @@
 #include "walls/DecorCoverings.h"
 #include "walls/OpeningModels.h"
 #include "walls/OpeningProducts.h"
+#include "walls/RoomSizes.h"
 #include "walls/WallList.h"
 #include "walls/ui/CoveringFrames.h"
 #include "walls/ui/NumberEdits.h"
@@ -384,9 +386,18 @@ void TWallPropertiesFrame::EditElement()
     if (SetCoveringElem(FList, CoveringKind::Walls, CoverScope::Selection, *element)) Rebuild3D();
 }
 
+bool TWallPropertiesFrame::SizeRefused(TFloatEdit *edit, const char *label)
+{
+    if (RoomSizes::AcceptedForWall(edit->Value())) return false;
+    ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Параметры")),
+                RoomSizes::WallMessage(TranslateText(QString::fromUtf8(label)), edit->Value()));
+    UpdateFromSelection();
+    return true;
+}
+
 void TWallPropertiesFrame::wallWidthExit()
 {
-    if (FUpdating) return;
+    if (FUpdating || SizeRefused(wallWidth, "Толщина:")) return;
     const float t = float(std::max(20.0, wallWidth->Value()) * Unit);
     bool changed = false;
     FList.BeginEditGroup(UndoWallThickness, TranslateText(QStringLiteral("Изменение толщины стены")));
@@ -401,7 +412,7 @@ void TWallPropertiesFrame::wallWidthExit()
 
 void TWallPropertiesFrame::wallLengthExit()
 {
-    if (FUpdating || FWall < 0) return;
+    if (FUpdating || FWall < 0 || SizeRefused(wallLength, "Длина:")) return;
     const float l = float(std::max(20.0, wallLength->Value()) * Unit);
     FList.BeginEditGroup(UndoWallLength, TranslateText(QStringLiteral("Изменение длины стены")));
     FList.SetEdgePartLength(FWall, FEdge, FPart, l);
@@ -414,7 +425,7 @@ void TWallPropertiesFrame::wallLengthExit()
 
 void TWallPropertiesFrame::HeightEditExit()
 {
-    if (FUpdating) return;
+    if (FUpdating || SizeRefused(HeightEdit, "Высота:")) return;
     const float h = float(std::max(20.0, HeightEdit->Value()) * Unit);
     FList.BeginEditGroup(UndoWallHeight, TranslateText(QStringLiteral("Изменение высоты стены")));
     for (int i = 0; i < FList.GetWallCount(); ++i)

@@ -103,6 +103,8 @@ public:
 private:
     void ApplyWalls();
     void Rebuild3D();
+    // A size over the largest room's: the message, the page back to the walls as they are.
+    bool SizeRefused(TFloatEdit *edit, const char *label);
     CWallList &FList;
     bool FUpdating = false;
     int FWall = -1, FEdge = -1, FPart = -1;

@@ -427,10 +427,7 @@ void TrimWallAgainst(CPolyRect &a, const CPolyRect &b, bool firstSide, bool keep
 }
 
 namespace {
-bool Has(const std::vector<std::pair<int, int>> *joined, int w, int c)
-{
-    return joined && std::find(joined->begin(), joined->end(), std::pair{w, c}) != joined->end();
-}
+bool Has(const std::vector<bool> *joined, int w, int c) { return joined && (*joined)[std::size_t(4 * w + c)]; }
 }
 
 void CWallList::JoinCorner(int i, int j)
@@ -470,7 +467,7 @@ void CWallList::JoinCorner(int i, int j)
     }
     FPOINT x;
     if (!CrossLines(A[b], A[OtherCornerOnSide(b)], B[O], B[OtherCornerOnSide(O)], x)) return;
-    if (joinedCorners) joinedCorners->push_back({i, b}), joinedCorners->push_back({j, O});
+    if (joinedCorners) (*joinedCorners)[std::size_t(4 * i + b)] = (*joinedCorners)[std::size_t(4 * j + O)] = true;
     A[b] = B[O] = x;
     if (kase != 1) wi->rect.SetCorners(A);
     if (kase != 2) wj->rect.SetCorners(B);
@@ -493,10 +490,10 @@ void CWallList::JoinUnselectedWalls()
 
 void CWallList::JoinPass(const std::function<bool(int, int)> &admit)
 {
-    std::vector<std::pair<int, int>> pass;
-    auto *outer = std::exchange(joinedCorners, &pass);
     // A join moves the corners of its two walls only: their boxes are taken again after it.
     const int n = GetWallCount();
+    std::vector<bool> pass(4 * std::size_t(n), false);
+    auto *outer = std::exchange(joinedCorners, &pass);
     std::vector<TWallBox> boxes;
     boxes.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i) boxes.push_back(BoxOf(GetWall(i)->rect));

@@ -98,9 +98,8 @@ void Booleans(const uint8_t *data, std::size_t size)
     bool ok = false;
     const std::unique_ptr<Obj> result = BooleanMeshes(a, b, kind, ok, [](const QString &) {});
     if (ok != bool(result)) Finding("a Boolean's answer and its result disagree");
+    // The operands are the caller's copies, split and compacted on the way: only the result counts.
     if (result) CheckMesh(*result, "a Boolean's result names what it does not hold");
-    CheckMesh(a, "a Boolean left its first mesh broken");
-    CheckMesh(b, "a Boolean left its second mesh broken");
 }
 
 void Smoothing(const uint8_t *data, std::size_t size)

@@ -21,11 +21,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <vector>
-#include <cstdlib>
 
 using InfoFurniture::TMemoryCursor;
 

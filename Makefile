@@ -1,6 +1,7 @@
 # Two commands on a fresh machine: `make run` and `make test`.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 # A compiler warning fails the build. A newer compiler may warn where GCC 12 does not: build
@@ -24,12 +25,12 @@ export CCACHE_SLOPPINESS  := pch_defines,time_macros
 # new, so the resource objects would miss the cache. They get the last commit's time instead.
 export QT_RCC_SOURCE_DATE_OVERRIDE ?= $(shell git log -1 --format=%ct 2>/dev/null || echo 1)
 
-.PHONY: run test deps disk build build-asan test-main test-asan bench docs-images clean
+.PHONY: run test deps disk build build-asan build-fuzz test-main test-asan bench docs-images clean
 
 run: deps build
 	./$(BUILD)/app/nk3d $(ARGS)
 
-test: deps disk build build-asan test-main test-asan
+test: deps disk build build-asan build-fuzz test-main test-asan
 
 deps:
 	@scripts/install-deps
@@ -51,6 +52,19 @@ build-asan:
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DNK3D_WITH_UI=ON -DNK3D_SANITIZE=ON -DNK3D_BENCH=OFF \
 	  -DNK3D_WERROR=$(NK3D_WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+# The fuzz build of docs/design/build.md, held compiling: clang builds one small entry (the ray
+# tracer's keyword text, model only). Skipped where clang or its libFuzzer is not installed.
+FUZZ_PROBE := extern "C" int LLVMFuzzerTestOneInput(const unsigned char *, unsigned long) { return 0; }
+build-fuzz:
+	@if ! command -v clang++ >/dev/null 2>&1 || ! echo '$(FUZZ_PROBE)' | \
+	  clang++ -x c++ -fsanitize=fuzzer,address - -o /dev/null >/dev/null 2>&1; then \
+	  echo "clang++ with libFuzzer is not installed: the fuzz build is not checked"; \
+	else \
+	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DNK3D_WITH_UI=OFF -DNK3D_SANITIZE=ON -DNK3D_BENCH=OFF -DNK3D_FUZZ=ON -DNK3D_PCH=OFF >/dev/null && \
+	  cmake --build $(FUZZ_BUILD) --target fuzz_token -j $(JOBS); \
+	fi
 
 # Tests that need a display run under a virtual X server with Mesa's software OpenGL. The server
 # never resets (-noreset): it would reset whenever its last client left, and a test program
@@ -77,4 +91,4 @@ docs-images: deps build
 	xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" env NK3D_TOUR_IMAGES=$(CURDIR)/docs/images $(BUILD)/tests/tour/test_user_tour
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

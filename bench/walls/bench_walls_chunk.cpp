@@ -1,6 +1,7 @@
 // Opening a plan of 4,000 walls: the "WALLDSC." payload read, the joins and rooms made and the
 // 3D build put into a scene tree, as opening a project does; beside a plain loop that copies the
-// same payload and sums its floats. Goal: under 2 s (joins over all pairs took 52 s).
+// same payload and sums its floats. Goal: under 2 s (joins over all pairs took 52 s). Plans of
+// 200 and 2,000 separate four-wall rooms open in times that grow as n log n at most.
 #include "../../tests/engine/RecordingDevice.h"
 #include "editing/SceneEdit.h"
 #include "engine/Camera.h"
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -38,10 +40,24 @@ QByteArray PlanPayload(int *walls)
     return list.Image();
 }
 
-void BM_OpenPlanOf4000Walls(benchmark::State &state)
+// `rooms` separate 3 x 3 m rooms of four walls each, in rows of 50 at a 4 m pitch.
+QByteArray RoomsPayload(int rooms, int *walls)
 {
-    int walls = 0;
-    const QByteArray payload = PlanPayload(&walls);
+    CWallList list(&gServices, 0.24f, 2.8f, false, 0);
+    list.newWallSide = 0;
+    list.newWallsOnAllLevels = false;
+    for (int k = 0; k < rooms; ++k) {
+        const float x = 4.0f * float(k % 50), y = 4.0f * float(k / 50);
+        const FPOINT corners[4] = {{x, y}, {x + 3, y}, {x + 3, y + 3}, {x, y + 3}};
+        for (int side = 0; side < 4; ++side) list.AddWallSegment(corners[side], corners[(side + 1) % 4]);
+    }
+    *walls = list.GetWallCount();
+    return list.Image();
+}
+
+// Opens the payload as a project does: read, joins, rooms, the 3D build into a scene tree.
+void OpenPlan(benchmark::State &state, const QByteArray &payload)
+{
     UndoRedo::CreateUndoStack(100);
     RecordingDevice device;
     CMyD3DApp app;
@@ -70,9 +86,24 @@ void BM_OpenPlanOf4000Walls(benchmark::State &state)
         RemoveWallObjects(list, &tree);
         state.ResumeTiming();
     }
-    state.counters["walls"] = walls;
     state.counters["rooms"] = double(rooms);
     UndoRedo::ClearUndo();
+}
+
+void BM_OpenPlanOf4000Walls(benchmark::State &state)
+{
+    int walls = 0;
+    const QByteArray payload = PlanPayload(&walls);
+    OpenPlan(state, payload);
+    state.counters["walls"] = walls;
+}
+
+void BM_OpenSeparateRooms(benchmark::State &state)
+{
+    int walls = 0;
+    const QByteArray payload = RoomsPayload(int(state.range(0)), &walls);
+    OpenPlan(state, payload);
+    state.counters["walls"] = walls;
 }
 
 // The same bytes copied and their 32-bit words summed as floats.
@@ -94,11 +125,20 @@ void BM_PlainPayloadLoop(benchmark::State &state)
 
 BENCHMARK(BM_OpenPlanOf4000Walls)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainPayloadLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSeparateRooms)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void PrintGoals(TimesReporter::Times &times)
 {
-    std::printf("\nBM_OpenPlanOf4000Walls %10.1f ms  goal < 2000 ms  ratio %.2f\n", times["BM_OpenPlanOf4000Walls/iterations:3"],
-                times["BM_OpenPlanOf4000Walls/iterations:3"] / 2000.0);
+    if (times.count("BM_OpenPlanOf4000Walls/iterations:3"))
+        std::printf("\nBM_OpenPlanOf4000Walls %10.1f ms  goal < 2000 ms  ratio %.2f\n", times["BM_OpenPlanOf4000Walls/iterations:3"],
+                    times["BM_OpenPlanOf4000Walls/iterations:3"] / 2000.0);
+    if (!times.count("BM_OpenSeparateRooms/200/iterations:3") || !times.count("BM_OpenSeparateRooms/2000/iterations:3")) return;
+    // Ten times the rooms: n log n takes 10 x log(2000) / log(200) = 14.3 times as long, an
+    // exponent of 1.16; the goal leaves room for the timer's noise.
+    const double small = times["BM_OpenSeparateRooms/200/iterations:3"], large = times["BM_OpenSeparateRooms/2000/iterations:3"];
+    const double exponent = small > 0 && large > 0 ? std::log10(large / small) : 0;
+    std::printf("BM_OpenSeparateRooms 200 rooms %.1f ms, 2,000 rooms %.1f ms: exponent %.2f\n", small, large, exponent);
+    std::printf("goal exponent <= 1.25 %s\n", exponent <= 1.25 ? "met" : "MISSED");
 }
 }
 

@@ -22,7 +22,8 @@ QString ToString(const char *data, qsizetype size)
 char FromChar(char32_t ch)
 {
     if (ch < 0x80) return static_cast<char>(ch);
-    if (ch == 0xFFFD) return '?';
+    // 0x98, the one byte with no character, reads as U+FFFD: it is written back as it was.
+    if (ch == 0xFFFD) return '\x98';
     // Cyrillic А..я is one contiguous run; everything else is a short table search.
     if (ch >= 0x0410 && ch <= 0x044F) return static_cast<char>(0xC0 + (ch - 0x0410));
     for (int i = 0; i < 64; ++i)

@@ -209,14 +209,8 @@ bool TIniFile::Flush()
     }
     QSaveFile f(FPath);
     if (!f.open(QIODevice::WriteOnly)) return false;
-    // The one byte cp1251 leaves undefined (0x98) was read as U+FFFD: it is written back as it
-    // was, not as '?'.
-    const QStringList pieces = text.split(QChar(0xFFFD));
-    QByteArray bytes;
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (i) bytes += '\x98';
-        bytes += Cp1251::FromString(pieces[i]);
-    }
+    // The codec writes the one byte cp1251 leaves undefined (0x98) back as it was read.
+    const QByteArray bytes = Cp1251::FromString(text);
     if (f.write(bytes) != bytes.size()) {
         f.cancelWriting();
         return false;

@@ -288,9 +288,10 @@ void TInfoMaterial::SetMaterial(const QString &given)
     }
     Obj *part = record->GetObj();
     NK_CHECK_TEXT(part != nullptr, "obj");
-    // Without an engine the slot's values are all there is: the mesh part's names follow alone.
-    const bool engine = services.HasMesh != nullptr;
-    if (engine) NK_CHECK_TEXT(EngineMeshOf(node), "pMesh");
+    // Without an engine, or for a node without a mesh on it (an object a document brought
+    // without its information tree may have none), the slot's values are all there is: the mesh
+    // part's names follow alone.
+    const bool engine = EngineMeshOf(node);
     const bool changed = name != FName;
     const auto allowed = [&](const QString &row) {
         return !(changed && node && node->Settings.AllowMaterialChange && !node->Settings.AllowMaterialChange(node, row, FIndex));
@@ -329,7 +330,6 @@ void TInfoMaterial::SetMaterial(const QString &given)
         if (edge) Sizes[1] = float(edge->SizeY);
     }
     FName = name;
-    if (engine) NK_CHECK_TEXT(EngineMeshOf(node), "pMesh");
 
     UpdateRenderName();
     const auto render = Look(services.RenderRow, FRenderName);
@@ -344,7 +344,7 @@ void TInfoMaterial::SetMaterial(const QString &given)
         part->materials[FIndex].name = shown;
         part->materials[FIndex].textureName = texture;
     }
-    if (engine && services.SetGroup) services.SetGroup(node, FIndex, shown, texture);
+    if (engine && EngineMeshOf(node) && services.SetGroup) services.SetGroup(node, FIndex, shown, texture);
 
     TDataView view = FDataView;
     if (render && view.IsCatalogue) {

@@ -83,7 +83,9 @@ std::optional<shkaf> BuildTextMesh(const std::vector<MyLetter> &letters, const T
         const auto n = static_cast<int32_t>(outline.size() / 2);
         for (float depth : {0.0f, layout.thickness})
             for (size_t i = 0; i < outline.size(); i += 2) vertices.push_back({outline[i].x + pen, depth, outline[i].y});
-        pen = std::max_element(vertices.begin(), vertices.end(), [](const TextPoint &a, const TextPoint &b) { return a.x < b.x; })->x;
+        // A letter whose outline gave no vertex leaves the pen where it is.
+        if (!vertices.empty())
+            pen = std::max_element(vertices.begin(), vertices.end(), [](const TextPoint &a, const TextPoint &b) { return a.x < b.x; })->x;
         const size_t firstCap = faces.size();
         for (const ContourTriangle &t : triangles) {
             const int32_t a = base + FindVertexIndex(t.Index[0], facePoints, outline);

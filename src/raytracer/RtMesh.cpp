@@ -103,15 +103,19 @@ void PolyMesh::UpdateScreenRect()
 {
     if (!screenPositions || indices.empty() || screenPositions->size() < size_t(vertexCount))
         return;
+    // The pixel around the first vertex widens the rectangle; a vertex far off screen sits at the
+    // int range's end, so the widening is done in a wider type and clamped back.
     const ScreenPoint first = (*screenPositions)[size_t(indices[0])];
-    screenRect = {first.x - 1, first.y - 1, first.x + 1, first.y + 1};
+    int64_t minX = int64_t(first.x) - 1, minY = int64_t(first.y) - 1, maxX = int64_t(first.x) + 1, maxY = int64_t(first.y) + 1;
     for (size_t i = 1; i < indices.size(); ++i) {
         const ScreenPoint p = (*screenPositions)[size_t(indices[i])];
-        screenRect.minX = std::min(screenRect.minX, p.x);
-        screenRect.minY = std::min(screenRect.minY, p.y);
-        screenRect.maxX = std::max(screenRect.maxX, p.x);
-        screenRect.maxY = std::max(screenRect.maxY, p.y);
+        minX = std::min<int64_t>(minX, p.x);
+        minY = std::min<int64_t>(minY, p.y);
+        maxX = std::max<int64_t>(maxX, p.x);
+        maxY = std::max<int64_t>(maxY, p.y);
     }
+    const auto narrow = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    screenRect = {narrow(minX), narrow(minY), narrow(maxX), narrow(maxY)};
 }
 
 float PolyMesh::Intersect(Vector3 direction, Vector3 origin, TTraceState &ts)

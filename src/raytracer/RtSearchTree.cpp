@@ -149,43 +149,53 @@ struct TNarrowBoxes {
 // The same eight at once where the processor has AVX2: the same operations on each box, in the
 // same order, so that each entry and decision is the four-wide one.
 #define RT_WIDE __attribute__((target("avx2")))
-// Eight lanes: two packets side by side, each lane as its four-wide test does it.
+// Eight lanes: two packets side by side, each lane as its four-wide test does it. The vectors are
+// wrapped: clang refuses a bare 256-bit vector between the shared triangle test, compiled without
+// AVX, and these operations, though the test is always inlined into AVX2 code (where the wrapper
+// costs nothing).
 struct TEightLanes {
-    using F = __m256;
-    using I = __m256i;
+    struct F {
+        __m256 v;
+    };
+    struct I {
+        __m256i v;
+    };
     RT_WIDE static F Load(const TTree::TPacket *p, size_t field)
     {
-        return _mm256_set_m128(TFourLanes::Load(p + 1, field), TFourLanes::Load(p, field));
+        return {_mm256_set_m128(TFourLanes::Load(p + 1, field), TFourLanes::Load(p, field))};
     }
     RT_WIDE static I LoadInt(const TTree::TPacket *p, size_t field)
     {
-        return _mm256_set_m128i(TFourLanes::LoadInt(p + 1, field), TFourLanes::LoadInt(p, field));
+        return {_mm256_set_m128i(TFourLanes::LoadInt(p + 1, field), TFourLanes::LoadInt(p, field))};
     }
-    RT_WIDE static F Limit(__m128 limit) { return _mm256_set_m128(limit, limit); }
-    RT_WIDE static F Set(float v) { return _mm256_set1_ps(v); }
-    RT_WIDE static F Zero() { return _mm256_setzero_ps(); }
-    RT_WIDE static F Add(F x, F y) { return _mm256_add_ps(x, y); }
-    RT_WIDE static F Sub(F x, F y) { return _mm256_sub_ps(x, y); }
-    RT_WIDE static F Mul(F x, F y) { return _mm256_mul_ps(x, y); }
-    RT_WIDE static F Div(F x, F y) { return _mm256_div_ps(x, y); }
-    RT_WIDE static F And(F x, F y) { return _mm256_and_ps(x, y); }
-    RT_WIDE static F Or(F x, F y) { return _mm256_or_ps(x, y); }
-    RT_WIDE static F Select(F mask, F yes, F no) { return _mm256_or_ps(_mm256_and_ps(mask, yes), _mm256_andnot_ps(mask, no)); }
+    RT_WIDE static F Limit(__m128 limit) { return {_mm256_set_m128(limit, limit)}; }
+    RT_WIDE static F Set(float v) { return {_mm256_set1_ps(v)}; }
+    RT_WIDE static F Zero() { return {_mm256_setzero_ps()}; }
+    RT_WIDE static F Add(F x, F y) { return {_mm256_add_ps(x.v, y.v)}; }
+    RT_WIDE static F Sub(F x, F y) { return {_mm256_sub_ps(x.v, y.v)}; }
+    RT_WIDE static F Mul(F x, F y) { return {_mm256_mul_ps(x.v, y.v)}; }
+    RT_WIDE static F Div(F x, F y) { return {_mm256_div_ps(x.v, y.v)}; }
+    RT_WIDE static F And(F x, F y) { return {_mm256_and_ps(x.v, y.v)}; }
+    RT_WIDE static F Or(F x, F y) { return {_mm256_or_ps(x.v, y.v)}; }
+    RT_WIDE static F Select(F mask, F yes, F no)
+    {
+        return {_mm256_or_ps(_mm256_and_ps(mask.v, yes.v), _mm256_andnot_ps(mask.v, no.v))};
+    }
     // The four-wide comparisons' predicates: false for NaN but unequal, which is true.
-    RT_WIDE static F Less(F x, F y) { return _mm256_cmp_ps(x, y, _CMP_LT_OS); }
-    RT_WIDE static F AtLeast(F x, F y) { return _mm256_cmp_ps(x, y, _CMP_GE_OS); }
-    RT_WIDE static F NotMore(F x, F y) { return _mm256_cmp_ps(x, y, _CMP_LE_OS); }
-    RT_WIDE static F Unequal(F x, F y) { return _mm256_cmp_ps(x, y, _CMP_NEQ_UQ); }
+    RT_WIDE static F Less(F x, F y) { return {_mm256_cmp_ps(x.v, y.v, _CMP_LT_OS)}; }
+    RT_WIDE static F AtLeast(F x, F y) { return {_mm256_cmp_ps(x.v, y.v, _CMP_GE_OS)}; }
+    RT_WIDE static F NotMore(F x, F y) { return {_mm256_cmp_ps(x.v, y.v, _CMP_LE_OS)}; }
+    RT_WIDE static F Unequal(F x, F y) { return {_mm256_cmp_ps(x.v, y.v, _CMP_NEQ_UQ)}; }
     RT_WIDE static F Is(I axes, int field, int value)
     {
-        return _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(axes, _mm256_set1_epi32(field)), _mm256_set1_epi32(value)));
+        return {_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(axes.v, _mm256_set1_epi32(field)), _mm256_set1_epi32(value)))};
     }
-    RT_WIDE static int Lanes(F mask) { return _mm256_movemask_ps(mask); }
-    RT_WIDE static void Store(float *to, F v) { _mm256_storeu_ps(to, v); }
+    RT_WIDE static int Lanes(F mask) { return _mm256_movemask_ps(mask.v); }
+    RT_WIDE static void Store(float *to, F v) { _mm256_storeu_ps(to, v.v); }
     F ox, oy, oz, dx, dy, dz;
     RT_WIDE explicit TEightLanes(const TRay &r)
-        : ox(_mm256_set_m128(r.ox, r.ox)), oy(_mm256_set_m128(r.oy, r.oy)), oz(_mm256_set_m128(r.oz, r.oz)),
-          dx(_mm256_set_m128(r.dx, r.dx)), dy(_mm256_set_m128(r.dy, r.dy)), dz(_mm256_set_m128(r.dz, r.dz))
+        : ox{_mm256_set_m128(r.ox, r.ox)}, oy{_mm256_set_m128(r.oy, r.oy)}, oz{_mm256_set_m128(r.oz, r.oz)},
+          dx{_mm256_set_m128(r.dx, r.dx)}, dy{_mm256_set_m128(r.dy, r.dy)}, dz{_mm256_set_m128(r.dz, r.dz)}
     {
     }
 };

@@ -388,10 +388,10 @@ int32_t CHatchLine::GetStreamSize() const
 void CHatchLine::Write(Cursor &c) const
 {
     PutInt(c, CPolyRect::Version);
-    for (float v : {x1, y1, x2, y2}) PutFloat(c, v);
+    for (float v : {x1, y1, x2, y2}) PutCoordinate(c, v);
     PutInt(c, int32_t(unvisLines.size()));
     for (const UnvisLine &u : unvisLines) {
-        for (float v : {u.line.x1, u.line.y1, u.line.x2, u.line.y2}) PutFloat(c, v);
+        for (float v : {u.line.x1, u.line.y1, u.line.x2, u.line.y2}) PutCoordinate(c, v);
         PutInt(c, u.id);
     }
     PutInt(c, int32_t(textures.size()));

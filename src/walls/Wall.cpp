@@ -47,11 +47,11 @@ int32_t SWall::GetStreamSize() const { return rect.GetStreamSize() + 54 + int32_
 void SWall::Write(TMemoryCursor &c) const
 {
     rect.Write(c);
-    for (float v : {start.x, start.y, end.x, end.y}) PutFloat(c, v);
+    for (float v : {start.x, start.y, end.x, end.y}) PutCoordinate(c, v);
     PutBool(c, cornerCut);
     PutFloat(c, angle);
-    PutFloat(c, halfThickness);
-    PutFloat(c, height);
+    PutCoordinate(c, halfThickness);
+    PutCoordinate(c, height);
     PutInt(c, kind);
     PutInt(c, side);
     PutBool(c, !profile.isEmpty());

@@ -5,12 +5,23 @@
 #include "framework/Extended80.h"
 #include "framework/Translate.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace WallIo {
 
 void PutInt(Cursor &c, int32_t v) { c.Put(&v, 4); }
-void PutFloat(Cursor &c, float v) { c.Put(&v, 4); }
+namespace {
+void PutBounded(Cursor &c, float v, float bound)
+{
+    v = std::isnan(v) ? 0.0f : std::clamp(v, -bound, bound);
+    c.Put(&v, 4);
+}
+}
+
+void PutFloat(Cursor &c, float v) { PutBounded(c, v, std::numeric_limits<float>::max()); }
+void PutCoordinate(Cursor &c, float v) { PutBounded(c, v, MaxCoordinate); }
 void PutBool(Cursor &c, bool v)
 {
     const unsigned char b = v ? 1 : 0;

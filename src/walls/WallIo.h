@@ -11,7 +11,11 @@ namespace WallIo {
 using Cursor = InfoFurniture::TMemoryCursor;
 
 void PutInt(Cursor &c, int32_t v);
+// Every float is written within the bound its reader takes (an infinity as the largest float or
+// coordinate of its sign, a value no number as 0): what the joins and the plan build derive
+// from what was read, overflowing or not, always reads again.
 void PutFloat(Cursor &c, float v);
+void PutCoordinate(Cursor &c, float v);
 void PutBool(Cursor &c, bool v);
 void PutExtended(Cursor &c, long double v);
 void PutText(Cursor &c, const QString &text);

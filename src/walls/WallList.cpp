@@ -4,11 +4,14 @@
 #include "framework/Error.h"
 #include "framework/UndoRedo/TPUndoRedoChange.h"
 #include "framework/UndoRedo/UndoRedo.h"
+#include "walls/WallBoxGrid.h"
 #include "walls/WallIo.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <set>
 
 namespace {
 CWallList *gCurrent = nullptr;
@@ -120,9 +123,6 @@ void Bounds(const CPolyRect &r, FPOINT &lo, FPOINT &hi)
 }
 // The box of every wall's quadrilateral, taken once per pass: the passes over all pairs of
 // walls compare boxes, not corners (4,000 walls are 16 million pairs).
-struct TWallBox {
-    FPOINT Lo, Hi;
-};
 TWallBox BoxOf(const CPolyRect &r)
 {
     TWallBox box;
@@ -130,9 +130,10 @@ TWallBox BoxOf(const CPolyRect &r)
     return box;
 }
 // Quadrilaterals whose boxes stay apart share no point: HideOverlap would find nothing.
+constexpr float MeetTolerance = 0.002f;
 bool BoxesMeet(const TWallBox &a, const TWallBox &b)
 {
-    const float t = 0.002f;
+    const float t = MeetTolerance;
     return a.Lo.x <= b.Hi.x + t && b.Lo.x <= a.Hi.x + t && a.Lo.y <= b.Hi.y + t && b.Lo.y <= a.Hi.y + t;
 }
 }
@@ -171,8 +172,10 @@ void CWallList::HideOverlaps(const std::function<bool(int)> &admit)
         boxes.push_back(BoxOf(GetWall(i)->rect));
         admitted.push_back(admit(i) ? 1 : 0);
     }
+    // The pairs in the order of all pairs, only those whose boxes may meet.
+    const TWallBoxGrid grid(boxes);
     for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) {
+        for (int j : grid.Near(boxes[std::size_t(i)], MeetTolerance, -1)) {
             if (i == j || !admitted[std::size_t(i)] || !admitted[std::size_t(j)]) continue;
             if (!BoxesMeet(boxes[std::size_t(i)], boxes[std::size_t(j)])) continue;
             SWall *a = GetWall(i), *b = GetWall(j);
@@ -427,10 +430,7 @@ void TrimWallAgainst(CPolyRect &a, const CPolyRect &b, bool firstSide, bool keep
 }
 
 namespace {
-bool Has(const std::vector<std::pair<int, int>> *joined, int w, int c)
-{
-    return joined && std::find(joined->begin(), joined->end(), std::pair{w, c}) != joined->end();
-}
+bool Has(const std::vector<bool> *joined, int w, int c) { return joined && (*joined)[std::size_t(4 * w + c)]; }
 }
 
 void CWallList::JoinCorner(int i, int j)
@@ -470,7 +470,7 @@ void CWallList::JoinCorner(int i, int j)
     }
     FPOINT x;
     if (!CrossLines(A[b], A[OtherCornerOnSide(b)], B[O], B[OtherCornerOnSide(O)], x)) return;
-    if (joinedCorners) joinedCorners->push_back({i, b}), joinedCorners->push_back({j, O});
+    if (joinedCorners) (*joinedCorners)[std::size_t(4 * i + b)] = (*joinedCorners)[std::size_t(4 * j + O)] = true;
     A[b] = B[O] = x;
     if (kase != 1) wi->rect.SetCorners(A);
     if (kase != 2) wj->rect.SetCorners(B);
@@ -493,19 +493,35 @@ void CWallList::JoinUnselectedWalls()
 
 void CWallList::JoinPass(const std::function<bool(int, int)> &admit)
 {
-    std::vector<std::pair<int, int>> pass;
-    auto *outer = std::exchange(joinedCorners, &pass);
     // A join moves the corners of its two walls only: their boxes are taken again after it.
     const int n = GetWallCount();
+    std::vector<bool> pass(4 * std::size_t(n), false);
+    auto *outer = std::exchange(joinedCorners, &pass);
     std::vector<TWallBox> boxes;
     boxes.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i) boxes.push_back(BoxOf(GetWall(i)->rect));
+    TWallBoxGrid grid(boxes);
     const auto retake = [&](int i, int j) {
-        boxes[std::size_t(i)] = BoxOf(GetWall(i)->rect);
-        boxes[std::size_t(j)] = BoxOf(GetWall(j)->rect);
+        for (int k : {i, j}) {
+            const TWallBox now = BoxOf(GetWall(k)->rect);
+            grid.Move(k, boxes[std::size_t(k)], now);
+            boxes[std::size_t(k)] = now;
+        }
     };
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j) {
+    // The pairs in the order of all pairs, only those that may act: the next wall of a chain and
+    // the walls whose boxes may meet. A join moves wall i's box: the walls near it are asked for
+    // again.
+    for (int i = 0; i < n; ++i) {
+        std::set<int> next;
+        const auto offer = [&](int after) {
+            for (int j : grid.Near(boxes[std::size_t(i)], MeetTolerance, after)) next.insert(j);
+        };
+        offer(i);
+        if (i + 1 < n) next.insert(i + 1);
+        while (!next.empty()) {
+            const int j = *next.begin();
+            next.erase(next.begin());
+            const TWallBox before = boxes[std::size_t(i)];
             SWall *a = GetWall(i), *b = GetWall(j);
             const bool chain = (a->chainHead == b->chainHead && a->chainHead != -1) || j == a->chainHead ||
                                i == b->chainHead;
@@ -516,13 +532,13 @@ void CWallList::JoinPass(const std::function<bool(int, int)> &admit)
                     JoinChainEdges(a->rect, b->rect);
                     retake(i, j);
                 }
-                continue;
-            }
-            if (std::fabs(a->height - b->height) < 0.00001f && a->openEnds != 0 && b->openEnds != 0) {
+            } else if (std::fabs(a->height - b->height) < 0.00001f && a->openEnds != 0 && b->openEnds != 0) {
                 JoinCorner(i, j);
                 retake(i, j);
             }
+            if (std::memcmp(&before, &boxes[std::size_t(i)], sizeof before) != 0) offer(j);
         }
+    }
     joinedCorners = outer;
 }
 

@@ -342,8 +342,9 @@ private:
     bool guardStopped = false;
     bool OnMovingSide(FPOINT p) const;
     void ChangeEnd(int wall, bool atStart, FPOINT to);
-    // Corners already moved in the joint pass under way (a corner moves once per pass).
-    std::vector<std::pair<int, int>> *joinedCorners = nullptr;
+    // Corners already moved in the joint pass under way (a corner moves once per pass), as
+    // wall * 4 + corner.
+    std::vector<bool> *joinedCorners = nullptr;
     void MoveStartsFollowing(int i, FPOINT oldEnd, FPOINT newEnd);
     FPOINT constructionStart{0, 0};
     FPOINT PlanPoint(int x, int y) const;

@@ -25,10 +25,10 @@ void CWallList::Write(TMemoryCursor &c) const
     PutInt(c, Version);
     PutInt(c, GetWallCount());
     for (const auto &w : walls) w->Write(c);
-    PutFloat(c, halfThickness);
-    PutFloat(c, height);
-    PutFloat(c, beamHeight);
-    PutFloat(c, partitionHeight);
+    PutCoordinate(c, halfThickness);
+    PutCoordinate(c, height);
+    PutCoordinate(c, beamHeight);
+    PutCoordinate(c, partitionHeight);
     PutBool(c, autoJoin);
     PutInt(c, wallColor);
     PutInt(c, wallDrawMode);
@@ -46,7 +46,7 @@ void CWallList::Write(TMemoryCursor &c) const
         m.material.Write(c);
     }
     PutInt(c, spareInt);
-    PutFloat(c, storeyGap);
+    PutCoordinate(c, storeyGap);
     PutInt(c, extraNodeKey);
     PutInt(c, int32_t(rooms.size()));
     for (const auto &r : rooms) r->Write(c);

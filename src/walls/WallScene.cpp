@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <set>
 #include <utility>
 
 // Plan objects go without undo records: the plan's own edits carry undo, and a rebuild may
@@ -42,8 +41,8 @@ int32_t InsertPlanObject(const CWallList &list, CFurnitureTree *tree, const shka
 {
     const WallServices *s = list.GetApp();
     if (!tree || !s || !s->InsertObject) return 0;
-    std::set<CFurnitureNode *> before;
-    for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext()) before.insert(n);
+    // The insertion puts its node in front of what was first: the nodes before that one are new.
+    CFurnitureNode *oldFirst = tree->GetFirst();
     auto &services = tree->Services();
     // An insertion clears the plan's selection; a rebuild of the plan keeps it.
     const auto clearWalls = std::exchange(services.ClearWallSelection, nullptr);
@@ -53,9 +52,8 @@ int32_t InsertPlanObject(const CWallList &list, CFurnitureTree *tree, const shka
     tree->SetPendingNode(nullptr);
     tree->DeselectAll();
     if (services.ResumeInfoTrees) services.ResumeInfoTrees();
-    for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext())
-        if (!before.count(n)) return n->GetKey();
-    return 0;
+    CFurnitureNode *first = tree->GetFirst();
+    return first && first != oldFirst ? first->GetKey() : 0;
 }
 
 _COMPLEXMESH *LeafMesh(CFurnitureNode *leaf)

@@ -16,9 +16,9 @@ TEST(Cp1251, RoundTripsEveryByte)
     QByteArray all;
     for (int b = 1; b < 256; ++b) all.append(static_cast<char>(b));
     const QString text = Cp1251::ToString(all);
-    QByteArray back = Cp1251::FromString(text);
-    all[0x98 - 1] = '?'; // 0x98 has no character in cp1251
-    EXPECT_EQ(back, all);
+    // 0x98 has no character in cp1251: it reads as U+FFFD and is written back as it was.
+    EXPECT_EQ(text[0x98 - 1], QChar(0xFFFD));
+    EXPECT_EQ(Cp1251::FromString(text), all);
 }
 
 TEST(Cp1251, CyrillicAndUnmappable)

@@ -17,6 +17,7 @@
 #include "walls/WallList.h"
 
 #include <array>
+#include <cstdio>
 #include <memory>
 
 using InfoFurniture::TMemoryCursor;
@@ -114,6 +115,16 @@ void WholeDocument(const uint8_t *data, std::size_t size)
         Refusable([&] { document.LoadImage(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size))); });
         if (InfoFurniture::GetInfoTreesSuspendCount() != 0) Finding("the information trees stay suspended after a read");
         Refusable([&] { walls.UpdateWallJoinsAll(); });
+        // The walls as they are saved read again.
+        try {
+            const QByteArray image = walls.Image();
+            CWallList again(&view.services, 0.24f, 2.8f, false, 0);
+            auto cursor = TMemoryCursor::ForRead(image);
+            again.Read(cursor);
+        } catch (const NkError &e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            Finding("walls of a document that was read do not read back");
+        }
         WriteBack(tree);
         Refusable([&] { document.File.WriteImage(); });
     }

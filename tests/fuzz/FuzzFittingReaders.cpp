@@ -20,12 +20,24 @@ QByteArray FittingBytes(const uint8_t *data, std::size_t size)
 }
 
 // Counts and writes again; the write must give exactly the counted bytes.
-template <class F> void WritesAgain(F memory)
+template <class F> QByteArray WritesAgain(F memory)
 {
     QByteArray out(qsizetype(memory(nullptr, InfoFurniture::MEMORY_COUNT)), '\0');
     TMemoryCursor cursor = TMemoryCursor::ForWrite(out);
     memory(&cursor, InfoFurniture::MEMORY_WRITE);
     if (!cursor.AtEnd()) Finding("written bytes differ from the count");
+    return out;
+}
+
+// Every text of a fitting's data block: segment and calculation names, parameters' keys, names
+// and captions.
+QStringList Names(const Catalogue::TDBRowFurniture::TData &block)
+{
+    QStringList names;
+    for (const auto &s : block.Segments) names << s.Name;
+    for (const auto &c : block.Calculations) names << c.Name;
+    for (const auto &[key, p] : block.Parameters) names << key << p.Name << p.Caption;
+    return names;
 }
 }
 
@@ -36,7 +48,12 @@ void FittingData(const uint8_t *data, std::size_t size)
         Catalogue::TDBRowFurniture::TData block;
         TMemoryCursor cursor = TMemoryCursor::ForRead(image);
         block.Memory(&cursor, InfoFurniture::MEMORY_READ);
-        WritesAgain([&](TMemoryCursor *c, int mode) { return block.Memory(c, mode); });
+        const QByteArray written = WritesAgain([&](TMemoryCursor *c, int mode) { return block.Memory(c, mode); });
+        // The names read back as they were read.
+        Catalogue::TDBRowFurniture::TData again;
+        TMemoryCursor reader = TMemoryCursor::ForRead(written);
+        again.Memory(&reader, InfoFurniture::MEMORY_READ);
+        if (Names(again) != Names(block)) Finding("a fitting's names do not read back as they were read");
     });
 }
 

@@ -21,11 +21,13 @@ void PriceLines(const uint8_t *data, std::size_t size)
         if (lines.Lines.size() != 1 || lines.Lines[0].Name != QStringLiteral("kept")) Finding("a refused read changed the lines");
         return;
     }
-    // What was read is written in exactly its counted size.
+    // What was read is written in exactly its counted size, byte for byte as it was read (names
+    // and units of bytes no character stands for too).
     QByteArray out(static_cast<qsizetype>(lines.PriceInfoSize()), '\0');
     auto writer = InfoFurniture::TMemoryCursor::ForWrite(out);
     lines.SavePriceInfo(writer);
     if (!writer.AtEnd()) Finding("price lines wrote another size than they counted");
+    if (out != QByteArray(reinterpret_cast<const char *>(data), out.size())) Finding("price lines are not written back as read");
 }
 
 void ReportMaster(const uint8_t *data, std::size_t size)

@@ -463,6 +463,11 @@ int main(int argc, char **argv)
     Seeds(TestPaths::Source("tests"));
     Put("cupboard", "built-cabinet.bin", Fuzz::CupboardSeed());
     Put("cupboardtree", "cabinet-tree.bin", Fuzz::CupboardTreeSeed());
+    Put("booleans", "box-through-a-face.bin", Fuzz::BooleanSeed());
+    Put("smoothing", "box-all-vertices.bin", Fuzz::SmoothingSeed());
+    Put("text3d", "letter-with-a-hole-and-a-space.bin", Fuzz::TextSeed());
+    Put("scenewords", "sphere-and-parallelogram.txt",
+        "Angle 90\xB0 Start -0.5 Stop 1.2\r\nBase 0 0 0 Edge1 2 0 0 Edge2 0 1.5 0\r\n");
     CatalogueSeeds();
     gOut = QString::fromLocal8Bit(argv[2]);
     Regressions();

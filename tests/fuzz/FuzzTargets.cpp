@@ -15,20 +15,13 @@
 #include "project/OrderInfo.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectPayloads.h"
-#include "raytracer/MovieFile.h"
-#include "raytracer/RenderEnvironment.h"
-#include "raytracer/RtSphere.h"
 #include "editing/SceneClipboard.h"
 #include "startup/Translation.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <vector>
-#include <cstdlib>
 
 using InfoFurniture::TMemoryCursor;
 
@@ -39,15 +32,6 @@ QByteArray Bytes(const uint8_t *data, std::size_t size)
 {
     return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
 }
-
-TFindingHandler gFindingHandler = nullptr;
-}
-
-void Finding(const char *what)
-{
-    if (gFindingHandler) gFindingHandler(what);   // a test's handler throws
-    std::fprintf(stderr, "fuzz finding: %s\n", what);
-    std::abort();
 }
 
 void WriteBack(CFurnitureTree &tree)
@@ -298,63 +282,6 @@ void ScenePaste(const uint8_t *data, std::size_t size)
     UndoRedo::ClearUndo();
 }
 
-// Background and fog: a refused payload changes nothing; one that was read is written back as read.
-void AmbientChunk(const uint8_t *data, std::size_t size)
-{
-    TRenderEnvironment env;
-    const TRenderEnvironment fresh;
-    auto cursor = TMemoryCursor::ForRead(data, size);
-    try {
-        env.Read(cursor, uint32_t(size));
-    } catch (const NkDamagedData &) {
-        if (env.Size() != fresh.Size() || env.BackColour != fresh.BackColour || env.PictureName != fresh.PictureName)
-            Finding("a refused background changed the values");
-        return;
-    }
-    QByteArray out(env.Size(), '\0');
-    auto writer = TMemoryCursor::ForWrite(out);
-    env.Write(writer);
-    if (out != QByteArray(reinterpret_cast<const char *>(data), qsizetype(size))) Finding("a background read is not written back as read");
-}
-
-void MovieClip(const uint8_t *data, std::size_t size)
-{
-    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    for (const bool raw : {false, true}) {
-        MovieFile::TClip clip;
-        if (!MovieFile::ReadClip(bytes, clip, raw)) continue;
-        if (clip.Frames.empty()) Finding("a clip read without frames");
-        for (const QImage &frame : clip.Frames)
-            if (frame.isNull()) Finding("a clip frame read as nothing");
-        MovieFile::TClip one;
-        if (MovieFile::ReadClip(bytes, one, raw, 0) && one.Frames.size() > clip.Frames.size())
-            Finding("one frame asked for, more read");
-    }
-}
-
-void KeywordTokens(const uint8_t *data, std::size_t size)
-{
-    // Every buffer size: a token is cut to it, NUL-terminated, and nothing past it is written.
-    for (const int bufferSize : {1, 2, 7, 80}) {
-        Cfile reader;
-        reader.data = reinterpret_cast<const char *>(data);
-        reader.size = int32_t(std::min<std::size_t>(size, 1u << 20));
-        std::vector<char> buffer(size_t(bufferSize) + 8, char(0x5A));
-        for (int n = 0; n < 100000; ++n) {
-            const int length = ReadToken(buffer.data(), bufferSize, reader);
-            if (length < 0 || length >= bufferSize) Finding("a token longer than its buffer");
-            if (buffer[size_t(length)] != 0 || int(std::strlen(buffer.data())) != length) Finding("a token not ended where its length says");
-            for (size_t k = size_t(bufferSize); k < buffer.size(); ++k)
-                if (buffer[k] != char(0x5A)) Finding("a token written past its buffer");
-            (void)ReadNumber(buffer.data());
-            (void)ReadAngle(buffer.data());
-            if (length == 0) break;
-        }
-    }
-}
-
-void SetFindingHandler(TFindingHandler handler) { gFindingHandler = handler; }
-
 const std::map<std::string, TTarget> &Targets()
 {
     static const std::map<std::string, TTarget> targets{
@@ -369,7 +296,8 @@ const std::map<std::string, TTarget> &Targets()
         {"fittingdata", FittingData}, {"pattern", PatternBlob},
         {"ambient", AmbientChunk},
         {"avi", MovieClip},
-        {"token", KeywordTokens},
+        {"token", KeywordTokens},   {"scenewords", SceneWords},
+        {"booleans", Booleans},     {"smoothing", Smoothing},      {"text3d", Text3D},
         {"drafts", DraftsChunk},
         {"dimensions", DimensionsChunk},
         {"prices", PriceLines},     {"masters", ReportMaster},     {"worktable", WorkTable},

@@ -42,6 +42,15 @@ void AmbientChunk(const uint8_t *data, std::size_t size);
 // AVI clips (the first video stream's frames) and the keyword text of the tracer's primitives.
 void MovieClip(const uint8_t *data, std::size_t size);
 void KeywordTokens(const uint8_t *data, std::size_t size);
+// The sphere and the parallelogram read from keyword text.
+void SceneWords(const uint8_t *data, std::size_t size);
+// Booleans of two meshes, smoothing of one, the 3D text of letters' outlines; and their seeds.
+void Booleans(const uint8_t *data, std::size_t size);
+void Smoothing(const uint8_t *data, std::size_t size);
+void Text3D(const uint8_t *data, std::size_t size);
+QByteArray BooleanSeed();
+QByteArray SmoothingSeed();
+QByteArray TextSeed();
 // The cabinet block with its interior, and the block of a built cabinet as its seed.
 void CupboardBlock(const uint8_t *data, std::size_t size);
 void CupboardTree(const uint8_t *data, std::size_t size);

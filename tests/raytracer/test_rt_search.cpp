@@ -152,6 +152,37 @@ TEST(RtMesh, ProjectionAndScreenRectangle)
     EXPECT_EQ((*flat->screenPositions)[0].x, 2147483647);
 }
 
+// The rectangle of pixels a mesh may cover, its first vertex widened by a pixel, when a vertex
+// lies far off screen at the end of the int range: the rectangle reaches to it and keeps the
+// pixels between.
+TEST(RtMesh, ScreenRectangleOfAVertexFarOffScreen)
+{
+    constexpr int32_t Far = std::numeric_limits<int32_t>::max(), Near = std::numeric_limits<int32_t>::min();
+    struct Case {
+        ScreenPoint first;
+        ScreenRect rect;
+        int column, row;  // a pixel the mesh may cover
+    } cases[] = {
+        {{10, 12}, {9, 11, 60, 30}, 55, 25},
+        {{Far, 12}, {50, 11, Far, 30}, 1000, 25},
+        {{10, Far}, {9, 20, 60, Far}, 55, 1000},
+        {{Near, Near}, {Near, Near, 60, 30}, -1000, -1000},
+        {{Far, Near}, {50, Near, Far, 30}, 1000, -1000},
+    };
+    MeshData d = OneTriangle();
+    for (const Case &c : cases) {
+        auto m = d.Make();
+        m->screenPositions = std::make_shared<ScreenPositions>(ScreenPositions{c.first, {50, 20}, {60, 30}});
+        m->UpdateScreenRect();
+        SCOPED_TRACE(std::to_string(c.first.x) + " " + std::to_string(c.first.y));
+        EXPECT_EQ(m->screenRect.minX, c.rect.minX);
+        EXPECT_EQ(m->screenRect.minY, c.rect.minY);
+        EXPECT_EQ(m->screenRect.maxX, c.rect.maxX);
+        EXPECT_EQ(m->screenRect.maxY, c.rect.maxY);
+        EXPECT_FALSE(m->screenRect.Rejects(c.column, c.row));
+    }
+}
+
 TEST(RtSearch, RayBoxDistance)
 {
     const Vector3 lo{0, 0, 0}, hi{1, 1, 1};

@@ -4,9 +4,11 @@
 #include "framework/Extended80.h"
 #include "project/ProjectFile.h"
 #include "scene/ModelParts.h"
+#include "walls/WallIo.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 using InfoFurniture::TMemoryCursor;
@@ -220,6 +222,38 @@ TEST_F(ChunkTest, NonFiniteAndAbsurdValuesAreDamage)
         CWallList l(&view.services, 0.24f, 2.8f, false, 0);
         EXPECT_THROW(ReadInto(l, Payload(113, {PlainWall().b}, {}, 0, m.b, 1)), NkDamagedData);
         EXPECT_EQ(l.GetWallCount(), 0);
+    }
+}
+
+// What the joins and the plan build derive may overflow (an outline's point or a corner at an
+// infinity, a value no number): the image is written within the bounds the reader takes, so the
+// saved plan opens again, an infinity as the largest value of its sign and no number as 0.
+TEST_F(ChunkTest, OverflowingValuesAreWrittenSoThatTheyReadAgain)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char *what;
+        std::function<float &(CWallList &)> field;
+        float value, written;
+    } cases[] = {
+        {"wall start", [](CWallList &l) -> float & { return l.GetWall(0)->start.x; }, -inf, -WallIo::MaxCoordinate},
+        {"wall height", [](CWallList &l) -> float & { return l.GetWall(0)->height; }, inf, WallIo::MaxCoordinate},
+        {"edge corner", [](CWallList &l) -> float & { return l.GetWall(0)->rect.lines[2].y2; }, nan, 0.0f},
+        {"wall angle", [](CWallList &l) -> float & { return l.GetWall(0)->angle; }, -inf, -std::numeric_limits<float>::max()},
+        {"covering outline", [](CWallList &l) -> float & { return l.GetWall(0)->rect.lines[3].textures[0].outline[1].x; }, inf,
+         std::numeric_limits<float>::max()},
+        {"room contour", [](CWallList &l) -> float & { return l.rooms[0]->contour[0].y; }, -inf, -std::numeric_limits<float>::max()},
+        {"opening width", [](CWallList &l) -> float & { return l.openings[0]->Width; }, nan, 0.0f},
+        {"storey gap", [](CWallList &l) -> float & { return l.storeyGap; }, -inf, -WallIo::MaxCoordinate},
+    };
+    for (const auto &c : cases) {
+        CWallList rich(&view.services, 0.24f, 2.8f, false, 0);
+        FillRich(rich);
+        c.field(rich) = c.value;
+        CWallList again(&view.services, 0.24f, 2.8f, false, 0);
+        EXPECT_NO_THROW(ReadInto(again, rich.Image())) << c.what;
+        ASSERT_EQ(again.GetWallCount(), rich.GetWallCount()) << c.what;
+        EXPECT_EQ(c.field(again), c.written) << c.what;
     }
 }
 

@@ -105,7 +105,7 @@ struct InPoint {
     // exactly), the point lies on an edge of the other face too.
     bool onBoth = false;
     uint8_t otherEdge = 0;
-    BoolCrossing otherCrossing;
+    BoolCrossing otherCrossing = {};
 };
 
 // The segment end of the point for the face of A (forA) or of B; both faces' ends share the

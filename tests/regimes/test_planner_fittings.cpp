@@ -9,6 +9,7 @@
 #include "regimes/ViewRegime.h"
 
 #include <QDir>
+#include <type_traits>
 
 using namespace Regime;
 using namespace InfoFurniture;
@@ -27,6 +28,7 @@ protected:
     }
     void TearDown() override
     {
+        TearDownWatch();
         ReleaseRegimes();
         FittingsFixture::TearDown();
     }
@@ -52,6 +54,22 @@ protected:
             if (m->FNodeKey == key) return m;
         return nullptr;
     }
+    // What the information tree's after-storing event is raised with while reading back.
+    void WatchReads()
+    {
+        using TEvent = std::remove_reference_t<decltype(TInfoFurnitureTree::AfterTreeMemory())>;
+        TInfoFurnitureTree::AfterTreeMemory().Connect(
+            new TEvent::TPrEventFunctor(this, 0, [this](TInfoFurnitureTree *, std::vector<TInfoFurnitureNode *> &nodes, uint32_t mode) {
+                if (mode == MEMORY_READ) Reads.push_back(nodes);
+                return false;
+            }));
+    }
+    void TearDownWatch()
+    {
+        using TEvent = std::remove_reference_t<decltype(TInfoFurnitureTree::AfterTreeMemory())>;
+        TInfoFurnitureTree::AfterTreeMemory().Disconnect(new TEvent::TPrEventFunctor(this, 0, {}));
+    }
+    std::vector<std::vector<TInfoFurnitureNode *>> Reads;
     QTemporaryDir Root;
 };
 
@@ -77,9 +95,16 @@ TEST_F(PlannerFittingsTest, FreeStandingFittingsLeaveTheSceneAndComeBack)
     const D3DVECTOR hole = HoleInWorld(fastening);
 
     TInfoNodeRegime3DPlaner planner(product);
-    // The product's four nodes, the handle's object, one for the fastening fitting.
+    uint32_t steps = 0;
+    planner.FOnProgress = [&](TAInfoNodeRegime *, uint32_t amount) { steps += amount; };
+    // Counting shows every fitting on the product: the product's four nodes, the handle's
+    // object, one for the fastening fitting.
+    handle->SetVisible(false);
+    ASSERT_FALSE(handle->FNode->IsVisible());
     EXPECT_EQ(planner.GetWorkCount(), 6u);
+    EXPECT_TRUE(handle->FNode->IsVisible());
     planner.Simplify();
+    EXPECT_EQ(steps, 6u);  // one fitting written, five nodes
 
     EXPECT_EQ(scene->FindNodeByKey(fasteningKey), nullptr);
     EXPECT_EQ(tree->FindNode(fasteningKey), nullptr);
@@ -112,11 +137,16 @@ TEST_F(PlannerFittingsTest, FreeStandingFittingsLeaveTheSceneAndComeBack)
     EXPECT_TRUE(planner.FDataRestore.contains(Cp1251::FromString(QStringLiteral("Ручка"))));
     planner.SwapOut();
 
+    steps = 0;
+    WatchReads();
     planner.Restore();
+    EXPECT_EQ(steps, 6u);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
     EXPECT_FALSE(planner.Prepared());
     CFurnitureNode *back = scene->FindNodeByKey(fasteningKey);
     ASSERT_NE(back, nullptr);
+    // Raised once, when everything is back, with the fittings read back.
+    EXPECT_EQ(Reads, std::vector<std::vector<TInfoFurnitureNode *>>{{Info(back)}});
     EXPECT_EQ(scene->GetTopLevelNode(back), back);
     TMasterFurniture *fasteningBack = MasterOfObject(fasteningKey);
     ASSERT_NE(fasteningBack, nullptr);
@@ -138,6 +168,29 @@ TEST_F(PlannerFittingsTest, FreeStandingFittingsLeaveTheSceneAndComeBack)
     EXPECT_EQ(Info(Left)->GetParent(), product);
 }
 
+// A handle whose panel moved since it was last placed is placed on it again before its object
+// becomes a part of the product.
+TEST_F(PlannerFittingsTest, HandleIsPlacedOnItsPanelBeforeItJoinsTheProduct)
+{
+    BuildCabinet();
+    TMasterFurniture *handle = Handle();
+    TInfoFurnitureNode *object = handle->FNode;
+    const int32_t key = handle->FNodeKey;
+    const D3DVECTOR point = handle->GetHole(0)->Point;
+    const D3DVECTOR before = HoleInWorld(handle);
+    Info(Left)->MoveBy({0.5f, 0, 0});
+    Info(Left)->Update();
+    scene->ApplyMatrix(scene->GetTopLevelNode(Left), nullptr);
+    TInfoNodeRegime3DPlaner planner(Product());
+    planner.Simplify();
+    ASSERT_EQ(tree->FindNode(key), object);
+    D3DVECTOR after;
+    TransformPoint(after, point, object->WorldMatrix());
+    EXPECT_NEAR(after.x - before.x, 0.5, 1e-4);
+    EXPECT_NEAR(after.y, before.y, 1e-5);
+    EXPECT_NEAR(after.z, before.z, 1e-5);
+}
+
 // A fitting whose key is taken while the product is simplified comes back under a fresh key.
 TEST_F(PlannerFittingsTest, FittingWhoseKeyIsTakenComesBackUnderAFreshKey)
 {
@@ -147,6 +200,7 @@ TEST_F(PlannerFittingsTest, FittingWhoseKeyIsTakenComesBackUnderAFreshKey)
     planner.Simplify();
     CDataNode *other = Board(Box(2, 0, 0, 0.1f, 0.1f, 0.1f, 0), QStringLiteral("other"));
     other->SetKey(key);
+    WatchReads();
     planner.Restore();
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
     ASSERT_EQ(TMasterFurniture::AttachedMasters().size(), 1u);
@@ -154,6 +208,7 @@ TEST_F(PlannerFittingsTest, FittingWhoseKeyIsTakenComesBackUnderAFreshKey)
     EXPECT_NE(back->FNodeKey, key);
     ASSERT_NE(back->FNode, nullptr);
     EXPECT_EQ(back->FNode->GetKey(), back->FNodeKey);
+    EXPECT_EQ(Reads, std::vector<std::vector<TInfoFurnitureNode *>>{{back->FNode}});
     EXPECT_EQ(scene->FindNodeByKey(key), other);
 }
 

@@ -381,7 +381,17 @@ void TInfoNodeRegime3DPlaner::RestoreGroup()
             for (const TSNodeData &d : FNodesData) {
                 if (!d.IsFitting || !d.IsTop) continue;
                 CFurnitureNode *read = nullptr;
-                scene->MemoryNode(read, &cursor, MEMORY_READ, CFurnitureTree::KeepFreeKeys, 0);
+                const int before = scene->Count();
+                try {
+                    scene->MemoryNode(read, &cursor, MEMORY_READ, CFurnitureTree::KeepFreeKeys, 0);
+                } catch (const NkError &) {
+                    // A damaged fittings image: the product itself is whole again, the fittings
+                    // not read are named as a damage and nothing half-read stays (the nodes a
+                    // read adds come first in the scene).
+                    while (scene->Count() > before) scene->RemoveWithInfoAndMeshes(scene->GetNodeAt(0)->GetKey());
+                    ReportDamagedProduct(nullptr);
+                    break;
+                }
                 CFurnitureNode *top = scene->FindNodeByKey(d.Key);
                 if (TInfoFurnitureNode *n = top ? GetInfoNode(top) : nullptr) {
                     fittingNodes.push_back(n);

@@ -212,6 +212,49 @@ TEST_F(PlannerFittingsTest, FittingWhoseKeyIsTakenComesBackUnderAFreshKey)
     EXPECT_EQ(scene->FindNodeByKey(key), other);
 }
 
+// Two free-standing fittings are written one after the other and read back in turn; a fittings
+// image cut short brings the product back whole and names the damage.
+TEST_F(PlannerFittingsTest, FittingsReadBackInTurnAndACutImageIsNamed)
+{
+    for (bool cut : {false, true}) {
+        SCOPED_TRACE(cut);
+        TMasterFurniture *left = Fastening(TMasterFurniture::KindTie);
+        TInfoJoint *joint = nullptr;
+        for (TInfoJoint *j : tree->Joints)
+            if (j->GetEdge() && j->GetEdge()->Node() == Info(Bottom) && j->GetFace()->Node() == Info(Right)) joint = j;
+        ASSERT_NE(joint, nullptr);
+        auto *right = new TMasterFurniture(tree, AddFitting(QStringLiteral("Шкант"), 0, 0), joint);
+        const std::vector<int32_t> keys = {left->FNodeKey, right->FNodeKey};
+        TInfoFurnitureNode *product = Product();
+        TInfoNodeRegime3DPlaner planner(product);
+        planner.Simplify();
+        ASSERT_TRUE(planner.SwapIn());
+        if (cut) {
+            planner.FDataFittings.chop(planner.FDataFittings.size() / 4);
+            planner.FSizeFittings = int32_t(planner.FDataFittings.size());
+        }
+        planner.Restore();
+        EXPECT_EQ(Info(Left)->GetParent(), product);
+        EXPECT_EQ(Info(Bottom)->GetParent(), product);
+        EXPECT_FALSE(planner.Prepared());
+        if (cut) {
+            EXPECT_EQ(Messages, QStringList{QStringLiteral("Объект неисправен.Будет предпринята попытка восстановления.")});
+            EXPECT_NE(MasterOfObject(keys[0]), nullptr);
+            EXPECT_EQ(MasterOfObject(keys[1]), nullptr);
+            EXPECT_EQ(scene->FindNodeByKey(keys[1]), nullptr);
+        } else {
+            EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
+            for (int32_t key : keys) {
+                ASSERT_NE(MasterOfObject(key), nullptr);
+                EXPECT_EQ(MasterOfObject(key)->FNode, Info(scene->FindNodeByKey(key)));
+            }
+        }
+        Messages.clear();
+        for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) delete m;
+        scene->DeleteAll();
+    }
+}
+
 // Fastening classes 0 to 3 stand free and leave the scene; classes 4 to 8 and facial fittings
 // become parts of the product.
 struct TKindCase {

@@ -173,6 +173,12 @@ private:
     std::function<void(uint32_t, uint32_t)> FRenumbered;
 };
 
+// What a failed read of scene nodes left goes again (the nodes a read adds come first).
+void DropNodesReadSince(CFurnitureTree *scene, int before)
+{
+    while (scene->Count() > before) scene->RemoveWithInfoAndMeshes(scene->GetNodeAt(0)->GetKey());
+}
+
 void ReportDamagedProduct(TInfoFurnitureNode *node)
 {
     const QString text = TranslateText(QStringLiteral("Объект неисправен.Будет предпринята попытка восстановления."));
@@ -386,9 +392,8 @@ void TInfoNodeRegime3DPlaner::RestoreGroup()
                     scene->MemoryNode(read, &cursor, MEMORY_READ, CFurnitureTree::KeepFreeKeys, 0);
                 } catch (const NkError &) {
                     // A damaged fittings image: the product itself is whole again, the fittings
-                    // not read are named as a damage and nothing half-read stays (the nodes a
-                    // read adds come first in the scene).
-                    while (scene->Count() > before) scene->RemoveWithInfoAndMeshes(scene->GetNodeAt(0)->GetKey());
+                    // not read are named as a damage and nothing half-read stays.
+                    DropNodesReadSince(scene, before);
                     ReportDamagedProduct(nullptr);
                     break;
                 }
@@ -645,8 +650,7 @@ CFurnitureNode *TInfoNodeRegime2DPlaner::ReadRestoreImage(CFurnitureTree *scene)
         if (scene->Count() == before + 1) return scene->GetNodeAt(0);
     } catch (const NkError &) {
     }
-    // Whatever a failed read left goes again.
-    while (scene->Count() > before) scene->RemoveWithInfoAndMeshes(scene->GetNodeAt(0)->GetKey());
+    DropNodesReadSince(scene, before);
     return nullptr;
 }
 

@@ -233,6 +233,28 @@ void TMasterFurniture::Connect()
     services.IsHeldBy = [before = saved.Before.IsHeldBy](TInfoFurnitureNode *node, int mode) {
         return (before && before(node, mode)) || IsFittingOfSelectedPanels(node, mode);
     };
+    services.ShowFittingsOnProduct = [](TInfoFurnitureNode *product) {
+        std::vector<TMasterFurniture *> on;
+        if (product) CollectOnNode(product, on, 0, true, -1);
+        std::vector<TProductFitting> out;
+        for (const auto &[m, id] : WithIds(on)) {
+            if (FindFittingById(id) != m) continue;  // a shown fitting may take others with it
+            m->SetVisible(true);
+            out.push_back({id, m->FKind, m->GetNode()});
+        }
+        return out;
+    };
+    services.RebindFitting = [](uint64_t id) {
+        if (TMasterFurniture *m = FindFittingById(id)) m->Rebind(false);
+    };
+    services.ReleaseFitting = [](uint64_t id) {
+        TMasterFurniture *m = FindFittingById(id);
+        if (!m) return;
+        m->ForgetNode();
+        m->FFigures.clear();
+        m->FFigureRefs.clear();
+        delete m;
+    };
 }
 
 void TMasterFurniture::Disconnect()
@@ -246,4 +268,7 @@ void TMasterFurniture::Disconnect()
     services.DeleteFittingsOnNode = saved.Before.DeleteFittingsOnNode;
     services.RefreshFittingsFromCatalogue = saved.Before.RefreshFittingsFromCatalogue;
     services.IsHeldBy = saved.Before.IsHeldBy;
+    services.ShowFittingsOnProduct = saved.Before.ShowFittingsOnProduct;
+    services.RebindFitting = saved.Before.RebindFitting;
+    services.ReleaseFitting = saved.Before.ReleaseFitting;
 }

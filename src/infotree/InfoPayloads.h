@@ -221,6 +221,14 @@ struct TRenderVertex {
     float U = 0, V = 0;
 };
 
+// A fitting placed on a product, as the regimes see it: the fitting's identity, its kind mask
+// and the node of its own object.
+struct TProductFitting {
+    uint64_t Id = 0;
+    int32_t Kind = 0;
+    TInfoFurnitureNode *Node = nullptr;
+};
+
 struct TInfoTreeServices {
     // Panel geometry analysis: fills the node's InfoObjs (one per mesh part) and its planes.
     std::function<void(TInfoFurnitureNode *, bool quick)> AnalyseNode;
@@ -253,6 +261,13 @@ struct TInfoTreeServices {
     // A node drops its analysis: the fittings and patterns bound to its figures go first.
     std::function<void(TInfoFurnitureNode *)> DeleteFittingsOnNode;
     std::function<void(TInfoFurnitureNode *)> DeletePatternsOnNode;
+    // The fittings lying on the product or below it (every kind, hidden panels too), each made
+    // visible first; empty: no fittings.
+    std::function<std::vector<TProductFitting>(TInfoFurnitureNode *product)> ShowFittingsOnProduct;
+    // The fitting of that identity, when it is still there, is bound to its panels again and placed.
+    std::function<void(uint64_t id)> RebindFitting;
+    // The fitting lets go of its object and its panels and goes; its object stays as it is.
+    std::function<void(uint64_t id)> ReleaseFitting;
     // Objects anchored to the node follow it (the document's anchors).
     std::function<void(TInfoFurnitureNode *)> FollowAnchor;
     // The dimension base of the tree's main view is laid out again; false when there is none.

@@ -14,6 +14,7 @@
 #include "infotree/InfoRegistry.h"
 #include "scene/FurnitureTree.h"
 
+#include <QScopeGuard>
 #include <QtGlobal>
 #include <algorithm>
 #include <utility>
@@ -131,6 +132,53 @@ void ReapplyFirstMaterials(TInfoFurnitureNode *node)
     if (!node->IsGroup() && !node->InfoObjs.empty()) node->InfoObjs.front()->Materials.ReapplyMaterials();
 }
 
+// Fastening classes 4 to 8 lie on a product's own panels like the facial fittings: planning
+// keeps their objects as parts of the product and needs no fitting of them.
+bool BecomesPart(int32_t kind)
+{
+    return (kind & 0x2) != 0 || kind == 65 || kind == 129 || kind == 257 || kind == 513 || kind == 1025;
+}
+
+void AddSubtree(TInfoFurnitureNode *node, std::vector<TInfoFurnitureNode *> &out)
+{
+    if (!node) return;
+    std::vector<TInfoFurnitureNode *> below;
+    node->CollectNodes(below, 0, true, true);
+    for (TInfoFurnitureNode *n : below)
+        if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
+}
+
+// A regime's own reading of scene nodes: key hooks of the scene tree for as long as it lives.
+class TKeyHooks {
+public:
+    explicit TKeyHooks(CFurnitureTree *scene) : FScene(scene)
+    {
+        if (FScene) {
+            FTranslate = FScene->OnTranslateKey;
+            FRenumbered = FScene->OnKeyRenumbered;
+        }
+    }
+    ~TKeyHooks()
+    {
+        if (!FScene) return;
+        FScene->OnTranslateKey = std::move(FTranslate);
+        FScene->OnKeyRenumbered = std::move(FRenumbered);
+    }
+    TKeyHooks(const TKeyHooks &) = delete;
+    TKeyHooks &operator=(const TKeyHooks &) = delete;
+
+private:
+    CFurnitureTree *FScene;
+    std::function<int32_t(uint32_t)> FTranslate;
+    std::function<void(uint32_t, uint32_t)> FRenumbered;
+};
+
+// What a failed read of scene nodes left goes again (the nodes a read adds come first).
+void DropNodesReadSince(CFurnitureTree *scene, int before)
+{
+    while (scene->Count() > before) scene->RemoveWithInfoAndMeshes(scene->GetNodeAt(0)->GetKey());
+}
+
 void ReportDamagedProduct(TInfoFurnitureNode *node)
 {
     const QString text = TranslateText(QStringLiteral("Объект неисправен.Будет предпринята попытка восстановления."));
@@ -200,10 +248,24 @@ void TInfoNodeRegime3DPlaner::Simplify()
     TInfoFurnitureTree *info = FNode->GetTree();
     CFurnitureTree *scene = info ? info->SceneTree() : nullptr;
     if (scene && FNode->GetEngineNode()) scene->ApplyMatrix(FNode->GetEngineNode(), nullptr);
-    // The product's nodes, the group itself first. This program places no fittings on
-    // products, so none is taken out of the scene and the fittings buffer stays empty.
-    std::vector<TInfoFurnitureNode *> nodes;
+    // The product's nodes, the group itself first, and its fittings: those on its own panels
+    // become parts of it, the free-standing ones leave the scene into the fittings buffer.
+    std::vector<TInfoFurnitureNode *> nodes, fittingNodes;
     FNode->CollectNodes(nodes, 0, true, true);
+    std::vector<uint64_t> released;
+    const auto &services = InfoTreeServices();
+    const std::vector<TProductFitting> fittings =
+        services.ShowFittingsOnProduct ? services.ShowFittingsOnProduct(FNode) : std::vector<TProductFitting>{};
+    for (const TProductFitting &f : fittings) {
+        if (BecomesPart(f.Kind)) {
+            AddSubtree(f.Node, nodes);
+            if (services.RebindFitting) services.RebindFitting(f.Id);
+            released.push_back(f.Id);
+        } else if (f.Node && std::find(nodes.begin(), nodes.end(), f.Node) == nodes.end()) {
+            // A fitting whose object was grouped into the product stays a part of it.
+            AddSubtree(f.Node, fittingNodes);
+        }
+    }
     for (TInfoFurnitureNode *n : nodes) {
         TSNodeData d;
         d.OldKey = d.Key = n->GetKey();
@@ -211,6 +273,30 @@ void TInfoNodeRegime3DPlaner::Simplify()
         d.IsTop = n->GetParent() == nullptr;
         d.Node = n;
         FNodesData.push_back(d);
+    }
+    // Only the top of a fitting's object is written: its scene node carries the rest.
+    std::vector<CFurnitureNode *> fittingTops;
+    for (TInfoFurnitureNode *n : fittingNodes) {
+        TSNodeData d;
+        d.OldKey = d.Key = n->GetKey();
+        d.Attached = n->GetParent() != nullptr;
+        d.IsFitting = 1;
+        d.IsTop = n->GetParent() == nullptr;
+        FNodesData.push_back(d);
+        if (d.IsTop && scene && n->GetEngineNode()) fittingTops.push_back(n->GetEngineNode());
+    }
+    if (scene && !fittingTops.empty()) {
+        uint32_t size = 0;
+        for (CFurnitureNode *top : fittingTops) size += scene->MemoryNode(top, nullptr, MEMORY_COUNT, 0, 0);
+        FDataFittings = QByteArray(int(size), '\0');
+        TMemoryCursor cursor = TMemoryCursor::ForWrite(FDataFittings);
+        for (CFurnitureNode *top : fittingTops) {
+            scene->MemoryNode(top, &cursor, MEMORY_WRITE, 0, 0);
+            Progress(1);
+        }
+        NK_CHECK_TEXT(cursor.AtEnd(), "Written == Counted");
+        FSizeFittings = int32_t(size);
+        for (CFurnitureNode *top : fittingTops) scene->DeleteNode(top);
     }
     {
         const TNoRegimeBlock noRegime(FNode);
@@ -228,6 +314,9 @@ void TInfoNodeRegime3DPlaner::Simplify()
         if (info) TInfoFurnitureTree::AfterTreeMemory().Fire(info, nodes, 1);
         FSizeRestore = int32_t(size);
     }
+    // The fittings that became parts go; their blocks in the restore buffer bring them back.
+    if (services.ReleaseFitting)
+        for (uint64_t id : released) services.ReleaseFitting(id);
     // Planning needs no joints; the restore buffer keeps them.
     for (TSNodeData &d : FNodesData) {
         if (d.IsFitting || !d.Node) continue;
@@ -245,29 +334,38 @@ void TInfoNodeRegime3DPlaner::RestoreGroup()
     TInfoFurnitureTree *info = FNode->GetTree();
     CFurnitureTree *scene = info ? info->SceneTree() : nullptr;
     std::vector<TInfoFurnitureNode *> nodes;
+    std::size_t reserved = 0;
     for (const TSNodeData &d : FNodesData) {
-        if (d.IsFitting) continue;
+        if (d.IsFitting) {
+            reserved += d.IsTop ? 1 : 0;
+            continue;
+        }
         TInfoFurnitureNode *n = info ? info->FindNode(d.Key) : nullptr;
         NK_CHECK_TEXT(n != nullptr, "bNodesRes.back()");
         if (!d.Attached) n->SetParent(nullptr);
         nodes.push_back(n);
     }
+    std::vector<TInfoFurnitureNode *> fittingNodes;
+    auto &after = TInfoFurnitureTree::AfterTreeMemory();
     {
+        // The fittings read back are bound and placed once, when everything is there again.
+        after.Lock();
+        const auto unlock = qScopeGuard([&after] { after.Unlock(); });
+        const TKeyHooks hooks(scene);
         const TNoRegimeBlock noRegime(FNode);
-        const TRegimeCopy copy;
-        // Keys stored in the blocks are those of the records; a key of a node outside the
-        // product (a joint to a neighbour) keeps the scene's own translation.
-        std::function<int32_t(uint32_t)> previous;
-        if (scene) {
-            previous = std::exchange(scene->OnTranslateKey, [this](uint32_t stored) -> int32_t {
-                const int32_t old = static_cast<int32_t>(stored);
-                if (old < 0) return -1;
-                for (const TSNodeData &d : FNodesData)
-                    if (d.OldKey == old) return d.IsFitting ? -1 : d.Key;
-                return -1;
-            });
-        }
-        try {
+        {
+            const TRegimeCopy copy;
+            // Keys stored in the blocks are those of the records; a key of a node outside the
+            // product (a joint to a neighbour) keeps the scene's own translation.
+            if (scene) {
+                scene->OnTranslateKey = [this](uint32_t stored) -> int32_t {
+                    const int32_t old = static_cast<int32_t>(stored);
+                    if (old < 0) return -1;
+                    for (const TSNodeData &d : FNodesData)
+                        if (d.OldKey == old) return d.IsFitting ? -1 : d.Key;
+                    return -1;
+                };
+            }
             if (info) TInfoFurnitureTree::BeforeTreeMemory().Fire(info, nodes, 2);
             TMemoryCursor cursor = TMemoryCursor::ForRead(FDataRestore);
             for (TInfoFurnitureNode *n : nodes) {
@@ -275,21 +373,56 @@ void TInfoNodeRegime3DPlaner::RestoreGroup()
                 Progress(1);
                 n->RebuildChildren();
             }
-        } catch (...) {
-            if (scene) scene->OnTranslateKey = std::move(previous);
-            throw;
+            if (info) after.Fire(info, nodes, 2);
         }
-        if (scene) scene->OnTranslateKey = std::move(previous);
+        // The free-standing fittings come back in the scene, under their keys when still free.
+        if (scene && reserved != 0) {
+            scene->OnKeyRenumbered = [this](uint32_t stored, uint32_t fresh) {
+                auto it = std::find_if(FNodesData.begin(), FNodesData.end(),
+                                       [&](const TSNodeData &d) { return d.OldKey == static_cast<int32_t>(stored); });
+                NK_CHECK_TEXT(it != FNodesData.end(), "false");
+                it->Key = static_cast<int32_t>(fresh);
+            };
+            TMemoryCursor cursor = TMemoryCursor::ForRead(FDataFittings);
+            for (const TSNodeData &d : FNodesData) {
+                if (!d.IsFitting || !d.IsTop) continue;
+                CFurnitureNode *read = nullptr;
+                const int before = scene->Count();
+                try {
+                    scene->MemoryNode(read, &cursor, MEMORY_READ, CFurnitureTree::KeepFreeKeys, 0);
+                } catch (const NkError &) {
+                    // A damaged fittings image: the product itself is whole again, the fittings
+                    // not read are named as a damage and nothing half-read stays.
+                    DropNodesReadSince(scene, before);
+                    ReportDamagedProduct(nullptr);
+                    break;
+                }
+                CFurnitureNode *top = scene->FindNodeByKey(d.Key);
+                if (TInfoFurnitureNode *n = top ? GetInfoNode(top) : nullptr) {
+                    fittingNodes.push_back(n);
+                    Progress(1);
+                    n->RebuildChildren();
+                }
+            }
+        }
     }
     FDataRestore = QByteArray();
     FDataFittings = QByteArray();
     FSizeRestore = FSizeFittings = 0;
+    std::vector<TInfoFurnitureNode *> detached;
+    for (std::size_t i = 0, k = 0; i < FNodesData.size(); ++i) {
+        if (FNodesData[i].IsFitting) continue;
+        if (!FNodesData[i].Attached) detached.push_back(nodes[k]);
+        ++k;
+    }
     FNodesData.clear();
     FNode->RebuildChildren();
+    for (TInfoFurnitureNode *n : detached) n->RebuildChildren();
     FNode->BeginUpdate();
     std::vector<TInfoFurnitureNode *> parts;
     FNode->CollectNodes(parts, 0, true, false);
     for (TInfoFurnitureNode *n : parts) ReapplyFirstMaterials(n);
+    if (info) after.Fire(info, fittingNodes, 2);
     FNode->EndUpdate();
 }
 
@@ -329,7 +462,13 @@ uint32_t TInfoNodeRegime3DPlaner::GetWorkCount()
     if (!FNode) return 0;
     std::vector<TInfoFurnitureNode *> nodes;
     FNode->CollectNodes(nodes, 0, true, true);
-    return static_cast<uint32_t>(nodes.size());
+    uint32_t others = 0;
+    if (const auto &show = InfoTreeServices().ShowFittingsOnProduct)
+        for (const TProductFitting &f : show(FNode)) {
+            if (f.Kind & 0x2) AddSubtree(f.Node, nodes);
+            else ++others;
+        }
+    return static_cast<uint32_t>(nodes.size()) + others;
 }
 
 uint32_t TInfoNodeRegime3DPlaner::MemoryNodeData(TMemoryCursor *cursor, int mode, TSNodeData &data)
@@ -511,8 +650,7 @@ CFurnitureNode *TInfoNodeRegime2DPlaner::ReadRestoreImage(CFurnitureTree *scene)
         if (scene->Count() == before + 1) return scene->GetNodeAt(0);
     } catch (const NkError &) {
     }
-    // Whatever a failed read left goes again.
-    while (scene->Count() > before) scene->RemoveWithInfoAndMeshes(scene->GetNodeAt(0)->GetKey());
+    DropNodesReadSince(scene, before);
     return nullptr;
 }
 

@@ -114,7 +114,7 @@ protected:
         Tree().ApplyAllMatrices();
         const std::function<void(CFurnitureNode *)> add = [&](CFurnitureNode *first) {
             for (CFurnitureNode *n = first; n; n = n->GetNext()) {
-                if (n->GetKey() == uint32_t(Walls().wallsNodeKey)) continue;
+                if (n->GetKey() == int32_t(Walls().wallsNodeKey)) continue;
                 TSceneState::TNode node;
                 node.Key = n->GetKey();
                 node.Name = n->GetAbout()->m_Product.name;

@@ -481,7 +481,7 @@ TEST_F(FrameTest, PriceListOfAFolderOpensFromTheMenu)
         }
     });
     Click(Frame, Center(Frame, wood));
-    Menu(Frame, Center(Frame, wood), "N3");
+    Menu(Frame, Center(Frame, wood), "mnPriceList");
     EXPECT_TRUE(text.contains(QStringLiteral("Дуб 18"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("1990.50"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Тверь, Мебельный салон"))) << text.toStdString();

@@ -25,15 +25,15 @@ TEST(DimProvTextDialog, ATextIsChosenEvenZeroACancelIsNotAndNewFoldersAreKept)
     {
         TProvText dialog(file);
         EXPECT_TRUE(dialog.LoadMessage.isEmpty());
-        dialog.findChild<QToolButton *>(QStringLiteral("N7"))->click();
+        dialog.findChild<QToolButton *>(QStringLiteral("btnAddFolder"))->click();
         ASSERT_EQ(dialog.TreeView1->topLevelItemCount(), 1);
         EXPECT_EQ(dialog.TreeView1->topLevelItem(0)->text(0), QStringLiteral("Новая папка"));
-        dialog.findChild<QToolButton *>(QStringLiteral("N8"))->click();
+        dialog.findChild<QToolButton *>(QStringLiteral("btnAddText"))->click();
         EXPECT_EQ(dialog.NameTextList->item(1, 0)->text(), QStringLiteral("Новый текст"));
         // Typed over in the grid: the text "0" and its explanation.
         dialog.NameTextList->item(1, 0)->setText(QStringLiteral("0"));
         dialog.NameTextList->item(1, 1)->setText(QStringLiteral("zero"));
-        dialog.findChild<QToolButton *>(QStringLiteral("N8"))->click();
+        dialog.findChild<QToolButton *>(QStringLiteral("btnAddText"))->click();
         ASSERT_EQ(dialog.NameTextList->rowCount(), 3);
         // Chosen with Ok: "0" is a text like any other.
         dialog.RunModal = [&] {
@@ -92,7 +92,7 @@ TEST(DimProvTextDialog, ANewFolderAndADoubleClickedOneTakeTheTypedName)
     {
         TProvText dialog(file);
         dialog.show();
-        dialog.findChild<QToolButton *>(QStringLiteral("N7"))->click();
+        dialog.findChild<QToolButton *>(QStringLiteral("btnAddFolder"))->click();
         EXPECT_TRUE(editing(dialog));
         QTreeWidgetItem *item = dialog.TreeView1->topLevelItem(0);
         ASSERT_TRUE(item);

@@ -39,7 +39,7 @@ TEST_F(TSettingsFixture, TheFrameShowsTheDefaultStyleInMillimetres)
     EXPECT_EQ(Child<QLabel>("lSizeFont")->text(), QStringLiteral("15"));
     EXPECT_NEAR(Child<QDoubleSpinBox>("WigthPointer")->value(), 4.33333, 1e-5);
     EXPECT_NEAR(Child<QDoubleSpinBox>("HeightPointer")->value(), 0.65, 1e-5);
-    EXPECT_EQ(Child<QSpinBox>("CSpinEdit1")->maximum(), 10);
+    EXPECT_EQ(Child<QSpinBox>("edDecimals")->maximum(), 10);
     EXPECT_TRUE(Child<QCheckBox>("cbIsAutoSize")->isChecked());
     // Showing the filled controls changes nothing of the record.
     EXPECT_EQ(Form.Settings().ToBytes().toHex(), StyleFromBase(Base).ToBytes().toHex());
@@ -57,7 +57,7 @@ TEST_F(TSettingsFixture, TheFrameShowsTheDefaultStyleInMillimetres)
 TEST_F(TSettingsFixture, CancelDropsTheEditsAndApplyGivesThemToTheBaseAndItsFile)
 {
     Child<QDoubleSpinBox>("WigthPointer")->setValue(5);
-    Child<QSpinBox>("CSpinEdit1")->setValue(2);
+    Child<QSpinBox>("edDecimals")->setValue(2);
     EXPECT_FLOAT_EQ(Form.Settings().ArrowWidth, 15);
     Child<QPushButton>("bsCansel")->click();
     EXPECT_FLOAT_EQ(Form.Settings().ArrowWidth, 13);

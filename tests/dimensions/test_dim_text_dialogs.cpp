@@ -151,11 +151,11 @@ TEST(DimToolbarMenus, TheSizeMenuTogglesTheSnapSwitchesAndPutsPreparedTextsOnThe
     struct TItem {
         const char *Name, *Caption;
         bool Visible;
-    } const items[] = {{"N9", "Осевой", true},           {"UpNoteText", "Над полкой...", true},
-                       {"DownNoteText", "Под полкой...", true}, {"N23", "Проставить все привязки", true},
-                       {"N12", "Перпендикулярность", false}, {"N27", "Отверстия фурнитуры", false},
-                       {"N19", "Запретить все привязи", true}, {"N28", "Копировать", false},
-                       {"N17", "Отмена", true}};
+    } const items[] = {{"mnuDirectionAxial", "Осевой", true},           {"UpNoteText", "Над полкой...", true},
+                       {"DownNoteText", "Под полкой...", true}, {"mnuSnapAll", "Проставить все привязки", true},
+                       {"mnuSnapPerpendicular", "Перпендикулярность", false}, {"mnuSnapFittingHoles", "Отверстия фурнитуры", false},
+                       {"mnuSnapNone", "Запретить все привязи", true}, {"mnuCopySize", "Копировать", false},
+                       {"mnuCancel", "Отмена", true}};
     for (const TItem &i : items) {
         QAction *a = f.Action(menu, i.Name);
         ASSERT_TRUE(a) << i.Name;
@@ -164,15 +164,15 @@ TEST(DimToolbarMenus, TheSizeMenuTogglesTheSnapSwitchesAndPutsPreparedTextsOnThe
     }
     TSizeBaze &base = *f.Frame.Baze();
     base.SetSnapFlags(22);
-    f.Action(menu, "N15")->trigger();
+    f.Action(menu, "mnuSnapObjectCenter")->trigger();
     EXPECT_TRUE(base.IsSnap(128));
-    EXPECT_TRUE(f.Action(menu, "N15")->isChecked());
-    f.Action(menu, "N11")->trigger();
+    EXPECT_TRUE(f.Action(menu, "mnuSnapObjectCenter")->isChecked());
+    f.Action(menu, "mnuSnapObjectPoint")->trigger();
     EXPECT_FALSE(base.IsSnap(2));
     EXPECT_EQ(base.SnapMask, 16u);
-    f.Action(menu, "N23")->trigger();
+    f.Action(menu, "mnuSnapAll")->trigger();
     EXPECT_EQ(base.SnapFlags, 2 | 4 | 8 | 16 | 32 | 64 | 128 | 256 | 512 | 2048);
-    f.Action(menu, "N19")->trigger();
+    f.Action(menu, "mnuSnapNone")->trigger();
     EXPECT_TRUE(base.IsSnap(1));
     f.Action(menu, "X1")->trigger();
     EXPECT_EQ(base.CreateOrientation, 2);
@@ -202,8 +202,8 @@ TEST(DimToolbarMenus, TheTextMenuTypesSymbolsTheSizeFieldAndAPreparedText)
     TMenuFrame f;
     QMenu *menu = f.Frame.TextMenu;
     ASSERT_TRUE(menu);
-    EXPECT_FALSE(f.Action(menu, "N20")->isVisible());
-    EXPECT_FALSE(f.Action(menu, "N6")->isVisible());
+    EXPECT_FALSE(f.Action(menu, "mnuInsertText")->isVisible());
+    EXPECT_FALSE(f.Action(menu, "mnuSymbolOther")->isVisible());
     TSizeBaze &base = *f.Frame.Baze();
     auto *free = base.CreateSize(3, nullptr);
     TText3D &text = *free->Texts[0];
@@ -211,9 +211,9 @@ TEST(DimToolbarMenus, TheTextMenuTypesSymbolsTheSizeFieldAndAPreparedText)
     text.BeginEdit(0);
     ASSERT_EQ(base.EditedText(), &text);
     const QString face = text.InputFormat.FaceName();
-    f.Action(menu, "N3")->trigger();
-    f.Action(menu, "N4")->trigger();
-    f.Action(menu, "N5")->trigger();
+    f.Action(menu, "mnuSymbolDiameter")->trigger();
+    f.Action(menu, "mnuSymbolRadius")->trigger();
+    f.Action(menu, "mnuSymbolSquare")->trigger();
     ASSERT_EQ(text.Text().size(), 3);
     // The faces' bytes 198 and 111 as the code page's characters.
     EXPECT_EQ(text.Text().at(0), QChar(0x0416));
@@ -227,8 +227,8 @@ TEST(DimToolbarMenus, TheTextMenuTypesSymbolsTheSizeFieldAndAPreparedText)
     EXPECT_EQ(text.InputFormat.FaceName(), face);
     // The size field only for overall sizes, radii and angles.
     f.Frame.Text3DPopupPopup();
-    EXPECT_FALSE(f.Action(menu, "N7")->isVisible());
-    f.Action(menu, "N20")->trigger();
+    EXPECT_FALSE(f.Action(menu, "mnuInsertAutoSize")->isVisible());
+    f.Action(menu, "mnuInsertText")->trigger();
     EXPECT_TRUE(text.Text().endsWith(QStringLiteral("Ø8 сквозное")));
     f.Frame.PickFont = [](const QFont &, bool &ok) {
         ok = true;
@@ -237,7 +237,7 @@ TEST(DimToolbarMenus, TheTextMenuTypesSymbolsTheSizeFieldAndAPreparedText)
         chosen.setBold(true);
         return chosen;
     };
-    f.Action(menu, "N1")->trigger();
+    f.Action(menu, "mnuFont")->trigger();
     EXPECT_EQ(text.InputFormat.FaceName(), QStringLiteral("Arial"));
     EXPECT_EQ(text.InputFormat.lfHeight, 22);
     // Bold in the style set, which the painting reads.

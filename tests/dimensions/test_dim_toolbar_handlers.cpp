@@ -85,8 +85,8 @@ TEST_F(THandlersFixture, EachSnapItemTurnsItsOwnSwitchOver)
     const struct {
         const char *Item;
         uint16_t Bit;
-    } cases[] = {{"N11", 2}, {"N12", 4}, {"N13", 16}, {"N14", 64}, {"N15", 128}, {"N16", 32},
-                 {"N21", 512}, {"N8", 256}, {"N30", 2048}, {"N27", 1024}, {"N19", 1}};
+    } cases[] = {{"mnuSnapObjectPoint", 2}, {"mnuSnapPerpendicular", 4}, {"mnuSnapAxisParallel", 16}, {"mnuSnapSegmentPoints", 64}, {"mnuSnapObjectCenter", 128}, {"mnuSnapSegmentMiddle", 32},
+                 {"mnuSnapObjectBounds", 512}, {"mnuSnapCrossing", 256}, {"mnuSnapAlign", 2048}, {"mnuSnapFittingHoles", 1024}, {"mnuSnapNone", 1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Item);
         const uint16_t before = Base.SnapFlags;
@@ -98,18 +98,18 @@ TEST_F(THandlersFixture, EachSnapItemTurnsItsOwnSwitchOver)
     }
     // "Запретить все привязи" greys every switch it overrides, and gives them back when let go.
     for (const bool allOff : {true, false}) {
-        MenuItem("N19")->trigger();
+        MenuItem("mnuSnapNone")->trigger();
         ASSERT_EQ(Base.IsSnap(1), allOff);
         // (A hidden item counts as disabled whatever it is set to.)
         for (const auto &c : cases)
             if (c.Bit != 1 && MenuItem(c.Item)->isVisible()) {
                 EXPECT_EQ(MenuItem(c.Item)->isEnabled(), !allOff) << c.Item << " " << allOff;
             }
-        EXPECT_TRUE(MenuItem("N19")->isEnabled());
+        EXPECT_TRUE(MenuItem("mnuSnapNone")->isEnabled());
     }
     // "Проставить все привязки" leaves the prohibition and the fittings' holes as they were.
     Base.SetSnapFlags(1);
-    MenuItem("N23")->trigger();
+    MenuItem("mnuSnapAll")->trigger();
     EXPECT_EQ(Base.SnapFlags, uint16_t(1 | 2 | 4 | 8 | 16 | 32 | 64 | 128 | 256 | 512 | 2048));
 }
 

@@ -402,7 +402,7 @@ TEST_F(DimensionsWindow, TheSettingsDialogSetsTheStyleAndKeepsItInItsFile)
         return true;
     };
     QTimer::singleShot(0, dialog, [dialog] {
-        dialog->findChild<QSpinBox *>(QStringLiteral("CSpinEdit1"))->setValue(1);
+        dialog->findChild<QSpinBox *>(QStringLiteral("edDecimals"))->setValue(1);
         dialog->findChild<QPushButton *>(QStringLiteral("ChangeFont"))->click();
         dialog->findChild<QPushButton *>(QStringLiteral("bsOk"))->click();
     });

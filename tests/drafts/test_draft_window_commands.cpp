@@ -59,8 +59,8 @@ TEST(DraftCommands, TheSnapMenuShowsAndSwitchesTheDraftDimensionsSnaps)
     ASSERT_TRUE(w.SnapMenu);
     Dimensions::TSizeBaze &base = state.Baze();
     base.SnapFlags = 22;
-    QAction *point = ActionOf(w.SnapMenu, "N11"), *segment = ActionOf(w.SnapMenu, "N14"), *none = ActionOf(w.SnapMenu, "N19"),
-            *all = ActionOf(w.SnapMenu, "N23"), *holes = ActionOf(w.SnapMenu, "N27");
+    QAction *point = ActionOf(w.SnapMenu, "mnuSnapObjectPoint"), *segment = ActionOf(w.SnapMenu, "mnuSnapSegmentPoints"), *none = ActionOf(w.SnapMenu, "mnuSnapNone"),
+            *all = ActionOf(w.SnapMenu, "mnuSnapAll"), *holes = ActionOf(w.SnapMenu, "mnuSnapFittingHoles");
     ASSERT_TRUE(point && segment && none && all && holes);
     EXPECT_FALSE(holes->isVisible());
     emit w.SnapMenu->aboutToShow();

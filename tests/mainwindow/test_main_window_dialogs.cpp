@@ -305,7 +305,7 @@ TEST_F(Dialogs, TheMaterialCatalogueEditsDecorsLitAndReappliesTheDocumentsSlotsA
         dialog->reject();
     });
     ASSERT_TRUE(Action("CatMaterMenu"));
-    EXPECT_TRUE(form->findChild<QMenu *>(QStringLiteral("N57"))->actions().contains(Action("CatMaterMenu")));
+    EXPECT_TRUE(form->findChild<QMenu *>(QStringLiteral("mmaCatalogues"))->actions().contains(Action("CatMaterMenu")));
     Action("CatMaterMenu")->trigger();
     EXPECT_TRUE(opened);
     EXPECT_FALSE(LightOn());

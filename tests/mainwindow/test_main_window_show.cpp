@@ -70,7 +70,7 @@ TEST_F(ShowCommands, HeaderLinksShowTheirCaptionsAndOpenOnlyWhatIsSafe)
 TEST_F(ShowCommands, TransparentWallsFollowTheMenuMarkAndTheButton)
 {
     ASSERT_TRUE(form->Rooms());
-    QAction *mark = form->Command("N72");
+    QAction *mark = form->Command("mmaTransparentWalls");
     QToolButton *button = form->MainToolBar()->Button(QStringLiteral("BtnWalls"));
     ASSERT_TRUE(mark && button);
     QTest::mouseClick(button, Qt::LeftButton);
@@ -155,7 +155,7 @@ TEST_F(ShowCommands, TheSwitchesOfTheLastRunComeBackAndGoBackAtClose)
     form.reset();
     OpenWindow();
     EXPECT_TRUE(form->Command("mmaShowGrid")->isChecked());
-    EXPECT_TRUE(form->Command("N72")->isChecked());
+    EXPECT_TRUE(form->Command("mmaTransparentWalls")->isChecked());
     EXPECT_TRUE(form->Rooms()->List().transparentWalls);
     EXPECT_TRUE(form->Command("mmaReduceSceneDisable")->isChecked());
     // Closing writes the switches as they are now.

@@ -6,6 +6,7 @@
 #include "startup/ui/NkForm.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QTabBar>
 #include <QTableWidget>
@@ -142,4 +144,39 @@ TEST(MainWindowTexts, EveryMenuToolBarPageAndDialogOfTheRunningWindowIsTranslate
         EXPECT_TRUE(filters.first().startsWith(QString::fromUtf8("Файл JPG"))) << filters.first().toStdString();
     }
     DestroyTranslationCoder();
+}
+
+// Commands and controls are found by name (by the tests, the tool bar's layout, the settings),
+// so none of them keeps a form designer's numbered name that says nothing of what it does.
+TEST(MainWindowTexts, EveryCommandAndControlOfTheRunningWindowHasANameThatSaysWhatItDoes)
+{
+    TSDIAppForm form;
+    form.SafePromptHook = [] { return TSDIAppForm::SafeNo; };
+    form.resize(1100, 760);
+    form.show();
+    QApplication::processEvents();
+    const QRegularExpression numbered(
+        QStringLiteral("^(N|SpeedButton|BitBtn|Button|CheckBox|ComboBox|Edit|FloatEdit|CSpinEdit)\\d+$"));
+    std::set<std::string> found;
+    const auto collect = [&] {
+        for (QObject *o : form.findChildren<QObject *>()) {
+            auto *action = qobject_cast<QAction *>(o);
+            const bool command = action && !action->isSeparator();
+            const bool control = qobject_cast<QAbstractButton *>(o) || qobject_cast<QLineEdit *>(o) ||
+                                 qobject_cast<QComboBox *>(o) || qobject_cast<QAbstractSpinBox *>(o);
+            if ((command || control) && numbered.match(o->objectName()).hasMatch())
+                found.insert(std::string(o->metaObject()->className()) + " " + o->objectName().toStdString());
+        }
+    };
+    collect();
+    auto *pages = form.findChild<TToolPages *>(QStringLiteral("ToolPages"));
+    ASSERT_TRUE(pages);
+    for (const QString &page : pages->PageNames()) {
+        pages->ShowToolTab(page);
+        QApplication::processEvents();
+        collect();
+    }
+    std::string all;
+    for (const std::string &name : found) all += "\n  " + name;
+    EXPECT_TRUE(found.empty()) << all;
 }

@@ -30,7 +30,7 @@ TEST_F(PricingWindow, TheOrderMenusLeadToTheirCommands)
                  {"mmaMorvaSizing", "Нанесение размеров"},
                  {"mmaMorvaAddShkaf", "Добавление мебели"},
                  {"mmaMorvaAddAcces", "Добавление аксессуаров"},
-                 {"N51", "Надбавки..."},
+                 {"mmaOptionsAdditions", "Надбавки..."},
                  {"menuInfoZakaz", "Информация о заказе..."},
                  {"menuCrWall", "Создание стен"},
                  {"menuCrDoor", "Создание дверей"},
@@ -92,7 +92,7 @@ TEST_F(PricingWindow, TheOrderMenusLeadToTheirCommands)
         EXPECT_EQ(GetMouseMode(), MOUSE_MODE_DIMENSIONS) << i;
     }
     // "Надбавки..." shows the surcharges and totals again.
-    WhileModal<TFormDBAddition>([](TFormDBAddition *f) { f->close(); }, [&] { Command("N51")->trigger(); });
+    WhileModal<TFormDBAddition>([](TFormDBAddition *f) { f->close(); }, [&] { Command("mmaOptionsAdditions")->trigger(); });
 }
 
 // "Проставить размеры на помещение": the tip first, then the base's own instrument of overall

@@ -425,13 +425,13 @@ TEST_F(RegimesWindow, SimplificationSettingsAndPermanentModeDrawAHeavyObjectRedu
         EXPECT_FALSE(d->edVertex->isEnabled());
         Click(d->Button1, d->Button1->rect().center());
     });
-    ChooseFromMenus("mmaView", {"N88"}, "mmaReduceSceneSetting");
+    ChooseFromMenus("mmaView", {"mmaReduceScene"}, "mmaReduceSceneSetting");
     EXPECT_EQ(ReduceSettings().VertexCount, 8);
     EXPECT_EQ(ReduceSettings().Preset, 1);
     EXPECT_DOUBLE_EQ(ReduceSettings().SmallSize, 0.2);
     EXPECT_TRUE(TIniFile(Paths::Join(QStringLiteral("\\settings.ini"))).ValueExists(QStringLiteral("упрощение_сцены"), QStringLiteral("набор")));
 
-    ChooseFromMenus("mmaView", {"N88"}, "mmaReduceSceneEnable");
+    ChooseFromMenus("mmaView", {"mmaReduceScene"}, "mmaReduceSceneEnable");
     EXPECT_EQ(form->D3DApp()->ReduceMode, 2);
     EXPECT_TRUE(Command("btnReduceScene")->isChecked());
     ASSERT_TRUE(heavy->Simplified);
@@ -442,7 +442,7 @@ TEST_F(RegimesWindow, SimplificationSettingsAndPermanentModeDrawAHeavyObjectRedu
     form->D3DApp()->Render();
     EXPECT_LT(form->D3DApp()->DrawCounts[2], full);
 
-    ChooseFromMenus("mmaView", {"N88"}, "mmaReduceSceneDisable");
+    ChooseFromMenus("mmaView", {"mmaReduceScene"}, "mmaReduceSceneDisable");
     EXPECT_EQ(form->D3DApp()->ReduceMode, 0);
     EXPECT_FALSE(Command("btnReduceScene")->isChecked());
     EXPECT_TRUE(heavy->Simplified); // kept, not drawn

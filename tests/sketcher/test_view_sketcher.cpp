@@ -219,8 +219,8 @@ TEST_F(ViewSketcherTest, DecorConversionAddsTheObjectAndMayTakeTheDrawing)
     ASSERT_TRUE(toPanel && toPanel->isEnabled());
     // The items under their own names: the floor conversion, the profile shown, the long item not.
     auto action = [menu](const char *name) { return menu->findChild<QAction *>(QString::fromLatin1(name)); };
-    ASSERT_TRUE(action("N1") && action("makeProfile") && action("makeVarLength"));
-    EXPECT_EQ(action("N1")->text(), QStringLiteral("Преобразовать в пол"));
+    ASSERT_TRUE(action("miObjectMakeFloor") && action("makeProfile") && action("makeVarLength"));
+    EXPECT_EQ(action("miObjectMakeFloor")->text(), QStringLiteral("Преобразовать в пол"));
     EXPECT_TRUE(action("makeProfile")->isVisible());
     EXPECT_EQ(action("makeProfile")->text(), QStringLiteral("Преобразовать в профиль"));
     EXPECT_FALSE(action("makeVarLength")->isVisible());

@@ -38,7 +38,7 @@ struct TMenuItem {
 const TMenuItem kMenu[] = {
     {"mnNewFolder", "Новая папка", true},
     {"NewObject", "Новый объект", true},
-    {"N5", "Загрузить объект", false},
+    {"mnLoadObject", "Загрузить объект", false},
     {"mnRename", "Переименовать", true},
     {"ChangePreviewPicture", "Загрузить картинку", true},
     {"mnDel", "Удалить", true},
@@ -58,7 +58,7 @@ const TMenuItem kMenu[] = {
     {"mnLoadRow", "Загрузить строку", false},
     {"N6", "-", true},
     {"LoadFromFolder", "Загрузить из папки", true},
-    {"N3", "Прайс лист", true},
+    {"mnPriceList", "Прайс лист", true},
     {"ExportCatalog", "Экспортировать каталог", false},
     {"ImportCatalog", "Импортировать каталог", false},
 };
@@ -69,7 +69,7 @@ const std::pair<unsigned, std::vector<const char *>> kMaskItems[] = {
     {0x02, {"mnNewFolder", "ChangePreviewPicture"}},
     {0x04, {"NewObject"}},
     {0x08, {"mnRename", "mnDel"}},
-    {0x10, {"CopyToFile", "LoadFromFile", "LoadFromFolder", "N5"}},
+    {0x10, {"CopyToFile", "LoadFromFile", "LoadFromFolder", "mnLoadObject"}},
     {0x20, {"mnSaveRow", "mnLoadRow"}},
     {0x40, {"SavePatchToFile", "LoadPatchFromFile"}},
 };
@@ -151,7 +151,7 @@ TFrameABaseTree::TFrameABaseTree(QWidget *parent) : QFrame(parent)
         {"LoadPatchFromFile", &TFrameABaseTree::LoadPatchFromFileClick},
         {"SaveToOnlineCatalog", &TFrameABaseTree::SaveToOnlineCatalogClick},
         {"LoadFromOnlineCatalog", &TFrameABaseTree::LoadFromOnlineCatalogClick},
-        {"N3", &TFrameABaseTree::N3Click},
+        {"mnPriceList", &TFrameABaseTree::N3Click},
         {"ChangePreviewPicture", &TFrameABaseTree::ChangePreviewPictureClick},
     };
     for (const auto &[name, handler] : handlers) connect(Item(name), &QAction::triggered, this, handler);
@@ -160,7 +160,7 @@ TFrameABaseTree::TFrameABaseTree(QWidget *parent) : QFrame(parent)
     connect(PopupTree, &QMenu::aboutToShow, this, &TFrameABaseTree::PopupTreePopup);
     Item("mnPaste")->setEnabled(false);
     SetMenuMask(0x7F);
-    for (const char *name : {"N1", "CopyToFile", "LoadFromFile", "LoadFromFolder", "N5"}) Item(name)->setVisible(false);
+    for (const char *name : {"N1", "CopyToFile", "LoadFromFile", "LoadFromFolder", "mnLoadObject"}) Item(name)->setVisible(false);
 
     connect(BaseTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *node, int) {
         if (!FBuilding) BaseTreeEdited(node);
@@ -423,8 +423,8 @@ void TFrameABaseTree::SetMenuMask(unsigned mask)
 
 void TFrameABaseTree::PopupTreePopup()
 {
-    for (const char *name : {"mnNewFolder", "NewObject", "N5", "mnRename", "ChangePreviewPicture", "mnDel", "mnCopy", "mnCut",
-                             "CopyToFile", "LoadFromFile", "SavePatchToFile", "LoadPatchFromFile", "mnSaveRow", "mnLoadRow", "N3",
+    for (const char *name : {"mnNewFolder", "NewObject", "mnLoadObject", "mnRename", "ChangePreviewPicture", "mnDel", "mnCopy", "mnCut",
+                             "CopyToFile", "LoadFromFile", "SavePatchToFile", "LoadPatchFromFile", "mnSaveRow", "mnLoadRow", "mnPriceList",
                              "LoadFromFolder"})
         Item(name)->setEnabled(false);
     auto *node = static_cast<TRowNode *>(BaseTree->currentItem());
@@ -436,7 +436,7 @@ void TFrameABaseTree::PopupTreePopup()
         Item("mnPaste")->setEnabled(FClipboardNode != nullptr);
     } else {
         if (FPopupOnNode) {
-            for (const char *name : {"mnNewFolder", "NewObject", "N5", "mnRename", "ChangePreviewPicture", "mnDel", "mnCopy", "mnCut",
+            for (const char *name : {"mnNewFolder", "NewObject", "mnLoadObject", "mnRename", "ChangePreviewPicture", "mnDel", "mnCopy", "mnCut",
                                      "LoadFromFolder"})
                 Item(name)->setEnabled(true);
             for (const char *name : {"CopyToFile", "LoadFromFile"}) Item(name)->setEnabled(hasFiles);
@@ -453,8 +453,8 @@ void TFrameABaseTree::PopupTreePopup()
     // The price list is of a folder.
     const bool onFolder = selected && FFolderTable && FFolderTable->IndexOf(node->Row) >= 0 &&
                           (!FItemTable || FItemTable == FFolderTable || FItemTable->IndexOf(node->Row) < 0);
-    Item("N3")->setVisible(IsPriceListAvailable());
-    Item("N3")->setEnabled(onFolder && FPopupOnNode);
+    Item("mnPriceList")->setVisible(IsPriceListAvailable());
+    Item("mnPriceList")->setEnabled(onFolder && FPopupOnNode);
     if (!FPopupOnNode) {
         Item("mnNewFolder")->setEnabled(true);
         Item("mnPaste")->setEnabled(FClipboardNode != nullptr);

@@ -123,10 +123,10 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
     note->setObjectName(QStringLiteral("NoteSize"));
     auto *noteRow = new QHBoxLayout(note);
     auto *above = new QCheckBox(TranslateText(QStringLiteral("Над полкой")), note);
-    above->setObjectName(QStringLiteral("CheckBox2"));
+    above->setObjectName(QStringLiteral("cbTextAbove"));
     above->setChecked(true);
     auto *below = new QCheckBox(TranslateText(QStringLiteral("Под полкой")), note);
-    below->setObjectName(QStringLiteral("CheckBox3"));
+    below->setObjectName(QStringLiteral("cbTextBelow"));
     noteRow->addWidget(above);
     noteRow->addWidget(below);
     note->hide();
@@ -148,7 +148,7 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
     shadingRow->addWidget(colours);
     // Whether picking a face for a hatch also takes inner objects, for the whole program.
     auto *inner = new QCheckBox(TranslateText(QStringLiteral("Внутренние объекты")), shading);
-    inner->setObjectName(QStringLiteral("CheckBox1"));
+    inner->setObjectName(QStringLiteral("cbInnerObjects"));
     shadingRow->addWidget(inner);
     connect(inner, &QCheckBox::clicked, this, &TFrameMechanic::CheckBox1Click);
     shading->hide();
@@ -513,8 +513,8 @@ void TFrameMechanic::UpdateControls()
         auto *note = findChild<QGroupBox *>(QStringLiteral("NoteSize"));
         ShowPropertyGroup(note);
         note->show();
-        findChild<QCheckBox *>(QStringLiteral("CheckBox2"))->setChecked(callout->Texts[0]->Visible);
-        findChild<QCheckBox *>(QStringLiteral("CheckBox3"))->setChecked(callout->Texts[1]->Visible);
+        findChild<QCheckBox *>(QStringLiteral("cbTextAbove"))->setChecked(callout->Texts[0]->Visible);
+        findChild<QCheckBox *>(QStringLiteral("cbTextBelow"))->setChecked(callout->Texts[1]->Visible);
         if (QMenu *prepared = SizeMenu->findChild<QMenu *>(QStringLiteral("Note_InsertProvText"))) {
             prepared->menuAction()->setVisible(callout->Texts[0]->Visible || callout->Texts[1]->Visible);
             prepared->findChild<QAction *>(QStringLiteral("UpNoteText"))->setVisible(callout->Texts[0]->Visible);

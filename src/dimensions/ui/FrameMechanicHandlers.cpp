@@ -108,8 +108,8 @@ void TFrameMechanic::DownNoteTextClick() { NoteProvText(1); }
 void TFrameMechanic::NoteTextsShown()
 {
     if (!FBaze) return;
-    const bool above = findChild<QCheckBox *>(QStringLiteral("CheckBox2"))->isChecked();
-    const bool below = findChild<QCheckBox *>(QStringLiteral("CheckBox3"))->isChecked();
+    const bool above = findChild<QCheckBox *>(QStringLiteral("cbTextAbove"))->isChecked();
+    const bool below = findChild<QCheckBox *>(QStringLiteral("cbTextBelow"))->isChecked();
     FBaze->NoteAbove = above;
     FBaze->NoteBelow = below;
     if (auto *callout = dynamic_cast<TSizeNote *>(FBaze->CurrentItem)) {

@@ -24,16 +24,16 @@ struct TFrameMenuSnap {
     bool Visible, Checkable;
     uint16_t Bit;
     void (TFrameMechanic::*Handler)();
-} const FrameMenuSnaps[] = {{"N11", "К точке объекта", true, true, 2, &TFrameMechanic::Snap1Click},
-                            {"N12", "Перпендикулярность", false, true, 4, &TFrameMechanic::Snap3Click},
-                            {"N13", "Параллельность осям координат", false, true, 16, &TFrameMechanic::Snap2Click},
-                            {"N14", "К точкам отрезка", true, true, 64, &TFrameMechanic::SnapLineClick},
-                            {"N15", "Центр объекта", false, true, 128, &TFrameMechanic::SnapCenterClick},
-                            {"N16", "Середина отрезка", true, true, 32, &TFrameMechanic::SnapMiddleClick},
-                            {"N21", "Габариты объекта", false, false, 512, &TFrameMechanic::N21Click},
-                            {"N8", "Пересечение", true, true, 256, &TFrameMechanic::SnapCrossingClick},
-                            {"N30", "Выравнивание", true, false, 2048, &TFrameMechanic::N30Click},
-                            {"N27", "Отверстия фурнитуры", false, false, 1024, &TFrameMechanic::N27Click}};
+} const FrameMenuSnaps[] = {{"mnuSnapObjectPoint", "К точке объекта", true, true, 2, &TFrameMechanic::Snap1Click},
+                            {"mnuSnapPerpendicular", "Перпендикулярность", false, true, 4, &TFrameMechanic::Snap3Click},
+                            {"mnuSnapAxisParallel", "Параллельность осям координат", false, true, 16, &TFrameMechanic::Snap2Click},
+                            {"mnuSnapSegmentPoints", "К точкам отрезка", true, true, 64, &TFrameMechanic::SnapLineClick},
+                            {"mnuSnapObjectCenter", "Центр объекта", false, true, 128, &TFrameMechanic::SnapCenterClick},
+                            {"mnuSnapSegmentMiddle", "Середина отрезка", true, true, 32, &TFrameMechanic::SnapMiddleClick},
+                            {"mnuSnapObjectBounds", "Габариты объекта", false, false, 512, &TFrameMechanic::N21Click},
+                            {"mnuSnapCrossing", "Пересечение", true, true, 256, &TFrameMechanic::SnapCrossingClick},
+                            {"mnuSnapAlign", "Выравнивание", true, false, 2048, &TFrameMechanic::N30Click},
+                            {"mnuSnapFittingHoles", "Отверстия фурнитуры", false, false, 1024, &TFrameMechanic::N27Click}};
 
 QAction *FrameMenuAction(QMenu *menu, const char *name, const char *caption, bool visible = true)
 {
@@ -55,17 +55,17 @@ void TFrameMechanic::MakeMenus()
 {
     TextMenu = new QMenu(this);
     TextMenu->setObjectName(QStringLiteral("Text3DPopup"));
-    connect(FrameMenuAction(TextMenu, "N1", "Шрифт"), &QAction::triggered, this, &TFrameMechanic::N1Click);
-    QMenu *symbols = FrameMenuSub(TextMenu, "N2", "Вставить символ");
-    connect(FrameMenuAction(symbols, "N3", "Диаметр"), &QAction::triggered, this, &TFrameMechanic::N3Click);
-    connect(FrameMenuAction(symbols, "N4", "Радиус"), &QAction::triggered, this, &TFrameMechanic::N4Click);
-    connect(FrameMenuAction(symbols, "N5", "Квадрат"), &QAction::triggered, this, &TFrameMechanic::N5Click);
-    connect(FrameMenuAction(symbols, "N6", "Другой ...", false), &QAction::triggered, this, &TFrameMechanic::N6Click);
-    connect(FrameMenuAction(TextMenu, "N7", "Вставить авторазмер"), &QAction::triggered, this, &TFrameMechanic::N7Click);
-    connect(FrameMenuAction(TextMenu, "N20", "Вставить текст", false), &QAction::triggered, this, &TFrameMechanic::N20Click);
+    connect(FrameMenuAction(TextMenu, "mnuFont", "Шрифт"), &QAction::triggered, this, &TFrameMechanic::N1Click);
+    QMenu *symbols = FrameMenuSub(TextMenu, "mnuInsertSymbol", "Вставить символ");
+    connect(FrameMenuAction(symbols, "mnuSymbolDiameter", "Диаметр"), &QAction::triggered, this, &TFrameMechanic::N3Click);
+    connect(FrameMenuAction(symbols, "mnuSymbolRadius", "Радиус"), &QAction::triggered, this, &TFrameMechanic::N4Click);
+    connect(FrameMenuAction(symbols, "mnuSymbolSquare", "Квадрат"), &QAction::triggered, this, &TFrameMechanic::N5Click);
+    connect(FrameMenuAction(symbols, "mnuSymbolOther", "Другой ...", false), &QAction::triggered, this, &TFrameMechanic::N6Click);
+    connect(FrameMenuAction(TextMenu, "mnuInsertAutoSize", "Вставить авторазмер"), &QAction::triggered, this, &TFrameMechanic::N7Click);
+    connect(FrameMenuAction(TextMenu, "mnuInsertText", "Вставить текст", false), &QAction::triggered, this, &TFrameMechanic::N20Click);
     TextMenu->addSeparator()->setObjectName(QStringLiteral("N24"));
-    connect(FrameMenuAction(TextMenu, "N25", "Копировать"), &QAction::triggered, this, &TFrameMechanic::N25Click);
-    connect(FrameMenuAction(TextMenu, "N26", "Вставить"), &QAction::triggered, this, &TFrameMechanic::N26Click);
+    connect(FrameMenuAction(TextMenu, "mnuCopyText", "Копировать"), &QAction::triggered, this, &TFrameMechanic::N25Click);
+    connect(FrameMenuAction(TextMenu, "mnuPasteText", "Вставить"), &QAction::triggered, this, &TFrameMechanic::N26Click);
     connect(TextMenu, &QMenu::aboutToShow, this, &TFrameMechanic::Text3DPopupPopup);
 
     SizeMenu = new QMenu(this);
@@ -77,7 +77,7 @@ void TFrameMechanic::MakeMenus()
     struct TDirection {
         const char *Name, *Caption;
         void (TFrameMechanic::*Handler)(bool);
-    } const directionList[] = {{"N9", "Осевой", &TFrameMechanic::SpeedButton6Click},
+    } const directionList[] = {{"mnuDirectionAxial", "Осевой", &TFrameMechanic::SpeedButton6Click},
                                {"X1", "||X", &TFrameMechanic::SpeedButton8Click},
                                {"Y1", "||Y", &TFrameMechanic::SpeedButton9Click},
                                {"Z1", "||Z", &TFrameMechanic::SpeedButton10Click}};
@@ -91,9 +91,9 @@ void TFrameMechanic::MakeMenus()
     prepared->menuAction()->setVisible(false);
     connect(FrameMenuAction(prepared, "UpNoteText", "Над полкой..."), &QAction::triggered, this, &TFrameMechanic::UpNoteTextClick);
     connect(FrameMenuAction(prepared, "DownNoteText", "Под полкой..."), &QAction::triggered, this, &TFrameMechanic::DownNoteTextClick);
-    QMenu *snaps = FrameMenuSub(SizeMenu, "N10", "Привязки");
+    QMenu *snaps = FrameMenuSub(SizeMenu, "mnuSnaps", "Привязки");
     snaps->menuAction()->setVisible(false);
-    connect(FrameMenuAction(snaps, "N23", "Проставить все привязки"), &QAction::triggered, this, &TFrameMechanic::N23Click);
+    connect(FrameMenuAction(snaps, "mnuSnapAll", "Проставить все привязки"), &QAction::triggered, this, &TFrameMechanic::N23Click);
     snaps->addSeparator()->setObjectName(QStringLiteral("N22"));
     for (const TFrameMenuSnap &s : FrameMenuSnaps) {
         QAction *a = FrameMenuAction(snaps, s.Name, s.Caption, s.Visible);
@@ -101,12 +101,12 @@ void TFrameMechanic::MakeMenus()
         connect(a, &QAction::triggered, this, s.Handler);
     }
     snaps->addSeparator()->setObjectName(QStringLiteral("N18"));
-    QAction *none = FrameMenuAction(snaps, "N19", "Запретить все привязи");
+    QAction *none = FrameMenuAction(snaps, "mnuSnapNone", "Запретить все привязи");
     none->setCheckable(true);
     connect(none, &QAction::triggered, this, &TFrameMechanic::SnapNoClick);
-    connect(FrameMenuAction(SizeMenu, "N28", "Копировать", false), &QAction::triggered, this, &TFrameMechanic::N28Click);
-    connect(FrameMenuAction(SizeMenu, "N29", "Вставить", false), &QAction::triggered, this, &TFrameMechanic::N29Click);
-    connect(FrameMenuAction(SizeMenu, "N17", "Отмена"), &QAction::triggered, this, &TFrameMechanic::N17Click);
+    connect(FrameMenuAction(SizeMenu, "mnuCopySize", "Копировать", false), &QAction::triggered, this, &TFrameMechanic::N28Click);
+    connect(FrameMenuAction(SizeMenu, "mnuPasteSize", "Вставить", false), &QAction::triggered, this, &TFrameMechanic::N29Click);
+    connect(FrameMenuAction(SizeMenu, "mnuCancel", "Отмена"), &QAction::triggered, this, &TFrameMechanic::N17Click);
 }
 
 // The menus follow the base: the snap switches' checks, the direction, the size field entry.
@@ -120,8 +120,8 @@ void TFrameMechanic::RefreshMenus()
             a->setChecked(FBaze->IsSnap(s.Bit));
             a->setEnabled(!allOff);
         }
-    if (QAction *a = SizeMenu->findChild<QAction *>(QStringLiteral("N19"))) a->setChecked(FBaze->IsSnap(1));
-    const char *directions[] = {"N9", nullptr, "X1", "Y1", "Z1"};
+    if (QAction *a = SizeMenu->findChild<QAction *>(QStringLiteral("mnuSnapNone"))) a->setChecked(FBaze->IsSnap(1));
+    const char *directions[] = {"mnuDirectionAxial", nullptr, "X1", "Y1", "Z1"};
     const int o = FBaze->CreateOrientation;
     if (o >= 0 && o <= 4 && directions[o])
         if (QAction *a = SizeMenu->findChild<QAction *>(QString::fromLatin1(directions[o]))) a->setChecked(true);
@@ -130,7 +130,7 @@ void TFrameMechanic::RefreshMenus()
 void TFrameMechanic::Text3DPopupPopup()
 {
     TText3D *text = FBaze ? FBaze->EditedText() : nullptr;
-    QAction *field = TextMenu->findChild<QAction *>(QStringLiteral("N7"));
+    QAction *field = TextMenu->findChild<QAction *>(QStringLiteral("mnuInsertAutoSize"));
     if (!text || !field) return;
     field->setEnabled(!text->HasField());
     const TSizeMinimum *owner = nullptr;

@@ -38,10 +38,10 @@ TProvText::TProvText(const QString &fileName, QWidget *parent) : TNkForm(parent)
     struct TTool {
         const char *Name, *Hint;
         void (TProvText::*Run)();
-    } const toolList[] = {{"N7", "Добавить папку", &TProvText::N7Click},
-                          {"N10", "Удалить папку", &TProvText::N10Click},
-                          {"N8", "Добавить текст", &TProvText::N8Click},
-                          {"N13", "Удалить текст", &TProvText::N13Click}};
+    } const toolList[] = {{"btnAddFolder", "Добавить папку", &TProvText::N7Click},
+                          {"btnDeleteFolder", "Удалить папку", &TProvText::N10Click},
+                          {"btnAddText", "Добавить текст", &TProvText::N8Click},
+                          {"btnDeleteText", "Удалить текст", &TProvText::N13Click}};
     for (const TTool &t : toolList) {
         auto *b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(t.Name));
@@ -80,11 +80,11 @@ TProvText::TProvText(const QString &fileName, QWidget *parent) : TNkForm(parent)
         QWidget *Owner;
         const char *Name, *Text;
         void (TProvText::*Run)();
-    } const menuItems[] = {{TreeView1, "N7", "Новая папка", &TProvText::N7Click},
-                           {TreeView1, "N11", "Переименовать папку", &TProvText::N11Click},
-                           {TreeView1, "N10", "Удалить папку", &TProvText::N10Click},
-                           {NameTextList, "N8", "Новый  текст", &TProvText::N8Click},
-                           {NameTextList, "N13", "Удалить текст", &TProvText::N13Click}};
+    } const menuItems[] = {{TreeView1, "mnuNewFolder", "Новая папка", &TProvText::N7Click},
+                           {TreeView1, "mnuRenameFolder", "Переименовать папку", &TProvText::N11Click},
+                           {TreeView1, "mnuDeleteFolder", "Удалить папку", &TProvText::N10Click},
+                           {NameTextList, "mnuNewText", "Новый  текст", &TProvText::N8Click},
+                           {NameTextList, "mnuDeleteText", "Удалить текст", &TProvText::N13Click}};
     for (const TItem &m : menuItems) {
         auto *action = new QAction(QString::fromUtf8(m.Text), m.Owner);
         action->setObjectName(QString::fromLatin1(m.Name));

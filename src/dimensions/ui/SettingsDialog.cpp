@@ -90,7 +90,7 @@ TFrameSizeBazeOptions::TFrameSizeBazeOptions(QWidget *parent) : QWidget(parent)
     arrowForm->addRow(QStringLiteral("Длина"), withUnit(WigthPointer));
     arrowForm->addRow(QStringLiteral("Ширина"), withUnit(HeightPointer));
     CSpinEdit1 = new QSpinBox(arrowBox);
-    CSpinEdit1->setObjectName(QStringLiteral("CSpinEdit1"));
+    CSpinEdit1->setObjectName(QStringLiteral("edDecimals"));
     CSpinEdit1->setRange(0, 10);
     arrowForm->addRow(QStringLiteral("Точность"), CSpinEdit1);
     (new QVBoxLayout(arrowPage))->addWidget(arrowBox);

@@ -38,14 +38,14 @@ struct TSnapItem {
     bool Visible, Checkable;
 };
 const TSnapItem SnapItems[] = {
-    {"N23", "Проставить все привязки", 0, true, false}, {nullptr, nullptr, 0, true, false},
-    {"N11", "К точке объекта", 2, true, true},           {"N12", "Перпендикулярность", 4, false, true},
-    {"N13", "Параллельность осям координат", 16, false, true}, {"N14", "К точкам отрезка", 64, true, true},
-    {"N15", "Центр объекта", 128, false, true},          {"N16", "Середина отрезка", 32, true, true},
-    {"N21", "Габариты объекта", 512, false, true},       {"N8", "Пересечение", 256, true, true},
-    {"N30", "Выравнивание", 2048, true, true},           {"N27", "Отверстия фурнитуры", 1024, false, true},
-    {nullptr, nullptr, 0, true, false},                  {"N19", "Запретить все привязи", 1, true, true},
-    {"N17", "Отмена", 0, true, false},
+    {"mnuSnapAll", "Проставить все привязки", 0, true, false}, {nullptr, nullptr, 0, true, false},
+    {"mnuSnapObjectPoint", "К точке объекта", 2, true, true},           {"mnuSnapPerpendicular", "Перпендикулярность", 4, false, true},
+    {"mnuSnapAxisParallel", "Параллельность осям координат", 16, false, true}, {"mnuSnapSegmentPoints", "К точкам отрезка", 64, true, true},
+    {"mnuSnapObjectCenter", "Центр объекта", 128, false, true},          {"mnuSnapSegmentMiddle", "Середина отрезка", 32, true, true},
+    {"mnuSnapObjectBounds", "Габариты объекта", 512, false, true},       {"mnuSnapCrossing", "Пересечение", 256, true, true},
+    {"mnuSnapAlign", "Выравнивание", 2048, true, true},           {"mnuSnapFittingHoles", "Отверстия фурнитуры", 1024, false, true},
+    {nullptr, nullptr, 0, true, false},                  {"mnuSnapNone", "Запретить все привязи", 1, true, true},
+    {"mnuCancel", "Отмена", 0, true, false},
 };
 // "Проставить все привязки" sets these and leaves "Запретить все привязи" and the fittings' holes.
 constexpr uint16_t AllSnaps = 2 | 4 | 8 | 16 | 32 | 64 | 128 | 256 | 512 | 2048;
@@ -112,7 +112,7 @@ void TDraftWindowDlg::BuildCommandMenus(QMenuBar *bar, QMenu *file)
 
     // The toolbar's snaps: each item shows and switches the draft dimensions' own.
     SnapMenu = bar->addMenu(TranslateText(QStringLiteral("Привязки")));
-    SnapMenu->menuAction()->setObjectName(QStringLiteral("N8"));
+    SnapMenu->menuAction()->setObjectName(QStringLiteral("mnuSnaps"));
     std::vector<std::pair<QAction *, uint16_t>> switches;
     for (const DraftCommands::TSnapItem &item : DraftCommands::SnapItems) {
         if (!item.Name) {
@@ -127,9 +127,9 @@ void TDraftWindowDlg::BuildCommandMenus(QMenuBar *bar, QMenu *file)
         const QString name = a->objectName();
         connect(a, &QAction::triggered, this, [this, bit, name] {
             Dimensions::TSizeBaze &base = FSizeBaze;
-            if (name == QLatin1String("N23"))
+            if (name == QLatin1String("mnuSnapAll"))
                 base.SnapFlags |= DraftCommands::AllSnaps;
-            else if (name == QLatin1String("N17"))
+            else if (name == QLatin1String("mnuCancel"))
                 base.Cancel();
             else
                 base.SnapFlags ^= bit;

@@ -166,14 +166,14 @@ void TDraftWindowDlg::BuildMenus(QMenuBar *bar)
     bmp->setObjectName(QStringLiteral("BMP1"));
     connect(bmp, &QAction::triggered, this, [this] { BMP1Click(); });
     QAction *exit = file->addAction(TranslateText(QStringLiteral("Выход")));
-    exit->setObjectName(QStringLiteral("N5"));
+    exit->setObjectName(QStringLiteral("mnuExit"));
     connect(exit, &QAction::triggered, this, &QDialog::close);
 
     QMenu *sizes = bar->addMenu(TranslateText(QStringLiteral("Размеры")));
     struct TItem {
         const char *Name, *Caption;
         int Scope;
-    } const items[] = {{"N14", "Очистить все", 0}, {"N10", "Очистить окно", 1}, {"N99", "Очистить панель", 2}};
+    } const items[] = {{"mnuClearAll", "Очистить все", 0}, {"mnuClearWindow", "Очистить окно", 1}, {"mnuClearPane", "Очистить панель", 2}};
     for (const TItem &item : items) {
         QAction *a = sizes->addAction(TranslateText(QString::fromUtf8(item.Caption)));
         a->setObjectName(QString::fromLatin1(item.Name));
@@ -191,11 +191,11 @@ void TDraftWindowDlg::BuildMenus(QMenuBar *bar)
         if (!FUpdateLock) Render();
     });
     QAction *settings = sizes->addAction(TranslateText(QStringLiteral("Общие настройки")));
-    settings->setObjectName(QStringLiteral("N9"));
+    settings->setObjectName(QStringLiteral("mnuSettings"));
     connect(settings, &QAction::triggered, this, [this] { FrameMechanic1->ShowSettings(); });
 
     QAction *help = bar->addAction(TranslateText(QStringLiteral("Справка")));
-    help->setObjectName(QStringLiteral("N18"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
     connect(help, &QAction::triggered, this, [this] { N18Click(); });
     BuildCommandMenus(bar, file);
 }

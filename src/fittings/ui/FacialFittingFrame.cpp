@@ -108,7 +108,7 @@ TFrameMatFurnitureFacial::TFrameMatFurnitureFacial(QWidget *parent) : QFrame(par
     auto *zRow = new QHBoxLayout(plMoveZ);
     zRow->setContentsMargins(0, 0, 0, 0);
     zRow->addWidget(new QLabel(T("Смещение Z"), plMoveZ));
-    auto *zEdit = Edit(plMoveZ, "FloatEdit2", 0, 100000);
+    auto *zEdit = Edit(plMoveZ, "feMoveZ", 0, 100000);
     zRow->addWidget(zEdit, 1);
     zRow->addWidget(new QLabel(T("мм"), plMoveZ));
     plMoveZ->hide();

@@ -74,7 +74,7 @@ TFrameDBRowFurniture::TFrameDBRowFurniture(QWidget *parent) : QFrame(parent)
     pmCreateObject = new QMenu(this);
     pmCreateObject->setObjectName(QStringLiteral("pmCreateObject"));
     pmCreateObject->addAction(T("Из сцены"))->setObjectName(QStringLiteral("miFromScene"));
-    pmCreateObject->addAction(T("Из файла..."))->setObjectName(QStringLiteral("N2"));
+    pmCreateObject->addAction(T("Из файла..."))->setObjectName(QStringLiteral("miFromFile"));
     pmView = new QMenu(this);
     pmView->setObjectName(QStringLiteral("pmView"));
     QAction *top = pmView->addAction(T("Сверху"));

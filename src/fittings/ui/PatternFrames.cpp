@@ -123,7 +123,7 @@ TFrameDBRowPatternFurniture::TFrameDBRowPatternFurniture(QWidget *parent) : QFra
     Pages->addTab(automatic, T("Автоматическое"));
     extraLayout->addWidget(Pages);
     CheckBox1 = new QCheckBox(T("Параметры доп.фурнитуры"), extra);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setObjectName(QStringLiteral("cbExtraFittings"));
     CheckBox1->setToolTip(T("Использовать доп. фурнитуру"));
     extraLayout->addWidget(CheckBox1);
     settingsLayout->addWidget(extra);
@@ -132,7 +132,7 @@ TFrameDBRowPatternFurniture::TFrameDBRowPatternFurniture(QWidget *parent) : QFra
     auto *kindsForm = new QFormLayout(kinds);
     cbEdge = Combo(kinds, "cbEdge");
     cbFace = Combo(kinds, "cbFace");
-    ComboBox2 = Combo(kinds, "ComboBox2");
+    ComboBox2 = Combo(kinds, "cbJointType");
     for (const char *item : {"T    образный", "Г    образный", "- |  образный", "Любой"}) ComboBox2->addItem(T(item));
     kindsForm->addRow(T("Торцевая"), cbEdge);
     kindsForm->addRow(T("Лицевая"), cbFace);

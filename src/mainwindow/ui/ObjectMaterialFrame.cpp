@@ -87,7 +87,7 @@ TObjectMaterialFrm::TObjectMaterialFrm(TContext context, QWidget *parent)
     auto *image = new TClickLabel(plTexturing);
     image->OnClick = [this] { Image1Click(); };
     Image1 = image;
-    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setObjectName(QStringLiteral("imgEditMaterial"));
     Image1->setFixedSize(96, 96);
     Image1->setScaledContents(true);
     TexStateFrame1 = new TTexStateFrame(plTexturing);

@@ -92,7 +92,7 @@ void TSDIAppForm::WireDialogs()
     new Catalogue::TFormDBSystemCoupe(this, [](QWidget *parent) { return new Fittings::TFrameDBRowFurnitureSettings(parent); });
     new Catalogue::TFormDBSelSystemCoupe(this);
     // "Каталоги" > "Материалы": the same command.
-    if (QMenu *catalogues = findChild<QMenu *>(QStringLiteral("N57"))) {
+    if (QMenu *catalogues = findChild<QMenu *>(QStringLiteral("mmaCatalogues"))) {
         QAction *item = catalogues->addAction(NkText("Материалы"));
         item->setObjectName(QStringLiteral("CatMaterMenu"));
         connect(item, &QAction::triggered, this, &TSDIAppForm::mmaFurnMaterialsClick);

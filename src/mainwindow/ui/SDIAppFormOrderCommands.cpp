@@ -51,7 +51,7 @@ void TSDIAppForm::WireOrderCommands()
                            [this] { mmaMorvaAddAccesClick(); });
     }
     if (QMenu *options = findChild<QMenu *>(QStringLiteral("mmaOptions")))
-        OrderCommandsAlias(this, options, nullptr, "N51", NkText("Надбавки..."), [this] { mmaAdditionsClick(); });
+        OrderCommandsAlias(this, options, nullptr, "mmaOptionsAdditions", NkText("Надбавки..."), [this] { mmaAdditionsClick(); });
     // The pop-up order menu: its own items above the ones it repeats from the order menu. The
     // room and lamp items run the commands they repeat; the others have handlers of their own.
     if (QMenu *popup = findChild<QMenu *>(QStringLiteral("menuZakaz"))) {

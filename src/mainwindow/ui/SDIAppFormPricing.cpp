@@ -58,7 +58,7 @@ void TSDIAppForm::WirePricing()
         connect(ue, &QAction::triggered, this, &TSDIAppForm::mmaUEClick);
     }
     // The variants' prices, in the catalogue menu.
-    if (QMenu *catalogues = menuBar()->findChild<QMenu *>(QStringLiteral("N57"))) {
+    if (QMenu *catalogues = menuBar()->findChild<QMenu *>(QStringLiteral("mmaCatalogues"))) {
         QMenu *prices = catalogues->addMenu(TranslateText(QStringLiteral("Цены")));
         prices->setObjectName(QStringLiteral("mmaPrice"));
         QAction *import = prices->addAction(TranslateText(QStringLiteral("Импорт")));

@@ -57,7 +57,7 @@ void TSDIAppForm::WireShowCommands()
     QMenu *view = findChild<QMenu *>(QStringLiteral("mmaView"));
     // Transparent walls: the menu item holds the mark, the bar button shows it.
     QAction *n72 = new QAction(NkText("Прозрачные стены"), this);
-    n72->setObjectName(QStringLiteral("N72"));
+    n72->setObjectName(QStringLiteral("mmaTransparentWalls"));
     n72->setCheckable(true);
     connect(n72, &QAction::triggered, this, [this, n72] {
         // The menu toggled the mark itself; the command toggles it once more from where it was.
@@ -122,7 +122,7 @@ void TSDIAppForm::LoadHeaderLinks()
 
 void TSDIAppForm::BtnWallsClick()
 {
-    QAction *n72 = Command("N72"), *walls = Command("BtnWalls");
+    QAction *n72 = Command("mmaTransparentWalls"), *walls = Command("BtnWalls");
     if (FRooms) {
         n72->setChecked(!n72->isChecked());
         FRooms->List().transparentWalls = n72->isChecked();
@@ -152,7 +152,7 @@ void TSDIAppForm::ApplyWindowSwitches()
     // Each switch through its own command, so that everything it drives follows.
     const std::pair<const char *, bool> marks[] = {{"mmaBindPlanes", s.AlignWalls}, {"mmaBindLines", s.AlignObjects},
                                                    {"mmaShowGrid", s.Net}, {"mmaShowRuler", s.Ruler},
-                                                   {"N72", s.WallTransparence}};
+                                                   {"mmaTransparentWalls", s.WallTransparence}};
     for (const auto &[name, on] : marks)
         if (QAction *a = findChild<QAction *>(QString::fromLatin1(name)); a && a->isChecked() != on) a->trigger();
     if (QAction *a = findChild<QAction *>(QString::fromLatin1(ReduceItems[s.ReduceScene])); a && !a->isChecked()) a->trigger();
@@ -180,7 +180,7 @@ TWindowSwitches TSDIAppForm::CurrentWindowSwitches() const
     // Before the scene exists the light is the engine's default: off.
     s.GlobalLight = FD3DApp ? FD3DApp->CameraLightOn : false;
     s.Ruler = marked("mmaShowRuler", s.Ruler);
-    s.WallTransparence = marked("N72", s.WallTransparence);
+    s.WallTransparence = marked("mmaTransparentWalls", s.WallTransparence);
     for (int mode = 0; mode < 3; ++mode)
         if (marked(ReduceItems[mode], false)) s.ReduceScene = mode;
     if (const auto *hints = findChild<QCheckBox *>(QStringLiteral("HelpCBx"))) s.Hints = hints->isChecked();

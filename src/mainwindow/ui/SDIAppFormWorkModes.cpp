@@ -147,7 +147,7 @@ void TSDIAppForm::WireWorkModes()
 
     // The catalogues: the objects catalogue's editor, also from the order menu.
     QMenu *catalogues = menuBar()->addMenu(TranslateText(QStringLiteral("Каталоги")));
-    catalogues->setObjectName(QStringLiteral("N57"));
+    catalogues->setObjectName(QStringLiteral("mmaCatalogues"));
     QAction *objectCatalogue = catalogues->addAction(TranslateText(QStringLiteral("&Объекты")));
     objectCatalogue->setObjectName(QStringLiteral("mmaObjectCatalogue"));
     connect(objectCatalogue, &QAction::triggered, this, &TSDIAppForm::mmaObjectCatalogueClick);

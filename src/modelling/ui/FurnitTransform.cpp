@@ -269,10 +269,10 @@ TFrameFurnitTransform::TFrameFurnitTransform(TransformSurface::TSettings &settin
         limits->addWidget(edit, r, 2);
         limits->addWidget(unit, r, 3);
     };
-    row(1, CheckBox1, "CheckBox1", Label6, "Label6", "мин. размер\r\nпанели", feMinPanel, "feMinPanel", Label8, "Label8");
-    row(2, CheckBox2, "CheckBox2", Label7, "Label7", "мин. расстояние\r\nмежду панелями", feMinDistance, "feMinDistance",
+    row(1, CheckBox1, "cbMinPanel", Label6, "Label6", "мин. размер\r\nпанели", feMinPanel, "feMinPanel", Label8, "Label8");
+    row(2, CheckBox2, "cbMinDistance", Label7, "Label7", "мин. расстояние\r\nмежду панелями", feMinDistance, "feMinDistance",
         Label9, "Label9");
-    row(3, CheckBox3, "CheckBox3", Label11, "Label11", "учитывать зазоры\r\nи свесы не более", feGap, "feGap", Label10,
+    row(3, CheckBox3, "cbGap", Label11, "Label11", "учитывать зазоры\r\nи свесы не более", feGap, "feGap", Label10,
         "Label10");
     layout->addWidget(panel2);
     layout->addStretch();

@@ -262,6 +262,6 @@ TFrameMatCupboardLegs::TFrameMatCupboardLegs(QWidget *parent) : TFrameMatCupboar
     feLegsMoveX = Edit(shift, "feLegsMoveX", "Справа", None);
     feLegsMoveZ = Edit(shift, "feLegsMoveZ", "Спереди", None);
     ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setObjectName(QStringLiteral("cbLegs"));
     static_cast<QVBoxLayout *>(layout())->insertWidget(layout()->count() - 1, ComboBox1);
 }

@@ -299,7 +299,7 @@ TFrameMatCupboardBoxs::TFrameMatCupboardBoxs(QWidget *parent) : QWidget(parent)
     cbHands->setObjectName(QStringLiteral("cbHands"));
     hands->addRow(cbHands);
     feHeightHands = edit(tcHands, hands, "feHeightHands", "Высота", 0, 499);
-    FloatEdit2 = edit(tcHands, hands, "FloatEdit2", "Зазор", 0, big);
+    FloatEdit2 = edit(tcHands, hands, "feGapHands", "Зазор", 0, big);
 
     auto *guides = new QVBoxLayout(tcGuides);
     QGroupBox *runners = group(tcGuides, guides, "Направляющие");

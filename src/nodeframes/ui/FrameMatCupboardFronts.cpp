@@ -154,8 +154,8 @@ TFrameMatCupboardFronts::TFrameMatCupboardFronts(QWidget *parent) : QWidget(pare
     front->addWidget(rbSize);
     QGroupBox *sizes = group(TabFront, front, "GroupBox3", "");
     auto *sizeRows = new QFormLayout(sizes);
-    FloatEdit1 = edit(sizes, sizeRows, "FloatEdit1", "Ширина", 1, 100000);
-    FloatEdit2 = edit(sizes, sizeRows, "FloatEdit2", "Высота", 1, 100000);
+    FloatEdit1 = edit(sizes, sizeRows, "feFrontWidth", "Ширина", 1, 100000);
+    FloatEdit2 = edit(sizes, sizeRows, "feFrontHeight", "Высота", 1, 100000);
     QGroupBox *level = group(TabFront, front, "GroupBox4", "Уровень");
     auto *levelRows = new QFormLayout(level);
     cbTypeBack = new QComboBox(level);

@@ -277,9 +277,9 @@ TPriceUEForm::TPriceUEForm(TPriceUnit &unit, QString settingsPath, QWidget *pare
     setWindowTitle(QStringLiteral("Валюта"));
     auto *layout = new QFormLayout(this);
     Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setObjectName(QStringLiteral("edRate"));
     Edit2 = new QLineEdit(this);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setObjectName(QStringLiteral("edCurrency"));
     layout->addRow(new QLabel(QStringLiteral("1 у.е. ="), this), Edit1);
     layout->addRow(QString(), Edit2);
     BitBtn1 = new QPushButton(QStringLiteral("Закрыть"), this);

@@ -92,7 +92,7 @@ TSimplePriceMakingDlg::TSimplePriceMakingDlg(TPriceContext context, QWidget *par
     auto *foot = new QHBoxLayout;
     foot->addWidget(new QLabel(QStringLiteral("Итого:"), project));
     FloatEdit1 = new TFloatEdit(project);
-    FloatEdit1->setObjectName(QStringLiteral("FloatEdit1"));
+    FloatEdit1->setObjectName(QStringLiteral("feTotal"));
     FloatEdit1->WriteMin(-1e20);
     FloatEdit1->WriteMax(1e20);
     FloatEdit1->SetSpinWidth(0);

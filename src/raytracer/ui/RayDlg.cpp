@@ -119,11 +119,11 @@ TRayDlg::TRayDlg(TRenderServices &services, TBackPropForm &background, TRenderDl
     standardForm->addRow(TranslateText(QStringLiteral("Яркость тени")), between(ShadowBrightness, "тусклые", "яркие"));
     standardForm->addRow(TranslateText(QStringLiteral("Границы тени")), between(ShadowSmoothness, "чёткие", "размытые"));
     standardForm->addRow(TranslateText(QStringLiteral("Отражения")), between(MirrorLevel, "общие", "детальные"));
-    CheckBox3 = Box(standard, "CheckBox3", "не размывать тени в отражениях", true);
+    CheckBox3 = Box(standard, "cbSharpMirrorShadows", "не размывать тени в отражениях", true);
     standardForm->addRow(CheckBox3);
     // Kept hidden; the start reads their values.
     SmoothDX = Box(standard, "SmoothDX", "Сглаживание", true);
-    CheckBox4 = Box(standard, "CheckBox4", "детальные для зеркальности", true);
+    CheckBox4 = Box(standard, "cbDetailedMirrors", "детальные для зеркальности", true);
     CheckTriangulate = Box(standard, "CheckTriangulate", "дополнительная триангуляция объектов", false);
     EditMirror = new TFloatEdit(standard);
     EditMirror->setObjectName(QStringLiteral("EditMirror"));

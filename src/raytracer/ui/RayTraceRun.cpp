@@ -92,7 +92,7 @@ void TRayDlg::BuildRayPage(QWidget *page)
     auto *form = new QFormLayout(page);
     QualifyScroll = ListOf(page, "QualifyScroll", {"Высокое", "Среднее", "Низкое"});
     form->addRow(TranslateText(QStringLiteral("Качество:")), QualifyScroll);
-    CheckBox2 = CheckOf(page, "CheckBox2", "Сглаживание", true);
+    CheckBox2 = CheckOf(page, "cbAntialiasing", "Сглаживание", true);
     form->addRow(CheckBox2);
     CastShadows = CheckOf(page, "CastShadows", "Отбрасывать тени", true);
     form->addRow(CastShadows);
@@ -106,7 +106,7 @@ void TRayDlg::BuildRayPage(QWidget *page)
     LightBrightnessEdit->SetIncrement(0.01);
     GrayScaleCheck = CheckOf(page, "GrayScaleCheck", "Черно-белый", false);
     IsBorderCheck = CheckOf(page, "IsBorderCheck", "Границы", false);
-    CheckBox1 = CheckOf(page, "CheckBox1", "сохранить в файл", false);
+    CheckBox1 = CheckOf(page, "cbSaveToFile", "сохранить в файл", false);
     FileString = new QLineEdit(page);
     FileString->setObjectName(QStringLiteral("FileString"));
     FileString->setEnabled(false);

@@ -22,7 +22,7 @@ TReduceSettingsForm::TReduceSettingsForm(QString iniPath, QWidget *parent) : TNk
     setModal(true);
     auto *layout = new QVBoxLayout(this);
     ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setObjectName(QStringLiteral("cbPreset"));
     for (const char *item : {"Настроить параметры вручную", "Большее быстродействие", "Стандартные параметры",
                              "Большее качество"})
         ComboBox1->addItem(NkText(item));

@@ -24,7 +24,7 @@ void InstallSimplifyCommands(QMainWindow &window, CMyD3DApp *app)
     if (!view)
         view = window.menuBar()->addMenu(TranslateText(QStringLiteral("&Вид")));
     QMenu *menu = view->addMenu(TranslateText(QStringLiteral("&Упрощение сцены")));
-    menu->setObjectName(QStringLiteral("N88"));
+    menu->setObjectName(QStringLiteral("mmaReduceScene"));
     auto *modes = new QActionGroup(menu);
     const auto item = [&](const char *name, const char *text) {
         QAction *a = menu->addAction(TranslateText(QString::fromUtf8(text)));

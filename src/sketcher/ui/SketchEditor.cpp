@@ -77,7 +77,7 @@ constexpr TMenuItem MenuItems[] = {
     {"SketchCurvePopup", "miCurveDelete", "Удалить", 9},
     {"SketchObjectPopup", "miObjectMake3DPanel", "Преобразовать в панель", -1},
     {"SketchObjectPopup", "miObjectMake3D", "Преобразовать в декор", -1},
-    {"SketchObjectPopup", "N1", "Преобразовать в пол", -1},
+    {"SketchObjectPopup", "miObjectMakeFloor", "Преобразовать в пол", -1},
     {"SketchObjectPopup", "makeProfile", "Преобразовать в профиль", -2},
     {"SketchObjectPopup", "makeVarLength", "Преобразовать в длинномер", -3},
     {"SketchObjectPopup", "miObjectSeparator1", "-", 0},

@@ -57,10 +57,11 @@ TFImportForm::TFImportForm(QWidget *parent) : TNkForm(parent)
     cbSaveSizes->setChecked(true);
     layout->addWidget(cbSaveSizes, 3, 0, 1, 3);
     const char *labels[3] = {"Высота", "Ширина", "Глубина"};
+    const char *names[3] = {"edHeight", "edWidth", "edDepth"};
     QLineEdit **edits[3] = {&Edit2, &Edit3, &Edit4};
     for (int i = 0; i < 3; ++i) {
         *edits[i] = new QLineEdit(QStringLiteral("1000"), this);
-        (*edits[i])->setObjectName(QStringLiteral("Edit%1").arg(i + 2));
+        (*edits[i])->setObjectName(QString::fromLatin1(names[i]));
         layout->addWidget(new QLabel(NkText(labels[i]), this), 4 + i, 0);
         layout->addWidget(*edits[i], 4 + i, 1);
         layout->addWidget(new QLabel(NkText("мм"), this), 4 + i, 2);

@@ -75,7 +75,7 @@ void TLampControls::Build(QWidget *owner, QVBoxLayout *layout, bool property)
     ColorBox->setObjectName(QStringLiteral("ColorBox"));
     auto *grid = new QGridLayout(ColorBox);
     Image1 = new QToolButton(ColorBox);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setObjectName(QStringLiteral("btnLightColour"));
     Image1->setIconSize(QSize(32, 32));
     grid->addWidget(Image1, 0, 3, 3, 1);
     RValue = Edit(ColorBox, grid, 0, "RValue", "R:", 0, 255, 1, 255);

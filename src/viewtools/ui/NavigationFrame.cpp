@@ -69,13 +69,15 @@ TfrmNavigation::TfrmNavigation(TContext context, QWidget *parent) : QWidget(pare
     const char *groups[4] = {"позиция", "смещение", "размер", "поворот"};
     const char *axes[4][3] = {{"x", "y", "z"}, {"dx", "dy", "dz"}, {"Ширина", "Высота", "Глубина"}, {"x", "y", "z"}};
     const char *units[4] = {"mm", "mm", "mm", "o"};
+    const char *names[4] = {"fePosition", "feShift", "feSize", "feRotation"};
+    const char *axisNames[4][3] = {{"X", "Y", "Z"}, {"X", "Y", "Z"}, {"Width", "Height", "Depth"}, {"X", "Y", "Z"}};
     for (int g = 0; g < 4; ++g) {
         auto *box = new QGroupBox(TranslateText(QString::fromUtf8(groups[g])), this);
         auto *grid = new QGridLayout(box);
         for (int a = 0; a < 3; ++a) {
             const int n = g * 3 + a + 1;
             auto *edit = new TFloatEdit(box);
-            edit->setObjectName(QStringLiteral("FloatEdit%1").arg(n));
+            edit->setObjectName(QString::fromLatin1(names[g]) + QString::fromLatin1(axisNames[g][a]));
             edit->WriteMin(g == 3 ? -100000 : -1e7);
             edit->WriteMax(g == 3 ? 100000 : 1e7);
             edit->SetIncrement(g < 2 ? 100 : 1);

@@ -60,7 +60,7 @@ TUseWallMaterialFrm::TUseWallMaterialFrm(QWidget *parent) : QWidget(parent)
     MaterialName->setAlignment(Qt::AlignCenter);
     layout->addWidget(MaterialName, 0, 0, 1, 2);
     Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setObjectName(QStringLiteral("imgEditMaterial"));
     Image1->setFixedSize(64, 64);
     Image1->setScaledContents(true);
     Image1->setCursor(Qt::PointingHandCursor);

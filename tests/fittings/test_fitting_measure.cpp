@@ -159,15 +159,61 @@ TEST_F(MeasureTest, AKeptContactIsForgottenForTheChangedFigureOnly)
 }
 
 #include "infotree/InfoRegistry.h"
+#include "objects/Anchors.h"
 #include "objects/ObjectDatabases.h"
 #include "objects/ObjectRows.h"
 #include "objects/ObjectTables.h"
 #include "objects/ProductModel.h"
 #include "regimes/NodeRegime.h"
+#include "regimes/ViewRegime.h"
 
 namespace test_fitting_measure {
 
-class ProductFittings : public FittingsFixture {};
+class ProductFittings : public FittingsFixture {
+protected:
+    void TearDown() override
+    {
+        ObjectsDb.reset();
+        FittingsFixture::TearDown();
+    }
+    // The objects catalogue, opened fresh on first use.
+    Objects::TObjectDatabases &Catalog()
+    {
+        if (!ObjectsDb) {
+            ObjectsDb = std::make_unique<Objects::TObjectDatabases>(ObjectsDir.path());
+            ObjectsDb->Open();
+        }
+        return *ObjectsDb;
+    }
+    // A catalogue product whose model is the scene as it stands.
+    Objects::TDBRowObjectProduct *ProductOfScene()
+    {
+        const QByteArray stream = Objects::WriteModelStream(scene.get());
+        Objects::TDBRowObjectProduct *product = Catalog().DBTableObjectProducts->NewRow(nullptr);
+        product->SetName(QStringLiteral("Тумба"));
+        product->SetArticle(QString());
+        product->SetHeightAboveFloor(0);
+        product->Post();
+        product->SetModelStream(stream, Objects::kModelFormatVersion);
+        return product;
+    }
+    // Puts the product into the room as one undo step, with the regimes joined for the insertion.
+    int InsertWithRegimes(const Objects::TDBRowObjectProduct &product, const Objects::TInsertContext &context)
+    {
+        const auto hadRegimes = InfoTreeServices().CreateNodeRegime;
+        InfoTreeServices().CreateNodeRegime = [](TInfoFurnitureNode *node) -> ::TInfoNodeRegime * {
+            return new Regime::TInfoNodeRegime(node, false);
+        };
+        UndoRedo::BeginAdd(1, "insert");
+        const int index = Objects::InsertToScene(product, scene.get(), 0, context);
+        UndoRedo::EndAdd(nullptr);
+        InfoTreeServices().CreateNodeRegime = hadRegimes;
+        return index;
+    }
+
+    QTemporaryDir ObjectsDir;
+    std::unique_ptr<Objects::TObjectDatabases> ObjectsDb;
+};
 
 // A catalogue product made of the cabinet with its handle, turned so that the cabinet's own
 // y axis stands along the world's z axis, put into the room with the fittings' measure.
@@ -183,30 +229,13 @@ TEST_F(ProductFittings, AnInsertedProductsFittingsAreMeasuredThenNotShownAndItsU
     cabinet->GetAbout()->UpdateMatrix();
     scene->ApplyAllMatrices();
     const uint8_t wantAxis = cabinet->GetAbout()->m_mLocal(1, 2) > 0 ? 4 : 5;
-    const QByteArray stream = Objects::WriteModelStream(scene.get());
-
-    QTemporaryDir objectsDir;
-    Objects::TObjectDatabases objects(objectsDir.path());
-    objects.Open();
-    Objects::TDBRowObjectProduct *product = objects.DBTableObjectProducts->NewRow(nullptr);
-    product->SetName(QStringLiteral("Тумба"));
-    product->SetArticle(QString());
-    product->SetHeightAboveFloor(0);
-    product->Post();
-    product->SetModelStream(stream, Objects::kModelFormatVersion);
+    Objects::TDBRowObjectProduct *product = ProductOfScene();
 
     // Regimes joined for the insertion: the product takes its regime object.
-    const auto hadRegimes = InfoTreeServices().CreateNodeRegime;
-    InfoTreeServices().CreateNodeRegime = [](TInfoFurnitureNode *node) -> ::TInfoNodeRegime * {
-        return new Regime::TInfoNodeRegime(node, false);
-    };
     Objects::TInsertContext context;
     context.MeasureFittings = &TMasterFurniture::WidenByFittings;
     const std::vector<TMasterFurniture *> before = TMasterFurniture::AttachedMasters();
-    UndoRedo::BeginAdd(1, "insert");
-    const int index = Objects::InsertToScene(*product, scene.get(), 0, context);
-    UndoRedo::EndAdd(nullptr);
-    InfoTreeServices().CreateNodeRegime = hadRegimes;
+    const int index = InsertWithRegimes(*product, context);
 
     ASSERT_GE(index, 0);
     CFurnitureNode *inserted = Objects::TopLevelNode(scene.get(), index);
@@ -230,6 +259,49 @@ TEST_F(ProductFittings, AnInsertedProductsFittingsAreMeasuredThenNotShownAndItsU
     info->GetBounds(lo, hi, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true);
     carried.front()->GetNode()->GetBounds(handleLo, handleHi, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, false);
     EXPECT_NEAR(std::min(lo.y, handleLo.y), 0.0f, 1e-4f);
+}
+
+// A product whose model holds a board seated on the cabinet: the copy of the board comes in
+// anchored to the copy of the cabinet and takes the views' regime just as the cabinet does.
+TEST_F(ProductFittings, TheObjectsAnchoredToAnInsertedProductTakeTheViewsRegimeWithIt)
+{
+    BuildCabinet();
+    CFurnitureNode *cabinet = scene->GetTopLevelNode(Left);
+    CDataNode *top = Board(Box(0, 0.72f, 0, 0.6f, T, 0.6f, 1), QStringLiteral("top"));
+    ASSERT_NE(Info(top), nullptr);
+    Objects::TAnchorsInfo anchors(scene.get());
+    anchors.Connect();
+    Objects::TDBRowAnchor *slot = Catalog().DBTableAnchors->NewRow(nullptr);
+    anchors.Anchor(cabinet, top, *slot);
+    Objects::TDBRowObjectProduct *product = ProductOfScene();
+    ASSERT_EQ(anchors.Anchorings().size(), 1u);
+
+    const uint32_t view = Regime::GetRegime(tree->GetD3DApp())->GetRegime();
+    ASSERT_NE(view, Regime::RegimeNone); // a regime object made without the view's stands at none
+    Objects::TInsertContext context;
+    context.Anchors = &anchors;
+    const int index = InsertWithRegimes(*product, context);
+
+    ASSERT_GE(index, 0);
+    CFurnitureNode *inserted = Objects::TopLevelNode(scene.get(), index);
+    ASSERT_NE(inserted, cabinet);
+    const std::vector<int32_t> seated = anchors.CollectAnchored(inserted->GetKey(), true);
+    ASSERT_EQ(seated.size(), 1u);
+    CFurnitureNode *seatedCopy = scene->FindNodeByKey(seated.front());
+    ASSERT_NE(seatedCopy, nullptr);
+    ASSERT_NE(seatedCopy, static_cast<CFurnitureNode *>(top));
+    ASSERT_NE(seatedCopy, inserted);
+    const Regime::TInfoNodeRegime *productRegime = Regime::FindNodeRegime(Info(inserted));
+    const Regime::TInfoNodeRegime *seatedRegime = Regime::FindNodeRegime(Info(seatedCopy));
+    ASSERT_NE(productRegime, nullptr);
+    ASSERT_NE(seatedRegime, nullptr);
+    EXPECT_EQ(productRegime->GetRegime(), int32_t(view));
+    EXPECT_EQ(seatedRegime->GetRegime(), productRegime->GetRegime());
+    EXPECT_EQ(seatedRegime->FFrom, productRegime->FFrom);
+    EXPECT_EQ(seatedRegime->FTo, productRegime->FTo);
+    // The objects the model was written from take none.
+    EXPECT_EQ(Regime::FindNodeRegime(Info(cabinet)), nullptr);
+    EXPECT_EQ(Regime::FindNodeRegime(Info(top)), nullptr);
 }
 
 }

@@ -10,6 +10,7 @@
 #include "framework/IniFile.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
+#include "infotree/InfoTree.h"
 #include "infotree/ui/InfoTreeFrame.h"
 #include "mainwindow/ui/MainToolBar.h"
 #include "mainwindow/ui/ToolPages.h"
@@ -231,6 +232,14 @@ TEST_F(Panels, TheObjectTreeKeepsTheVisibilityAndThePlaceTheUserGaveIt)
     Settle();
     ASSERT_EQ(TreeFrame()->Roots().size(), 1u);
     EXPECT_EQ(TreeFrame()->Roots().front(), GetInfoNode(Tree().GetNodeAt(1)));
+    // A selection made while the information tree is being changed shows once the change ends.
+    TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(&Tree());
+    info->BeginUpdate();
+    PickNode(&Tree(), Tree().GetNodeAt(0));
+    EXPECT_EQ(TreeFrame()->Roots().front(), GetInfoNode(Tree().GetNodeAt(1)));
+    info->EndUpdate();
+    ASSERT_EQ(TreeFrame()->Roots().size(), 1u);
+    EXPECT_EQ(TreeFrame()->Roots().front(), GetInfoNode(Tree().GetNodeAt(0)));
 
     // Closed by its button: unmarked, and a pick does not bring it back.
     Pages()->close();

@@ -213,18 +213,18 @@ TEST(DockPlace, ReadOverThePresentStateAndWrittenUnderTheirKeys)
         int area, extent;
         QRect rect;
     } cases[] = {
-        {"", true, 0, 0, {}},
+        {"", true, Qt::RightDockWidgetArea, 55, {1, 2, 3, 4}},
         {"[INTERFACE]\r\nStayOnTop=0\r\n[MainForm]\r\nNodePanelArea=8\r\nNodePanelExtent=260\r\nNodePanelLeft=40\r\nNodePanelTop=700\r\n"
          "NodePanelWidth=1800\r\nNodePanelHeight=300\r\n",
          false, Qt::BottomDockWidgetArea, 260, {40, 700, 1800, 300}},
         // An area that is none of the four sides, no extent, a rectangle without size: kept.
-        {"[MainForm]\r\nNodePanelArea=3\r\nNodePanelExtent=0\r\nNodePanelWidth=0\r\nNodePanelHeight=300\r\n", true, 0, 0, {}},
+        {"[MainForm]\r\nNodePanelArea=3\r\nNodePanelExtent=0\r\nNodePanelWidth=0\r\nNodePanelHeight=300\r\n", true,
+         Qt::RightDockWidgetArea, 55, {1, 2, 3, 4}},
         // Another dock's keys are not this one's.
-        {"[MainForm]\r\nToolPagesExtent=300\r\nToolPagesFloating=0\r\n", true, 0, 0, {}},
+        {"[MainForm]\r\nToolPagesExtent=300\r\nToolPagesFloating=0\r\n", true, Qt::RightDockWidgetArea, 55, {1, 2, 3, 4}},
     };
     for (const auto &c : cases) {
-        TDockPlace place;
-        place.Floating = true;
+        TDockPlace place{true, Qt::RightDockWidgetArea, 55, {1, 2, 3, 4}};  // the present state
         ReadDockPlace(WriteSettings(dir, c.text), NodePanelKeys(), place);
         EXPECT_EQ(place.Floating, c.floating) << c.text.toStdString();
         EXPECT_EQ(place.Area, c.area) << c.text.toStdString();

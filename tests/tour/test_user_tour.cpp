@@ -581,7 +581,9 @@ TEST_F(UserTour, ADesignersFirstDay)
     Command("BtnObjects")->trigger();
     QApplication::processEvents();
 
-    // A lamp: press where it goes, drag to where it points.
+    // A lamp: press where it goes, drag to where it points; it joins the lamps the new room
+    // took from its light scheme.
+    const size_t roomLamps = LightShkaf::List().size();
     Command("mmaLight2")->trigger();
     ASSERT_EQ(GetMouseMode(), MOUSE_MODE_LIGHTS);
     App().SelectView(0);
@@ -590,7 +592,7 @@ TEST_F(UserTour, ADesignersFirstDay)
     Send(QEvent::MouseButtonPress, centre + QPoint(-40, -120), Qt::LeftButton, Qt::LeftButton);
     Send(QEvent::MouseMove, centre + QPoint(0, 40), Qt::LeftButton, Qt::LeftButton);
     Send(QEvent::MouseButtonRelease, centre + QPoint(0, 40), Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(LightShkaf::List().size(), 1u);
+    EXPECT_EQ(LightShkaf::List().size(), roomLamps + 1);
     Picture("lamps.png");
     Command("BtnRoomLight")->trigger();
 

@@ -7,6 +7,7 @@
 #include "engine/ui/ViewHost.h"
 #include "TestPaths.h"
 #include "DisplayTestMain.h"
+#include "ShippedCatalogues.h"
 #include "MainWindowTest.h"
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/CatalogueSetup.h"
@@ -82,21 +83,13 @@ protected:
     {
         CatchMessages();
         Paths::SetProgramFolder(dir.path());
-        Catalogue::SeedDefaultCatalogue(TestPaths::Built("catalogue"), dir.path());
-        Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
-        Catalogue::InstallMaterialLookups();
-        TextureIndex().ScanTextures();
-        ASSERT_TRUE(Catalogue::CatalogueDatabases());
-        Objects::SeedDefaultObjects(Objects::DefaultObjectsFolder(), dir.path());
-        Objects::OpenObjectDatabases({}, {}, {});
-        ASSERT_TRUE(Objects::ObjectDatabases());
+        ASSERT_NO_FATAL_FAILURE(OpenShippedCatalogues(dir.path()));
         OpenWindow(QSize(1280, 800));
     }
     void TearDown() override
     {
         TMainWindowTest::TearDown();
-        Objects::CloseObjectDatabases();
-        Catalogue::CloseCatalogueDatabases();
+        CloseShippedCatalogues();
     }
 
     CMyD3DApp &App() { return *form->D3DApp(); }

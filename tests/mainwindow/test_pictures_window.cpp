@@ -14,7 +14,7 @@
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
 #include "framework/Paths.h"
-#include "mainwindow/ui/NewProjectDlg.h"
+#include "mainwindow/ui/StartDialog.h"
 #include "objects/ObjectDatabases.h"
 #include "objects/ObjectRows.h"
 #include "objects/ObjectTables.h"
@@ -36,6 +36,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -58,7 +59,13 @@ protected:
         Paths::SetProgramFolder(dir.path());
         Paths::SeedDataFolder(Paths::InstalledDataFolder(), dir.path());
         ASSERT_NO_FATAL_FAILURE(OpenShippedCatalogues(dir.path()));
-        OpenWindow(QSize(1280, 800));
+        // The program's window: the start window and the new-project dialog on.
+        form = std::make_unique<TSDIAppForm>();
+        form->ShowNewProjectDialog = true;
+        form->SafePromptHook = [] { return TSDIAppForm::SafeNo; };
+        form->resize(1280, 800);
+        form->show();
+        QApplication::processEvents();
         form->ApplyLayout(1);
         form->D3DApp()->CameraLightOn = false;
         QApplication::processEvents();
@@ -73,16 +80,17 @@ protected:
     CWallList &Walls() { return form->Rooms()->List(); }
     QAction *Command(const char *name) { return form->findChild<QAction *>(QString::fromLatin1(name)); }
 
-    // File > New with the dialog's sizes (a room of 5 x 5 m, 2.7 m high, its middle at the origin).
+    // "Новый проект" of the start window: the room of the new-project dialog's sizes (5 x 5 m,
+    // 2.7 m high, its middle at the origin, the side towards -z open).
     void NewRoom()
     {
-        form->ShowNewProjectDialog = true;
-        form->NewItemClick();
-        TNewProjectDlg *dialog = form->NewProjectDlg();
-        ASSERT_TRUE(dialog);
-        dialog->CreateBtn->click();
+        TFormNewProject *start = form->StartDialog();
+        ASSERT_TRUE(start && start->isVisible());
+        QTest::mouseClick(start->sbNew, Qt::LeftButton);
         QApplication::processEvents();
         ASSERT_EQ(Walls().rooms.size(), 1u);
+        form->ApplyLayout(1);
+        QApplication::processEvents();
     }
     // The coverings page of the rooms mode.
     TRoomPropFrm *Coverings()
@@ -338,6 +346,7 @@ TEST_F(Pictures, ANewRoomIsLitByItsSchemeAndItsRenderLooksLikeTheViewWithShadows
 // to white nor black, its oak's colour visible.
 TEST_F(Pictures, TheCatalogueEditorsPreviewShowsAProductInItsColours)
 {
+    ASSERT_NO_FATAL_FAILURE(NewRoom());
     Command("mmaObjects")->trigger();
     QApplication::processEvents();
     auto *editor = form->findChild<Objects::TObjectsDBForm *>();

@@ -89,8 +89,6 @@ protected:
         QTest::mouseClick(start->sbNew, Qt::LeftButton);
         QApplication::processEvents();
         ASSERT_EQ(Walls().rooms.size(), 1u);
-        form->ApplyLayout(1);
-        QApplication::processEvents();
     }
     // The coverings page of the rooms mode.
     TRoomPropFrm *Coverings()
@@ -313,6 +311,17 @@ TEST_F(Pictures, ANewRoomIsLitByItsSchemeAndItsRenderLooksLikeTheViewWithShadows
 {
     ASSERT_NO_FATAL_FAILURE(NewRoom());
     EXPECT_EQ(LightShkaf::List().size(), 4u) << "the lamps of \"равномерно освещённая\"";
+    // The lamps light the room unseen: the view as it shows now has none of their blue markers
+    // (the caption's blue at the top and the active view's blue frame are left out).
+    QApplication::processEvents();
+    const QImage now = ViewWidget()->grabFramebuffer();
+    int blue = 0;
+    for (int j = 30; j < now.height() - 3; ++j)
+        for (int i = 3; i < now.width() - 3; ++i) {
+            const QRgb c = now.pixel(i, j);
+            blue += qBlue(c) > 180 && qRed(c) < 80 && qGreen(c) < 80;
+        }
+    EXPECT_EQ(blue, 0) << "pixels of lamp markers";
     CFurnitureNode *unit = Furnish(QStringLiteral("Кухня - нижние модули"), QStringLiteral("Стол-тумба 400"), -0.2f, -2.3f);
     ASSERT_TRUE(unit);
     D3DVECTOR lo, hi;

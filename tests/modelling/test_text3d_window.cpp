@@ -9,8 +9,7 @@
 #include "modelling/ui/Font3DFrame.h"
 #include "ModellingMeshes.h"
 #include "editing/SceneEdit.h"
-#include "mainwindow/ui/NewProjectDlg.h"
-#include <QTimer>
+#include "NewRoomDialog.h"
 #include "engine/Camera.h"
 #include "walls/ui/RoomsMode.h"
 #include "walls/WallList.h"
@@ -248,23 +247,7 @@ TEST_F(Text3DWindow, EveryButtonPlacesAndTheStylesShowInTheBuiltObjectOnly)
 // (the floor's point behind a wall or a cabinet left it out of sight, or hundreds of metres off).
 TEST_F(Text3DWindow, ATextPlacedInEachViewOfARoomWithACabinetShowsThere)
 {
-    form->ShowNewProjectDialog = true;
-    TNewProjectDlg *dialog = form->NewProjectDlg();
-    ASSERT_TRUE(dialog);
-    bool filled = false;
-    const auto fill = [&] {
-        if (filled || !dialog->isVisible()) return;
-        filled = true;
-        QTest::mouseClick(dialog->Templ1, Qt::LeftButton);
-        dialog->RoomLength->WriteValue(4200);
-        dialog->RoomWidth->WriteValue(3400);
-        QTest::mouseClick(dialog->CreateBtn, Qt::LeftButton);
-    };
-    QTimer::singleShot(0, dialog, fill);
-    form->NewItemClick();
-    fill();
-    QApplication::processEvents();
-    ASSERT_TRUE(filled);
+    ASSERT_TRUE(NewRoomFromTheDialog(*form, 4200, 3400));
     // The room spans -2.1 to 2.1 across and -1.7 to 1.7 deep; the cabinet stands on its floor.
     const shkaf cabinet = ModellingBox(0.8f, 0, 0.6f, 0.7f, QStringLiteral("Дуб"));
     InsertObject(form->FurnitureTree(), &cabinet, nullptr, 0);

@@ -450,6 +450,10 @@ public:
     D3DVECTOR ScreenToAxisPlane(int32_t x, int32_t y, int axis, float parallel);
     // In the plane through the camera target (orthographic) or on the floor (perspective).
     void ScreenToScenePoint(D3DVECTOR &out, int32_t x, int32_t y);
+    // The nearest point of a shown surface under a screen point (walls, floors, objects; not the
+    // lamp markers) and that surface's unit normal turned towards the viewer; false when the
+    // ray meets none.
+    bool ScreenToSurfacePoint(int32_t x, int32_t y, D3DVECTOR &point, D3DVECTOR &normal);
     float GetScreenScale(const D3DVECTOR *p);
     void ZoomToExtents(uint32_t flags);
 

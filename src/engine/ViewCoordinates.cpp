@@ -192,6 +192,39 @@ void CMyD3DApp::ScreenToScenePoint(D3DVECTOR &out, int32_t x, int32_t y)
     out = {fx, 0, fz};
 }
 
+bool CMyD3DApp::ScreenToSurfacePoint(int32_t x, int32_t y, D3DVECTOR &point, D3DVECTOR &normal)
+{
+    CCamera *c = CCamera::ActiveCamera();
+    if (!c)
+        return false;
+    const bool ortho = c->m_iProjection == 1;
+    D3DVECTOR o, d;
+    Unproject(float(x), float(y), o, d, ortho);
+    float best = NoDistance;
+    for (_COMPLEXMESH *m : SceneMeshes) {
+        CD3DMesh *mesh = m->GetMesh();
+        if (m->Excluded || m->IsHidden || m->IsFlag8 || !mesh)
+            continue;
+        float t = NoDistance;
+        if (PickMeshTriangle(mesh, o, d, t, mesh->Matrix, ortho) < 0 || !(t < best))
+            continue;
+        const uint32_t *face = LastPickedFace();
+        D3DVECTOR corner[3];
+        for (int i = 0; i < 3; ++i) {
+            const D3DVERTEX &v = mesh->Vertices[face[i]];
+            TransformPoint(corner[i], {v.x, v.y, v.z}, mesh->Matrix);
+        }
+        const D3DVECTOR n = Cross(corner[1] - corner[0], corner[2] - corner[0]);
+        const float length = Length(n);
+        if (!(length > 0))
+            continue;
+        best = t;
+        point = o + t * d;
+        normal = (Dot(n, d) > 0 ? -1.0f : 1.0f) / length * n;
+    }
+    return best < NoDistance;
+}
+
 float CMyD3DApp::GetScreenScale(const D3DVECTOR *p)
 {
     CCamera *c = CCamera::ActiveCamera();

@@ -464,19 +464,6 @@ void BuildCabinet(const TCabinetSpec &spec, CFurnitureTree &tree, const TCupboar
             if (c->FPanels[slot]) c->FPanels[slot]->SetPlateMaterial(kHardboard);
         spec.Fill(c);
     });
-    // A drawer takes its runner only once its boards are there: drawers made with the cabinet
-    // get theirs now, on the joints of the rebuilt boards.
-    TSectionCupboard *root = Interior::RootSection(c);
-    bool runners = false;
-    for (TDependPanel *part : root->FBoxs)
-        if (auto *box = static_cast<TBoxPanel *>(part); box->FGuideName.isEmpty() && !root->FSettingsBoxs->FGuides.isEmpty()) {
-            box->SetGuides(root->FSettingsBoxs->FGuides, false);
-            runners = true;
-        }
-    if (runners) {
-        TCupboardBuilder::Update3D(c);
-        for (TDependPanel *part : root->FBoxs) part->UpdateFittings();
-    }
     if (TInfoFurnitureNode *node = c->GetNode()) {
         node->SetName(spec.Name);
         if (CFurnitureNode *group = node->GetEngineNode()) group->GetAbout()->m_Product.name = spec.Name;

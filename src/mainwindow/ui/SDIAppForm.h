@@ -43,7 +43,7 @@ namespace Settings { class TSettings; }
 namespace Objects { class TFrameObjectsFolderTree; class TFormSelectVariant; class TAnchorsInfo; class TLongItemPicker; class TFormInsertVarLength; class TDBRowObjectProduct; }
 class TLogoDlg;
 namespace Pricing { class TSimplePriceMakingDlg; class TPriceUEForm; struct TOrderTexts; }
-namespace Pricing { struct TRoomPrintInputs; }
+namespace Pricing { struct TRoomPrintInputs; struct TFittingLine; }
 class TInfoFurnitureNode;
 class QPainter;
 class TObjectParamDlg;
@@ -637,6 +637,8 @@ private:
     void WireOrderCommands();
     Pricing::TRoomPrintInputs RoomPrintInputs() const;
     void CollectPrices();
+    // The price dialog's fitting list of the scene as it stands, at the rate.
+    std::vector<Pricing::TFittingLine> SceneFittingLines() const;
     std::unique_ptr<Pricing::TPriceUnit> FPriceUnit;
     Pricing::TSimplePriceMakingDlg *FPriceDlg = nullptr;
     Pricing::TPriceUEForm *FPriceUEForm = nullptr;

@@ -233,8 +233,11 @@ Project::TProjectFile::TLoadResult TSDIAppForm::LoadProjectFile(const QByteArray
     MainProgressBar->setRange(0, 0);
     MainProgressBar->show();
     const auto result = FDocument->LoadImage(image);
-    // The project's accompanying items come with its saved price lines.
-    if (FPriceDlg) FPriceDlg->TakeProjectLines(FDocument->PriceInfoLines.Lines);
+    // The project's accompanying items come with its saved price lines, after the lines of the
+    // fittings it was saved with (those come from the scene itself).
+    Pricing::TPriceInfoLines &lines = FDocument->PriceInfoLines;
+    lines.Fittings = Pricing::FittingLinesAtHead(lines.Lines, SceneFittingLines());
+    if (FPriceDlg) FPriceDlg->TakeProjectLines(lines);
     if (FRooms) FRooms->Rebuild3D();
     MainProgressBar->hide();
     FD3DApp->Render();
@@ -284,6 +287,9 @@ bool TSDIAppForm::SaveProjectFile(const QString &fileName)
 {
     if (!FD3DApp) return false;
     FD3DApp->BeginUpdate();
+    // The saved fitting lines are the project's fittings as it is saved: its reader tells them
+    // from the accompanying items by the fittings it opens with.
+    Pricing::RenewFittingLines(FDocument->PriceInfoLines, SceneFittingLines());
     const bool saved = FDocument->Save(fileName);
     FD3DApp->EndUpdate();
     if (saved) {

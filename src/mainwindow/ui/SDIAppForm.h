@@ -330,6 +330,10 @@ private:
     int FPressedView = 0;
     bool ViewDragMove(int x, int y);
     bool ViewDragRelease(int x, int y);
+    // The objects button and the mouse mode kept together at every move over the views: a
+    // placement shows the button down, and one ended (mouse mode 0) with the button down
+    // leaves the views selecting and moving again.
+    void FollowObjectsButton();
     QProgressBar *MainProgressBar = nullptr;
 
     TSalonInfoDlg *FSalonInfoDlg = nullptr;

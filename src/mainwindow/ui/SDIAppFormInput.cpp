@@ -131,6 +131,7 @@ void TSDIAppForm::ConnectViewMouse()
     });
     connect(FDrawPanel, &C3DViewHost::ViewMouseMove, this, [=, this](int x, int y, int shift) {
         HoverViewsStrip(x, y);
+        FollowObjectsButton();
         if (ViewDragMove(x, y) || ScalingMoveGuard(x, y)) return;
         const int view = viewAt(x, y);
         TToolEvent e = local(FD3DApp->ActiveView, x, y);
@@ -155,6 +156,17 @@ void TSDIAppForm::ConnectViewMouse()
         FInput.Wheel(delta, x, y);
         FD3DApp->RenderAllViews = true;
     });
+}
+
+void TSDIAppForm::FollowObjectsButton()
+{
+    QAction *objects = Command("BtnObjects");
+    if (!objects || !FD3DApp) return;
+    const int mode = GetMouseMode();
+    if (mode == MOUSE_MODE_PLACE && !objects->isChecked()) objects->setChecked(true);
+    // Only mode 0: the object tools (turn, scale, the transform page's cut lines) keep their
+    // own modes while the button is down.
+    else if (mode == MOUSE_MODE_NONE && objects->isChecked()) BtnObjectsClick();
 }
 
 bool TSDIAppForm::ViewDragMove(int x, int y)

@@ -5,9 +5,12 @@
 #include "CatalogueDriver.h"
 #include "MainWindowTest.h"
 
+#include "engine/Camera.h"
 #include "engine/EngineMath.h"
+#include "engine/HitTests.h"
 #include "engine/MyD3DApp.h"
 #include "framework/Paths.h"
+#include "mainwindow/ui/ToolPages.h"
 #include "objects/ObjectDatabases.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
@@ -26,6 +29,9 @@ protected:
         ASSERT_TRUE(Objects::ObjectDatabases());
         CatchMessages();
         OpenWindow(QSize(1280, 1000));
+        // The tool pages beside the views stay narrow: the views keep room for the clicks.
+        form->findChild<TToolPages *>()->setMaximumWidth(300);
+        QApplication::processEvents();
         drive.Form = form.get();
     }
     void TearDown() override
@@ -67,6 +73,24 @@ protected:
         int32_t x = 0, y = 0;
         form->D3DApp()->ProjectToScreenPoint(w, x, y);
         return QPoint(x, y);
+    }
+    // Where a point shows in the view, whichever view is active, panel pixels: a point of the
+    // object's carried box, or without an object the point itself.
+    QPoint OnScreenIn(int view, CFurnitureNode *node, const D3DVECTOR &fraction = {0.5f, 0.5f, 0.5f})
+    {
+        D3DVECTOR w = fraction;
+        if (node) {
+            D3DVECTOR lo{3.4e38f, 3.4e38f, 3.4e38f}, hi{-3.4e38f, -3.4e38f, -3.4e38f};
+            node->GetAbout()->AddCarriedBox(lo, hi);
+            w = {lo.x + (hi.x - lo.x) * fraction.x, lo.y + (hi.y - lo.y) * fraction.y, lo.z + (hi.z - lo.z) * fraction.z};
+        }
+        const CCamera *camera = form->ViewCamera(view);
+        const RECT r = form->D3DApp()->Views[size_t(view)].Rect;
+        D3DMATRIX m;
+        MultiplyMatrix(m, camera->m_matView, camera->m_matProj);
+        D3DVECTOR s{};
+        EXPECT_TRUE(ProjectToView(w, m, float(r.Width()), float(r.Height()), s));
+        return QPoint(int(std::lround(s.x)) + r.left, int(std::lround(s.y)) + r.top);
     }
     // A click into view 0 at a panel point, with a move there first as the mouse gives it.
     void ClickAt(QPoint at)

@@ -368,6 +368,9 @@ private:
     Objects::TFormInsertVarLength *FormInsertVarLength = nullptr;
     void mmaInfoScalingClick();
     bool ScalingMoveGuard(int x, int y);
+    // After an undo or a redo the transform page shows its object's sizes as they are; an object
+    // the step took away closes the page.
+    void FollowScalingPage();
 
     QString FProjectFileName;
     bool FAskFileName = false;

@@ -41,6 +41,27 @@ TEST_F(Selecting, AfterAProductIsDroppedAClickSelectsItAgain)
     EXPECT_TRUE(drive.Command("BtnObjects")->isChecked());
 }
 
+// Esc drops the product that follows the cursor, also when the catalogue's list, where it was
+// pressed, has the keys; the next click selects.
+TEST_F(Selecting, EscDropsTheProductBeingPlacedWhereverTheFocusIs)
+{
+    OpenCatalogueFolder(QStringLiteral("Кухня - нижние модули"));
+    Drop(QStringLiteral("Стол-тумба 600"), drive.View()->geometry().center());
+    CFurnitureNode *placed = Tree()->GetFirst();
+    ASSERT_TRUE(drive.PressProduct(QStringLiteral("Стол-тумба 400")));
+    const QPoint away = AwayFrom(placed);
+    drive.ViewMouse(QEvent::MouseMove, away, Qt::NoButton, Qt::NoButton);
+    drive.ViewMouse(QEvent::MouseMove, away + QPoint(1, 1), Qt::NoButton, Qt::NoButton);
+    ASSERT_EQ(drive.TopCount(), 2);
+    ASSERT_EQ(GetMouseMode(), MOUSE_MODE_PLACE);
+    QTest::keyClick(drive.List(), Qt::Key_Escape);
+    EXPECT_EQ(drive.TopCount(), 1);
+    EXPECT_NE(GetMouseMode(), MOUSE_MODE_PLACE);
+    ClickAt(OnScreen(placed));
+    EXPECT_TRUE(Selected(placed));
+    EXPECT_EQ(drive.TopCount(), 1);
+}
+
 // Over the top view the bind buttons turn to "Привязка к объектам": the product keeps its turn
 // by the wall. With "Выравнивание к стенам" pressed there it turns its back to the wall it is
 // dropped against, as it does in a perspective view.

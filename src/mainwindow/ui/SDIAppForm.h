@@ -299,6 +299,9 @@ private:
     void ObjectToolClick(QAction *button, int mode);
     void RunSceneCommand(const std::function<void()> &command);
     bool DrawPanelKey(int key);
+    // Esc and Delete, wherever the keys are: the insertions waiting for a view disarm and an
+    // object inserted but not yet placed is dropped, so the views select again.
+    void DropPlacing();
     // The key table over every widget of the window; true when the key ran a command.
     void InstallKeyFilter();
     bool FormKeyDown(QObject *receiver, QKeyEvent *event);

@@ -205,12 +205,18 @@ bool TSDIAppForm::DrawPanelKey(int key)
     if (key != Qt::Key_Delete && DimensionsKey(key, QApplication::keyboardModifiers())) return true;
     if (FRooms && FRooms->Key(key)) return true;
     if (!FD3DApp || (key != Qt::Key_Delete && key != Qt::Key_Escape)) return false;
-    DisarmObjectsCatalogue();
-    // Esc and Delete drop an object that was inserted but not yet placed.
-    if (GetMouseMode() == MOUSE_MODE_PLACE) {
-        FFurnitureTree->CancelPendingInsert();
-        FD3DApp->Render();
-    }
+    DropPlacing();
     if (key == Qt::Key_Delete) DeleteMenuClick();
     return true;
+}
+
+void TSDIAppForm::DropPlacing()
+{
+    if (!FD3DApp) return;
+    DisarmObjectsCatalogue();
+    if (GetMouseMode() != MOUSE_MODE_PLACE) return;
+    FFurnitureTree->CancelPendingInsert();
+    // Nothing is left to place: the placing ends, and the next move brings the objects mode back.
+    ResetEditState(FFurnitureTree.get());
+    FD3DApp->Render();
 }

@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include <cmath>
+
 class Selecting : public TMainWindowTest {
 protected:
     void SetUp() override
@@ -67,12 +69,7 @@ protected:
     // may show panels that move the views).
     QPoint OnScreen(CFurnitureNode *node, const D3DVECTOR &fraction = {0.5f, 0.5f, 0.5f})
     {
-        D3DVECTOR lo{3.4e38f, 3.4e38f, 3.4e38f}, hi{-3.4e38f, -3.4e38f, -3.4e38f};
-        node->GetAbout()->AddCarriedBox(lo, hi);
-        const D3DVECTOR w{lo.x + (hi.x - lo.x) * fraction.x, lo.y + (hi.y - lo.y) * fraction.y, lo.z + (hi.z - lo.z) * fraction.z};
-        int32_t x = 0, y = 0;
-        form->D3DApp()->ProjectToScreenPoint(w, x, y);
-        return QPoint(x, y);
+        return OnScreenIn(int(form->D3DApp()->ActiveView), node, fraction);
     }
     // Where a point shows in the view, whichever view is active, panel pixels: a point of the
     // object's carried box, or without an object the point itself.
@@ -84,7 +81,7 @@ protected:
             node->GetAbout()->AddCarriedBox(lo, hi);
             w = {lo.x + (hi.x - lo.x) * fraction.x, lo.y + (hi.y - lo.y) * fraction.y, lo.z + (hi.z - lo.z) * fraction.z};
         }
-        const CCamera *camera = form->ViewCamera(view);
+        const CCamera *camera = form->D3DApp()->GetViewCamera(uint32_t(view));
         const RECT r = form->D3DApp()->Views[size_t(view)].Rect;
         D3DMATRIX m;
         MultiplyMatrix(m, camera->m_matView, camera->m_matProj);

@@ -10,6 +10,8 @@
 #include "walls/WallList.h"
 #include "walls/ui/RoomsMode.h"
 
+#include "framework/UndoRedo/UndoRedo.h"
+
 #include <QAction>
 #include <QKeyEvent>
 #include <QTest>
@@ -42,7 +44,7 @@ TEST_F(Selecting, AfterAProductIsDroppedAClickSelectsItAgain)
 }
 
 // Esc drops the product that follows the cursor, also when the catalogue's list, where it was
-// pressed, has the keys; the next click selects.
+// pressed, has the keys; the next click selects, and the history is as before the product.
 TEST_F(Selecting, EscDropsTheProductBeingPlacedWhereverTheFocusIs)
 {
     OpenCatalogueFolder(QStringLiteral("Кухня - нижние модули"));
@@ -59,6 +61,15 @@ TEST_F(Selecting, EscDropsTheProductBeingPlacedWhereverTheFocusIs)
     EXPECT_NE(GetMouseMode(), MOUSE_MODE_PLACE);
     ClickAt(OnScreen(placed));
     EXPECT_TRUE(Selected(placed));
+    EXPECT_EQ(drive.TopCount(), 1);
+
+    // The step given up leaves the history as it was: nothing to redo, the placed unit's
+    // insertion the one to undo.
+    EXPECT_FALSE(UndoRedo::CanRedo());
+    form->UndoMenuClick();
+    EXPECT_EQ(drive.TopCount(), 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    form->RedoMenuClick();
     EXPECT_EQ(drive.TopCount(), 1);
 }
 

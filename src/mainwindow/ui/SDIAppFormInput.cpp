@@ -7,14 +7,18 @@
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
+#include "framework/Translate.h"
+#include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/ui/InfoScalingFrame.h"
 #include "mainwindow/ui/ViewCommands.h"
 #include "mainwindow/EditCommands.h"
+#include "objects/ui/ObjectsBrowser.h"
 #include "scene/FurnitureTree.h"
 
 #include <QAction>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QScopeGuard>
 
 #include <cstdlib>
 #include <QApplication>
@@ -215,7 +219,13 @@ void TSDIAppForm::DropPlacing()
     if (!FD3DApp) return;
     DisarmObjectsCatalogue();
     if (GetMouseMode() != MOUSE_MODE_PLACE) return;
-    FFurnitureTree->CancelPendingInsert();
+    // A product from the catalogue goes with its insertion step, so no step of the history
+    // refers to it; another object is deleted as one step of its own.
+    if (!FObjectsBrowser || !FObjectsBrowser->TakeBackInsertion()) {
+        UndoRedo::BeginAdd(3, TranslateText(QStringLiteral("Удаление объекта")));
+        const auto close = qScopeGuard([] { UndoRedo::EndAdd(nullptr); });
+        FFurnitureTree->CancelPendingInsert();
+    }
     // Nothing is left to place: the placing ends, and the next move brings the objects mode back.
     ResetEditState(FFurnitureTree.get());
     FD3DApp->Render();

@@ -60,9 +60,7 @@ QString TSDIAppForm::ChooseFile(bool save)
 {
     FDialogProposal = save ? ProposedSaveName(FProjectFileName, FImportedFrom) : QString();
     if (ChooseFileHook) return ChooseFileHook(save);
-    const QString folder = DialogStartFolder(save ? FDialogProposal : FProjectFileName, DefaultProjectName(),
-                                             ReadLastProjectFolder(ProgramFolderFile("settings.ini")), Paths::ProgramFolder());
-    QFileDialog dialog(this, QString(), folder);
+    QFileDialog dialog(this, QString(), ProjectDialogFolder(save ? FDialogProposal : FProjectFileName));
     dialog.setNameFilters(ProjectFileFilters(save, ApplicationTitle()));
     dialog.setDefaultSuffix(QStringLiteral("3di"));
     dialog.setOption(QFileDialog::DontUseNativeDialog); // the preview window follows the selection
@@ -80,6 +78,12 @@ QString TSDIAppForm::ChooseFile(bool save)
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     FPreviewWindow->hide();
     return chosen ? dialog.selectedFiles().first() : QString();
+}
+
+QString TSDIAppForm::ProjectDialogFolder(const QString &shownName) const
+{
+    return DialogStartFolder(shownName, DefaultProjectName(), ReadLastProjectFolder(ProgramFolderFile("settings.ini")),
+                             Paths::ProgramFolder());
 }
 
 void TSDIAppForm::ShowFileMessage(const QString &text)

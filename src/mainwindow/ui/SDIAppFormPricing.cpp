@@ -28,6 +28,9 @@
 #include "scene/FurnitureTree.h"
 #include "walls/OpeningProducts.h"
 #include "walls/WallScene.h"
+
+#include <QApplication>
+#include <QFileDialog>
 #include "walls/ui/RoomsMode.h"
 
 #include <QCoreApplication>
@@ -98,6 +101,13 @@ Pricing::TSimplePriceMakingDlg *TSDIAppForm::PriceDialog()
     context.ScriptHooks.IsFittingKey = [](int32_t key) { return TMasterFurniture::FindByNodeId(key) != nullptr; };
     FPriceDlg = new Pricing::TSimplePriceMakingDlg(std::move(context), this);
     FPriceDlg->TakeProjectLines(FDocument->PriceInfoLines.Lines);
+    // The prints' "Сохранить в PDF..." starts where the project lies, over the print's preview
+    // and with its caption.
+    FPriceDlg->AskPdfFile = [this] {
+        QWidget *preview = QApplication::activeModalWidget();
+        return QFileDialog::getSaveFileName(preview ? preview : this, preview ? preview->windowTitle() : QString(),
+                                            ProjectDialogFolder(FProjectFileName), QStringLiteral("PDF (*.pdf)"));
+    };
     return FPriceDlg;
 }
 

@@ -4,8 +4,6 @@
 
 #include "catalogue/DBUpdate.h"
 #include "catalogue/PlateMaterial.h"
-#include "catalogue/Tables.h"
-#include "catalogue/TreeExchange.h"
 #include "framework/Serialization/InfoMemory.h"
 
 #include <QStringList>
@@ -40,14 +38,8 @@ TSnapshot Snapshot(TCatalogueDatabases &set)
     return out;
 }
 
-class Refusals : public TCatalogueTest {
+class Refusals : public TCatalogueSetTest {
 protected:
-    std::unique_ptr<TCatalogueDatabases> Open(const QString &sub)
-    {
-        auto set = std::make_unique<TCatalogueDatabases>(File(sub));
-        set->Open();
-        return set;
-    }
     // A folder "F" of plates on a vendor, a class and a unit of their own.
     TDBRowPlateMaterialDir *Supply(TCatalogueDatabases &set, const std::vector<QString> &plates)
     {
@@ -78,21 +70,6 @@ protected:
         set.TablePlateMaterials->UniqueNames = true;
         return folder;
     }
-    QByteArray Patch(TCatalogueDatabases &set, TAFolderBase *folder)
-    {
-        TDBTreeImportExport &x = *set.TablePlateDirectory->TreeExchange;
-        x.SetTables(set.TablePlateDirectory, set.TablePlateMaterials);
-        x.Select(folder);
-        return x.PatchImage(QStringLiteral("pmaterialspatch"));
-    }
-    TDBRowPlateMaterialDir *Target(TCatalogueDatabases &set)
-    {
-        auto *target = set.TablePlateDirectory->NewRow(nullptr);
-        target->SetName(QStringLiteral("Target"));
-        target->Post();
-        set.TablePlateDirectory->TreeExchange->SetTables(set.TablePlateDirectory, set.TablePlateMaterials);
-        return target;
-    }
 };
 
 // The image with the "RowProperties" column that follows `text` (cp1251) renamed: the block
@@ -112,7 +89,7 @@ QByteArray BrokenAfter(QByteArray image, const QString &text, qsizetype from = 0
 TEST_F(Refusals, APatchThatReadsARowAgainLeavesNothingOfItselfWhenRefused)
 {
     auto a = Open(QStringLiteral("a"));
-    const QByteArray patch = Patch(*a, Supply(*a, {QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("x")}));
+    const QByteArray patch = FolderImage(*a, Supply(*a, {QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("x")}), true);
     const qsizetype lastRow = patch.lastIndexOf(Cp1251::FromString(QStringLiteral("КлассZ")));
     const struct {
         const char *what;

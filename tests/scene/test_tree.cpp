@@ -99,11 +99,14 @@ TEST(SceneNodes, TheSelectionShowsTheNewestFirstAndItsDescriptionsFollow)
     EXPECT_EQ(described(), (std::vector<CFurnitureNode *>{a, c, d, b}));
     tree.Deselect(a);
     EXPECT_EQ(described(), (std::vector<CFurnitureNode *>{c, d, b}));
+    tree.Deselect(d);
+    EXPECT_EQ(described(), (std::vector<CFurnitureNode *>{c, b}));
+    tree.Select(d);
 
     // Chain e, d, c, b, a: the group takes b, c and d from between e and a, first selected first.
     CRootNode *g = tree.Group();
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(Chain(g->GetChild()), (std::vector<CFurnitureNode *>{c, d, b}));
+    EXPECT_EQ(Chain(g->GetChild()), (std::vector<CFurnitureNode *>{c, b, d}));
     EXPECT_EQ(Chain(tree.GetFirst()), (std::vector<CFurnitureNode *>{g, e, a}));
     EXPECT_TRUE(tree.Selection().empty());
     EXPECT_TRUE(tree.SelectionDesc().empty());

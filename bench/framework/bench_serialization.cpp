@@ -5,6 +5,7 @@
 // into reused ones; every read is checked against the written values. The closing table gives each ratio to memcpy beside its goal, from
 // the medians of five repetitions in CPU time: every side runs on one thread, and on a shared
 // machine the wall clock also counts the other processes' turns.
+#include "../include/MemcpyAnchor.h"
 #include "../include/TimeKeeper.h"
 #include "framework/Serialization/InfoMemory.h"
 #include "framework/Serialization/MemoryImage.h"
@@ -172,21 +173,19 @@ int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    // Each speed as a fraction of memcpy's beside its goal.
+    // Each time as a multiple of memcpy's (the best of many copies of the same bytes into a warm
+    // buffer) beside its goal.
     TTimeKeeper reporter([](const TTimeKeeper &times) {
-        const double memcpy = times.CpuTime("BM_Memcpy");
-        if (memcpy == 0) return;
-        std::printf("\nspeed as a fraction of memcpy   measured   goal\n");
-        // Goal 0: shown for reference.
-        const std::pair<const char *, double> goals[] = {{"BM_Write", 8},         {"BM_WriteFresh", 0},
-                                                         {"BM_CountAndWrite", 0}, {"BM_ReadFresh", 20},
-                                                         {"BM_ReadReused", 8}};
-        for (const auto &[name, goal] : goals) {
-            if (times.CpuTime(name) == 0) continue;
-            const double ratio = memcpy / times.CpuTime(name);
-            if (goal == 0) std::printf("%-31s 1/%-8.1f -\n", name, 1 / ratio);
-            else std::printf("%-31s 1/%-8.1f 1/%.0f %s\n", name, 1 / ratio, goal, ratio >= 1 / goal ? "met" : "MISSED");
-        }
+        if (times.CpuTime("BM_Memcpy") == 0) return;
+        const double memcpy = BestMemcpyMs(Image().constData(), std::size_t(Image().size()));
+        std::printf("\nmemcpy of the image's %lld bytes: best %.3f ms\n", static_cast<long long>(Image().size()), memcpy);
+        PrintMemcpyRows(memcpy,
+                        {{"BM_Write", 2},
+                         {"BM_WriteFresh", 0},
+                         {"BM_CountAndWrite", 2},
+                         {"BM_ReadFresh", 5},
+                         {"BM_ReadReused", 5}},
+                        [&times](const char *name) { return times.CpuTime(name); });
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -2,6 +2,7 @@
 // memcpy of the same bytes, and a walk over top-level nodes by index (linear thanks to the cache).
 // Reads into reused memory (after a warm-up) and into memory fresh from the system are timed apart.
 #include "../include/FreedMemory.h"
+#include "../include/MemcpyAnchor.h"
 #include "../include/TimeKeeper.h"
 #include "scene/FurnitureTree.h"
 
@@ -155,21 +156,15 @@ int main(int argc, char **argv)
     mallopt(M_TRIM_THRESHOLD, INT32_MAX);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    // Each speed as a fraction of memcpy's, beside its goal where it has one.
+    // Each time as a multiple of memcpy's (the best of many copies of the same bytes into a warm
+    // buffer), beside its goal where it has one.
     TTimeKeeper reporter([](const TTimeKeeper &times) {
-        const double memcpy = times.Time("BM_MemcpyObjectsSize");
-        if (memcpy == 0) return;
-        std::printf("\nspeed as a fraction of memcpy   measured   goal\n");
-        const std::pair<const char *, double> goals[] = {
-            {"BM_WriteObjects", 0}, {"BM_ReadObjectsReused", 4}, {"BM_ReadObjectsFresh", 0}};
-        for (const auto &[name, goal] : goals) {
-            if (times.Time(name) == 0) continue;
-            const double ratio = memcpy / times.Time(name);
-            if (goal > 0)
-                std::printf("%-31s 1/%-8.1f 1/%.0f %s\n", name, 1 / ratio, goal, ratio >= 1 / goal ? "met" : "MISSED");
-            else
-                std::printf("%-31s 1/%-8.1f -\n", name, 1 / ratio);
-        }
+        if (times.Time("BM_MemcpyObjectsSize") == 0) return;
+        const QByteArray &image = Image();
+        const double memcpy = BestMemcpyMs(image.constData(), std::size_t(image.size()));
+        std::printf("\nmemcpy of the objects image's %lld bytes: best %.3f ms\n", static_cast<long long>(image.size()), memcpy);
+        PrintMemcpyRows(memcpy, {{"BM_WriteObjects", 0}, {"BM_ReadObjectsReused", 4}, {"BM_ReadObjectsFresh", 0}},
+                        [&times](const char *name) { return times.Time(name); });
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -4,7 +4,6 @@
 // (the views' paint and swap), beside the same step redrawing the
 // whole scene, the two interleaved; a drag step follows another one, as the user's do. Goals: a step under 16 ms, at least 15 times faster than
 // the full redraw. Needs a display (xvfb-run with a 1920 x 1080 screen).
-#include "../include/Goal.h"
 #include "engine/Camera.h"
 #include "engine/Controler.h"
 #include "engine/MyD3DApp.h"
@@ -23,8 +22,6 @@
 #include <cmath>
 
 namespace {
-// The last run's figures, for the goals printed once the run is over.
-double gFrameMs = 0, gFullMs = 0;
 // A wavy patch of n x n quads (2 n^2 triangles) lying on the floor.
 shkaf Patch(int n, float size, float x0, float z0)
 {
@@ -176,11 +173,11 @@ void BM_DragFrame(benchmark::State &state)
         else if (!swapped)
             state.SkipWithError("a view's picture did not reach the screen");
         state.counters["frame_ms"] = frame;
+        state.counters["frame_goal_ms"] = 16;
         state.counters["first_step_ms"] = first;
         state.counters["full_redraw_ms"] = full;
         state.counters["speedup"] = frame > 0 ? full / frame : 0;
-        gFrameMs = frame;
-        gFullMs = full;
+        state.counters["speedup_goal"] = 15;
         state.counters["triangles"] = fullTriangles;
         controler.Select(nullptr);
         app->SetFurnitureTree(nullptr);
@@ -196,10 +193,6 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (gFrameMs > 0) {
-        PrintGoal("drag step in four views", gFrameMs, TGoalRelation::Below, 16, " ms");
-        PrintGoal("full redraw / drag step", gFullMs / gFrameMs, TGoalRelation::AtLeast, 15);
-    }
     benchmark::Shutdown();
     return 0;
 }

@@ -276,3 +276,58 @@ TEST(Events, AnEventWithoutSubscribersIsRaisedAsAnyOther)
     EXPECT_EQ(log, "sf");
     EXPECT_EQ(outer.Count(), 1u);
 }
+
+// A link ends its subscription when dropped, reset or replaced; a link dropped during a raise
+// ends it after the raise; a link outliving its event ends nothing; a stopping listener's veto
+// reaches the raiser.
+TEST(Events, ALinkEndsItsSubscriptionWhenDroppedAndMayOutliveItsEvent)
+{
+    using TEvent = Events::TPEvent<std::string &>;
+    TEvent ev;
+    std::string log;
+    {
+        Events::TLink a = ev.Subscribe([](std::string &s) { s += "a"; });
+        Events::TLink b = ev.Subscribe([](std::string &s) { s += "b"; }, 1);
+        EXPECT_EQ(ev.Count(), 2u);
+        EXPECT_FALSE(ev.Fire(log));
+        EXPECT_EQ(log, "ba"); // the higher priority first
+        Events::TLink moved = std::move(a);
+        EXPECT_FALSE(a.Connected());
+        EXPECT_TRUE(moved.Connected());
+        b = Events::TLink(); // replaced by an empty link: b's subscription ends
+        EXPECT_EQ(ev.Count(), 1u);
+        log.clear();
+        ev.Fire(log);
+        EXPECT_EQ(log, "a");
+    }
+    EXPECT_EQ(ev.Count(), 0u);
+
+    // Dropped while raised: the rest of this raise skips it, the next has it no more.
+    std::vector<Events::TLink> links;
+    links.push_back(ev.Subscribe([&](std::string &s) {
+        s += "x";
+        links.clear();
+    }, 2));
+    links.push_back(ev.Subscribe([](std::string &s) { s += "y"; }, 1));
+    log.clear();
+    EXPECT_FALSE(ev.Fire(log));
+    EXPECT_EQ(log, "x");
+    EXPECT_EQ(ev.Count(), 0u);
+
+    // A veto stops the raise and answers true.
+    Events::TLink veto = ev.SubscribeStopping([](std::string &s) { return s == "no"; });
+    log = "no";
+    EXPECT_TRUE(ev.Fire(log));
+    log = "yes";
+    EXPECT_FALSE(ev.Fire(log));
+
+    // The event goes first: the link, dropped later, ends nothing.
+    Events::TLink late;
+    {
+        TEvent shortLived;
+        late = shortLived.Subscribe([](std::string &) {});
+        EXPECT_TRUE(late.Connected());
+    }
+    EXPECT_FALSE(late.Connected());
+    late.Reset();
+}

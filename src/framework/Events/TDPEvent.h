@@ -24,6 +24,41 @@ struct TIdentity {
 
 [[noreturn]] void ThrowPriorityTaken(uint32_t priority);
 
+// A subscription that ends itself when the link is dropped or reset. It may outlive its event:
+// it then ends nothing. Move-only; a default link holds no subscription.
+class TLink {
+public:
+    TLink() = default;
+    TLink(std::function<void()> end, std::weak_ptr<const void> event) : FEnd(std::move(end)), FEvent(std::move(event)) {}
+    TLink(TLink &&other) noexcept : FEnd(std::move(other.FEnd)), FEvent(std::move(other.FEvent)) { other.FEnd = nullptr; }
+    TLink &operator=(TLink &&other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            FEnd = std::move(other.FEnd);
+            FEvent = std::move(other.FEvent);
+            other.FEnd = nullptr;
+        }
+        return *this;
+    }
+    TLink(const TLink &) = delete;
+    TLink &operator=(const TLink &) = delete;
+    ~TLink() { Reset(); }
+
+    void Reset()
+    {
+        auto end = std::move(FEnd);
+        FEnd = nullptr;
+        if (end && !FEvent.expired()) end();
+        FEvent.reset();
+    }
+    bool Connected() const { return FEnd && !FEvent.expired(); }
+
+private:
+    std::function<void()> FEnd;
+    std::weak_ptr<const void> FEvent;
+};
+
 template <class... Args>
 class TPEvent {
 public:
@@ -160,6 +195,25 @@ public:
     }
     void Connect(void (*f)(Args...), uint32_t priority = 0) { Connect(new TPrEvent(f, priority)); }
 
+    // A listener held by the link returned: dropping the link ends the subscription.
+    [[nodiscard]] TLink Subscribe(std::function<void(Args...)> listener, uint32_t priority = 0)
+    {
+        return SubscribeStopping(
+            [listener = std::move(listener)](Args... args) {
+                listener(args...);
+                return false;
+            },
+            priority);
+    }
+    // A listener that may stop the raise by answering true (a veto: Fire then answers true).
+    [[nodiscard]] TLink SubscribeStopping(std::function<bool(Args...)> listener, uint32_t priority = 0)
+    {
+        auto *subscriber = new TPrEventFunctor(FAlive.get(), ++FLastTag, std::move(listener), priority);
+        const TIdentity id = subscriber->Identity();
+        Connect(subscriber);
+        return TLink([this, id] { Disconnect(id); }, FAlive);
+    }
+
     // Ends the subscription with the probe's identity (the probe is consumed). Deferred while raising.
     bool Disconnect(TAPrEvent *probe)
     {
@@ -267,6 +321,9 @@ private:
     int32_t FLock = 0;
     uint32_t FCtCall = 0;
     std::vector<TIdentity> FRemoved;
+    // The links' identity owner and their sign that the event still exists.
+    std::shared_ptr<const char> FAlive = std::make_shared<const char>('\0');
+    uint32_t FLastTag = 0;
 };
 
 // Arity-named forms, as the rest of the program spells them.

@@ -12,9 +12,9 @@
 // among them), the dialogs' last folder empty and holding 50,000 model files.
 // Needs a display: xvfb-run with a 1920 x 1080 screen.
 #include "CatalogueDriver.h"
+#include "ShippedCatalogues.h"
 
 #include "catalogue/CatalogueDatabases.h"
-#include "catalogue/CatalogueSetup.h"
 #include "catalogue/Tables.h"
 #include "catalogue/ui/FrameABaseTree.h"
 #include "catalogue/ui/PreviewFrame.h"
@@ -68,10 +68,7 @@ struct TShowroom {
     {
         SetMessageHook([](QMessageBox::Icon, const QString &, const QString &) { return int(QMessageBox::Ok); });
         Paths::SetProgramFolder(root.path());
-        SeedDefaultObjects(DefaultObjectsFolder(), root.path());
-        Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
-        Catalogue::InstallMaterialLookups();
-        OpenObjectDatabases({}, {}, {});
+        OpenShippedCatalogues(root.path());
         if (!Catalogue::CatalogueDatabases() || !ObjectDatabases()) return false;
         form = std::make_unique<TSDIAppForm>();
         form->SafePromptHook = [] { return TSDIAppForm::SafeNo; };
@@ -86,8 +83,7 @@ struct TShowroom {
     ~TShowroom()
     {
         form.reset();
-        CloseObjectDatabases();
-        Catalogue::CloseCatalogueDatabases();
+        CloseShippedCatalogues();
         SetMessageHook({});
         UndoRedo::ClearUndo();
     }

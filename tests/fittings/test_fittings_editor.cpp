@@ -167,9 +167,10 @@ TEST_F(FittingsEditor, ThePreviewAndTheOpenDialogAreMadeWhenTheUserReachesThem)
         QStringList filters;
         bool shown = false;
         QTimer::singleShot(0, editor, [&] {
-            auto *dialog = editor->findChild<QFileDialog *>(QStringLiteral("odLoad3DS"));
+            // The dialog that runs, whichever it is: a test never waits on an unanswered one.
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
             if (!dialog) return;
-            shown = dialog->isVisible() && dialog->fileMode() == QFileDialog::ExistingFile;
+            shown = dialog->objectName() == QStringLiteral("odLoad3DS") && dialog->fileMode() == QFileDialog::ExistingFile;
             filters = dialog->nameFilters();
             if (!choose) return dialog->reject();
             dialog->selectFile(file);

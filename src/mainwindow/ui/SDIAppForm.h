@@ -303,6 +303,9 @@ private:
     void ObjectToolClick(QAction *button, int mode);
     void RunSceneCommand(const std::function<void()> &command);
     bool DrawPanelKey(int key);
+    // Esc and Delete, wherever the keys are: the insertions waiting for a view disarm and an
+    // object inserted but not yet placed is dropped, so the views select again.
+    void DropPlacing();
     // The key table over every widget of the window; true when the key ran a command.
     void InstallKeyFilter();
     bool FormKeyDown(QObject *receiver, QKeyEvent *event);
@@ -334,6 +337,10 @@ private:
     int FPressedView = 0;
     bool ViewDragMove(int x, int y);
     bool ViewDragRelease(int x, int y);
+    // The objects button and the mouse mode kept together at every move over the views: a
+    // placement shows the button down, and one ended (mouse mode 0) with the button down
+    // leaves the views selecting and moving again.
+    void FollowObjectsButton();
     QProgressBar *MainProgressBar = nullptr;
 
     TSalonInfoDlg *FSalonInfoDlg = nullptr;
@@ -372,6 +379,9 @@ private:
     Objects::TFormInsertVarLength *FormInsertVarLength = nullptr;
     void mmaInfoScalingClick();
     bool ScalingMoveGuard(int x, int y);
+    // After an undo or a redo the transform page shows its object's sizes as they are; an object
+    // the step took away closes the page.
+    void FollowScalingPage();
 
     QString FProjectFileName;
     bool FAskFileName = false;

@@ -141,6 +141,12 @@ void TSDIAppForm::mmaInfoScalingClick()
     if (FrameInfoScaling1) FrameInfoScaling1->OpenScaling();
 }
 
+void TSDIAppForm::FollowScalingPage()
+{
+    if (!FrameInfoScaling1 || !FrameInfoScaling1->Node() || FrameInfoScaling1->Refresh()) return;
+    if (FToolPages->IsToolTabActive(QStringLiteral("tcInfoScaling"))) FToolPages->ShowToolTab(QString());
+}
+
 bool TSDIAppForm::ScalingMoveGuard(int x, int y)
 {
     CCamera *camera = FD3DApp ? FD3DApp->GetViewCamera(uint32_t(FD3DApp->ActiveView)) : nullptr;

@@ -71,6 +71,9 @@ QByteArray &Image()
     return image;
 }
 
+// The memcpy anchor of the same bytes, taken beside each benchmark (see BestMemcpyMs).
+void TakeAnchor() { BestMemcpyMs(Image().constData(), std::size_t(Image().size()), 50); }
+
 void CheckRead(benchmark::State &state, const std::vector<TSmall> &back)
 {
     if (back != Objects()) state.SkipWithError("read values differ from the written ones");
@@ -80,6 +83,7 @@ void CheckRead(benchmark::State &state, const std::vector<TSmall> &back)
 // What a save does: the document's image written over again, without counting first.
 static void BM_Write(benchmark::State &state)
 {
+    TakeAnchor();
     TMemoryImage image;
     for (auto _ : state) {
         TMemoryCursor &c = image.Start();
@@ -95,6 +99,7 @@ BENCHMARK(BM_Write)->Unit(benchmark::kMillisecond)->Repetitions(5);
 // The same into a fresh image each time: its pages are new to the process.
 static void BM_WriteFresh(benchmark::State &state)
 {
+    TakeAnchor();
     QByteArray last;
     for (auto _ : state) {
         TMemoryImage image;
@@ -113,6 +118,7 @@ BENCHMARK(BM_WriteFresh)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 static void BM_CountAndWrite(benchmark::State &state)
 {
+    TakeAnchor();
     QByteArray data(Image().size(), 0);
     for (auto _ : state) {
         uint32_t total = 0;
@@ -129,6 +135,7 @@ BENCHMARK(BM_CountAndWrite)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 static void BM_ReadFresh(benchmark::State &state)
 {
+    TakeAnchor();
     std::vector<TSmall> back;
     for (auto _ : state) {
         state.PauseTiming();
@@ -147,6 +154,7 @@ BENCHMARK(BM_ReadFresh)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 static void BM_ReadReused(benchmark::State &state)
 {
+    TakeAnchor();
     std::vector<TSmall> back(kBlocks);
     for (auto _ : state) {
         TMemoryCursor c = TMemoryCursor::ForRead(Image());

@@ -12,11 +12,16 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <vector>
 
-// The best time in milliseconds of `runs` copies of the `size` bytes at `source`.
+// The best time in milliseconds of `runs` copies of the `size` bytes at `source`, and of every
+// earlier call for the same size in this run: the benchmarks compared with it call it before
+// their own timing, so that a spell of load on the machine while the anchor is taken does not
+// make the anchor slow.
 inline double BestMemcpyMs(const void *source, std::size_t size, int runs = 200)
 {
+    static std::map<std::size_t, double> bestOfRun;
     std::vector<unsigned char> target(size, 1); // every page touched before the first copy
     using Clock = std::chrono::steady_clock;
     double best = 1e300;
@@ -28,7 +33,9 @@ inline double BestMemcpyMs(const void *source, std::size_t size, int runs = 200)
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         if (run >= 5) best = std::min(best, ms); // the first copies warm the caches
     }
-    return best;
+    const auto [kept, first] = bestOfRun.emplace(size, best);
+    if (!first) kept->second = std::min(kept->second, best);
+    return kept->second;
 }
 
 // One benchmark's time as a multiple of memcpy's, with its goal (at most `Goal` times memcpy's;

@@ -246,6 +246,8 @@ QByteArray InfoImage()
     info->Memory(&cursor, InfoFurniture::MEMORY_WRITE, 0);
     return bytes;
 }
+// The memcpy anchor of the same bytes, taken beside each benchmark (see BestMemcpyMs).
+void TakeAnchor(const QByteArray &image) { BestMemcpyMs(image.constData(), std::size_t(image.size()), 20); }
 
 void BM_InfoTreeWrite(benchmark::State &state)
 {
@@ -253,6 +255,7 @@ void BM_InfoTreeWrite(benchmark::State &state)
     // as a save does.
     TInfoFurnitureTree *info = AnalysedInfo();
     const QByteArray expected = InfoImage();
+    TakeAnchor(expected);
     InfoFurniture::TMemoryImage image;
     for (auto _ : state) {
         InfoFurniture::TMemoryCursor &cursor = image.Start();
@@ -270,6 +273,7 @@ void BM_InfoTreeCountAndWrite(benchmark::State &state)
 {
     TInfoFurnitureTree *info = AnalysedInfo();
     const QByteArray expected = InfoImage();
+    TakeAnchor(expected);
     QByteArray bytes(expected.size(), '\0');
     for (auto _ : state) {
         benchmark::DoNotOptimize(info->Memory(nullptr, InfoFurniture::MEMORY_COUNT, 0));
@@ -295,6 +299,7 @@ void ReadInfoTree(benchmark::State &state, TReadStart start)
 {
     TInfoFurnitureTree *info = AnalysedInfo();
     const QByteArray image = InfoImage();
+    TakeAnchor(image);
     const std::size_t nodes = info->GetNodes().size(), joints = info->Joints.size();
     for (auto _ : state) {
         if (start == TReadStart::WithClear) {

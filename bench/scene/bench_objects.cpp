@@ -68,6 +68,9 @@ QByteArray &Image()
     return image;
 }
 
+// The memcpy anchor of the same bytes, taken beside each benchmark (see BestMemcpyMs).
+void TakeAnchor() { BestMemcpyMs(Image().constData(), std::size_t(Image().size()), 5); }
+
 void BM_MemcpyObjectsSize(benchmark::State &state)
 {
     const QByteArray &image = Image();
@@ -83,6 +86,7 @@ BENCHMARK(BM_MemcpyObjectsSize)->Unit(benchmark::kMillisecond);
 
 void BM_WriteObjects(benchmark::State &state)
 {
+    TakeAnchor();
     CFurnitureTree &tree = SourceTree();
     QByteArray bytes(Image().size(), '\0');
     for (auto _ : state) {
@@ -110,6 +114,7 @@ void ReadOnce(benchmark::State &state, const QByteArray &image, bool timed = tru
 // Into memory the process used before (warmed up by one read first): copying, as memcpy does.
 void BM_ReadObjectsReused(benchmark::State &state)
 {
+    TakeAnchor();
     const QByteArray &image = Image();
     ReadOnce(state, image, false);
     for (auto _ : state)
@@ -121,6 +126,7 @@ BENCHMARK(BM_ReadObjectsReused)->Unit(benchmark::kMillisecond);
 // Into memory handed back to the system before every read: the page faults of a first open.
 void BM_ReadObjectsFresh(benchmark::State &state)
 {
+    TakeAnchor();
     const QByteArray &image = Image();
     for (auto _ : state) {
         state.PauseTiming();
@@ -161,7 +167,7 @@ int main(int argc, char **argv)
     TTimeKeeper reporter([](const TTimeKeeper &times) {
         if (times.Time("BM_MemcpyObjectsSize") == 0) return;
         const QByteArray &image = Image();
-        const double memcpy = BestMemcpyMs(image.constData(), std::size_t(image.size()));
+        const double memcpy = BestMemcpyMs(image.constData(), std::size_t(image.size()), 10);
         std::printf("\nmemcpy of the objects image's %lld bytes: best %.3f ms\n", static_cast<long long>(image.size()), memcpy);
         PrintMemcpyRows(memcpy, {{"BM_WriteObjects", 0}, {"BM_ReadObjectsReused", 4}, {"BM_ReadObjectsFresh", 0}},
                         [&times](const char *name) { return times.Time(name); });

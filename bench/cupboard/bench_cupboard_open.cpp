@@ -38,7 +38,7 @@ const QByteArray &Project()
     CupboardServices().PlateThickness = [](const QString &) -> std::optional<double> { return 0.016; };
     CFurnitureTree scene;
     TInfoFurnitureTree *tree = InfoFurniture::CreateInfoTree(&scene);
-    Cupboard::ConnectCupboards(&scene);
+    const auto links = Cupboard::ConnectCupboards(&scene);
     for (int i = 0; i < Cabinets; ++i) {
         TCupboard *made = TCupboardBuilder(tree).Build([](TCupboard *c) {
             c->FSizes.X.SetValue(1.0);
@@ -69,7 +69,8 @@ void Open(benchmark::State &state, bool cabinets)
         state.PauseTiming();
         auto scene = std::make_unique<CFurnitureTree>();
         InfoFurniture::CreateInfoTree(scene.get());
-        if (cabinets) Cupboard::ConnectCupboards(scene.get());
+        std::vector<Events::TLink> links;
+        if (cabinets) links = Cupboard::ConnectCupboards(scene.get());
         state.ResumeTiming();
         InfoFurniture::TMemoryCursor cursor = InfoFurniture::TMemoryCursor::ForRead(bytes);
         benchmark::DoNotOptimize(Objects::ReadModel(scene.get(), cursor, Objects::kModelFormatVersion));

@@ -167,18 +167,23 @@ bool TCupboard::SelectByNode(CFurnitureNode *node)
     return Current && OnCurrentSet;
 }
 
-void TCupboard::ConnectCupboards(CFurnitureTree *tree)
+std::vector<Events::TLink> TCupboard::ConnectCupboards(CFurnitureTree *tree)
 {
+    TInfoTreeServices &info = InfoTreeServices();
     TInfoFurnitureNode::RegisterSubBlock(&Block());
-    InfoTreeServices().RebuildCupboards = &AfterInfoTreeRead;
-    InfoTreeServices().NameDroppedNodes = &NameDroppedNodes;
-    InfoTreeServices().ForgetRefusedNodes = &ForgetRefusedNodes;
-    if (!tree) return;
-    TSceneServices &s = tree->Services();
-    s.RefusesGrouping = &CheckGroup;
-    s.RefusesUngrouping = &CheckUngroup;
-    s.DeleteCupboardsWithNode = [](CFurnitureTree *t, int32_t key) { DeleteCupboardsWithNode(t, key, true); };
-    s.DeleteCupboardsOfTree = [](CFurnitureTree *t) { DeleteCupboardsOfTree(t); };
-    // Connecting the same function again replaces it.
-    tree->OnSelectNode.Connect(&FollowPick);
+    info.RebuildCupboards = &AfterInfoTreeRead;
+    info.NameDroppedNodes = &NameDroppedNodes;
+    info.ForgetRefusedNodes = &ForgetRefusedNodes;
+    std::vector<Events::TLink> links;
+    if (!tree) return links;
+    TSceneNotices &notices = tree->Notices();
+    links.push_back(notices.MayGroup.SubscribeStopping([](CFurnitureTree &t) { return CheckGroup(&t); }));
+    links.push_back(notices.MayUngroup.SubscribeStopping([](CFurnitureTree &t) { return CheckUngroup(&t); }));
+    // A cabinet goes with its group node; the nodes stay the removal's to delete.
+    links.push_back(notices.NodesRemoving.Subscribe([](CFurnitureTree &t, const std::vector<int32_t> &keys, TRemoval &) {
+        for (int32_t key : keys) DeleteCupboardsWithNode(&t, key, true);
+    }));
+    links.push_back(notices.TreeClearing.Subscribe([](CFurnitureTree &t) { DeleteCupboardsOfTree(&t); }));
+    links.push_back(tree->OnSelectNode.Subscribe(&FollowPick));
+    return links;
 }

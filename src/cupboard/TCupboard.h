@@ -149,9 +149,10 @@ public:
     // The nodes AfterInfoTreeRead will delete: the hidden boards of the cabinets just read.
     static void NameDroppedNodes(TInfoFurnitureTree *tree, std::vector<TInfoFurnitureNode *> &out);
     static bool SelectByNode(CFurnitureNode *node);
-    // Registers the block, the after-read pass and the scene tree's hooks (the interior's
-    // seam calls it once every part class is there).
-    static void ConnectCupboards(CFurnitureTree *tree);
+    // Registers the block and the after-read pass, and makes the cabinets listen to the scene
+    // tree for as long as the links returned (the interior's seam calls it once every part
+    // class is there).
+    [[nodiscard]] static std::vector<Events::TLink> ConnectCupboards(CFurnitureTree *tree);
 
     // What the undo record template asks.
     uint64_t ID() const { return FId; }

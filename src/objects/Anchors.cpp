@@ -214,17 +214,15 @@ void TAnchorsInfo::Connect()
     // The anchorings of an object go with it; the object's own block brings them back when an
     // undo or redo recreates it. A base that goes leaves its anchorings asleep until it comes
     // back (keys are never reused).
-    FTree->OnNodeDeleted.Connect(new Events::TPEvent<CFurnitureTree *, CFurnitureNode *>::TPrEventFunctor(
-        this, 1, [this](CFurnitureTree *, CFurnitureNode *node) {
-            const int32_t key = node->GetKey();
-            FAnchored.erase(std::remove_if(FAnchored.begin(), FAnchored.end(),
-                                           [key](const auto &a) { return a->AnchoredKey == key; }),
-                            FAnchored.end());
-            // What an anchored object of an older document hid comes back with it gone.
-            ShowHidden(key);
-            if (FHover.Base == node) FHover = {};
-            return false;
-        }));
+    FSceneLinks.push_back(FTree->OnNodeDeleted.Subscribe([this](CFurnitureTree *, CFurnitureNode *node) {
+        const int32_t key = node->GetKey();
+        FAnchored.erase(std::remove_if(FAnchored.begin(), FAnchored.end(),
+                                       [key](const auto &a) { return a->AnchoredKey == key; }),
+                        FAnchored.end());
+        // What an anchored object of an older document hid comes back with it gone.
+        ShowHidden(key);
+        if (FHover.Base == node) FHover = {};
+    }));
     // A write of the selection takes the objects anchored to a selected base along.
     FHeldBefore = InfoTreeServices().IsHeldBy;
     InfoTreeServices().IsHeldBy = [this, before = FHeldBefore](TInfoFurnitureNode *info, int mode) {
@@ -232,33 +230,22 @@ void TAnchorsInfo::Connect()
     };
     // Snap guides and binds leave out what may not move by itself; a scaled or mirrored
     // selection rebinds its anchorings.
-    TSceneServices &services = FTree->Services();
-    FCanMoveBefore = services.CanMoveAlone;
-    FScaledBefore = services.SelectionScaled;
-    services.CanMoveAlone = [this, before = FCanMoveBefore](CFurnitureNode *node) {
-        return (!before || before(node)) && (!node || CanMove(node->GetKey()));
-    };
-    services.SelectionScaled = [this, before = FScaledBefore](CFurnitureTree *tree) {
-        if (before) before(tree);
-        RebindSelected();
-    };
+    TSceneNotices &notices = FTree->Notices();
+    FSceneLinks.push_back(notices.MayMoveAlone.SubscribeStopping(
+        [this](CFurnitureTree &, CFurnitureNode &node) { return !CanMove(node.GetKey()); }));
+    FSceneLinks.push_back(notices.SelectionScaled.Subscribe([this](CFurnitureTree &) { RebindSelected(); }));
     // A drag of nothing but anchored objects held in their seats moves nothing: its group
     // records no move from the first step on.
-    FTree->OnBeginMotion.Connect(new Events::TPEvent<CFurnitureTree *>::TPrEventFunctor(this, 1, [this](CFurnitureTree *tree) {
-        if (!UndoRedo::IsKindEnabled(2) || tree->Selection().empty()) return false;
+    FSceneLinks.push_back(FTree->OnBeginMotion.Subscribe([this](CFurnitureTree *tree) {
+        if (!UndoRedo::IsKindEnabled(2) || tree->Selection().empty()) return;
         for (CFurnitureNode *node : tree->Selection()) {
             const TFurnitAnchored *a = FindAnchoring(tree->GetTopLevelNode(node)->GetKey());
-            if (!a || !HeldInSeat(tree, *a)) return false;
+            if (!a || !HeldInSeat(tree, *a)) return;
         }
         UndoRedo::DisableKind(2);
-        return false;
     }));
     // Scene editing tells of every object a move, turn or scale step moved.
-    FTree->OnNodeMoved.Connect(new Events::TPEvent<CFurnitureTree *, CFurnitureNode *>::TPrEventFunctor(
-        this, 1, [this](CFurnitureTree *, CFurnitureNode *node) {
-            FollowAnchor(node);
-            return false;
-        }));
+    FSceneLinks.push_back(FTree->OnNodeMoved.Subscribe([this](CFurnitureTree *, CFurnitureNode *node) { FollowAnchor(node); }));
 }
 
 void TAnchorsInfo::Disconnect()
@@ -267,15 +254,7 @@ void TAnchorsInfo::Disconnect()
     FConnected = false;
     TInfoFurnitureNode::UnregisterSubBlock(FBlock.get());
     InfoTreeServices().IsHeldBy = FHeldBefore;
-    FTree->Services().CanMoveAlone = FCanMoveBefore;
-    FTree->Services().SelectionScaled = FScaledBefore;
-    Events::TIdentity id;
-    const uint32_t tag = 1;
-    std::memcpy(id.Code.data(), &tag, sizeof tag);
-    id.Object = this;
-    FTree->OnNodeDeleted.Disconnect(id);
-    FTree->OnNodeMoved.Disconnect(id);
-    FTree->OnBeginMotion.Disconnect(id);
+    FSceneLinks.clear();
 }
 
 // ---------------------------------------------------------------- queries

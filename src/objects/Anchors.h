@@ -3,6 +3,7 @@
 // the catalogue) keeps its place on the base; when the base moves, turns or is scaled, its
 // anchored objects follow. The anchorings of an object are stored in its information node's
 // sub-block "TAnchorsInfo", so the project file and the undo images of the object keep them.
+#include "framework/Events/TDPEvent.h"
 #include "framework/Serialization/MemoryCursor.h"
 #include "framework/UndoRedo/Identified.h"
 #include "geometry/D3DMath.h"
@@ -168,8 +169,8 @@ private:
     TDBTableAnchors *FRowsForReslot = nullptr;
     TSlotHit FReslot;
     std::function<bool(TInfoFurnitureNode *, int)> FHeldBefore;
-    std::function<bool(CFurnitureNode *)> FCanMoveBefore;
-    std::function<void(CFurnitureTree *)> FScaledBefore;
+    // The subscriptions to the tree's events and notices.
+    std::vector<Events::TLink> FSceneLinks;
 };
 
 // Whether the line through `origin` along `direction` crosses the box lo..hi placed by `frame`.

@@ -63,6 +63,10 @@ struct TSceneNotices {
     // closed): whatever follows the node follows it.
     Events::TPEvent<CFurnitureTree &, CFurnitureNode &> NodePlaced;
 
+    // The selected groups are about to be dissolved, their children staying (after every
+    // listener of OnBeforeUngroup): what a group's own information holds lets go of it.
+    Events::TPEvent<CFurnitureTree &> GroupsDissolving;
+
     // -- vetoes: a listener answering true refuses
     // Grouping, ungrouping the selection.
     Events::TPEvent<CFurnitureTree &> MayGroup;

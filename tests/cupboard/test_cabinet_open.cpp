@@ -117,7 +117,7 @@ protected:
         {
             CFurnitureTree into(&engine);
             TInfoFurnitureTree *t = InfoFurniture::CreateInfoTree(&into);
-            TCupboard::ConnectCupboards(&into);
+            const auto cabinetLinks = TCupboard::ConnectCupboards(&into);
             t->SetDefersRecords(putOff);
             TMemoryCursor objects = TMemoryCursor::ForRead(project.Objects);
             Objects::ReadModel(&into, objects, Objects::kModelFormatVersion);

@@ -12,10 +12,11 @@ namespace test_cupboard_scene {
 
 class CupboardScene : public CupboardFixture {
 protected:
+    std::vector<Events::TLink> cabinetLinks;
     void SetUp() override
     {
         CupboardFixture::SetUp();
-        TCupboard::ConnectCupboards(scene.get());
+        cabinetLinks = TCupboard::ConnectCupboards(scene.get());
         CupboardServices().AskYesNoCancel = [this](const QString &text) {
             Questions << text;
             return Answer;

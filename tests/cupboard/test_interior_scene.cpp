@@ -18,10 +18,11 @@ namespace test_interior_scene {
 
 class InteriorScene : public InteriorFixture {
 protected:
+    std::vector<Events::TLink> cabinetLinks;
     void SetUp() override
     {
         InteriorFixture::SetUp();
-        TCupboard::ConnectCupboards(scene.get());
+        cabinetLinks = TCupboard::ConnectCupboards(scene.get());
     }
     void TearDown() override
     {

@@ -142,7 +142,7 @@ TEST(MasterFactory, MakesShapeAndVariableLengthMastersOnly)
     EXPECT_EQ(length->Kind(), 8);
     EXPECT_EQ(static_cast<TMasterVarLength *>(length.get())->Flag(), 0);
     InfoTreeServices().CreateMasterByKind = {};
-    Masters::InstallMasters(nullptr);
+    EXPECT_FALSE(Masters::InstallMasters(nullptr).Connected());
     ASSERT_TRUE(InfoTreeServices().CreateMasterByKind);
     std::unique_ptr<TMaster> made(InfoTreeServices().CreateMasterByKind(nullptr, nullptr, 2));
     EXPECT_TRUE(dynamic_cast<TMasterShape *>(made.get()));

@@ -1,6 +1,7 @@
 // Inserting, picking, dragging, turning, scaling, grouping, deleting and undoing objects in a
 // scene application, and the sheet frame.
 #include "SceneEditFixture.h"
+#include "SceneInformationStub.h"
 
 #include "files3ds/C3DSLoader.h"
 #include "files3ds/Writer3DS.h"
@@ -157,13 +158,22 @@ TEST_F(SceneEdit, PressAndReleaseReachTheInformationTreesMoveHooks)
     auto &services = InfoTreeServices();
     const auto kept = services.UpdateDimensionBase;
     services.UpdateDimensionBase = [&](TInfoFurnitureTree *) { return ++layouts, true; };
-    int presses = 0;
-    const auto afterMove = tree->Services().NotifyMoveBegin;
-    ASSERT_TRUE(afterMove);
-    tree->Services().NotifyMoveBegin = [&](CFurnitureTree *t) {
-        ++presses;
-        afterMove(t);
+    // The tree's information, counting the presses it is told of.
+    struct TCounting : TSceneInformationStub {
+        ISceneInformation *Real;
+        int Presses = 0;
+        explicit TCounting(ISceneInformation *real) : Real(real) {}
+        void MoveStarted(CFurnitureTree &t) override
+        {
+            ++Presses;
+            Real->MoveStarted(t);
+        }
+        void MoveFinished(CFurnitureTree &t) override { Real->MoveFinished(t); }
     };
+    ASSERT_TRUE(tree->Information());
+    TCounting counting(tree->Information());
+    tree->SetInformation(&counting);
+    int &presses = counting.Presses;
     SetMouseMode(5, 0);
     const QPoint p = Screen(Centre(a));
     OnMouseDown(tree.get(), 0, SS_LEFT, p.x(), p.y());
@@ -177,6 +187,7 @@ TEST_F(SceneEdit, PressAndReleaseReachTheInformationTreesMoveHooks)
     EXPECT_GT(presents(), presentsBefore);  // the hooks draw the views
     EXPECT_EQ(presses, 1);
     services.UpdateDimensionBase = kept;
+    tree->SetInformation(counting.Real);
     tree.reset();
     InfoFurniture::DisableInfoTrees();
 }
@@ -506,7 +517,15 @@ TEST_F(SceneEdit, WhileTheMeshEditorHasTheMouseTheTreeLeavesItAlone)
 {
     CFurnitureNode *a = AddCube(0, 0);
     bool editing = true;
-    tree->Services().MeshEditingActive = [&] { return editing; };
+    struct TMeshEditingHost : ISceneHost {
+        bool &Editing;
+        explicit TMeshEditingHost(bool &editing) : Editing(editing) {}
+        void ShowMessage(const QString &) override {}
+        QString FindTexturePath(const QString &) override { return QStringLiteral("-1"); }
+        bool MeshEditingActive() override { return Editing; }
+        void ReadProgress(std::size_t) override {}
+    } host(editing);
+    tree->SetHost(&host);
     SetMouseMode(5, 0);
     const QPoint p = Screen(Centre(a));
     EXPECT_FALSE(OnMouseDown(tree.get(), 0, SS_LEFT, p.x(), p.y()));
@@ -518,7 +537,7 @@ TEST_F(SceneEdit, WhileTheMeshEditorHasTheMouseTheTreeLeavesItAlone)
     EXPECT_TRUE(OnMouseDown(tree.get(), 0, SS_LEFT, p.x(), p.y()));
     EXPECT_TRUE(OnMouseUp(tree.get(), 0, 0, p.x(), p.y()));
     EXPECT_FALSE(tree->Selection().empty());
-    tree->Services().MeshEditingActive = nullptr;
+    tree->SetHost(nullptr);
 }
 
 // Placing in a top view with snapping to objects: the guides of what stands still are made when

@@ -90,7 +90,7 @@ QByteArray TreeImage(CFurnitureTree &tree)
 QByteArray CupboardTreeSeed()
 {
     TCupboardScene scene;
-    TCupboard::ConnectCupboards(&scene.Tree);
+    const auto links = TCupboard::ConnectCupboards(&scene.Tree);
     return TreeImage(scene.Tree);
 }
 
@@ -113,7 +113,7 @@ QByteArray CupboardTreeRefusedSeed()
 void CupboardTree(const uint8_t *data, std::size_t size)
 {
     TCupboardScene scene;
-    TCupboard::ConnectCupboards(&scene.Tree);
+    const auto links = TCupboard::ConnectCupboards(&scene.Tree);
     // The project's opening: the scene's nodes stay, the tree and its cabinets go first.
     TCupboard::DeleteCupboardsOfTree(&scene.Tree);
     InfoFurniture::ClearInfoTree(&scene.Tree);

@@ -434,11 +434,12 @@ std::vector<TCabinetSpec> CabinetProducts()
 }
 
 // The cabinet in a scene tree of its own with the information tree on: its boards, joints and
-// fittings go into the model stream.
-void BuildCabinet(const TCabinetSpec &spec, CFurnitureTree &tree, const TCupboardServices &plates)
+// fittings go into the model stream. The cabinets listen to the tree as long as the links live.
+[[nodiscard]] std::vector<Events::TLink> BuildCabinet(const TCabinetSpec &spec, CFurnitureTree &tree,
+                                                      const TCupboardServices &plates)
 {
     TInfoFurnitureTree *info = InfoFurniture::CreateInfoTree(&tree);
-    Cupboard::ConnectCupboards(&tree);
+    std::vector<Events::TLink> links = Cupboard::ConnectCupboards(&tree);
     // Connecting installs the program's catalogue answers, and objgen never opens the
     // program's catalogue: without its own answers back every plate is refused and the
     // boards keep their unit sizes.
@@ -493,13 +494,14 @@ void BuildCabinet(const TCabinetSpec &spec, CFurnitureTree &tree, const TCupboar
     // The fittings came as objects of their own: with the boards they make one product.
     std::vector<CFurnitureNode *> top;
     for (CFurnitureNode *n = tree.GetFirst(); n; n = n->GetNext()) top.push_back(n);
-    if (top.size() < 2) return;
+    if (top.size() < 2) return links;
     tree.DeselectAll();
     for (CFurnitureNode *n : top) tree.Select(n);
     CRootNode *product = tree.Group();
     if (!product) throw NkError(QStringLiteral("\"%1\" and its fittings make no group").arg(spec.Name));
     product->GetAbout()->m_Product.name = spec.Name;
     if (TInfoFurnitureNode *info = GetInfoNode(product)) info->SetName(spec.Name);
+    return links;
 }
 
 // A product row of the folder, posted; its sizes, model and picture follow.
@@ -557,7 +559,7 @@ int AddCabinetProducts(TObjectDatabases &db, const QString &materials, int32_t &
     int32_t order = 0;
     for (const TCabinetSpec &s : CabinetProducts()) {
         CFurnitureTree tree;
-        BuildCabinet(s, tree, plates);
+        const std::vector<Events::TLink> links = BuildCabinet(s, tree, plates);
         TDBRowObjectProduct *p = NewProduct(db, folder, s.Name, s.Article, s.Price, s.HeightAboveFloor, order++, QString());
         p->SetSizes(int32_t(s.W), int32_t(s.H), int32_t(s.D));
         p->SetModelStream(WriteModelStream(&tree), kModelFormatVersion);

@@ -63,11 +63,15 @@ TMaster *Masters::CreateMaster(TInfoFurnitureTree *tree, TInfoFurnitureNode *nod
     return nullptr;
 }
 
-void Masters::InstallMasters(CFurnitureTree *tree)
+Events::TLink Masters::InstallMasters(CFurnitureTree *tree)
 {
     InfoTreeServices().CreateMasterByKind = &CreateMaster;
-    // Ungrouping hands the master its last call, then the node lets it go.
-    if (tree) tree->Services().ReleaseVarLengthMaster = [](TInfoFurnitureNode *info) { info->DeleteMaster(); };
+    if (!tree) return {};
+    // Ungrouping hands the selected nodes' masters their last call, then the nodes let them go.
+    return tree->Notices().GroupsDissolving.Subscribe([](CFurnitureTree &t) {
+        for (CFurnitureNode *node : t.Selection())
+            if (TInfoFurnitureNode *info = node->GetInfoNode()) info->DeleteMaster();
+    });
 }
 
 D3DVECTOR ScaledNodeExtent(TInfoFurnitureNode *node)

@@ -2,7 +2,9 @@
 // The masters an information node stores with itself (kinds 2 and 8): the shape master, whose
 // node is a parametric primitive of the shapes generator, and the variable-length item master.
 // `CreateMaster` is the factory the node's reader calls; `InstallMasters` hands it to the
-// information tree and sets the release of masters when the scene ungroups.
+// information tree and releases the masters of groups the scene ungroups, for as long as the
+// link it returns.
+#include "framework/Events/TDPEvent.h"
 #include "infotree/InfoMaterials.h"
 #include "infotree/InfoPayloads.h"
 
@@ -21,7 +23,7 @@ namespace Shapes { class TShape; }
 namespace Masters {
 // Kind 2 a shape master, kind 8 a variable-length master (flag 0), any other kind none.
 TMaster *CreateMaster(TInfoFurnitureTree *tree, TInfoFurnitureNode *node, int32_t kind);
-void InstallMasters(CFurnitureTree *tree);
+[[nodiscard]] Events::TLink InstallMasters(CFurnitureTree *tree);
 // One part from the shape: its vertices, triangles and one material group "Default" per shape
 // group. A triangle naming a vertex outside the list is dropped (and logged).
 void BuildShapeMesh(const Shapes::TShape &shape, const QString &name, shkaf &out);

@@ -138,8 +138,7 @@ void TSDIAppForm::WireObjectsCatalogue()
             form->ToggleGlobalLight = [this] { mmaGlobalLightClick(); };
             CFurnitureTree *tree = FFurnitureTree.get();
             form->FindTexture = [tree](const QString &name) {
-                const auto &find = tree->Services().FindTexturePath;
-                const QString path = find ? find(name) : QString();
+                const QString path = tree->FindTexturePath(name);
                 return path == QStringLiteral("-1") ? QString() : path;
             };
         }

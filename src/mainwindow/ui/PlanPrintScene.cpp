@@ -92,7 +92,7 @@ TScreenshotResult RenderPlanPrint(const TPlanPrintSources &sources, const QStrin
     };
     wallServices.IsTopView = [] { return true; };
     CWallList walls(&wallServices, 0.24f, 2.8f, false, 0);
-    ConnectWallScene(walls, &tree);
+    const auto wallLinks = ConnectWallScene(walls, &tree);
     app.AddDCPaintHandler(&walls, &WallsTag, [&app, &walls](QPainter &p) {
         TPlanView view;
         view.size = QSize(app.Views[0].Rect.Width(), app.Views[0].Rect.Height());

@@ -3,6 +3,7 @@
 #include "mainwindow/ui/SDIAppForm.h"
 #include "controls/ui/MessageBox.h"
 #include "catalogue/CatalogueDatabases.h"
+#include "cupboard/TCupboard.h"
 #include "cupboard/ui/FormPatternCupboard.h"
 
 #include "mainwindow/WindowSettings.h"
@@ -99,7 +100,7 @@ TSDIAppForm::~TSDIAppForm()
     Settings::GetSettings()->OnChange.Disconnect(this, &TSDIAppForm::UpdateVirtualLightCommand);
     if (UndoRedo::TCStackUndoRedo *stack = UndoRedo::GetUndoStack())
         stack->OnAfterUndo = stack->OnAfterRedo = stack->OnAfterEndAdd = stack->OnAfterChange = nullptr;
-    if (FFurnitureTree) FFurnitureTree->Services().ShowMessage = nullptr;
+    if (FFurnitureTree) FFurnitureTree->SetHost(nullptr);
     if (FrameInfoTree1) FrameInfoTree1->SetTree(nullptr);
     RefreshObjectListFrom(nullptr);
     UnwireWorkModes();
@@ -110,8 +111,7 @@ TSDIAppForm::~TSDIAppForm()
     if (FObjectsBrowser) FObjectsBrowser->InsertContext.Anchors = nullptr;
     FAnchors.reset();
     FRooms.reset();  // before the scene and the views it paints into
-    if (FFurnitureTree) FFurnitureTree->Services().RulerLeashes = nullptr;
-    if (FFurnitureTree) FFurnitureTree->Services().MeshEditingActive = nullptr;
+    FSceneLinks.clear();
     FRulers.reset();
     FSceneClipboard.reset();
     if (FControler) FControler->Select(nullptr);
@@ -121,8 +121,7 @@ TSDIAppForm::~TSDIAppForm()
     FDraftWindow = nullptr;
     FDocument.reset();
     // A living cabinet holds nodes of the information tree: it goes before them.
-    if (FFurnitureTree)
-        if (const auto &deleteCupboards = FFurnitureTree->Services().DeleteCupboardsOfTree) deleteCupboards(FFurnitureTree.get());
+    if (FFurnitureTree) TCupboard::DeleteCupboardsOfTree(FFurnitureTree.get());
     if (FFurnitureTree) InfoFurniture::DeleteInfoTree(FFurnitureTree.get());
     if (InfoFurniture::GetInfoProgress() == FInfoTreeProgress.get()) InfoFurniture::SetInfoProgress(nullptr);
     InfoTreeServices().ShowMessage = nullptr;

@@ -14,6 +14,7 @@
 #include "pricing/PriceUnit.h"
 #include "pricing/NumberedPrint.h"
 #include "raytracer/ui/RenderServices.h"
+#include "scene/SceneHost.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -306,6 +307,21 @@ private:
     void TriggerIfShown(const char *name);
     void ShowOrderDialog();
 
+    // What the scene tree asks of this window: its message boxes, the texture index, the mesh
+    // editor's page, the progress bar.
+    class TSceneHost final : public ISceneHost {
+    public:
+        explicit TSceneHost(TSDIAppForm &form) : FForm(form) {}
+        void ShowMessage(const QString &text) override;
+        QString FindTexturePath(const QString &name) override;
+        bool MeshEditingActive() override;
+        void ReadProgress(std::size_t bytesRead) override;
+
+    private:
+        TSDIAppForm &FForm;
+    };
+    TSceneHost FSceneHost{*this};
+
     // Destroyed in reverse: the document and the tree before the cameras and the application.
     std::unique_ptr<CMyD3DApp> FD3DApp;
     std::array<std::unique_ptr<CCamera>, 4> FCameraStore;
@@ -315,6 +331,8 @@ private:
     std::unique_ptr<TProjectDocument> FDocument;
     std::unique_ptr<SceneClipboard> FSceneClipboard;
     std::unique_ptr<TSceneTreeInput> FSceneInput;
+    // The window's subscriptions to the scene tree (rulers, fittings, cabinets).
+    std::vector<Events::TLink> FSceneLinks;
 
     C3DViewHost *FDrawPanel = nullptr;
     std::array<QFrame *, 4> FHorzBars{}, FVertBars{};

@@ -67,7 +67,9 @@ void TSDIAppForm::WireFittings()
         TMasterFurniture::EndHideFittings(nullptr);
         for (CFurnitureNode *node : std::vector(scene->Selection())) follow(scene, node);
     };
-    scene->Services().UpdateFittingsOnNode = [](TInfoFurnitureNode *info) { TMasterFurniture::UpdateOnNode(info, true); };
+    FSceneLinks.push_back(scene->Notices().NodePlaced.Subscribe([](CFurnitureTree &, CFurnitureNode &node) {
+        if (TInfoFurnitureNode *info = node.GetInfoNode()) TMasterFurniture::UpdateOnNode(info, true);
+    }));
     scene->OnNodeMoved.Connect(new Events::TPEvent<CFurnitureTree *, CFurnitureNode *>::TPrEventFunctor(
         this, kFittingsTag, [follow](CFurnitureTree *tree, CFurnitureNode *node) {
             TMasterFurniture::EndHideFittings(nullptr);
@@ -88,7 +90,6 @@ void TSDIAppForm::UnwireFittings()
             delete m;
         }
     if (FFurnitureTree) {
-        FFurnitureTree->Services().UpdateFittingsOnNode = nullptr;
         Events::TIdentity id;
         std::memcpy(id.Code.data(), &kFittingsTag, sizeof kFittingsTag);
         id.Object = this;

@@ -32,10 +32,35 @@
 #include "scene/SceneServices.h"
 #include "sketcher/ui/ViewSketcher.h"
 #include "raytracer/ui/BackgroundFrame.h"
+#include "mainwindow/ui/ToolPages.h"
+#include "startup/TextureIndex.h"
+#include "viewtools/ToolTabs.h"
+
+#include <QProgressBar>
+#include <algorithm>
+#include <climits>
 
 namespace {
 constexpr int PresetPerspective = 0, PresetTop = 1, PresetFront = 2, PresetLeft = 3;
 constexpr float RoomLightAmbient = 0.4f;
+}
+
+// The scene's messages (a model that cannot be read, a group that cannot be undone).
+void TSDIAppForm::TSceneHost::ShowMessage(const QString &text)
+{
+    ::ShowMessage(&FForm, QMessageBox::Warning, TranslateText(QStringLiteral("Ошибка")), text);
+}
+
+QString TSDIAppForm::TSceneHost::FindTexturePath(const QString &name) { return TextureIndex().FindTexturePath(name); }
+
+bool TSDIAppForm::TSceneHost::MeshEditingActive()
+{
+    return FForm.FToolPages && FForm.FToolPages->IsToolTabActive(ViewTools::tcEditMesh);
+}
+
+void TSDIAppForm::TSceneHost::ReadProgress(std::size_t bytesRead)
+{
+    if (FForm.MainProgressBar) FForm.MainProgressBar->setValue(int(std::min<std::size_t>(bytesRead, INT_MAX)));
 }
 
 void TSDIAppForm::BuildScene()
@@ -70,13 +95,10 @@ void TSDIAppForm::BuildScene()
     FD3DApp->SetFurnitureTree(FFurnitureTree.get());
     FSceneClipboard = std::make_unique<SceneClipboard>(FFurnitureTree.get(), FD3DApp.get());
     FSceneInput = std::make_unique<TSceneTreeInput>(FFurnitureTree.get());
-    InstallTextureIndex(FFurnitureTree->Services());
+    InstallTextureIndex();
+    FFurnitureTree->SetHost(&FSceneHost);
     // Lamps travel with their markers' node images (undo, the planner's buffers) and light first.
-    InstallLampHooks(FD3DApp.get(), FFurnitureTree.get());
-    // The scene's messages (a model that cannot be read, a group that cannot be undone).
-    FFurnitureTree->Services().ShowMessage = [this](const QString &text) {
-        ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Ошибка")), text);
-    };
+    FSceneLinks.push_back(InstallLampHooks(FD3DApp.get(), FFurnitureTree.get()));
     if (UndoRedo::TCStackUndoRedo *stack = UndoRedo::GetUndoStack()) {
         const auto follow = [this](UndoRedo::TCAUndoRedo *) { UpdateUndoRedoCommands(); };
         stack->OnAfterUndo = stack->OnAfterRedo = stack->OnAfterEndAdd = stack->OnAfterChange = follow;

@@ -144,7 +144,7 @@ void TSDIAppForm::WireInfoTree()
     using namespace InfoFurniture;
     EnableInfoTrees();
     InfoAnalysis::ConnectPanelAnalysis();
-    Cupboard::ConnectCupboards(FFurnitureTree.get());
+    for (Events::TLink &link : Cupboard::ConnectCupboards(FFurnitureTree.get())) FSceneLinks.push_back(std::move(link));
     WireCupboardQuestions();
     Regime::ConnectSlotEngine();
     CreateInfoTree(FFurnitureTree.get());

@@ -36,6 +36,7 @@ struct Scene {
     QTemporaryDir Dir;
     std::unique_ptr<Catalogue::TCatalogueDatabases> Db;
     CFurnitureTree Tree;
+    std::vector<Events::TLink> FittingLinks;
     std::vector<TInfoFurnitureNode *> Cabinets;
     std::vector<std::unique_ptr<TAPatternFurniture>> Patterns;
     double FirstPlacement = 0;
@@ -50,6 +51,7 @@ struct Scene {
         InfoAnalysis::ConnectPanelAnalysis();
         TMasterFurniture::Connect();
         TAPatternFurniture::Connect();
+        FittingLinks = TMasterFurniture::ListenTo(Tree);
         InfoFurniture::CreateInfoTree(&Tree);
         for (int c = 0; c < 200; ++c) {
             const float x = 1.0f * float(c % 20), z = 1.0f * float(c / 20);

@@ -8,6 +8,7 @@
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoProgress.h"
 #include "infotree/InfoTree.h"
+#include "scene/FurnitureTree.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -210,6 +211,16 @@ void TMasterFurniture::RefreshFittingsFromCatalogue(TInfoFurnitureTree *tree, bo
     }
 }
 
+std::vector<Events::TLink> TMasterFurniture::ListenTo(CFurnitureTree &scene)
+{
+    TSceneNotices &notices = scene.Notices();
+    std::vector<Events::TLink> links;
+    // A write of the selection takes the fittings of its selected panels along.
+    links.push_back(notices.HeldBySelection.SubscribeStopping(
+        [](CFurnitureTree &, CFurnitureNode &node) { return IsFittingOfSelectedPanels(node.GetInfoNode(), 2); }));
+    return links;
+}
+
 void TMasterFurniture::Connect()
 {
     TSavedHooks &saved = Saved();
@@ -229,9 +240,6 @@ void TMasterFurniture::Connect()
     services.RefreshFittingsFromCatalogue = [before = saved.Before.RefreshFittingsFromCatalogue](TInfoFurnitureTree *tree) {
         if (before) before(tree);
         RefreshFittingsFromCatalogue(tree, false);
-    };
-    services.IsHeldBy = [before = saved.Before.IsHeldBy](TInfoFurnitureNode *node, int mode) {
-        return (before && before(node, mode)) || IsFittingOfSelectedPanels(node, mode);
     };
     services.ShowFittingsOnProduct = [](TInfoFurnitureNode *product) {
         std::vector<TMasterFurniture *> on;
@@ -267,7 +275,6 @@ void TMasterFurniture::Disconnect()
     services.UpdateFittingsOnNode = saved.Before.UpdateFittingsOnNode;
     services.DeleteFittingsOnNode = saved.Before.DeleteFittingsOnNode;
     services.RefreshFittingsFromCatalogue = saved.Before.RefreshFittingsFromCatalogue;
-    services.IsHeldBy = saved.Before.IsHeldBy;
     services.ShowFittingsOnProduct = saved.Before.ShowFittingsOnProduct;
     services.RebindFitting = saved.Before.RebindFitting;
     services.ReleaseFitting = saved.Before.ReleaseFitting;

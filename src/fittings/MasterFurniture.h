@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+class CFurnitureTree;
 class TInfoFurnitureTree;
 class TInfoFurnitureNode;
 class TInfoFigure;
@@ -178,6 +179,9 @@ public:
     // takes them back.
     static void Connect();
     static void Disconnect();
+    // The fittings listen to a scene tree (writes of the selection take them along) for as long
+    // as the links returned.
+    [[nodiscard]] static std::vector<Events::TLink> ListenTo(CFurnitureTree &scene);
     // The sub-block "Мастер-Фурнитура" (and its translated name, read only) in the node blocks.
     static void RegisterBlocks();
     static void UnregisterBlocks();

@@ -237,8 +237,6 @@ struct TInfoTreeServices {
     // Masters of kinds 2 and 8; none for other kinds.
     std::function<TMaster *(TInfoFurnitureTree *, TInfoFurnitureNode *, int32_t kind)> CreateMasterByKind;
     std::function<TInfoNodeRegime *(TInfoFurnitureNode *)> CreateNodeRegime;
-    // A fitting master or an anchoring holds the node with the selection (mode 2).
-    std::function<bool(TInfoFurnitureNode *, int mode)> IsHeldBy;
     // After a tree block was read.
     std::function<void(TInfoFurnitureTree *)> DropUnboundJoints;
     std::function<void(TInfoFurnitureTree *)> RefreshFittingsFromCatalogue;

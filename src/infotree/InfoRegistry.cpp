@@ -65,11 +65,6 @@ public:
     bool IsShown(TInfoFurnitureNode *info) const override { return info->IsVisible(); }
     bool IsGroup(TInfoFurnitureNode *info) const override { return info->IsGroup(); }
     bool IsStandalone(TInfoFurnitureNode *info) const override { return info->IsStandalone(); }
-    bool IsCarriedBySelection(TInfoFurnitureNode *info) const override
-    {
-        const auto &heldBy = InfoTreeServices().IsHeldBy;
-        return heldBy && heldBy(info, 2);
-    }
     uint32_t MemoryImage(CFurnitureTree &scene, TMemoryCursor *cursor, int mode, uint32_t options) override
     {
         if (mode == MEMORY_COUNT) return static_cast<uint32_t>(InfoTreeStreamSize(&scene, options));

@@ -720,8 +720,7 @@ bool TInfoFurnitureTree::PassesWriteOptions(TInfoFurnitureNode *node, uint32_t o
     // A node without engine node has nothing to bind to when read.
     if (!node->FNode) return false;
     if (options & OnlySelectedObjects) {
-        const auto &heldBy = InfoTreeServices().IsHeldBy;
-        if (!node->IsSelected() && !(heldBy && heldBy(node, 2))) return false;
+        if (!node->IsSelected() && !m_pTree->Notices().HeldBySelection.Fire(*m_pTree, *node->FNode)) return false;
     }
     if (options & OnlySelectedBranches) {
         bool selected = false;

@@ -224,10 +224,8 @@ void TAnchorsInfo::Connect()
         if (FHover.Base == node) FHover = {};
     }));
     // A write of the selection takes the objects anchored to a selected base along.
-    FHeldBefore = InfoTreeServices().IsHeldBy;
-    InfoTreeServices().IsHeldBy = [this, before = FHeldBefore](TInfoFurnitureNode *info, int mode) {
-        return (before && before(info, mode)) || (info && IsRelatedToSelection(info->GetEngineNode(), uint32_t(mode)));
-    };
+    FSceneLinks.push_back(FTree->Notices().HeldBySelection.SubscribeStopping(
+        [this](CFurnitureTree &, CFurnitureNode &node) { return IsRelatedToSelection(&node, 2); }));
     // Snap guides and binds leave out what may not move by itself; a scaled or mirrored
     // selection rebinds its anchorings.
     TSceneNotices &notices = FTree->Notices();
@@ -253,7 +251,6 @@ void TAnchorsInfo::Disconnect()
     if (!FConnected) return;
     FConnected = false;
     TInfoFurnitureNode::UnregisterSubBlock(FBlock.get());
-    InfoTreeServices().IsHeldBy = FHeldBefore;
     FSceneLinks.clear();
 }
 

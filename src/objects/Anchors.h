@@ -168,7 +168,6 @@ private:
     int FReslotIndex = -1;
     TDBTableAnchors *FRowsForReslot = nullptr;
     TSlotHit FReslot;
-    std::function<bool(TInfoFurnitureNode *, int)> FHeldBefore;
     // The subscriptions to the tree's events and notices.
     std::vector<Events::TLink> FSceneLinks;
 };

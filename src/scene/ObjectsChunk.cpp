@@ -140,8 +140,7 @@ uint32_t CFurnitureTree::TranslateKey(uint32_t stored) const
 bool CFurnitureTree::PassesTopFilter(CFurnitureNode *node, uint32_t options) const
 {
     if (!(options & SelectedOnly) || IsSelected(node)) return true;
-    if (m_Notices.HeldBySelection.Fire(const_cast<CFurnitureTree &>(*this), *node, options)) return true;
-    return node->GetInfoNode() && m_pInformation && m_pInformation->IsCarriedBySelection(node->GetInfoNode());
+    return node->GetInfoNode() && m_Notices.HeldBySelection.Fire(const_cast<CFurnitureTree &>(*this), *node);
 }
 
 bool CFurnitureTree::Filtered(CFurnitureNode *node, uint32_t options) const

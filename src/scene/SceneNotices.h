@@ -75,9 +75,9 @@ struct TSceneNotices {
     Events::TPEvent<CFurnitureTree &, CFurnitureNode &> MayMoveAlone;
 
     // -- questions: a listener answering true says yes
-    // Whether a top-level node that is not selected goes with the selection (a write of the
-    // selection takes it along); the options are those of the write.
-    Events::TPEvent<CFurnitureTree &, CFurnitureNode &, uint32_t> HeldBySelection;
+    // Whether a node that is not selected goes with the selection (a write of the selection
+    // takes it along).
+    Events::TPEvent<CFurnitureTree &, CFurnitureNode &> HeldBySelection;
     // Whether one of the other selectable layers over the scene holds a selection.
     Events::TPEvent<CFurnitureTree &> OtherLayerSelected;
 

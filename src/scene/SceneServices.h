@@ -38,8 +38,6 @@ public:
     virtual bool IsShown(TInfoFurnitureNode *info) const = 0;
     virtual bool IsGroup(TInfoFurnitureNode *info) const = 0;
     virtual bool IsStandalone(TInfoFurnitureNode *info) const = 0;
-    // Whether the node goes with the selection in a write of the selection.
-    virtual bool IsCarriedBySelection(TInfoFurnitureNode *info) const = 0;
     // The INFTREE image of the tree (byte present, int32 size, block): counts, writes or reads.
     virtual uint32_t MemoryImage(CFurnitureTree &tree, InfoFurniture::TMemoryCursor *cursor, int mode,
                                  uint32_t option) = 0;

@@ -34,7 +34,9 @@ protected:
         Db->Open();
         Fittings::FittingCatalogue().Tables = Db.get();
         TMasterFurniture::Connect();
+        fittingLinks = TMasterFurniture::ListenTo(*scene);
     }
+    std::vector<Events::TLink> fittingLinks;
     void TearDown() override
     {
         CupboardServices().AskYesCancel = {};

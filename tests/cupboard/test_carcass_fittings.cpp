@@ -35,10 +35,12 @@ protected:
         Db->Open();
         Fittings::FittingCatalogue().Tables = Db.get();
         TMasterFurniture::Connect();
+        fittingLinks = TMasterFurniture::ListenTo(*scene);
         // Facial fittings: a leg, a 0.03 cube on its base hole, and a handle.
         AddFittingRow(*Db, QStringLiteral("Опора"), 1, 0, BoxBoard(0, 0, 0, 0.03f, 0.03f, 0.03f, 2));
         AddFittingRow(*Db, QStringLiteral("Ручка"), 1, 0, BoxBoard(0, 0, 0, 0.01f, 0.01f, 0.01f, 2));
     }
+    std::vector<Events::TLink> fittingLinks;
     void TearDown() override
     {
         CupboardServices().AskYesCancel = {};

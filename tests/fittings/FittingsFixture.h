@@ -32,9 +32,11 @@ protected:
         Db->Open();
         Fittings::FittingCatalogue().Tables = Db.get();
         TMasterFurniture::Connect();
+        fittingLinks = TMasterFurniture::ListenTo(*scene);
         TAPatternFurniture::Connect();
         UndoRedo::CreateUndoStack(100);
     }
+    std::vector<Events::TLink> fittingLinks;
     void TearDown() override
     {
         for (TAPatternFurniture *p : std::vector(TAPatternFurniture::Patterns())) delete p;

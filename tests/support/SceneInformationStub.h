@@ -21,6 +21,5 @@ public:
     bool IsShown(TInfoFurnitureNode *info) const override { return !Shown || Shown(info); }
     bool IsGroup(TInfoFurnitureNode *) const override { return false; }
     bool IsStandalone(TInfoFurnitureNode *) const override { return true; }
-    bool IsCarriedBySelection(TInfoFurnitureNode *) const override { return false; }
     uint32_t MemoryImage(CFurnitureTree &, InfoFurniture::TMemoryCursor *, int, uint32_t) override { return 0; }
 };

@@ -440,6 +440,7 @@ std::vector<TCabinetSpec> CabinetProducts()
 {
     TInfoFurnitureTree *info = InfoFurniture::CreateInfoTree(&tree);
     std::vector<Events::TLink> links = Cupboard::ConnectCupboards(&tree);
+    for (Events::TLink &link : TMasterFurniture::ListenTo(tree)) links.push_back(std::move(link));
     // Connecting installs the program's catalogue answers, and objgen never opens the
     // program's catalogue: without its own answers back every plate is refused and the
     // boards keep their unit sizes.

@@ -67,6 +67,8 @@ void TSDIAppForm::WireFittings()
         TMasterFurniture::EndHideFittings(nullptr);
         for (CFurnitureNode *node : std::vector(scene->Selection())) follow(scene, node);
     };
+    for (Events::TLink &link : TMasterFurniture::ListenTo(*scene)) FSceneLinks.push_back(std::move(link));
+    // A node the tree placed itself (an opened door shown closed for a write) takes its fittings.
     FSceneLinks.push_back(scene->Notices().NodePlaced.Subscribe([](CFurnitureTree &, CFurnitureNode &node) {
         if (TInfoFurnitureNode *info = node.GetInfoNode()) TMasterFurniture::UpdateOnNode(info, true);
     }));

@@ -89,12 +89,12 @@ void WholeDocument(const uint8_t *data, std::size_t size)
 {
     InstallInfoTrees();
     CMyD3DApp &app = EngineApp();
-    CFurnitureTree tree(&app);
-    InfoFurniture::CreateInfoTree(&tree);
     TFakeTopView view;
     CWallList walls(&view.services, 0.24f, 2.8f, false, 0);
     {
-        TProjectDocument document(app, tree, Views());
+        TProjectDocument document(app, Views());
+        CFurnitureTree &tree = document.Tree();
+        document.ConnectInformation();
         document.SetOwner(Project::TAG_INFTREE, {[&](TMemoryCursor &c) { InfoFurniture::InfoTreeWrite(&tree, c, 0); },
                                                  [&](TMemoryCursor &c, uint32_t, int16_t) { InfoFurniture::InfoTreeRead(&tree, c, 0); }});
         document.SetOwner(Project::TAG_WALLDSC, {[&](TMemoryCursor &c) { walls.Write(c); },

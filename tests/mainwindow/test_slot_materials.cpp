@@ -46,7 +46,7 @@ protected:
         InfoAnalysis::ConnectPanelAnalysis();
         Regime::ConnectSlotEngine();
         scene = std::make_unique<TDocumentScene>();
-        ASSERT_NE(InfoFurniture::CreateInfoTree(scene->Tree.get()), nullptr);
+        ASSERT_NE(InfoFurniture::CreateInfoTree(scene->Tree), nullptr);
     }
     void TearDown() override
     {
@@ -68,7 +68,7 @@ protected:
         auto cursor = InfoFurniture::TMemoryCursor::ForRead(image);
         scene->Tree->ReadObjects(cursor, 0, 6);
         CFurnitureNode *added = scene->Tree->GetNodeAt(0);
-        if (!GetInfoNode(added)) InfoFurniture::AnalyseInfoNode(scene->Tree.get(), added->GetKey());
+        if (!GetInfoNode(added)) InfoFurniture::AnalyseInfoNode(scene->Tree, added->GetKey());
         return added;
     }
     // A board of the plate's thickness whose mesh names the plate.
@@ -137,7 +137,7 @@ TEST_F(SlotMaterials, TheMaterialPageChangesAnAnalysedObjectThroughItsSlots)
     ASSERT_NE(GetInfoNode(leaf)->GetType(), TInfoFurnitureNode::TypePanel);
     ASSERT_EQ(Slot(leaf, 0)->Name(), white);
 
-    ObjectMaterials::TMaterialElements elements(scene->Tree.get(), &scene->App);
+    ObjectMaterials::TMaterialElements elements(scene->Tree, &scene->App);
     scene->Tree->Select(leaf);
     elements.Collect();
     ASSERT_EQ(elements.Count(), 1);

@@ -55,7 +55,7 @@ void TSDIAppForm::WireModelling(QMenu *menu)
     WireText3D(menu);
     WireBoolean();
     CMyD3DApp *app = FD3DApp.get();
-    CFurnitureTree *tree = FFurnitureTree.get();
+    CFurnitureTree *tree = FFurnitureTree;
     TToolPages *pages = FToolPages;
     auto *frame = new TfSmooth(pages);
     pages->AddPage(tcSmooth, frame);
@@ -109,7 +109,7 @@ void TSDIAppForm::WireModelling(QMenu *menu)
 void TSDIAppForm::WireText3D(QMenu *menu)
 {
     CMyD3DApp *app = FD3DApp.get();
-    CFurnitureTree *tree = FFurnitureTree.get();
+    CFurnitureTree *tree = FFurnitureTree;
     TToolPages *pages = FToolPages;
     auto *frame = new TFont3DFrm(pages);
     pages->AddPage(tc3DText, frame);
@@ -140,7 +140,7 @@ void TSDIAppForm::WireText3D(QMenu *menu)
 void TSDIAppForm::WireBoolean()
 {
     CMyD3DApp *app = FD3DApp.get();
-    CFurnitureTree *tree = FFurnitureTree.get();
+    CFurnitureTree *tree = FFurnitureTree;
     auto *frame = new TfBoolOps(FToolPages);
     FToolPages->AddPage(tcBoolean, frame);
     frame->PickTopLevel = [app, tree](int x, int y) -> std::optional<shkaf> {

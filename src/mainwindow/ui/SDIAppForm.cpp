@@ -3,7 +3,6 @@
 #include "mainwindow/ui/SDIAppForm.h"
 #include "controls/ui/MessageBox.h"
 #include "catalogue/CatalogueDatabases.h"
-#include "cupboard/TCupboard.h"
 #include "cupboard/ui/FormPatternCupboard.h"
 
 #include "mainwindow/WindowSettings.h"
@@ -109,7 +108,7 @@ TSDIAppForm::~TSDIAppForm()
     FLongItems.reset();
     UnwireFittings();
     if (FObjectsBrowser) FObjectsBrowser->InsertContext.Anchors = nullptr;
-    FAnchors.reset();
+    FAnchors = nullptr;
     FRooms.reset();  // before the scene and the views it paints into
     FSceneLinks.clear();
     FRulers.reset();
@@ -119,16 +118,14 @@ TSDIAppForm::~TSDIAppForm()
     // The draft window works on the document's drafts.
     delete FDraftWindow;
     FDraftWindow = nullptr;
+    // The document's model goes with it: cabinets, the information tree, the scene tree.
     FDocument.reset();
-    // A living cabinet holds nodes of the information tree: it goes before them.
-    if (FFurnitureTree) TCupboard::DeleteCupboardsOfTree(FFurnitureTree.get());
-    if (FFurnitureTree) InfoFurniture::DeleteInfoTree(FFurnitureTree.get());
+    FFurnitureTree = nullptr;
     if (InfoFurniture::GetInfoProgress() == FInfoTreeProgress.get()) InfoFurniture::SetInfoProgress(nullptr);
     InfoTreeServices().ShowMessage = nullptr;
     InfoAnalysis::DisconnectPanelAnalysis();
     Regime::DisconnectSlotEngine();
     InfoFurniture::DisableInfoTrees();
-    FFurnitureTree.reset();
     if (FD3DApp) FD3DApp->ReleaseEnvironment();
     FDrawPanel->SetApplication(nullptr);
     for (auto &camera : FCameraStore) camera.reset();

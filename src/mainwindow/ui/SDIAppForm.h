@@ -78,8 +78,8 @@ public:
     void LessonMenuClick(const QString &path);
 
     CMyD3DApp *D3DApp() const { return FD3DApp.get(); }
-    CFurnitureTree *FurnitureTree() const { return FFurnitureTree.get(); }
-    Objects::TAnchorsInfo *Anchors() const { return FAnchors.get(); }
+    CFurnitureTree *FurnitureTree() const { return FFurnitureTree; }
+    Objects::TAnchorsInfo *Anchors() const { return FAnchors; }
     Objects::TLongItemPicker *LongItems() const { return FLongItems.get(); }
     TProjectDocument *Document() const { return FDocument.get(); }
     C3DViewHost *DrawPanel() const { return FDrawPanel; }
@@ -327,7 +327,7 @@ private:
     std::array<std::unique_ptr<CCamera>, 4> FCameraStore;
     std::array<CCamera *, 4> FViewCameras{};
     std::unique_ptr<CControler> FControler;
-    std::unique_ptr<CFurnitureTree> FFurnitureTree;
+    CFurnitureTree *FFurnitureTree = nullptr;  // the document's
     std::unique_ptr<TProjectDocument> FDocument;
     std::unique_ptr<SceneClipboard> FSceneClipboard;
     std::unique_ptr<TSceneTreeInput> FSceneInput;
@@ -377,7 +377,7 @@ private:
     Objects::TFrameObjectsFolderTree *FObjectsBrowser = nullptr;
     QAction *BtnRoomCatalogue = nullptr;
     Objects::TFormSelectVariant *FormSelectVariant = nullptr;
-    std::unique_ptr<Objects::TAnchorsInfo> FAnchors;  // the document's anchorings
+    Objects::TAnchorsInfo *FAnchors = nullptr;  // the document's anchorings
     std::unique_ptr<Objects::TLongItemPicker> FLongItems;  // the ends of a worktop's or plinth's run
     Objects::TFormInsertVarLength *FormInsertVarLength = nullptr;
     void mmaInfoScalingClick();

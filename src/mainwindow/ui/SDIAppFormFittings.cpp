@@ -50,9 +50,8 @@ TFasteningFittingsHidden::~TFasteningFittingsHidden() { TMasterFurniture::EndHid
 
 void TSDIAppForm::WireFittings()
 {
-    TMasterFurniture::Connect();
-    TAPatternFurniture::Connect();
-    CFurnitureTree *scene = FFurnitureTree.get();
+    FDocument->ConnectFittings();
+    CFurnitureTree *scene = FFurnitureTree;
     FInput.Host.BeginHideFittings = [scene] {
         TMasterFurniture::BeginHideFittings(InfoFurniture::FindInfoTree(scene), 0);
     };
@@ -67,11 +66,6 @@ void TSDIAppForm::WireFittings()
         TMasterFurniture::EndHideFittings(nullptr);
         for (CFurnitureNode *node : std::vector(scene->Selection())) follow(scene, node);
     };
-    for (Events::TLink &link : TMasterFurniture::ListenTo(*scene)) FSceneLinks.push_back(std::move(link));
-    // A node the tree placed itself (an opened door shown closed for a write) takes its fittings.
-    FSceneLinks.push_back(scene->Notices().NodePlaced.Subscribe([](CFurnitureTree &, CFurnitureNode &node) {
-        if (TInfoFurnitureNode *info = node.GetInfoNode()) TMasterFurniture::UpdateOnNode(info, true);
-    }));
     scene->OnNodeMoved.Connect(new Events::TPEvent<CFurnitureTree *, CFurnitureNode *>::TPrEventFunctor(
         this, kFittingsTag, [follow](CFurnitureTree *tree, CFurnitureNode *node) {
             TMasterFurniture::EndHideFittings(nullptr);
@@ -83,7 +77,7 @@ void TSDIAppForm::WireFittings()
 void TSDIAppForm::UnwireFittings()
 {
     // The fittings and patterns of this document go before its scene.
-    TInfoFurnitureTree *tree = FFurnitureTree ? InfoFurniture::FindInfoTree(FFurnitureTree.get()) : nullptr;
+    TInfoFurnitureTree *tree = FFurnitureTree ? InfoFurniture::FindInfoTree(FFurnitureTree) : nullptr;
     for (TAPatternFurniture *p : std::vector(TAPatternFurniture::Patterns()))
         if (!tree || p->FTree == tree || !p->FTree) delete p;
     for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters()))

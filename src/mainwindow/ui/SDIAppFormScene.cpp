@@ -88,34 +88,32 @@ void TSDIAppForm::BuildScene()
     light.dcvDiffuse = {1 - RoomLightAmbient, 1 - RoomLightAmbient, 1 - RoomLightAmbient, 0};
     FD3DApp->BaseLight = light;
 
-    FFurnitureTree = std::make_unique<CFurnitureTree>(FD3DApp.get());
+    FDocument = std::make_unique<TProjectDocument>(*FD3DApp, FViewCameras);
+    FFurnitureTree = &FDocument->Tree();
     FControler = std::make_unique<CControler>();
     FControler->m_pApp = FD3DApp.get();
     FFurnitureTree->SetController(FControler.get());
-    FD3DApp->SetFurnitureTree(FFurnitureTree.get());
-    FSceneClipboard = std::make_unique<SceneClipboard>(FFurnitureTree.get(), FD3DApp.get());
-    FSceneInput = std::make_unique<TSceneTreeInput>(FFurnitureTree.get());
+    FD3DApp->SetFurnitureTree(FFurnitureTree);
+    FSceneClipboard = std::make_unique<SceneClipboard>(FFurnitureTree, FD3DApp.get());
+    FSceneInput = std::make_unique<TSceneTreeInput>(FFurnitureTree);
     InstallTextureIndex();
     FFurnitureTree->SetHost(&FSceneHost);
-    // Lamps travel with their markers' node images (undo, the planner's buffers) and light first.
-    FSceneLinks.push_back(InstallLampHooks(FD3DApp.get(), FFurnitureTree.get()));
     if (UndoRedo::TCStackUndoRedo *stack = UndoRedo::GetUndoStack()) {
         const auto follow = [this](UndoRedo::TCAUndoRedo *) { UpdateUndoRedoCommands(); };
         stack->OnAfterUndo = stack->OnAfterRedo = stack->OnAfterEndAdd = stack->OnAfterChange = follow;
     }
-    FDocument = std::make_unique<TProjectDocument>(*FD3DApp, *FFurnitureTree, FViewCameras);
     FDocument->CurrentLayout = [this] { return FBars.Layout; };
     FDocument->ApplyLayout = [this](int layout) { ApplyLayout(layout); };
     FDocument->RenderPreview = [this] { return RenderPreview(); };
     FDocument->File.OnMessage = [this](const QString &text) { ShowFileMessage(text); };
     WireInfoTree();
-    FObjectParamDlg->Bind(FD3DApp.get(), FFurnitureTree.get());
+    FObjectParamDlg->Bind(FD3DApp.get(), FFurnitureTree);
     WireInput();
     WireRooms();
     WireObjectsCatalogue();
     WireViewTools();
     WireRender();
-    Regime::InstallRegimeCommands(*this, FD3DApp.get(), FFurnitureTree.get());
+    Regime::InstallRegimeCommands(*this, FD3DApp.get(), FFurnitureTree);
     WireRegimeCommands();
     AdoptToolBarCommands();
     WireTips();

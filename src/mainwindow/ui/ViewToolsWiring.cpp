@@ -68,7 +68,7 @@ struct TGizmoState {
 void TSDIAppForm::WireViewTools()
 {
     CMyD3DApp *app = FD3DApp.get();
-    CFurnitureTree *tree = FFurnitureTree.get();
+    CFurnitureTree *tree = FFurnitureTree;
     WireToolTabRules();
     auto state = std::make_shared<TGizmoState>(app);
     CAxesController *gizmo = &state->Gizmo;
@@ -313,7 +313,7 @@ void TSDIAppForm::SaveViewPicture(const QString &fileName)
     // The picture shows the objects as built: no selection, the panels' seams hidden (their
     // roots in the product regime meanwhile, then in the view's).
     FFurnitureTree->DeselectAll();
-    TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(FFurnitureTree.get());
+    TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(FFurnitureTree);
     if (info) info->HideSharedEdges();
     TScreenshotResult result;
     {
@@ -349,7 +349,7 @@ void TSDIAppForm::ApplyLayoutWithViews(int layout)
 void TSDIAppForm::WireLampTools(QMenu *menu)
 {
     CMyD3DApp *app = FD3DApp.get();
-    CFurnitureTree *tree = FFurnitureTree.get();
+    CFurnitureTree *tree = FFurnitureTree;
     TToolPages *pages = FToolPages;
     auto *properties = new TLightProp([app] { return app; }, pages);
     FLightProp = properties;
@@ -431,7 +431,7 @@ void TSDIAppForm::WireLampTools(QMenu *menu)
 void TSDIAppForm::WireRotator(QMenu *menu)
 {
     CMyD3DApp *app = FD3DApp.get();
-    CFurnitureTree *tree = FFurnitureTree.get();
+    CFurnitureTree *tree = FFurnitureTree;
     TToolPages *pages = FToolPages;
     auto *frame = new TfrmRotator(pages);
     pages->AddPage(ViewTools::tcRotator, frame);

@@ -12,6 +12,7 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoPayloads.h"
+#include "infotree/InfoTree.h"
 #include "objects/ObjectRows.h"
 #include "objects/ObjectTables.h"
 #include "objects/ProductModel.h"
@@ -62,15 +63,41 @@ bool HeldInSeat(CFurnitureTree *tree, const TAnchorsInfo::TFurnitAnchored &a)
 }
 
 // The node sub-block "TAnchorsInfo", served by the document's anchorings.
+// The sub-block "TAnchorsInfo" of every document's nodes: a node's anchorings are those of the
+// document whose scene tree holds it. Registered while a document's anchorings are connected.
 class TBlockMemoryAnchors : public TInfoNodeSubBlock {
 public:
-    explicit TBlockMemoryAnchors(TAnchorsInfo *owner) : TInfoNodeSubBlock(QStringLiteral("TAnchorsInfo")), Owner(owner) {}
+    TBlockMemoryAnchors() : TInfoNodeSubBlock(QStringLiteral("TAnchorsInfo")) {}
     uint32_t Memory(TMemoryCursor *cursor, int mode, uint32_t options) override
     {
-        if (!Node) return 0;
-        return Owner->MemoryNodeBlock(cursor, mode, options, Node->GetKey());
+        TAnchorsInfo *owner = Node ? OwnerOf(Node->GetTree()) : nullptr;
+        return owner ? owner->MemoryNodeBlock(cursor, mode, options, Node->GetKey()) : 0;
     }
-    TAnchorsInfo *Owner;
+    void Join(TAnchorsInfo *owner)
+    {
+        if (Owners.empty()) TInfoFurnitureNode::RegisterSubBlock(this);
+        Owners.push_back(owner);
+    }
+    void Leave(TAnchorsInfo *owner)
+    {
+        std::erase(Owners, owner);
+        if (Owners.empty()) TInfoFurnitureNode::UnregisterSubBlock(this);
+    }
+    static TBlockMemoryAnchors &Get()
+    {
+        static TBlockMemoryAnchors block;
+        return block;
+    }
+
+private:
+    TAnchorsInfo *OwnerOf(const TInfoFurnitureTree *tree) const
+    {
+        const CFurnitureTree *scene = tree ? tree->SceneTree() : nullptr;
+        for (TAnchorsInfo *owner : Owners)
+            if (owner->Tree() == scene) return owner;
+        return nullptr;
+    }
+    std::vector<TAnchorsInfo *> Owners;
 };
 
 // The smallest stored records: the block header of the name, the key and (anchorings) the
@@ -209,8 +236,7 @@ void TAnchorsInfo::Connect()
 {
     if (FConnected) return;
     FConnected = true;
-    FBlock = std::make_unique<TBlockMemoryAnchors>(this);
-    TInfoFurnitureNode::RegisterSubBlock(FBlock.get());
+    TBlockMemoryAnchors::Get().Join(this);
     // The anchorings of an object go with it; the object's own block brings them back when an
     // undo or redo recreates it. A base that goes leaves its anchorings asleep until it comes
     // back (keys are never reused).
@@ -250,7 +276,7 @@ void TAnchorsInfo::Disconnect()
 {
     if (!FConnected) return;
     FConnected = false;
-    TInfoFurnitureNode::UnregisterSubBlock(FBlock.get());
+    TBlockMemoryAnchors::Get().Leave(this);
     FSceneLinks.clear();
 }
 

@@ -158,7 +158,6 @@ private:
     CFurnitureTree *FTree;
     std::vector<std::unique_ptr<TFurnitAnchored>> FAnchored;
     std::vector<THidden> FHidden;
-    std::unique_ptr<TInfoNodeSubBlock> FBlock;
     bool FConnected = false;
     TDBRowObjectProduct *FProduct = nullptr;
     TDBTableAnchors *FRows = nullptr;

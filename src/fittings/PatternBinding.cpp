@@ -179,7 +179,7 @@ uint32_t TPatternFurnitureBinding2::Memory(TMemoryCursor *cursor, int mode, uint
 void TPatternFurnitureBinding::Recount(std::size_t n, TInfoJoint *joint)
 {
     {
-        TSuspend suspend;
+        TSuspend suspend(*this);
         while (FFurnitures.size() > n) {
             const std::size_t i = (FFurnitures.size() - 1) / 2;
             TMasterFurniture *m = FFurnitures[i];

@@ -12,7 +12,6 @@
 
 using namespace InfoFurniture;
 
-int TAPatternFurniture::SuspendedDestroy = 0;
 
 namespace {
 std::vector<TAPatternFurniture *> &Registry()
@@ -48,7 +47,7 @@ TAPatternFurniture::TAPatternFurniture(TInfoFurnitureTree *tree) : FTree(tree)
 TAPatternFurniture::~TAPatternFurniture()
 {
     {
-        TSuspend suspend;
+        TSuspend suspend(*this);
         FLeftFurns.clear();
         FRightFurns.clear();
     }
@@ -81,7 +80,7 @@ bool TAPatternFurniture::Owns(TMasterFurniture *master)
 void TAPatternFurniture::Clear()
 {
     const std::vector<TMasterFurniture *> copy = std::exchange(FFurnitures, {});
-    TSuspend suspend;
+    TSuspend suspend(*this);
     for (TMasterFurniture *m : copy) delete m;
     for (auto *list : {&FLeftFurns, &FRightFurns})
         for (auto &e : *list) {
@@ -128,9 +127,8 @@ TAPatternFurniture *TAPatternFurniture::FindOwner(TMasterFurniture *master)
 
 void TAPatternFurniture::OnFittingDestroyed(TMasterFurniture *master)
 {
-    if (SuspendedDestroy > 0) return;
     // One fitting gone: the pattern goes and leaves its other fittings as ordinary ones.
-    if (TAPatternFurniture *p = FindOwner(master)) delete p;
+    if (TAPatternFurniture *p = FindOwner(master); p && p->FDeletingOwn == 0) delete p;
 }
 
 namespace {

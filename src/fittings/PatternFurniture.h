@@ -76,12 +76,15 @@ protected:
     // letting go.
     virtual std::pair<const TInfoFigure *, const TInfoFigure *> IndexFigures() { return {nullptr, nullptr}; }
     virtual void DropFigures() {}
-    // While above zero the registry ignores fittings that patterns delete themselves.
-    static int SuspendedDestroy;
+    // While a pattern deletes fittings of its own, their going does not take the pattern along.
     struct TSuspend {
-        TSuspend() { ++SuspendedDestroy; }
-        ~TSuspend() { --SuspendedDestroy; }
+        explicit TSuspend(TAPatternFurniture &pattern) : Pattern(pattern) { ++Pattern.FDeletingOwn; }
+        ~TSuspend() { --Pattern.FDeletingOwn; }
+        TSuspend(const TSuspend &) = delete;
+        TSuspend &operator=(const TSuspend &) = delete;
+        TAPatternFurniture &Pattern;
     };
+    int FDeletingOwn = 0;
     // Re-files the pattern however the function it guards ends.
     struct TReindexOnExit {
         TAPatternFurniture *Pattern;

@@ -79,7 +79,7 @@ TInserted InsertParts(CFurnitureTree *tree, const shkaf *object, const Furnit *i
     }
     CFurnitureNode *pending = tree->PendingNode();
     if (pending && GetMouseMode() != MOUSE_MODE_PLACE)
-        if (ISceneInformation *information = tree->Information()) information->Describe(*tree, pending->GetKey());
+        if (ISceneInformation *information = tree->Information()) information->NodeArrived(*tree, pending->GetKey());
     for (CFurnitureNode *node : noted) {
         tree->Select(node);
         if (tree->Controller()) tree->Controller()->AddToSelection(node->GetAbout());
@@ -145,7 +145,7 @@ bool InsertFrom3DS(CFurnitureTree *tree, Furnit *item, uint32_t flags)
     if (!QFile::exists(path))
         path = Paths::ProgramFolder().isEmpty() ? Paths::NativeRelative(path) : Paths::Join(path);
     C3DSLoader loader;
-    if (tree->Host()) loader.ShowMessage = [tree](const QString &text) { tree->Tell(text); };
+    if (tree->SceneHost()) loader.ShowMessage = [tree](const QString &text) { tree->TellUser(text); };
     if (loader.Load(path) != 1) return false;
     InsertObject(tree, loader.Result(), item, flags);
     return true;

@@ -27,5 +27,5 @@ bool IsEditModeActive()
 
 QString GetTexturePath(const CFurnitureTree &tree, const QString &name)
 {
-    return tree.FindTexturePath(name);
+    return tree.FindSceneTexture(name);
 }

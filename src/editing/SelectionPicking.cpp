@@ -19,7 +19,7 @@ int32_t SelectByMesh(CFurnitureTree *tree, _COMPLEXMESH *mesh, const std::vector
     ISelectionController *controller = tree->Controller();
     TPickState &pick = tree->Pick();
     if (object) {
-        if (!tree->IsStandalone(object)) return -1;
+        if (!tree->IsNodeStandalone(object)) return -1;
         if (tree->IsSelected(object)) {
             if (toggle && !(pick.Shift & 0x01)) {
                 tree->Deselect(object);

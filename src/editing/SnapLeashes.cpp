@@ -44,7 +44,7 @@ std::array<QPointF, 8> BoxCorners(CMyD3DApp *app, const CFurnitureAbout *about, 
 bool GuideSource(CFurnitureTree *tree, CFurnitureNode *node)
 {
     if (tree->IsSelected(node)) return false;
-    if (!tree->MayMoveAlone(node) || !tree->IsStandalone(node) || !tree->IsShown(node)) return false;
+    if (!tree->MayMoveAlone(node) || !tree->IsNodeStandalone(node) || !tree->IsNodeShown(node)) return false;
     const auto excluded = [](CFurnitureBrush *b) {
         return b && AsComplexMesh(b->m_pMesh) && AsComplexMesh(b->m_pMesh)->Excluded;
     };

@@ -76,7 +76,7 @@ void RebuildNodeMesh(CFurnitureTree &tree, CFurnitureNode *node, bool keepMateri
     }
     bool visible = true;
     if (engine && old) {
-        visible = tree.IsShown(node);
+        visible = tree.IsNodeShown(node);
         engine->RemoveComplexMesh(old);
     }
     data->m_pMesh = engine ? engine->AddComplexMesh(*data->pData, data->m_uFlags | 5) : nullptr;
@@ -189,7 +189,7 @@ void DrawObjectBox(CMyD3DApp &app, CFurnitureTree &tree, CFurnitureNode *node, c
     if (IsDrawExcluded(tree, node))
         return;
     // A hidden object has no box either.
-    if (!tree.IsShown(node)) return;
+    if (!tree.IsNodeShown(node)) return;
     CFurnitureAbout &about = *node->GetAbout();
     about.UpdateMatrix();
     D3DMATRIX world = about.m_mLocal;

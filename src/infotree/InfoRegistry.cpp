@@ -40,17 +40,17 @@ void OrdinaryMemoryContext()
 // What a scene tree asks of its information: the registry's trees answer for every scene.
 class TSceneInformation final : public ISceneInformation {
 public:
-    void Describe(CFurnitureTree &tree, int32_t key) override { AnalyseInfoNode(&tree, key); }
-    void Forget(CFurnitureTree &tree, int32_t key, bool withChildren) override { RemoveInfoNode(&tree, key, withChildren); }
-    void ForgetAll(CFurnitureTree &tree) override { ClearInfoTree(&tree); }
+    void NodeArrived(CFurnitureTree &tree, int32_t key) override { AnalyseInfoNode(&tree, key); }
+    void NodeLeaving(CFurnitureTree &tree, int32_t key, bool withChildren) override { RemoveInfoNode(&tree, key, withChildren); }
+    void TreeEmptying(CFurnitureTree &tree) override { ClearInfoTree(&tree); }
     void TreeGoing(CFurnitureTree &tree) override { DeleteInfoTree(&tree); }
     // The scene asks for the joints of objects it changed; the panel analysis answers when connected.
-    void PlaceChanged(TInfoFurnitureNode *info) override
+    void NodeRegrouped(TInfoFurnitureNode *info) override
     {
         if (const auto &analyse = InfoTreeServices().AnalyseChangedObjectJoints) analyse(info);
     }
-    void Pause() override { SuspendInfoTrees(); }
-    void Resume() override { ResumeInfoTrees(); }
+    void HoldArrivals() override { SuspendInfoTrees(); }
+    void ReleaseArrivals() override { ResumeInfoTrees(); }
     // The views are drawn also for a scene tree that has no information tree (yet).
     void MoveStarted(CFurnitureTree &scene) override
     {
@@ -62,9 +62,9 @@ public:
         if (TInfoFurnitureTree *info = FindInfoTree(&scene)) info->AfterMoveEnd(true);
         else if (ISceneEngine *engine = scene.Engine()) engine->RequestRender();
     }
-    bool IsShown(TInfoFurnitureNode *info) const override { return info->IsVisible(); }
-    bool IsGroup(TInfoFurnitureNode *info) const override { return info->IsGroup(); }
-    bool IsStandalone(TInfoFurnitureNode *info) const override { return info->IsStandalone(); }
+    bool ShowsNode(TInfoFurnitureNode *info) const override { return info->IsVisible(); }
+    bool IsGroupNode(TInfoFurnitureNode *info) const override { return info->IsGroup(); }
+    bool IsStandaloneNode(TInfoFurnitureNode *info) const override { return info->IsStandalone(); }
     uint32_t MemoryImage(CFurnitureTree &scene, TMemoryCursor *cursor, int mode, uint32_t options) override
     {
         if (mode == MEMORY_COUNT) return static_cast<uint32_t>(InfoTreeStreamSize(&scene, options));

@@ -68,7 +68,7 @@ TProjectDocument::TProjectDocument(CMyD3DApp &app, const std::array<CCamera *, 4
     Order.Clear();
     WireOwners();
     // Lamps travel with their markers' node images (undo, the planner's buffers) and light first.
-    Keep(InstallLampHooks(&app, &FTree));
+    KeepLink(InstallLampHooks(&app, &FTree));
 }
 
 TProjectDocument::~TProjectDocument()
@@ -96,16 +96,16 @@ TInfoFurnitureTree *TProjectDocument::ConnectInformation() { return InfoFurnitur
 
 void TProjectDocument::ConnectCabinets()
 {
-    for (Events::TLink &link : Cupboard::ConnectCupboards(&FTree)) Keep(std::move(link));
+    for (Events::TLink &link : Cupboard::ConnectCupboards(&FTree)) KeepLink(std::move(link));
 }
 
 void TProjectDocument::ConnectFittings()
 {
     TMasterFurniture::Connect();
     TAPatternFurniture::Connect();
-    for (Events::TLink &link : TMasterFurniture::ListenTo(FTree)) Keep(std::move(link));
+    for (Events::TLink &link : TMasterFurniture::ListenTo(FTree)) KeepLink(std::move(link));
     // A node the tree placed itself (an opened door shown closed for a write) takes its fittings.
-    Keep(FTree.Notices().NodePlaced.Subscribe([](CFurnitureTree &, CFurnitureNode &node) {
+    KeepLink(FTree.Notices().NodePlaced.Subscribe([](CFurnitureTree &, CFurnitureNode &node) {
         if (TInfoFurnitureNode *info = node.GetInfoNode()) TMasterFurniture::UpdateOnNode(info, true);
     }));
 }

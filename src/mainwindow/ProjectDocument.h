@@ -38,7 +38,7 @@ public:
     ~TProjectDocument();
     TProjectDocument &operator=(const TProjectDocument &) = delete;
 
-    CFurnitureTree &Tree() const { return FTree; }
+    CFurnitureTree &DocumentTree() const { return FTree; }
     // The model over the tree, connected where the subsystems are wired: the information tree
     // (made when the process mirrors its scenes), the cabinets, the fittings, the anchorings.
     TInfoFurnitureTree *ConnectInformation();
@@ -47,7 +47,7 @@ public:
     Objects::TAnchorsInfo &ConnectAnchors();
     Objects::TAnchorsInfo *Anchors() const { return FAnchors.get(); }
     // Keeps a subscription to the tree for as long as the document lives.
-    void Keep(Events::TLink link) { FLinks.push_back(std::move(link)); }
+    void KeepLink(Events::TLink link) { FLinks.push_back(std::move(link)); }
 
     Project::TProjectFile File;
     Project::TOrderInfo Order;

@@ -214,10 +214,10 @@ void CFurnitureTree::DeleteNode(CFurnitureNode *node)
     while (top && top != node) top = top->GetNext();
     if (!node || !top) return;
     if (m_pControler) m_pControler->RemoveFromSelection(node->GetAbout());
-    RemoveNodes({node->GetKey()}, true);
+    RemoveTopNodes({node->GetKey()}, true);
 }
 
-void CFurnitureTree::RemoveNodes(const std::vector<int32_t> &keys, bool recorded)
+void CFurnitureTree::RemoveTopNodes(const std::vector<int32_t> &keys, bool recorded)
 {
     // Every named node's undo step is made while all it depends on still stands.
     std::vector<int32_t> named;
@@ -244,7 +244,7 @@ void CFurnitureTree::RemoveWithInfoAndMeshes(int32_t key)
     // What went with an earlier node of the removal is no longer there.
     CFurnitureNode *node = FindNodeByKey(key);
     if (!node) return;
-    if (m_pInformation) m_pInformation->Forget(*this, key, true);
+    if (m_pInformation) m_pInformation->NodeLeaving(*this, key, true);
     ReleaseMeshes({node});
     Remove(node, true);
 }
@@ -255,13 +255,13 @@ void CFurnitureTree::DeleteSelected()
     std::vector<int32_t> keys;
     for (int i = 0; i < Count(); ++i)
         if (IsSelectedAt(i)) keys.push_back(GetNodeAt(i)->GetKey());
-    RemoveNodes(keys, true);
+    RemoveTopNodes(keys, true);
 }
 
 void CFurnitureTree::DeleteAll()
 {
     m_Notices.TreeClearing.Fire(*this);
-    if (m_pInformation) m_pInformation->ForgetAll(*this);
+    if (m_pInformation) m_pInformation->TreeEmptying(*this);
     // The controller lets go of the selection while its objects still exist: letting go
     // writes the pending placement back into them.
     if (m_pControler) m_pControler->Select(nullptr);
@@ -332,7 +332,7 @@ void CFurnitureTree::UpdateNodeBounds(CFurnitureNode *node)
     }
     // A node without an information node counts as visible (trees without an information tree).
     CFurnitureNode *first = node->GetChild();
-    while (first && !IsShown(first)) first = first->GetNext();
+    while (first && !IsNodeShown(first)) first = first->GetNext();
     if (!first) return;
     UpdateNodeBounds(first);
     CFurnitureAbout *firstAbout = first->GetAbout();
@@ -346,7 +346,7 @@ void CFurnitureTree::UpdateNodeBounds(CFurnitureNode *node)
     scratch->m_vPivot = {(lo.x + hi.x) / 2, lo.y, (lo.z + hi.z) / 2};
     for (CFurnitureNode *sibling = first->GetNext(); sibling; sibling = sibling->GetNext()) {
         UpdateNodeBounds(sibling);
-        if (!m_pEngine || IsShown(sibling))
+        if (!m_pEngine || IsNodeShown(sibling))
             scratch = CFurnitureAbout::Combine(*scratch, *sibling->GetAbout());
     }
     about->m_vMin = scratch->m_vMin;
@@ -460,9 +460,9 @@ CRootNode *CFurnitureTree::Group()
     }
     ColourLeaves(group, about->m_vColour, false);
     about->m_Product.name = NextFreeName();
-    if (m_pInformation) m_pInformation->Describe(*this, group->GetKey());
+    if (m_pInformation) m_pInformation->NodeArrived(*this, group->GetKey());
     AddUndoNodeCreated(4, group, 3);
-    if (group->GetInfoNode() && m_pInformation) m_pInformation->PlaceChanged(group->GetInfoNode());
+    if (group->GetInfoNode() && m_pInformation) m_pInformation->NodeRegrouped(group->GetInfoNode());
     OnGroup.Fire(this, group);
     return group;
 }
@@ -477,7 +477,7 @@ void CFurnitureTree::Ungroup()
     // Every group is checked before any changes, so a refusal leaves the tree untouched.
     for (CRootNode *group : groups) {
         if (!group->GetAbout()->m_Product.article.isEmpty()) {
-            Tell(TranslateText(QStringLiteral("Невозможно разгруппировать объект каталога")));
+            TellUser(TranslateText(QStringLiteral("Невозможно разгруппировать объект каталога")));
             return;
         }
     }
@@ -485,7 +485,7 @@ void CFurnitureTree::Ungroup()
     m_Notices.GroupsDissolving.Fire(*this);
     for (CRootNode *group : groups) {
         AddUndoNodeDestroyed(5, group, 5);
-        if (m_pInformation) m_pInformation->Forget(*this, group->GetKey(), false);
+        if (m_pInformation) m_pInformation->NodeLeaving(*this, group->GetKey(), false);
         CFurnitureAbout *groupAbout = group->GetAbout();
         groupAbout->UpdateMatrix();
         const D3DMATRIX m = groupAbout->m_mLocal;
@@ -495,7 +495,7 @@ void CFurnitureTree::Ungroup()
             ApplyMatrixToAbout(m, about);
             about->UpdateMatrix();
             ColourLeaves(child, about->m_vColour, false);
-            if (child->GetInfoNode() && m_pInformation) m_pInformation->PlaceChanged(child->GetInfoNode());
+            if (child->GetInfoNode() && m_pInformation) m_pInformation->NodeRegrouped(child->GetInfoNode());
         }
     }
     CHierarchyTree::Ungroup();

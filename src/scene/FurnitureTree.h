@@ -85,27 +85,27 @@ public:
     // connect; neither is owned).
     ISceneInformation *Information() const { return m_pInformation; }
     void SetInformation(ISceneInformation *information) { m_pInformation = information; }
-    ISceneHost *Host() const { return m_pHost; }
-    void SetHost(ISceneHost *host) { m_pHost = host; }
+    ISceneHost *SceneHost() const { return m_pHost; }
+    void SetSceneHost(ISceneHost *host) { m_pHost = host; }
     // The owner of a named chunk of the tree's images, held as long as the link returned (a
     // later owner of the same name takes over); a chunk without one has its empty form.
     [[nodiscard]] Events::TLink OwnChunk(std::string name, std::unique_ptr<ISceneChunkOwner> owner);
     ISceneChunkOwner *ChunkOwner(std::string_view name) const;
     // How a node's information shows it: without information it is shown, standalone, no group.
-    bool IsShown(const CFurnitureNode *node) const
+    bool IsNodeShown(const CFurnitureNode *node) const
     {
         TInfoFurnitureNode *info = node->GetInfoNode();
-        return !info || !m_pInformation || m_pInformation->IsShown(info);
+        return !info || !m_pInformation || m_pInformation->ShowsNode(info);
     }
-    bool IsStandalone(const CFurnitureNode *node) const
+    bool IsNodeStandalone(const CFurnitureNode *node) const
     {
         TInfoFurnitureNode *info = node->GetInfoNode();
-        return !info || !m_pInformation || m_pInformation->IsStandalone(info);
+        return !info || !m_pInformation || m_pInformation->IsStandaloneNode(info);
     }
-    bool IsInfoGroup(const CFurnitureNode *node) const
+    bool IsInformationGroup(const CFurnitureNode *node) const
     {
         TInfoFurnitureNode *info = node->GetInfoNode();
-        return info && m_pInformation && m_pInformation->IsGroup(info);
+        return info && m_pInformation && m_pInformation->IsGroupNode(info);
     }
     // Whether a top-level node may move by itself (no listener refuses).
     bool MayMoveAlone(CFurnitureNode *node) { return !node || !m_Notices.MayMoveAlone.Fire(*this, *node); }
@@ -113,21 +113,21 @@ public:
     bool OtherLayerSelected() { return m_Notices.OtherLayerSelected.Fire(*this); }
     void DeselectOtherLayers() { m_Notices.OtherLayersDeselect.Fire(*this); }
     // The host's message, texture look-up and mesh editor (nothing, "-1", no without a host).
-    void Tell(const QString &text) const
+    void TellUser(const QString &text) const
     {
-        if (m_pHost) m_pHost->ShowMessage(text);
+        if (m_pHost) m_pHost->ShowSceneMessage(text);
     }
-    QString FindTexturePath(const QString &name) const { return m_pHost ? m_pHost->FindTexturePath(name) : QStringLiteral("-1"); }
+    QString FindSceneTexture(const QString &name) const { return m_pHost ? m_pHost->FindSceneTexture(name) : QStringLiteral("-1"); }
     bool MeshEditingActive() const { return m_pHost && m_pHost->MeshEditingActive(); }
     // Holds the describing of read nodes back for a scope.
     struct TInformationPaused {
         explicit TInformationPaused(const CFurnitureTree &tree) : Information(tree.m_pInformation)
         {
-            if (Information) Information->Pause();
+            if (Information) Information->HoldArrivals();
         }
         ~TInformationPaused()
         {
-            if (Information) Information->Resume();
+            if (Information) Information->ReleaseArrivals();
         }
         TInformationPaused(const TInformationPaused &) = delete;
         TInformationPaused &operator=(const TInformationPaused &) = delete;
@@ -176,7 +176,7 @@ public:
     // Removes top-level nodes by key with what listeners of NodesRemoving add to them: each with
     // its information and the engine meshes of its leaves; the named ones leave an undo step when
     // `recorded`. A key no top-level node bears is passed over.
-    void RemoveNodes(const std::vector<int32_t> &keys, bool recorded);
+    void RemoveTopNodes(const std::vector<int32_t> &keys, bool recorded);
     // Removes a top-level node by key with its information node and the engine meshes of its
     // leaves, without undo and without telling (nothing when no node bears the key).
     void RemoveWithInfoAndMeshes(int32_t key);

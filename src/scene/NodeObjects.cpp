@@ -25,7 +25,7 @@ bool SameNameLatinCase(const QString &a, const QString &b)
 
 bool Visible(const CFurnitureTree &tree, CFurnitureNode *node)
 {
-    return tree.IsShown(node);
+    return tree.IsNodeShown(node);
 }
 
 bool HasUndefinedPosition(CFurnitureNode *node)

@@ -148,7 +148,7 @@ bool CFurnitureTree::Filtered(CFurnitureNode *node, uint32_t options) const
     if ((options & SkipInternal) && node->GetAbout()->m_Product.name.startsWith(QChar(10))) return true;
     if (options & SkipHidden) {
         if (ISceneMesh *mesh = MeshOf(node); mesh && mesh->Hidden()) return true;
-        if (IsInfoGroup(node) && !IsShown(node)) return true;
+        if (IsInformationGroup(node) && !IsNodeShown(node)) return true;
     }
     return false;
 }
@@ -444,7 +444,7 @@ CFurnitureNode *CFurnitureTree::ReadNode(TMemoryCursor &cursor, uint32_t options
                     content->m_pMesh->SetMaterialRecord(i, record);
             }
         }
-        if (m_pInformation) m_pInformation->Describe(*this, node->GetKey());
+        if (m_pInformation) m_pInformation->NodeArrived(*this, node->GetKey());
     } else {
         auto *group = new CRootNode(nullptr);
         node = group;
@@ -464,7 +464,7 @@ CFurnitureNode *CFurnitureTree::ReadNode(TMemoryCursor &cursor, uint32_t options
                 if (CFurnitureBrush *b = it.GetBrush(); b && b->m_pMesh) m_pEngine->SetMeshColour(b->m_pMesh, c.x, c.y, c.z);
         cursor.Skip(4);
         m_pLastReadNode = node;
-        if (m_pInformation) m_pInformation->Describe(*this, node->GetKey());
+        if (m_pInformation) m_pInformation->NodeArrived(*this, node->GetKey());
     }
 
     m_ReadList.push_back(node);
@@ -590,7 +590,7 @@ uint32_t CFurnitureTree::MemoryNode(CFurnitureNode *&node, TMemoryCursor *cursor
     NK_CHECK_TEXT(m_pLastReadNode != nullptr, "pNode");
     node = m_pLastReadNode;
     for (CFurnitureNode *n = m_pFirst; n; n = n->GetNext()) {
-        if (n->GetInfoNode() && IsStandalone(n) && !n->GetAbout()->m_Product.name.startsWith(QChar(10))) {
+        if (n->GetInfoNode() && IsNodeStandalone(n) && !n->GetAbout()->m_Product.name.startsWith(QChar(10))) {
             node = n;
             break;
         }

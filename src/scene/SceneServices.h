@@ -19,25 +19,25 @@ class ISceneInformation {
 public:
     virtual ~ISceneInformation() = default;
     // A node of the tree came (read, grouped): its information is made.
-    virtual void Describe(CFurnitureTree &tree, int32_t key) = 0;
+    virtual void NodeArrived(CFurnitureTree &tree, int32_t key) = 0;
     // A node is about to go: its information goes (with its children's, or alone when a group
     // is dissolved and its children stay).
-    virtual void Forget(CFurnitureTree &tree, int32_t key, bool withChildren) = 0;
+    virtual void NodeLeaving(CFurnitureTree &tree, int32_t key, bool withChildren) = 0;
     // The tree is about to be emptied; the tree itself goes.
-    virtual void ForgetAll(CFurnitureTree &tree) = 0;
+    virtual void TreeEmptying(CFurnitureTree &tree) = 0;
     virtual void TreeGoing(CFurnitureTree &tree) = 0;
     // A node joined a group or left one: what its information draws from its place is made anew.
-    virtual void PlaceChanged(TInfoFurnitureNode *info) = 0;
+    virtual void NodeRegrouped(TInfoFurnitureNode *info) = 0;
     // Reads that describe their nodes themselves hold the describing back, nested.
-    virtual void Pause() = 0;
-    virtual void Resume() = 0;
+    virtual void HoldArrivals() = 0;
+    virtual void ReleaseArrivals() = 0;
     // The selection starts moving under the mouse (a press) and stops (the release): the views
     // are drawn.
     virtual void MoveStarted(CFurnitureTree &tree) = 0;
     virtual void MoveFinished(CFurnitureTree &tree) = 0;
-    virtual bool IsShown(TInfoFurnitureNode *info) const = 0;
-    virtual bool IsGroup(TInfoFurnitureNode *info) const = 0;
-    virtual bool IsStandalone(TInfoFurnitureNode *info) const = 0;
+    virtual bool ShowsNode(TInfoFurnitureNode *info) const = 0;
+    virtual bool IsGroupNode(TInfoFurnitureNode *info) const = 0;
+    virtual bool IsStandaloneNode(TInfoFurnitureNode *info) const = 0;
     // The INFTREE image of the tree (byte present, int32 size, block): counts, writes or reads.
     virtual uint32_t MemoryImage(CFurnitureTree &tree, InfoFurniture::TMemoryCursor *cursor, int mode,
                                  uint32_t option) = 0;

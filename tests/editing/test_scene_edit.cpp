@@ -520,12 +520,12 @@ TEST_F(SceneEdit, WhileTheMeshEditorHasTheMouseTheTreeLeavesItAlone)
     struct TMeshEditingHost : ISceneHost {
         bool &Editing;
         explicit TMeshEditingHost(bool &editing) : Editing(editing) {}
-        void ShowMessage(const QString &) override {}
-        QString FindTexturePath(const QString &) override { return QStringLiteral("-1"); }
+        void ShowSceneMessage(const QString &) override {}
+        QString FindSceneTexture(const QString &) override { return QStringLiteral("-1"); }
         bool MeshEditingActive() override { return Editing; }
         void ReadProgress(std::size_t) override {}
     } host(editing);
-    tree->SetHost(&host);
+    tree->SetSceneHost(&host);
     SetMouseMode(5, 0);
     const QPoint p = Screen(Centre(a));
     EXPECT_FALSE(OnMouseDown(tree.get(), 0, SS_LEFT, p.x(), p.y()));
@@ -537,7 +537,7 @@ TEST_F(SceneEdit, WhileTheMeshEditorHasTheMouseTheTreeLeavesItAlone)
     EXPECT_TRUE(OnMouseDown(tree.get(), 0, SS_LEFT, p.x(), p.y()));
     EXPECT_TRUE(OnMouseUp(tree.get(), 0, 0, p.x(), p.y()));
     EXPECT_FALSE(tree->Selection().empty());
-    tree->SetHost(nullptr);
+    tree->SetSceneHost(nullptr);
 }
 
 // Placing in a top view with snapping to objects: the guides of what stands still are made when

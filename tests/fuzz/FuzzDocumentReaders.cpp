@@ -93,7 +93,7 @@ void WholeDocument(const uint8_t *data, std::size_t size)
     CWallList walls(&view.services, 0.24f, 2.8f, false, 0);
     {
         TProjectDocument document(app, Views());
-        CFurnitureTree &tree = document.Tree();
+        CFurnitureTree &tree = document.DocumentTree();
         document.ConnectInformation();
         document.SetOwner(Project::TAG_INFTREE, {[&](TMemoryCursor &c) { InfoFurniture::InfoTreeWrite(&tree, c, 0); },
                                                  [&](TMemoryCursor &c, uint32_t, int16_t) { InfoFurniture::InfoTreeRead(&tree, c, 0); }});

@@ -111,7 +111,7 @@ void DocumentLoad(const uint8_t *data, std::size_t size)
         }
     }
     TProjectDocument document(app, views);
-    CFurnitureTree &tree = document.Tree();
+    CFurnitureTree &tree = document.DocumentTree();
     Refusable([&] { document.LoadImage(Bytes(data, size)); });
     WriteBack(tree);
     Refusable([&] { document.File.WriteImage(); });

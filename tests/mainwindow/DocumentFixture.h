@@ -29,7 +29,7 @@ struct TDocumentScene {
             App.SetViewCamera(i, cameras[i]);
         }
         Doc = std::make_unique<TProjectDocument>(App, cameras);
-        Tree = &Doc->Tree();
+        Tree = &Doc->DocumentTree();
     }
     ~TDocumentScene()
     {

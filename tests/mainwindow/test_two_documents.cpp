@@ -2,6 +2,7 @@
 // scene tree, so a deletion in one leaves the other's alone, and a document that goes takes
 // nothing of the other's answers with it.
 #include "BoardMeshes.h"
+#include "CupboardTestUtil.h"
 #include "DocumentFixture.h"
 #include "FittingRows.h"
 
@@ -110,12 +111,7 @@ class TwoDocuments : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_mainwindow";
-            static char *argv[] = {name, nullptr};
-            new QCoreApplication(argc, argv);
-        }
+        EnsureTestApplication<QCoreApplication>("test_mainwindow");
         Db = std::make_unique<Catalogue::TCatalogueDatabases>(Dir.path());
         Db->Open();
         Fittings::FittingCatalogue().Tables = Db.get();

@@ -13,8 +13,8 @@ namespace {
 // A host that keeps the last message.
 struct TTreeTestMessageHost : ISceneHost {
     explicit TTreeTestMessageHost(QString &shown) : Shown(shown) {}
-    void ShowMessage(const QString &text) override { Shown = text; }
-    QString FindTexturePath(const QString &) override { return QStringLiteral("-1"); }
+    void ShowSceneMessage(const QString &text) override { Shown = text; }
+    QString FindSceneTexture(const QString &) override { return QStringLiteral("-1"); }
     bool MeshEditingActive() override { return false; }
     void ReadProgress(std::size_t) override {}
     QString &Shown;
@@ -311,7 +311,7 @@ TEST(SceneTree, UngroupChecksEveryGroupBeforeChangingAny)
         CFurnitureTree tree;
         QString shown;
         TTreeTestMessageHost host(shown);
-        tree.SetHost(&host);
+        tree.SetSceneHost(&host);
         CDataNode *a = AddLeaf(tree), *b = AddLeaf(tree, 2, 3), *c = AddLeaf(tree), *d = AddLeaf(tree);
         tree.Select(a);
         tree.Select(b);

@@ -9,17 +9,17 @@ class TSceneInformationStub : public ISceneInformation {
 public:
     std::function<bool(TInfoFurnitureNode *)> Shown;
 
-    void Describe(CFurnitureTree &, int32_t) override {}
-    void Forget(CFurnitureTree &, int32_t, bool) override {}
-    void ForgetAll(CFurnitureTree &) override {}
+    void NodeArrived(CFurnitureTree &, int32_t) override {}
+    void NodeLeaving(CFurnitureTree &, int32_t, bool) override {}
+    void TreeEmptying(CFurnitureTree &) override {}
     void TreeGoing(CFurnitureTree &) override {}
-    void PlaceChanged(TInfoFurnitureNode *) override {}
-    void Pause() override {}
-    void Resume() override {}
+    void NodeRegrouped(TInfoFurnitureNode *) override {}
+    void HoldArrivals() override {}
+    void ReleaseArrivals() override {}
     void MoveStarted(CFurnitureTree &) override {}
     void MoveFinished(CFurnitureTree &) override {}
-    bool IsShown(TInfoFurnitureNode *info) const override { return !Shown || Shown(info); }
-    bool IsGroup(TInfoFurnitureNode *) const override { return false; }
-    bool IsStandalone(TInfoFurnitureNode *) const override { return true; }
+    bool ShowsNode(TInfoFurnitureNode *info) const override { return !Shown || Shown(info); }
+    bool IsGroupNode(TInfoFurnitureNode *) const override { return false; }
+    bool IsStandaloneNode(TInfoFurnitureNode *) const override { return true; }
     uint32_t MemoryImage(CFurnitureTree &, InfoFurniture::TMemoryCursor *, int, uint32_t) override { return 0; }
 };

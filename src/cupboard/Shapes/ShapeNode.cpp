@@ -46,7 +46,7 @@ void TMasterShape::CreateNode()
         CFurnitureNode *leaf = scene->GetNodeAt(0);
         node = leaf ? FTree->FindNode(leaf->GetKey()) : nullptr;
         if (ISceneInformation *information = scene->Information(); leaf && !node && information) {
-            information->Describe(*scene, leaf->GetKey());
+            information->NodeArrived(*scene, leaf->GetKey());
             node = FTree->FindNode(leaf->GetKey());
         }
     }

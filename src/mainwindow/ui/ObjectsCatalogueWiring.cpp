@@ -138,7 +138,7 @@ void TSDIAppForm::WireObjectsCatalogue()
             form->ToggleGlobalLight = [this] { mmaGlobalLightClick(); };
             CFurnitureTree *tree = FFurnitureTree;
             form->FindTexture = [tree](const QString &name) {
-                const QString path = tree->FindTexturePath(name);
+                const QString path = tree->FindSceneTexture(name);
                 return path == QStringLiteral("-1") ? QString() : path;
             };
         }

@@ -102,7 +102,7 @@ TSDIAppForm::~TSDIAppForm()
     Settings::GetSettings()->OnChange.Disconnect(this, &TSDIAppForm::UpdateVirtualLightCommand);
     if (UndoRedo::TCStackUndoRedo *stack = UndoRedo::GetUndoStack())
         stack->OnAfterUndo = stack->OnAfterRedo = stack->OnAfterEndAdd = stack->OnAfterChange = nullptr;
-    if (FFurnitureTree) FFurnitureTree->SetHost(nullptr);
+    if (FFurnitureTree) FFurnitureTree->SetSceneHost(nullptr);
     if (FrameInfoTree1) FrameInfoTree1->SetTree(nullptr);
     RefreshObjectListFrom(nullptr);
     UnwireWorkModes();

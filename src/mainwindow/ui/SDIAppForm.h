@@ -316,8 +316,8 @@ private:
     class TSceneHost final : public ISceneHost {
     public:
         explicit TSceneHost(TSDIAppForm &form) : FForm(form) {}
-        void ShowMessage(const QString &text) override;
-        QString FindTexturePath(const QString &name) override;
+        void ShowSceneMessage(const QString &text) override;
+        QString FindSceneTexture(const QString &name) override;
         bool MeshEditingActive() override;
         void ReadProgress(std::size_t bytesRead) override;
 

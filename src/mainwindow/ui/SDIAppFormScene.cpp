@@ -46,12 +46,12 @@ constexpr float RoomLightAmbient = 0.4f;
 }
 
 // The scene's messages (a model that cannot be read, a group that cannot be undone).
-void TSDIAppForm::TSceneHost::ShowMessage(const QString &text)
+void TSDIAppForm::TSceneHost::ShowSceneMessage(const QString &text)
 {
     ::ShowMessage(&FForm, QMessageBox::Warning, TranslateText(QStringLiteral("Ошибка")), text);
 }
 
-QString TSDIAppForm::TSceneHost::FindTexturePath(const QString &name) { return TextureIndex().FindTexturePath(name); }
+QString TSDIAppForm::TSceneHost::FindSceneTexture(const QString &name) { return TextureIndex().FindTexturePath(name); }
 
 bool TSDIAppForm::TSceneHost::MeshEditingActive()
 {
@@ -89,7 +89,7 @@ void TSDIAppForm::BuildScene()
     FD3DApp->BaseLight = light;
 
     FDocument = std::make_unique<TProjectDocument>(*FD3DApp, FViewCameras);
-    FFurnitureTree = &FDocument->Tree();
+    FFurnitureTree = &FDocument->DocumentTree();
     FControler = std::make_unique<CControler>();
     FControler->m_pApp = FD3DApp.get();
     FFurnitureTree->SetController(FControler.get());
@@ -97,7 +97,7 @@ void TSDIAppForm::BuildScene()
     FSceneClipboard = std::make_unique<SceneClipboard>(FFurnitureTree, FD3DApp.get());
     FSceneInput = std::make_unique<TSceneTreeInput>(FFurnitureTree);
     InstallTextureIndex();
-    FFurnitureTree->SetHost(&FSceneHost);
+    FFurnitureTree->SetSceneHost(&FSceneHost);
     if (UndoRedo::TCStackUndoRedo *stack = UndoRedo::GetUndoStack()) {
         const auto follow = [this](UndoRedo::TCAUndoRedo *) { UpdateUndoRedoCommands(); };
         stack->OnAfterUndo = stack->OnAfterRedo = stack->OnAfterEndAdd = stack->OnAfterChange = follow;

@@ -179,17 +179,14 @@ void TMasterFurniture::DeleteObject()
 {
     if (!FNode && FNodeKey >= 0 && FTree) FNode = FTree->FindNode(FNodeKey);
     if (!FNode) return;
-    // The master's own records bring the object back; the scene records nothing of it.
-    const bool recording = UndoRedo::IsKindEnabled(3);
-    UndoRedo::DisableKind(3);
     ++FLockCount;
     TInfoFurnitureNode *node = FNode;
     FNode = nullptr;
     node->SetVisible(false);
+    // The master's own records bring the object back: the scene records nothing of it.
     if (CFurnitureNode *engine = node->GetEngineNode(); engine && FTree && FTree->SceneTree())
-        FTree->SceneTree()->DeleteNode(engine);
+        FTree->SceneTree()->DeleteNode(engine, false);
     --FLockCount;
-    if (recording) UndoRedo::EnableKind(3);
 }
 
 void TMasterFurniture::ClearSegments() { FSegments.clear(); }

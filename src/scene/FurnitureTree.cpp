@@ -206,15 +206,23 @@ void CFurnitureTree::CancelPendingInsert()
     DeleteNode(pending);
 }
 
-void CFurnitureTree::DeleteNode(CFurnitureNode *node)
+CFurnitureNode *CFurnitureTree::TopNodeByKey(int32_t key) const
 {
-    // Only a top-level node is deleted. A top-level node lies in no other's subtree, so the top
-    // chain alone answers, without walking every earlier object (a dissolve deletes many boards).
+    // A top-level node lies in no other's subtree, so the top chain alone answers, without
+    // walking every earlier object (a dissolve deletes many boards).
+    CFurnitureNode *top = m_pFirst;
+    while (top && top->GetKey() != key) top = top->GetNext();
+    return top;
+}
+
+void CFurnitureTree::DeleteNode(CFurnitureNode *node, bool recorded)
+{
+    // Only a top-level node is deleted.
     CFurnitureNode *top = m_pFirst;
     while (top && top != node) top = top->GetNext();
     if (!node || !top) return;
     if (m_pControler) m_pControler->RemoveFromSelection(node->GetAbout());
-    RemoveTopNodes({node->GetKey()}, true);
+    RemoveTopNodes({node->GetKey()}, recorded);
 }
 
 void CFurnitureTree::RemoveTopNodes(const std::vector<int32_t> &keys, bool recorded)
@@ -222,7 +230,7 @@ void CFurnitureTree::RemoveTopNodes(const std::vector<int32_t> &keys, bool recor
     // Every named node's undo step is made while all it depends on still stands.
     std::vector<int32_t> named;
     for (int32_t key : keys) {
-        CFurnitureNode *node = FindNodeByKey(key);
+        CFurnitureNode *node = TopNodeByKey(key);
         if (!node) continue;
         named.push_back(key);
         if (recorded) AddUndoNodeDestroyed(3, node, WholeNode);
@@ -235,7 +243,8 @@ void CFurnitureTree::RemoveTopNodes(const std::vector<int32_t> &keys, bool recor
         told = removal.Keys().size();
         m_Notices.NodesRemoving.Fire(*this, round, removal);
     }
-    for (int32_t key : removal.Keys()) RemoveWithInfoAndMeshes(key);
+    for (int32_t key : removal.Keys())
+        if (TopNodeByKey(key)) RemoveWithInfoAndMeshes(key);
     m_Notices.NodesRemoved.Fire(*this, removal.Keys());
 }
 

@@ -170,7 +170,9 @@ public:
 
     // -- deleting
     void CancelPendingInsert();
-    void DeleteNode(CFurnitureNode *node);
+    // A top-level node and what goes with it; `recorded`: with an undo step of its own (an owner
+    // that brings the node back itself deletes it unrecorded).
+    void DeleteNode(CFurnitureNode *node, bool recorded = true);
     void DeleteSelected();
     void DeleteAll();
     // Removes top-level nodes by key with what listeners of NodesRemoving add to them: each with
@@ -285,6 +287,7 @@ private:
     void BeginMotionHandler(CFurnitureTree *tree);
     void EndMotionHandler(CFurnitureTree *tree);
     bool PassesTopFilter(CFurnitureNode *node, uint32_t options) const;
+    CFurnitureNode *TopNodeByKey(int32_t key) const;
     bool Filtered(CFurnitureNode *node, uint32_t options) const;
     void ApplyMatrixFrom(CFurnitureNode *node, const D3DMATRIX *parent);
     // What one read of an image keeps while it walks the nodes.

@@ -59,6 +59,28 @@ TEST(SceneNotices, ARemovalTakesWhatListenersAddRoundByRoundAndRecordsOnlyTheNam
     UndoRedo::DestroyUndoStack();
 }
 
+// An owner that brings a node back itself deletes it without an undo step of the tree's; the
+// other undo kinds stay as they were.
+TEST(SceneNotices, ANodeDeletedUnrecordedLeavesNoUndoStep)
+{
+    UndoRedo::CreateUndoStack(100);
+    {
+        CFurnitureTree tree;
+        CDataNode *a = AddLeaf(tree), *b = AddLeaf(tree, 1, 2);
+        UndoRedo::BeginAdd(3, QStringLiteral("Удалить"));
+        tree.DeleteNode(a, false);
+        UndoRedo::EndAdd(nullptr);
+        EXPECT_FALSE(UndoRedo::CanUndo());
+        EXPECT_TRUE(UndoRedo::IsKindEnabled(3));
+        UndoRedo::BeginAdd(3, QStringLiteral("Удалить"));
+        tree.DeleteNode(b);
+        UndoRedo::EndAdd(nullptr);
+        EXPECT_TRUE(UndoRedo::CanUndo());
+        EXPECT_EQ(tree.Count(), 0);
+    }
+    UndoRedo::DestroyUndoStack();
+}
+
 TEST(SceneNotices, VetoesAndQuestionsAreAnsweredByTheListenersThatHoldTheirLinks)
 {
     CFurnitureTree tree;

@@ -167,12 +167,24 @@ bool TCupboard::SelectByNode(CFurnitureNode *node)
     return Current && OnCurrentSet;
 }
 
+std::vector<Events::TLink> TCupboard::JoinInfoTree(TInfoFurnitureTree &tree)
+{
+    TInfoTreeNotices &n = tree.Notices;
+    std::vector<Events::TLink> links;
+    links.push_back(n.TreeRead.Subscribe(&AfterInfoTreeRead));
+    links.push_back(n.ReadNodesLeaving.Subscribe(&NameDroppedNodes));
+    links.push_back(n.ReadRefused.Subscribe(&ForgetRefusedNodes));
+    // A node made plain meshes takes the cabinets built over it along; the nodes stay.
+    links.push_back(n.NodeStripping.Subscribe([](TInfoFurnitureNode *node) {
+        TInfoFurnitureTree *t = node->GetTree();
+        if (t && t->SceneTree()) DeleteCupboardsWithNode(t->SceneTree(), node->GetKey(), true);
+    }));
+    return links;
+}
+
 void TCupboard::ConnectCupboards(CFurnitureTree *tree)
 {
     TInfoFurnitureNode::RegisterSubBlock(&Block());
-    InfoTreeServices().RebuildCupboards = &AfterInfoTreeRead;
-    InfoTreeServices().NameDroppedNodes = &NameDroppedNodes;
-    InfoTreeServices().ForgetRefusedNodes = &ForgetRefusedNodes;
     if (!tree) return;
     TSceneServices &s = tree->Services();
     s.RefusesGrouping = &CheckGroup;

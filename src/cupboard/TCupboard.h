@@ -8,6 +8,7 @@
 #include "framework/Serialization/InfoMemory.h"
 #include "geometry/D3DMath.h"
 #include "infotree/InfoPayloads.h"
+#include "framework/Events/TDPEvent.h"
 
 #include <array>
 #include <cstdint>
@@ -149,9 +150,12 @@ public:
     // The nodes AfterInfoTreeRead will delete: the hidden boards of the cabinets just read.
     static void NameDroppedNodes(TInfoFurnitureTree *tree, std::vector<TInfoFurnitureNode *> &out);
     static bool SelectByNode(CFurnitureNode *node);
-    // Registers the block, the after-read pass and the scene tree's hooks (the interior's
-    // seam calls it once every part class is there).
+    // Registers the block and the scene tree's hooks (the interior's seam calls it once every
+    // part class is there).
     static void ConnectCupboards(CFurnitureTree *tree);
+    // The cabinets follow the information tree's reads (bound, then dissolved; a refused read
+    // forgets them) and go with a node made plain meshes. The caller keeps the links.
+    [[nodiscard]] static std::vector<Events::TLink> JoinInfoTree(TInfoFurnitureTree &tree);
 
     // What the undo record template asks.
     uint64_t ID() const { return FId; }

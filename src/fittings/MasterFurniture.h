@@ -174,10 +174,10 @@ public:
     static int HideCount();
     // The handler every destroyed information node passes.
     static void OnInfoNodeDestroyed(TInfoFurnitureNode *node);
-    // Connects the sub-block and the information tree's hooks (chained to what was there), and
-    // takes them back.
-    static void Connect();
-    static void Disconnect();
+    // The fittings follow the tree's nodes, answer its questions about what the selection holds
+    // and what is bound to a product, and are refreshed after its reads. The caller keeps the
+    // links.
+    [[nodiscard]] static std::vector<Events::TLink> JoinInfoTree(TInfoFurnitureTree &tree);
     // The sub-block "Мастер-Фурнитура" (and its translated name, read only) in the node blocks.
     static void RegisterBlocks();
     static void UnregisterBlocks();

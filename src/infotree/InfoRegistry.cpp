@@ -56,8 +56,8 @@ void ConnectSceneHooks(TSceneServices &s)
     s.IsInfoGroup = [](TInfoFurnitureNode *info) { return info->IsGroup(); };
     s.IsStandalone = [](TInfoFurnitureNode *info) { return !info || info->IsStandalone(); };
     s.IsCarriedBySelection = [](TInfoFurnitureNode *info, uint32_t) {
-        const auto &heldBy = InfoTreeServices().IsHeldBy;
-        return heldBy && heldBy(info, 2);
+        TInfoFurnitureTree *tree = info ? info->GetTree() : nullptr;
+        return tree && tree->Notices.HeldBySelection.Fire(info, 2);
     };
     // The views are drawn also for a scene tree that has no information tree (yet).
     s.NotifyMoveBegin = [](CFurnitureTree *scene) {
@@ -73,7 +73,7 @@ void ConnectSceneHooks(TSceneServices &s)
     s.MemoryInfoTree = &MemoryImage;
     // The scene asks for the joints of objects it changed; the panel analysis answers when connected.
     s.AnalyseNodeJoints = [](TInfoFurnitureNode *info) {
-        if (const auto &analyse = InfoTreeServices().AnalyseChangedObjectJoints) analyse(info);
+        if (IInfoAnalysis *analysis = info ? info->TreeParts().Analysis : nullptr) analysis->AnalyseJoints(*info);
     };
 }
 }
@@ -256,8 +256,8 @@ bool InfoTreeMouseMoveGuard() { return Guard(false); }
 bool InfoTreeMouseUpGuard()
 {
     if (!Guard(true)) return false;
-    if (const auto &show = InfoTreeServices().ShowMessage)
-        show(TranslateText(QStringLiteral("Есть не заданные элементы.Необходимо назначить - (?)")));
+    if (TInfoFurnitureTree *tree = FindInfoTree(gCurrentScene))
+        tree->Notices.Telling.Fire(TranslateText(QStringLiteral("Есть не заданные элементы.Необходимо назначить - (?)")));
     return true;
 }
 

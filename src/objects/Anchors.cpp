@@ -12,6 +12,8 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoPayloads.h"
+#include "infotree/InfoRegistry.h"
+#include "infotree/InfoTree.h"
 #include "objects/ObjectRows.h"
 #include "objects/ObjectTables.h"
 #include "objects/ProductModel.h"
@@ -226,10 +228,10 @@ void TAnchorsInfo::Connect()
             return false;
         }));
     // A write of the selection takes the objects anchored to a selected base along.
-    FHeldBefore = InfoTreeServices().IsHeldBy;
-    InfoTreeServices().IsHeldBy = [this, before = FHeldBefore](TInfoFurnitureNode *info, int mode) {
-        return (before && before(info, mode)) || (info && IsRelatedToSelection(info->GetEngineNode(), uint32_t(mode)));
-    };
+    if (TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(FTree))
+        FInfoLinks.push_back(info->Notices.HeldBySelection.SubscribeStopping([this](TInfoFurnitureNode *node, int mode) {
+            return node && IsRelatedToSelection(node->GetEngineNode(), uint32_t(mode));
+        }));
     // Snap guides and binds leave out what may not move by itself; a scaled or mirrored
     // selection rebinds its anchorings.
     TSceneServices &services = FTree->Services();
@@ -266,7 +268,7 @@ void TAnchorsInfo::Disconnect()
     if (!FConnected) return;
     FConnected = false;
     TInfoFurnitureNode::UnregisterSubBlock(FBlock.get());
-    InfoTreeServices().IsHeldBy = FHeldBefore;
+    FInfoLinks.clear();
     FTree->Services().CanMoveAlone = FCanMoveBefore;
     FTree->Services().SelectionScaled = FScaledBefore;
     Events::TIdentity id;

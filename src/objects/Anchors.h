@@ -3,6 +3,7 @@
 // the catalogue) keeps its place on the base; when the base moves, turns or is scaled, its
 // anchored objects follow. The anchorings of an object are stored in its information node's
 // sub-block "TAnchorsInfo", so the project file and the undo images of the object keep them.
+#include "framework/Events/TDPEvent.h"
 #include "framework/Serialization/MemoryCursor.h"
 #include "framework/UndoRedo/Identified.h"
 #include "geometry/D3DMath.h"
@@ -167,7 +168,8 @@ private:
     int FReslotIndex = -1;
     TDBTableAnchors *FRowsForReslot = nullptr;
     TSlotHit FReslot;
-    std::function<bool(TInfoFurnitureNode *, int)> FHeldBefore;
+    // The links of its listeners on the scene tree's information tree.
+    std::vector<Events::TLink> FInfoLinks;
     std::function<bool(CFurnitureNode *)> FCanMoveBefore;
     std::function<void(CFurnitureTree *)> FScaledBefore;
 };

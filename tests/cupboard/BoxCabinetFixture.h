@@ -15,6 +15,7 @@ protected:
         InteriorFixture::SetUp();
         TBoxPanel::ClassSettings() = TBoxPanel::TSettings();
         TCupboard::ConnectCupboards(scene.get());
+        Keep(TCupboard::JoinInfoTree(*tree));
     }
     void TearDown() override
     {

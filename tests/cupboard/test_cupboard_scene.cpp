@@ -16,6 +16,7 @@ protected:
     {
         CupboardFixture::SetUp();
         TCupboard::ConnectCupboards(scene.get());
+        Keep(TCupboard::JoinInfoTree(*tree));
         CupboardServices().AskYesNoCancel = [this](const QString &text) {
             Questions << text;
             return Answer;

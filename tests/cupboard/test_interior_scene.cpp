@@ -22,6 +22,7 @@ protected:
     {
         InteriorFixture::SetUp();
         TCupboard::ConnectCupboards(scene.get());
+        Keep(TCupboard::JoinInfoTree(*tree));
     }
     void TearDown() override
     {

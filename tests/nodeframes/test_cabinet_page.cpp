@@ -86,6 +86,7 @@ protected:
     {
         CupboardFixture::SetUp();
         TCupboard::ConnectCupboards(scene.get());
+        Keep(TCupboard::JoinInfoTree(*tree));
         page = std::make_unique<TFrameMatCupboard>();
         page->AskYesNo = [this](const QString &text) {
             asked << text;

@@ -20,6 +20,7 @@ protected:
     {
         CupboardFixture::SetUp();
         TCupboard::ConnectCupboards(scene.get());
+        Keep(TCupboard::JoinInfoTree(*tree));
         frame = std::make_unique<TFrameCupboard>();
         frame->IsToolTabActive = [this] { return page == QStringLiteral("tcCupboard"); };
         frame->ShowToolTab = [this](bool show) {

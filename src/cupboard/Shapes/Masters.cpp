@@ -63,9 +63,24 @@ TMaster *Masters::CreateMaster(TInfoFurnitureTree *tree, TInfoFurnitureNode *nod
     return nullptr;
 }
 
+namespace {
+class TInfoTreeMasters : public IInfoMasters {
+public:
+    TMaster *MakeMaster(TInfoFurnitureTree *tree, TInfoFurnitureNode *node, int32_t kind) const override
+    {
+        return Masters::CreateMaster(tree, node, kind);
+    }
+};
+}
+
+const IInfoMasters &Masters::InfoTreeMasters()
+{
+    static const TInfoTreeMasters masters;
+    return masters;
+}
+
 void Masters::InstallMasters(CFurnitureTree *tree)
 {
-    InfoTreeServices().CreateMasterByKind = &CreateMaster;
     // Ungrouping hands the master its last call, then the node lets it go.
     if (tree) tree->Services().ReleaseVarLengthMaster = [](TInfoFurnitureNode *info) { info->DeleteMaster(); };
 }

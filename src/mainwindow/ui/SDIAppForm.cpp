@@ -124,8 +124,8 @@ TSDIAppForm::~TSDIAppForm()
     if (FFurnitureTree)
         if (const auto &deleteCupboards = FFurnitureTree->Services().DeleteCupboardsOfTree) deleteCupboards(FFurnitureTree.get());
     if (FFurnitureTree) InfoFurniture::DeleteInfoTree(FFurnitureTree.get());
+    FInfoTreeLinks.clear();
     if (InfoFurniture::GetInfoProgress() == FInfoTreeProgress.get()) InfoFurniture::SetInfoProgress(nullptr);
-    InfoTreeServices().ShowMessage = nullptr;
     InfoAnalysis::DisconnectPanelAnalysis();
     Regime::DisconnectSlotEngine();
     InfoFurniture::DisableInfoTrees();

@@ -7,6 +7,7 @@
 // object from its 3DS model. The mouse input of the views goes to the scene tree's editing
 // (pick, drag, turn, scale, rubber band); the edit commands delete, cut, copy, paste, group,
 // ungroup, undo and redo work on the selection through the undo stack.
+#include "framework/Events/TDPEvent.h"
 #include "mainwindow/ProjectDocument.h"
 #include "mainwindow/ViewInput.h"
 #include "mainwindow/ViewMaximize.h"
@@ -340,6 +341,8 @@ private:
     TFormPreviewOpenProject *FPreviewWindow = nullptr;
     TInfoProgress *FInfoProgress = nullptr;
     std::unique_ptr<InfoFurniture::IInfoProgress> FInfoTreeProgress;
+    // The document information tree's listeners, dropped once the tree is gone.
+    std::vector<Events::TLink> FInfoTreeLinks;
     class TToolPages *FToolPages = nullptr;          // the tool pages dock
     std::vector<std::function<void()>> FToolEnds;    // end the edit of the sheet being left
     std::unique_ptr<ViewTools::TRulers> FRulers;      // the rulers of the four views

@@ -50,8 +50,7 @@ TFasteningFittingsHidden::~TFasteningFittingsHidden() { TMasterFurniture::EndHid
 
 void TSDIAppForm::WireFittings()
 {
-    TMasterFurniture::Connect();
-    TAPatternFurniture::Connect();
+    TMasterFurniture::RegisterBlocks();
     CFurnitureTree *scene = FFurnitureTree.get();
     FInput.Host.BeginHideFittings = [scene] {
         TMasterFurniture::BeginHideFittings(InfoFurniture::FindInfoTree(scene), 0);

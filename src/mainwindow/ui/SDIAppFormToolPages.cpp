@@ -2,6 +2,7 @@
 // part of the project file and the scaling tool.
 #include "mainwindow/ui/SDIAppForm.h"
 #include "mainwindow/ui/InfoTreeOverlays.h"
+#include "mainwindow/DocumentInfoTree.h"
 #include "regimes/SlotEngine.h"
 #include "cupboard/Interior/Interior.h"
 #include "cupboard/CupboardServices.h"
@@ -143,11 +144,12 @@ void TSDIAppForm::WireInfoTree()
 {
     using namespace InfoFurniture;
     EnableInfoTrees();
-    InfoAnalysis::ConnectPanelAnalysis();
+    TInfoFurnitureTree *info = CreateInfoTree(FFurnitureTree.get());
+    NK_CHECK_TEXT(info != nullptr, "InfoTree");
+    FInfoTreeLinks = JoinDocumentInfoTree(*info);
     Cupboard::ConnectCupboards(FFurnitureTree.get());
     WireCupboardQuestions();
     Regime::ConnectSlotEngine();
-    CreateInfoTree(FFurnitureTree.get());
     // A mirror panel reflects in its main planes.
     FD3DApp->Mirrors.PanelPlane = [](const _COMPLEXMESH &mesh, int k, D3DPOINTDIR &plane) {
         TInfoFurnitureNode *info = mesh.Node ? mesh.Node->GetInfoNode() : nullptr;
@@ -156,9 +158,9 @@ void TSDIAppForm::WireInfoTree()
     WireToolPages();
     FInfoTreeProgress = std::make_unique<TInfoTreeProgress>(FInfoProgress);
     SetInfoProgress(FInfoTreeProgress.get());
-    InfoTreeServices().ShowMessage = [this](const QString &text) {
+    FInfoTreeLinks.push_back(info->Notices.Telling.Subscribe([this](const QString &text) {
         ShowMessage(this, QMessageBox::Information, QString(), text);
-    };
+    }));
     CFurnitureTree *tree = FFurnitureTree.get();
     FDocument->SetOwner(Project::TAG_INFTREE,
                         {[tree](TMemoryCursor &c) { InfoTreeWrite(tree, c, 0); },

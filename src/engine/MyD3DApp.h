@@ -367,7 +367,7 @@ public:
     void ApplyCatalogueMaterials(CD3DMesh *mesh, bool decorLookup, int index);
     void RefreshFromSceneMaterials(CD3DMesh *mesh);
     void ApplySceneMaterials(ISceneMesh *mesh) override;
-    void ClearHighlight();
+    void ClearHighlight() override;
 
     // Overrides of the multi-view application.
     HRESULT CreateDeviceObjects() override;

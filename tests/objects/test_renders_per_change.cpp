@@ -13,6 +13,7 @@
 #include "objects/ObjectDatabases.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -51,18 +52,29 @@ protected:
         SetMessageHook({});
         UndoRedo::ClearUndo();
     }
-    // Lets the window handle what it posted (layouts, resizes, paints) until nothing is left.
-    static void Settle()
+    // Lets the window handle what it posted (layouts, resizes, paints) until nothing is left: the
+    // renders stay the same over several turns of the loop. A loaded machine delivers the X
+    // server's answers (exposures, the window's first size) later, so a fixed wait is not enough.
+    void Settle()
     {
-        for (int i = 0; i < 5; ++i) {
+        uint64_t renders = form ? form->D3DApp()->RendersDone : 0;
+        int quietTurns = 0;
+        QElapsedTimer waited;
+        waited.start();
+        while (quietTurns < 5 && waited.elapsed() < 5000) {
+            for (int i = 0; i < 5; ++i) {
+                QApplication::processEvents();
+                QApplication::sendPostedEvents();
+            }
+            // Timers of no delay run on the next turn of the loop.
+            QEventLoop loop;
+            QTimer::singleShot(20, &loop, &QEventLoop::quit);
+            loop.exec();
             QApplication::processEvents();
-            QApplication::sendPostedEvents();
+            const uint64_t now = form ? form->D3DApp()->RendersDone : 0;
+            quietTurns = now == renders ? quietTurns + 1 : 0;
+            renders = now;
         }
-        // Timers of no delay run on the next turn of the loop.
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-        QApplication::processEvents();
     }
     // The renders that one change draws, counted until the window has settled.
     int RendersOf(const std::function<void()> &change)

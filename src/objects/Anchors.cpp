@@ -63,17 +63,42 @@ bool HeldInSeat(CFurnitureTree *tree, const TAnchorsInfo::TFurnitAnchored &a)
     return base && !tree->IsSelected(tree->GetTopLevelNode(base));
 }
 
-// The node sub-block "TAnchorsInfo", served by the document's anchorings.
+// The node sub-block "TAnchorsInfo", one for every document: a node's is served by the
+// anchorings of its own document, and a tree without them (a print, a preview) has none.
 class TBlockMemoryAnchors : public TInfoNodeSubBlock {
 public:
-    explicit TBlockMemoryAnchors(TAnchorsInfo *owner) : TInfoNodeSubBlock(QStringLiteral("TAnchorsInfo")), Owner(owner) {}
+    TBlockMemoryAnchors() : TInfoNodeSubBlock(QStringLiteral("TAnchorsInfo")) {}
     uint32_t Memory(TMemoryCursor *cursor, int mode, uint32_t options) override
     {
-        if (!Node) return 0;
-        return Owner->MemoryNodeBlock(cursor, mode, options, Node->GetKey());
+        TAnchorsInfo *owner = Node ? OwnerOf(Tree) : nullptr;
+        return owner ? owner->MemoryNodeBlock(cursor, mode, options, Node->GetKey()) : 0;
     }
-    TAnchorsInfo *Owner;
+    // The connected anchorings of the documents, and the block while there are any.
+    void Join(TAnchorsInfo *owner)
+    {
+        if (FOwners.empty()) TInfoFurnitureNode::RegisterSubBlock(this);
+        FOwners.push_back(owner);
+    }
+    void Leave(TAnchorsInfo *owner)
+    {
+        std::erase(FOwners, owner);
+        if (FOwners.empty()) TInfoFurnitureNode::UnregisterSubBlock(this);
+    }
+
+private:
+    TAnchorsInfo *OwnerOf(const TInfoFurnitureTree *tree) const
+    {
+        for (TAnchorsInfo *owner : FOwners)
+            if (tree && owner->Tree() == tree->SceneTree()) return owner;
+        return nullptr;
+    }
+    std::vector<TAnchorsInfo *> FOwners;
 };
+TBlockMemoryAnchors &AnchorsBlock()
+{
+    static TBlockMemoryAnchors block;
+    return block;
+}
 
 // The smallest stored records: the block header of the name, the key and (anchorings) the
 // three matrices of version 0.
@@ -211,8 +236,7 @@ void TAnchorsInfo::Connect()
 {
     if (FConnected) return;
     FConnected = true;
-    FBlock = std::make_unique<TBlockMemoryAnchors>(this);
-    TInfoFurnitureNode::RegisterSubBlock(FBlock.get());
+    AnchorsBlock().Join(this);
     // The anchorings of an object go with it; the object's own block brings them back when an
     // undo or redo recreates it. A base that goes leaves its anchorings asleep until it comes
     // back (keys are never reused).
@@ -267,7 +291,7 @@ void TAnchorsInfo::Disconnect()
 {
     if (!FConnected) return;
     FConnected = false;
-    TInfoFurnitureNode::UnregisterSubBlock(FBlock.get());
+    AnchorsBlock().Leave(this);
     FInfoLinks.clear();
     FTree->Services().CanMoveAlone = FCanMoveBefore;
     FTree->Services().SelectionScaled = FScaledBefore;

@@ -17,7 +17,6 @@
 class CFurnitureTree;
 class CFurnitureNode;
 class CMyD3DApp;
-class TInfoNodeSubBlock;
 class TInfoFurnitureNode;
 
 namespace Objects {
@@ -158,7 +157,6 @@ private:
     CFurnitureTree *FTree;
     std::vector<std::unique_ptr<TFurnitAnchored>> FAnchored;
     std::vector<THidden> FHidden;
-    std::unique_ptr<TInfoNodeSubBlock> FBlock;
     bool FConnected = false;
     TDBRowObjectProduct *FProduct = nullptr;
     TDBTableAnchors *FRows = nullptr;

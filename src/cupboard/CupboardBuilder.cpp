@@ -19,14 +19,26 @@ std::vector<TDependPanel *> RuledParts(TCupboard *c)
 }
 }
 
-void TCupboardBuilder::Update3D(TCupboard *c)
+void TCupboardBuilder::PlaceBoards(TCupboard *c)
 {
     c->FDependences.Clear();
     for (TDependPanel *p : RuledParts(c)) p->BuildDependences();
     c->FDependences.Evaluate();
+    // The pass before the boards: a drawer takes its runner's length and clearances from the
+    // catalogue, which its boards are laid out by (a drawer made before any board exists could
+    // not take them when its runner was chosen).
+    for (int i = 0; i < TCupboard::dCountStaticPanel; ++i) c->FPanels[i]->Recalculate();
     // Once grouped, the parts stay under the cabinet's node: a section moves its group under the
     // parent it is given.
     for (int i = 0; i < TCupboard::dCountStaticPanel; ++i) c->FPanels[i]->Update3D(c->GetNode());
+}
+
+void TCupboardBuilder::Update3D(TCupboard *c)
+{
+    PlaceBoards(c);
+    // The pass after the boards: the fittings on the new joints (a drawer's runners went with its
+    // old boards), also those of a drawer added since.
+    for (int i = 0; i < TCupboard::dCountStaticPanel; ++i) c->FPanels[i]->UpdateFittings();
 }
 
 TCupboard *TCupboardBuilder::Build(const std::function<void(TCupboard *)> &setters)
@@ -34,7 +46,7 @@ TCupboard *TCupboardBuilder::Build(const std::function<void(TCupboard *)> &sette
     auto made = std::make_unique<TCupboard>(FTree);
     TCupboard *c = made.get();
     if (setters) setters(c);
-    Update3D(c);
+    PlaceBoards(c);
 
     // The boards under one group node: the cabinet's node.
     CFurnitureTree *scene = FTree->SceneTree();

@@ -13,9 +13,12 @@ public:
     // `setters` runs on the new cabinet before its rules are made. A rule that never becomes
     // evaluable raises NkError naming it; the cabinet is then gone again.
     TCupboard *Build(const std::function<void(TCupboard *)> &setters);
-    // The rules evaluated and the boards placed again (after the caller changed settings).
+    // The rules evaluated, the boards placed again and the fittings put on them (after the
+    // caller changed settings or added parts).
     static void Update3D(TCupboard *cupboard);
 
 private:
+    // The rules evaluated, the parts' values worked out and the boards placed.
+    static void PlaceBoards(TCupboard *cupboard);
     TInfoFurnitureTree *FTree;
 };

@@ -498,16 +498,10 @@ HRESULT CD3DMesh::Render(CMyD3DApp *app, int pass, const D3DCOLORVALUE *override
         group.Material.diffuse.a = group.Material.ambient.a = alpha;
         group.Material.specular.a = group.Material.emissive.a = alpha;
         if (!overrideColour) {
-            draw.Material = group.Material;
             // A material without an ambient colour (the render materials and most models give
-            // none) takes its diffuse one, as the walls' do: a surface turned away from every
-            // light keeps the ambient share of the lights instead of going black.
-            D3DCOLORVALUE &ambient = draw.Material.ambient;
-            if (ambient.r == 0 && ambient.g == 0 && ambient.b == 0) {
-                ambient.r = draw.Material.diffuse.r;
-                ambient.g = draw.Material.diffuse.g;
-                ambient.b = draw.Material.diffuse.b;
-            }
+            // none) takes the lights' ambient colours as Direct3D does, not at all; the scene's
+            // ambient light lights it through its diffuse colour (the device's SetAmbient).
+            draw.Material = group.Material;
         } else {
             D3DCOLORVALUE c = overrideColour->a == 0 ? group.Material.diffuse : *overrideColour;
             draw.Material = D3DMATERIAL7();

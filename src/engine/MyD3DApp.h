@@ -176,6 +176,17 @@ struct TSceneReduction {
     std::function<void()> ProgressEnd;
 };
 
+// The device lights of a view. The room's light, when there is one, is the scene's ambient light
+// by its ambient colour (which lights a material without an ambient colour through its diffuse
+// one) and, while no lamp lights the view, a light of its own by its other colours, so that the
+// two sum to the room's whole light. Lamps give the share of the light that the ambient part
+// leaves: a surface a lamp lights fully shows its colour, not more.
+struct TViewLights {
+    D3DCOLORVALUE Ambient{0, 0, 0, 0};
+    std::vector<D3DLIGHT7> Lights;
+};
+TViewLights ViewLights(const std::vector<const D3DLIGHT7 *> &lamps, const std::optional<D3DLIGHT7> &room);
+
 class CMyD3DApp : public CD3DApplication, public ISceneEngine {
 public:
     CMyD3DApp();
@@ -189,8 +200,8 @@ public:
     bool RenderAllViews = true;
     bool RenderingSuspended = false;
     std::vector<std::unique_ptr<D3DLIGHT7>> Lights; // 403 slots
-    // The host's own light, outside the slots lamps take (a lamp's slot is freed with it):
-    // every view gets it after the lamps and the fixed lights while a device light is left.
+    // The host's own light of the room, outside the slots lamps take (a lamp's slot is freed
+    // with it); how the views take it with the lamps: ViewLights.
     std::optional<D3DLIGHT7> BaseLight;
     int32_t LastRenderedView = 0;
     uint32_t BackColor = 0xFFFFFF;
@@ -439,6 +450,10 @@ public:
     D3DVECTOR ScreenToAxisPlane(int32_t x, int32_t y, int axis, float parallel);
     // In the plane through the camera target (orthographic) or on the floor (perspective).
     void ScreenToScenePoint(D3DVECTOR &out, int32_t x, int32_t y);
+    // The nearest point of a shown surface under a screen point (walls, floors, objects; not the
+    // lamp markers) and that surface's unit normal turned towards the viewer; false when the
+    // ray meets none.
+    bool ScreenToSurfacePoint(int32_t x, int32_t y, D3DVECTOR &point, D3DVECTOR &normal);
     float GetScreenScale(const D3DVECTOR *p);
     void ZoomToExtents(uint32_t flags);
 

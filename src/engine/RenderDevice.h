@@ -84,6 +84,11 @@ public:
     virtual void SetWorld(const D3DMATRIX &world) = 0;
     // Light slot 0..7; none disables it.
     virtual void SetLight(int slot, const D3DLIGHT7 *light) = 0;
+    // The scene's ambient light (black at start): it lights every surface through its
+    // material's ambient colour, or its diffuse one when the material has none, while a light's
+    // own ambient colour counts only with a material's ambient colour (as Direct3D's lights do).
+    // A device without it lights by its lights alone.
+    virtual void SetAmbient(const D3DCOLORVALUE &) {}
     virtual void SetLighting(bool on) = 0;
     virtual void SetLocalViewer(bool on) = 0;
     virtual void SetDepthTest(bool on) = 0;

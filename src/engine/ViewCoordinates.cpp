@@ -35,27 +35,54 @@ bool CMyD3DApp::SetViewRect(uint32_t view, const RECT *rect)
     return true;
 }
 
+TViewLights ViewLights(const std::vector<const D3DLIGHT7 *> &lamps, const std::optional<D3DLIGHT7> &room)
+{
+    TViewLights out;
+    float lampShare = 1;
+    if (room) {
+        const D3DCOLORVALUE &a = room->dcvAmbient;
+        out.Ambient = {a.r, a.g, a.b, 0};
+        lampShare = std::clamp(1 - std::max({a.r, a.g, a.b}), 0.0f, 1.0f);
+        if (lamps.empty()) {
+            D3DLIGHT7 direct = *room;
+            direct.dcvAmbient = {0, 0, 0, 0};
+            out.Lights.push_back(direct);
+        }
+    }
+    for (const D3DLIGHT7 *lamp : lamps) {
+        D3DLIGHT7 l = *lamp;
+        for (D3DCOLORVALUE *c : {&l.dcvDiffuse, &l.dcvSpecular, &l.dcvAmbient})
+            c->r *= lampShare, c->g *= lampShare, c->b *= lampShare;
+        out.Lights.push_back(l);
+    }
+    return out;
+}
+
 void CMyD3DApp::SelectView(uint32_t view)
 {
     CD3DApplication::SelectView(view);
     if (!Device() || !Device()->IsOpen())
         return;
     IRenderDevice &device = *Device();
-    int n = 0;
+    std::vector<const D3DLIGHT7 *> lamps;
     if (LampLightIndices)
         for (int32_t index : LampLightIndices()) {
-            if (n >= 8)
+            if (lamps.size() >= 8)
                 break;
             if (index > 5 && size_t(index) < Lights.size() && Lights[size_t(index)])
-                device.SetLight(n++, Lights[size_t(index)].get());
+                lamps.push_back(Lights[size_t(index)].get());
         }
-    for (int i = 0; i < 8 && n < 8; ++i)
+    for (int i = 0; i < 8 && lamps.size() < 8; ++i)
         if (Lights[size_t(i)])
-            device.SetLight(n++, Lights[size_t(i)].get());
+            lamps.push_back(Lights[size_t(i)].get());
     CCamera *camera = Views[view].Camera;
     const bool cameraLight = CameraLightOn && camera;
-    if (BaseLight && n < (cameraLight ? 7 : 8))
-        device.SetLight(n++, &*BaseLight);
+    const TViewLights lights = ViewLights(lamps, BaseLight);
+    device.SetAmbient(lights.Ambient);
+    int n = 0;
+    for (const D3DLIGHT7 &light : lights.Lights)
+        if (n < (cameraLight ? 7 : 8))
+            device.SetLight(n++, &light);
     for (int slot = n; slot < 8; ++slot)
         device.SetLight(slot, nullptr);
     if (cameraLight) {
@@ -163,6 +190,39 @@ void CMyD3DApp::ScreenToScenePoint(D3DVECTOR &out, int32_t x, int32_t y)
     float fx = 0, fz = 0;
     ScreenToFloor(x, y, fx, fz);
     out = {fx, 0, fz};
+}
+
+bool CMyD3DApp::ScreenToSurfacePoint(int32_t x, int32_t y, D3DVECTOR &point, D3DVECTOR &normal)
+{
+    CCamera *c = CCamera::ActiveCamera();
+    if (!c)
+        return false;
+    const bool ortho = c->m_iProjection == 1;
+    D3DVECTOR o, d;
+    Unproject(float(x), float(y), o, d, ortho);
+    float best = NoDistance;
+    for (_COMPLEXMESH *m : SceneMeshes) {
+        CD3DMesh *mesh = m->GetMesh();
+        if (m->Excluded || m->IsHidden || m->IsFlag8 || !mesh)
+            continue;
+        float t = NoDistance;
+        if (PickMeshTriangle(mesh, o, d, t, mesh->Matrix, ortho) < 0 || !(t < best))
+            continue;
+        const uint32_t *face = LastPickedFace();
+        D3DVECTOR corner[3];
+        for (int i = 0; i < 3; ++i) {
+            const D3DVERTEX &v = mesh->Vertices[face[i]];
+            TransformPoint(corner[i], {v.x, v.y, v.z}, mesh->Matrix);
+        }
+        const D3DVECTOR n = Cross(corner[1] - corner[0], corner[2] - corner[0]);
+        const float length = Length(n);
+        if (!(length > 0))
+            continue;
+        best = t;
+        point = o + t * d;
+        normal = (Dot(n, d) > 0 ? -1.0f : 1.0f) / length * n;
+    }
+    return best < NoDistance;
 }
 
 float CMyD3DApp::GetScreenScale(const D3DVECTOR *p)

@@ -26,6 +26,7 @@ void ReadWindowSwitches(const QString &settings, TWindowSwitches &s)
     ReadRange(ini, Gui, QStringLiteral("ReduceScene"), 0, 2, s.ReduceScene);
     if (ini.SectionExists(Interface)) {
         s.Hints = ini.ReadBool(Interface, QStringLiteral("Hints"), s.Hints);
+        s.InfoTree = ini.ReadBool(Interface, QStringLiteral("InfoTree"), s.InfoTree);
         // The first button marked down wins; none marked keeps the scheme given.
         for (int i = 3; i >= 0; --i)
             if (ini.ReadBool(Interface, QStringLiteral("Color%1").arg(i + 1), false)) s.ColourScheme = i;
@@ -42,6 +43,7 @@ bool WriteWindowSwitches(const QString &settings, const TWindowSwitches &s)
         {&Gui, {"Ruler", s.Ruler}},
         {&Gui, {"WallTransparence", s.WallTransparence}}, {&Gui, {"ReduceScene", s.ReduceScene}},
         {&Interface, {"Hints", s.Hints}},            {&Interface, {"Wireframe mode", s.WireframeMode}},
+        {&Interface, {"InfoTree", s.InfoTree}},
         {&StartWin, {"Button", s.StartButton}}};
     bool written = true;
     for (int i = 0; i < 4; ++i)
@@ -92,4 +94,39 @@ bool WriteLastProjectFolder(const QString &settings, const QString &folder)
     const QString key = QStringLiteral("LastProjectFolder");
     if (ini.ValueExists(MainForm, key) && ini.ReadString(MainForm, key, QString()) == folder) return true;
     return ini.WriteString(MainForm, key, folder);
+}
+
+TDockKeys NodePanelKeys() { return {QStringLiteral("NodePanel"), Interface, QStringLiteral("StayOnTop")}; }
+
+TDockKeys ToolPagesKeys() { return {QStringLiteral("ToolPages"), MainForm, QStringLiteral("ToolPagesFloating")}; }
+
+void ReadDockPlace(const QString &settings, const TDockKeys &keys, TDockPlace &place)
+{
+    const TIniFile ini(settings);
+    const auto key = [&keys](const char *suffix) { return keys.Name + QLatin1String(suffix); };
+    place.Floating = ini.ReadBool(keys.FloatingSection, keys.FloatingKey, place.Floating);
+    const int area = ini.ReadInteger(MainForm, key("Area"), place.Area);
+    if (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea || area == Qt::TopDockWidgetArea ||
+        area == Qt::BottomDockWidgetArea)
+        place.Area = area;
+    const int extent = ini.ReadInteger(MainForm, key("Extent"), place.Extent);
+    if (extent > 0) place.Extent = extent;
+    const QRect rect(ini.ReadInteger(MainForm, key("Left"), 0), ini.ReadInteger(MainForm, key("Top"), 0),
+                     ini.ReadInteger(MainForm, key("Width"), 0), ini.ReadInteger(MainForm, key("Height"), 0));
+    if (rect.width() > 0 && rect.height() > 0) place.Float = rect;
+}
+
+bool WriteDockPlace(const QString &settings, const TDockKeys &keys, const TDockPlace &place)
+{
+    TIniFile ini(settings);
+    ini.BeginUpdate();
+    ini.WriteInteger(keys.FloatingSection, keys.FloatingKey, place.Floating);
+    const std::pair<const char *, int> values[] = {{"Area", place.Area},
+                                                   {"Extent", place.Extent},
+                                                   {"Left", place.Float.left()},
+                                                   {"Top", place.Float.top()},
+                                                   {"Width", place.Float.width()},
+                                                   {"Height", place.Float.height()}};
+    for (const auto &[suffix, value] : values) ini.WriteInteger(MainForm, keys.Name + QLatin1String(suffix), value);
+    return ini.EndUpdate();
 }

@@ -140,6 +140,16 @@ std::optional<shkaf> BuildTextMesh(const std::vector<MyLetter> &letters, const T
         o.z = layout.click.z + (v.z - corner.z);
         records.push_back(o);
     }
+    // The box's corner on a wall the text faces obliquely or from in front leaves the text in
+    // the wall: out along the surface's normal by its deepest point.
+    const TextPoint &n = layout.surface, &c = layout.click;
+    float inside = 0;
+    for (const ObjVertex &o : records) inside = std::max(inside, (c.x - o.x) * n.x + (c.y - o.y) * n.y + (c.z - o.z) * n.z);
+    for (ObjVertex &o : records) {
+        o.x += inside * n.x;
+        o.y += inside * n.y;
+        o.z += inside * n.z;
+    }
     std::vector<ObjFace> faceRecords;
     for (const TextFace &f : faces) {
         ObjFace o;

@@ -1,5 +1,6 @@
 #include "objects/ProductShapes.h"
 
+#include <array>
 #include <cmath>
 
 namespace Objects {
@@ -35,15 +36,26 @@ ObjVertex V(float x, float y, float z, float u, float v, float nx, float ny, flo
     return ObjVertex{x, y, z, u, v, nx, ny, nz};
 }
 
+float Distance(const D3DVECTOR &a, const D3DVECTOR &b)
+{
+    const float x = b.x - a.x, y = b.y - a.y, z = b.z - a.z;
+    return std::sqrt(x * x + y * y + z * z);
+}
+
 // A flat quad (a b c d counter-clockwise seen from outside) as two faces with its own vertices.
+// Its texture runs along its longer side (a board's grain along the board), one repeat per
+// TextureRepeat metres.
 void Quad(std::vector<ObjVertex> &vs, std::vector<std::array<int32_t, 3>> &fs, const D3DVECTOR &a, const D3DVECTOR &b,
           const D3DVECTOR &c, const D3DVECTOR &d, const D3DVECTOR &n)
 {
     const int32_t k = static_cast<int32_t>(vs.size());
-    vs.push_back(V(a.x, a.y, a.z, 0, 0, n.x, n.y, n.z));
-    vs.push_back(V(b.x, b.y, b.z, 1, 0, n.x, n.y, n.z));
-    vs.push_back(V(c.x, c.y, c.z, 1, 1, n.x, n.y, n.z));
-    vs.push_back(V(d.x, d.y, d.z, 0, 1, n.x, n.y, n.z));
+    const float ab = Distance(a, b) / TextureRepeat, ad = Distance(a, d) / TextureRepeat;
+    // (u, v) of a, b, c and d: u from a towards b, or towards d when that side is the longer.
+    const std::array<QPointF, 4> t = ab >= ad ? std::array<QPointF, 4>{QPointF(0, 0), QPointF(ab, 0), QPointF(ab, ad), QPointF(0, ad)}
+                                              : std::array<QPointF, 4>{QPointF(0, 0), QPointF(0, ab), QPointF(ad, ab), QPointF(ad, 0)};
+    const D3DVECTOR corners[4] = {a, b, c, d};
+    for (int i = 0; i < 4; ++i)
+        vs.push_back(V(corners[i].x, corners[i].y, corners[i].z, float(t[size_t(i)].x()), float(t[size_t(i)].y()), n.x, n.y, n.z));
     fs.push_back({k, k + 1, k + 2});
     fs.push_back({k, k + 2, k + 3});
 }
@@ -80,10 +92,12 @@ void AddCylinder(shkaf &object, const D3DVECTOR &base, float radius, float heigh
         const D3DVECTOR p0{base.x + radius * c0, base.y, base.z + radius * s0};
         const D3DVECTOR p1{base.x + radius * c1, base.y, base.z + radius * s1};
         const int32_t k = static_cast<int32_t>(vs.size());
-        vs.push_back(V(p0.x, base.y, p0.z, 0, 0, c0, 0, s0));
-        vs.push_back(V(p1.x, base.y, p1.z, 1, 0, c1, 0, s1));
-        vs.push_back(V(p1.x, top, p1.z, 1, 1, c1, 0, s1));
-        vs.push_back(V(p0.x, top, p0.z, 0, 1, c0, 0, s0));
+        // Round the side: u by the arc, v by the height, one repeat per TextureRepeat metres.
+        const float u0 = float(radius * a0) / TextureRepeat, u1 = float(radius * a1) / TextureRepeat, v1 = height / TextureRepeat;
+        vs.push_back(V(p0.x, base.y, p0.z, u0, 0, c0, 0, s0));
+        vs.push_back(V(p1.x, base.y, p1.z, u1, 0, c1, 0, s1));
+        vs.push_back(V(p1.x, top, p1.z, u1, v1, c1, 0, s1));
+        vs.push_back(V(p0.x, top, p0.z, u0, v1, c0, 0, s0));
         fs.push_back({k, k + 2, k + 1});
         fs.push_back({k, k + 3, k + 2});
         fs.push_back({cb, k, k + 1});
@@ -102,8 +116,10 @@ void AddExtrusion(shkaf &object, const std::vector<QPointF> &outline, float z0, 
     for (const QPointF &p : outline) centre += p;
     centre /= double(outline.size());
     const int32_t c0 = 0, c1 = 1;
-    vs.push_back(V(float(centre.x()), float(centre.y()), z0, 0.5f, 0.5f, 0, 0, -1));
-    vs.push_back(V(float(centre.x()), float(centre.y()), z1, 0.5f, 0.5f, 0, 0, 1));
+    // The ends take the outline's own coordinates, one repeat per TextureRepeat metres.
+    const auto u = [](double x) { return float(x) / TextureRepeat; };
+    vs.push_back(V(float(centre.x()), float(centre.y()), z0, u(centre.x()), u(centre.y()), 0, 0, -1));
+    vs.push_back(V(float(centre.x()), float(centre.y()), z1, u(centre.x()), u(centre.y()), 0, 0, 1));
     const std::size_t n = outline.size();
     for (std::size_t i = 0; i < n; ++i) {
         const QPointF a = outline[i], b = outline[(i + 1) % n];
@@ -113,10 +129,10 @@ void AddExtrusion(shkaf &object, const std::vector<QPointF> &outline, float z0, 
         if (len > 0) nx /= len, ny /= len;
         const int32_t k = static_cast<int32_t>(vs.size());
         Quad(vs, fs, {x0, y0, z1}, {x0, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {nx, ny, 0});
-        vs.push_back(V(x0, y0, z0, 0, 0, 0, 0, -1));
-        vs.push_back(V(x1, y1, z0, 1, 0, 0, 0, -1));
-        vs.push_back(V(x0, y0, z1, 0, 0, 0, 0, 1));
-        vs.push_back(V(x1, y1, z1, 1, 0, 0, 0, 1));
+        vs.push_back(V(x0, y0, z0, u(x0), u(y0), 0, 0, -1));
+        vs.push_back(V(x1, y1, z0, u(x1), u(y1), 0, 0, -1));
+        vs.push_back(V(x0, y0, z1, u(x0), u(y0), 0, 0, 1));
+        vs.push_back(V(x1, y1, z1, u(x1), u(y1), 0, 0, 1));
         fs.push_back({c0, k + 5, k + 4});
         fs.push_back({c1, k + 6, k + 7});
     }

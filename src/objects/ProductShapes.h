@@ -10,6 +10,10 @@
 
 namespace Objects {
 
+// The parts' texture coordinates: one repeat every TextureRepeat metres of a face, the texture
+// size of the default catalogue's board decors, so that a product's wood shows as its boards do.
+constexpr float TextureRepeat = 0.8f;
+
 // An axis box between two corners.
 void AddBox(shkaf &object, const D3DVECTOR &lo, const D3DVECTOR &hi, const QString &part, const QString &material);
 // An upright cylinder: centre of the bottom, radius, height, number of sides (at least 3).

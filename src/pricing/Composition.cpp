@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <tuple>
 
 namespace Pricing {
 
@@ -33,6 +34,26 @@ void AddFittingRow(std::vector<TFittingLine> &rows, int32_t object, const QStrin
             return;
         }
     rows.push_back({object, article, name, count, unit, cost});
+}
+
+void TComposition::TakeFittings(std::vector<TFittingLine> fittings)
+{
+    Furniture = std::move(fittings);
+    ClearDataSet(ProjectFurn);
+    for (const TFittingLine &f : Furniture) AddFittingRow(ProjectFurn, 0, f.Article, f.Name, f.Count, f.Unit, f.Cost);
+}
+
+std::vector<TFittingLine> FittingList(std::vector<TPlacedFitting> placed, double rate)
+{
+    // An order that does not hang on the registry's: a project opened again lists its fittings
+    // as the saved one did.
+    std::stable_sort(placed.begin(), placed.end(), [](const TPlacedFitting &a, const TPlacedFitting &b) {
+        return std::tie(a.ObjectPlace, a.Article, a.Name) < std::tie(b.ObjectPlace, b.Article, b.Name);
+    });
+    std::vector<TFittingLine> lines;
+    const QString unit = QString::fromUtf8(FittingUnit);
+    for (const TPlacedFitting &f : placed) AddFittingRow(lines, f.ObjectID, f.Article, f.Name, 1, unit, f.Cost * rate);
+    return lines;
 }
 
 int32_t TComposition::Object() const
@@ -130,6 +151,24 @@ std::vector<TAttLine> AccompanyingFromLines(const std::vector<InfoFurn> &lines)
         atts.push_back(std::move(a));
     }
     return atts;
+}
+
+std::size_t FittingLinesAtHead(const std::vector<InfoFurn> &lines, const std::vector<TFittingLine> &fittings)
+{
+    const std::vector<InfoFurn> head = FittingPriceLines(fittings);
+    if (head.size() > lines.size()) return 0;
+    for (std::size_t i = 0; i < head.size(); ++i)
+        if (head[i].Name != lines[i].Name || head[i].Count != lines[i].Count || head[i].Unit != lines[i].Unit) return 0;
+    return head.size();
+}
+
+void RenewFittingLines(TPriceInfoLines &saved, const std::vector<TFittingLine> &fittings)
+{
+    std::vector<InfoFurn> lines = FittingPriceLines(fittings);
+    const std::size_t kept = std::min(saved.Fittings, saved.Lines.size());
+    lines.insert(lines.end(), saved.Lines.begin() + static_cast<std::ptrdiff_t>(kept), saved.Lines.end());
+    saved.Lines = std::move(lines);
+    saved.Fittings = fittings.size();
 }
 
 void StoreComposition(const TComposition &composition, const std::vector<TAttLine> &atts, CFurnitureTree &tree,

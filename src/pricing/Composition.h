@@ -2,9 +2,11 @@
 // The composition of a project as the price dialog's tab "Состав" lists it: materials, panels,
 // fittings and accompanying items, for one object or merged for the whole project, and what
 // closing the dialog makes of them (the saved price lines and the objects' report masters).
-// The tab is not offered in this configuration and nothing fills the lists from the scene.
-// The saved price lines carry the composition's fittings and the accompanying items of the
-// whole project, so a project opened again has its items back.
+// The tab is not offered in this configuration; of its lists only the fittings are filled from
+// the scene (the fittings placed on the project's objects). The saved price lines carry the
+// composition's fittings and then the accompanying items of the whole project, so a project
+// opened again has its items back.
+#include "pricing/PriceInfo.h"
 #include "pricing/PriceLists.h"
 
 #include <QString>
@@ -48,6 +50,18 @@ struct TFittingLine {
     double Cost = 0;
 };
 
+// One fitting placed in the scene: the top-level object it belongs to (its place among the
+// tree's top-level objects, and its key) and its catalogue row's article, name and cost.
+struct TPlacedFitting {
+    int32_t ObjectPlace = 0;
+    int32_t ObjectID = 0;
+    QString Article, Name;
+    double Cost = 0;
+};
+
+// The unit fittings are counted in.
+inline const char *const FittingUnit = "шт";
+
 // A whole-project accompanying item: the count is whole.
 struct TProjectAttLine {
     QString Name;
@@ -85,11 +99,15 @@ public:
     // Made by the prints: the whole project's panels, and fittings merged by name and article.
     std::vector<TPanelLine> AllPanels;
     std::vector<TFittingLine> Furniture, AllFurn, ComplexFurn;
+    // The fittings of the whole project merged over its objects, as the tab "Проект" lists them.
+    std::vector<TFittingLine> ProjectFurn;
     std::vector<TProjectAttLine> AllAtts;
     std::vector<TFilterEntry> Filters{{QStringLiteral("Весь проект"), 0}};
     int Selected = 0;
 
     int32_t Object() const;
+    // The scene's fittings become the fitting list (and its merged copy for "Проект").
+    void TakeFittings(std::vector<TFittingLine> fittings);
     // The whole project: the grids show the merged, read-only lists.
     bool WholeProject() const { return Object() < 1; }
     // Selects a filter entry; for the whole project the merged lists are made anew from the
@@ -111,6 +129,10 @@ public:
 // Empties a list of the composition (the whole-project panels, the merged fittings).
 template <class Row> void ClearDataSet(std::vector<Row> &rows) { rows.clear(); }
 
+// The fitting list of the placed fittings: a line per object, article, name and cost, counted
+// in pieces, in the objects' order and then by article and name; costs at the rate.
+std::vector<TFittingLine> FittingList(std::vector<TPlacedFitting> placed, double rate);
+
 // The saved price lines the fittings give: counts rounded to whole numbers, ties to even.
 std::vector<InfoFurn> FittingPriceLines(const std::vector<TFittingLine> &fittings);
 // The saved price lines of the whole project's accompanying items (name, count rounded as the
@@ -121,6 +143,13 @@ void AppendAccompanyingLines(const std::vector<TAttLine> &atts, std::vector<Info
 // project, so lines written by `AppendAccompanyingLines` (or by another program) are written
 // again with the same bytes when nothing was edited.
 std::vector<TAttLine> AccompanyingFromLines(const std::vector<InfoFurn> &lines);
+
+// How many of the saved lines are, at their head, the fittings' lines: all the fittings' when the
+// lines begin with them (name, whole count and unit alike; a price may have changed in the
+// catalogue since), else none.
+std::size_t FittingLinesAtHead(const std::vector<InfoFurn> &lines, const std::vector<TFittingLine> &fittings);
+// The saved lines' head of fittings' lines made again from `fittings`; the lines after it stay.
+void RenewFittingLines(TPriceInfoLines &saved, const std::vector<TFittingLine> &fittings);
 
 // Closing the price dialog: the top-level objects' information nodes lose their fitting
 // records, the saved price lines become the fittings' followed by the whole project's

@@ -66,6 +66,7 @@ void TPriceInfoLines::LoadPriceInfo(InfoFurniture::TMemoryCursor &cursor)
         read.push_back(std::move(line));
     }
     Lines = std::move(read);
+    Fittings = 0;
 }
 
 }

@@ -13,6 +13,9 @@ namespace Pricing {
 class TPriceInfoLines {
 public:
     std::vector<InfoFurn> Lines;
+    // How many lines at the head are the fittings' lines (the rest are accompanying items);
+    // the file does not store it: its reader finds it against the opened project's fittings.
+    std::size_t Fittings = 0;
 
     // 4 + the sum over lines of (name bytes + unit bytes + 20).
     std::size_t PriceInfoSize() const;
@@ -20,7 +23,11 @@ public:
     // Replaces the lines by the payload's (articles empty). A count or length past the payload
     // raises NkDamagedData and keeps the lines as they were.
     void LoadPriceInfo(InfoFurniture::TMemoryCursor &cursor);
-    void ClearPriceInfo() { Lines.clear(); }
+    void ClearPriceInfo()
+    {
+        Lines.clear();
+        Fittings = 0;
+    }
 };
 
 }

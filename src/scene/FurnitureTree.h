@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 // What the last mouse event in a 3D view picked, waiting for the next Select.
@@ -255,6 +256,10 @@ private:
     TNodeOrder<CFurnitureNode> m_ReadList;
     QString m_PendingGroupName;
     std::vector<_NODE> m_SelectionDesc;
+    // Where each node's description stands in m_SelectionDesc.
+    std::unordered_map<const CFurnitureNode *, std::size_t> m_SelectionDescAt;
+    void ForgetSelectionDesc(CFurnitureNode *node);
+    void ClearSelectionDesc();
 };
 
 

@@ -1,6 +1,7 @@
 #include "walls/WallScene.h"
 
 #include "engine/MyD3DApp.h"
+#include "engine/NodeMaterials.h"
 #include "engine/TextureManager.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
@@ -73,7 +74,9 @@ void ApplyElem(CMyD3DApp *app, _COMPLEXMESH *mesh, int group, const ElemMat &ele
     const float alpha = 1 - elem.transparence;
     if (app && !m.TextureName.isEmpty()) TextureManager::ReleaseTexture(m.TextureName, app);
     m.Material.diffuse = Colour(elem.diffuse_r, elem.diffuse_g, elem.diffuse_b, alpha);
-    m.Material.ambient = m.Material.diffuse;
+    // No ambient colour, as a render material has none: the room's ambient light lights the
+    // covering through its diffuse colour and the lamps' ambient colours leave it alone.
+    m.Material.ambient = Colour(0, 0, 0, alpha);
     m.Material.specular = Colour(elem.specular_r, elem.specular_g, elem.specular_b, alpha);
     m.Material.emissive = Colour(elem.emissive_r, elem.emissive_g, elem.emissive_b, alpha);
     m.Material.power = elem.glossiness;
@@ -88,6 +91,29 @@ void ApplyElem(CMyD3DApp *app, _COMPLEXMESH *mesh, int group, const ElemMat &ele
         TextureManager::CreateTexture(m.TextureName, app);
         TextureManager::RestoreTexture(m.TextureName, app);
     }
+}
+
+// The texture of a floor or ceiling laid as its covering asks: planar along the plan's x and z,
+// one repeat per texture size (metres; a size of 0 keeps the mapping's own and becomes 1 in the
+// covering), turned and shifted by the covering, or stretched over the room.
+void LayFloorTexture(CMyD3DApp &app, CFurnitureTree &tree, CFurnitureNode *leaf, int group, WallMaterial &covering)
+{
+    _COMPLEXMESH *mesh = LeafMesh(leaf);
+    if (!mesh || group >= mesh->MaterialCount()) return;
+    const D3DVECTOR u{1, 0, 0}, v{0, 0, 1};
+    app.SetTextureMappingAxes(mesh, group, 0x0102, &u, &v);
+    TEXTURESTATE state = GetNodeTextureState(&app, tree, leaf, group);
+    state.Angle = float(covering.Angle);
+    const auto size = [](long double &metres, float &tile) {
+        if (metres > 0.00001L) tile = float(metres * 1000);
+        else metres = 1;
+    };
+    size(covering.SizeU, state.TileSizeU);
+    size(covering.SizeV, state.TileSizeV);
+    state.OffsetU = float(covering.MoveU * 100);
+    state.OffsetV = float(covering.MoveV * 100);
+    state.SpareFlag = covering.IsStretch ? 1 : 0;
+    SetNodeTextureState(&app, tree, leaf, group, state);
 }
 
 void MakeTranslucent(_COMPLEXMESH *mesh, int group)
@@ -271,6 +297,9 @@ void BuildFloors(CWallList &list, CFurnitureTree *tree)
                 _COMPLEXMESH *mesh = LeafMesh(leaf);
                 ApplyElem(app, mesh, 0, room.floorElem);
                 ApplyElem(app, mesh, 1, room.ceilElem);
+                if (!app) continue;
+                LayFloorTexture(*app, *tree, leaf, 0, room.floorMaterial);
+                LayFloorTexture(*app, *tree, leaf, 1, room.ceilMaterial);
             }
     }
     for (std::size_t i = 0; i < selected.size(); ++i) list.rooms[i]->selected = selected[i];

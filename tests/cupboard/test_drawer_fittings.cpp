@@ -319,3 +319,60 @@ TEST_F(DrawerRunnersInACabinet, RunnersSitOnTheJointsAcrossTheGapAndAMilledBotto
 }
 
 }
+
+namespace test_drawer_fittings {
+
+// Drawers made with the cabinet, before any board exists, and a drawer added once the boards are
+// there: each lays its boards out by its runner (the runner's length as its depth, its clearance
+// beside it) and sits on a runner on each side, with its handle; so after the cabinet is built
+// again.
+TEST_F(DrawerRunnersInACabinet, ADrawerMadeBeforeItsBoardsOrAfterThemTakesItsRunners)
+{
+    Catalogue::TDBRowFurniture *row =
+        AddFittingRow(*Db, QStringLiteral("Направляющая 400"), 0, 3, BoxBoard(0, 0, 0, 0.01f, 0.01f, 0.01f, 2));
+    Catalogue::TDBRowFurniture::TData data;
+    row->LoadData(data);
+    data.GuideLength = 0.4f;
+    data.GuideThickness = 0.0125f;
+    row->SaveData(data);
+    TCupboard *c = TCupboardBuilder(tree).Build([&](TCupboard *c) {
+        c->FSizes.X.SetValue(0.4);
+        c->FSizes.Y.SetValue(0.72);
+        c->FSizes.Z.SetValue(0.5);
+        for (int i = 0; i < TCupboard::dCountStaticPanel; ++i)
+            if (c->FPanels[i]) c->FPanels[i]->SetPlateMaterial(QStringLiteral("ЛДСП 16"));
+        TSectionCupboard *root = Interior::RootSection(c);
+        root->FSettingsBoxs->FGuides = QStringLiteral("Направляющая 400");
+        root->FSettingsBoxs->FHands = QStringLiteral("Ручка");
+        root->FSettingsBoxs->FCountHands = 1;
+        for (int i = 0; i < 2; ++i) root->AddBox();
+    });
+    ASSERT_NE(c, nullptr);
+    const auto check = [&](const char *when, std::size_t drawers) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(Interior::RootSection(c)->FBoxs.size(), drawers);
+        for (std::size_t i = 0; i < drawers; ++i) {
+            SCOPED_TRACE(i);
+            TBoxPanel *b = Box(c, i);
+            EXPECT_EQ(b->FGuideName, QStringLiteral("Направляющая 400"));
+            EXPECT_NEAR(b->FGuideLength, 0.4, 1e-6);
+            EXPECT_NEAR(b->FSideGapLeft, 0.0125, 1e-6);
+            EXPECT_NEAR(b->FSideGapRight, 0.0125, 1e-6);
+            EXPECT_NEAR(b->FBottomPanel->FSize.Z->Value(), 0.4, 1e-6) << "the drawer as deep as its runner";
+            ASSERT_EQ(b->FFurnGuides.size(), 2u);
+            for (TMasterFurniture *m : b->FFurnGuides) {
+                EXPECT_EQ(m->FName, QStringLiteral("Направляющая 400"));
+                EXPECT_NE(JointOf(m), nullptr);
+            }
+            EXPECT_EQ(b->FFurnHands.size(), 1u);
+        }
+    };
+    check("made before the boards", 2);
+    Interior::RootSection(c)->AddBox();
+    TCupboardBuilder::Update3D(c);
+    check("one added after them, the cabinet built again", 3);
+    TCupboardBuilder::Update3D(c);
+    check("built again", 3);
+}
+
+}

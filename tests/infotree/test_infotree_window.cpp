@@ -1,11 +1,12 @@
 // The project tree and zone scaling in the real main window, driven by mouse and key events:
-// boards show as panels, the tree follows the views' selection; rename, retype, group, ungroup
+// boards show as panels, the tree (opened by the user) follows the views' selection; rename, retype, group, ungroup
 // and delete in the tree; "Трансформация", "Линия 1" placed with the mouse, 800 typed; the
 // joints survive saving and opening.
 #include "BoardMeshes.h"
 #include "DisplayTestMain.h"
 #include "MainWindowTest.h"
 
+#include "editing/SceneEdit.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
@@ -77,6 +78,12 @@ protected:
     TFrameInfoScaling *Scaling() { return form->findChild<TFrameInfoScaling *>(); }
     QTreeWidget *View3() { return Frame()->View(); }
     QAction *Command(const char *name) { return form->findChild<QAction *>(QString::fromLatin1(name)); }
+    // "Вид" > "Дерево объектов": the user opens the tree's page.
+    void OpenTreePage()
+    {
+        Command("mmaInfoTree")->trigger();
+        QApplication::processEvents();
+    }
 
     // Pure blue pixels of the rendered window (the zone lines' colour); saved when named.
     int BluePixels(const QString &file)
@@ -191,7 +198,8 @@ TEST_F(InfoTreeWindow, TreeCommandsZoneScalingAndJointsInTheRunningWindow)
     ASSERT_EQ(Info()->Joints.size(), 1u);
     LookFront();
 
-    // A click on the cabinet in the view: the tree page shows its panels.
+    // With the tree page opened, a click on the cabinet in the view: the page shows its panels.
+    OpenTreePage();
     Click(Screen({0.4f, T / 2, 0.2f}));
     ASSERT_TRUE(Tree().IsSelected(cabinet));
     EXPECT_EQ(Pages()->GetActiveToolTab(), QStringLiteral("tcInfoTree"));
@@ -325,6 +333,7 @@ TEST_F(InfoTreeWindow, SelectedPanelsAreDrawnOverTheViewsWhileTheTreePageIsUp)
     Pages()->setMaximumWidth(300);
     QApplication::processEvents();
     LookFront();
+    OpenTreePage();
     const TOverlayPixels before = OverlayPixels(QStringLiteral("panels3-before.png"));
     Click(Screen({0.4f, T / 2, 0.2f}));
     ASSERT_TRUE(Tree().IsSelected(cabinet));
@@ -380,7 +389,9 @@ TEST_F(InfoTreeWindow, ZoneScalingAndTheTreesDeleteAreUndoneOneStepEach)
     // "Удалить" in the tree: the shelf goes, and one undo brings it back.
     Pages()->ShowToolTab(QString());
     Tree().DeselectAll();
-    Click(Screen({1.5f, T / 2, 0.2f}));
+    // Chosen as a click in a view chooses it, then the tree opened: it shows the chosen object.
+    PickNode(&Tree(), spare);
+    OpenTreePage();
     ASSERT_NE(Item(QStringLiteral("spare")), nullptr);
     ClickItem(Item(QStringLiteral("spare")));
     const int objects = Tree().Count();
@@ -453,6 +464,7 @@ TEST_F(InfoTreeWindow, PanelKindListAndCatalogueObjectPage)
 {
     Build();
     LookFront();
+    OpenTreePage();
     Click(Screen({0.4f, T / 2, 0.2f}));
     ASSERT_TRUE(Tree().IsSelected(cabinet));
     View3()->expandAll();

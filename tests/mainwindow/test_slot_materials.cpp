@@ -108,6 +108,25 @@ TEST_F(SlotMaterials, AnAddedPanelTakesItsPlateFromTheCatalogue)
     EXPECT_EQ(Mesh(leaf).Materials[0].Name, Plate);
 }
 
+// A project without its information tree may bring an object whose first part has no faces:
+// the leaf stays without an engine mesh, and its analysis (a decor object: no faces, no panel)
+// set the slots with the engine's check for that mesh, the internal error "pMesh". The slots
+// take their values alone.
+TEST_F(SlotMaterials, AnObjectWithoutAnEngineMeshTakesItsMaterialsInItsSlotsAlone)
+{
+    shkaf board = Extrude(RectCap(0.6f, 0.4f), T);
+    for (int k = 0; k < board.parts[0].materials.Count(); ++k) board.parts[0].materials[k].name = Plate;
+    board.ApplyMaterialNames();
+    board.parts[0].faces = {};
+    CFurnitureNode *leaf = Add(std::move(board), QStringLiteral("Полка"));
+    ASSERT_EQ(leaf->GetData()->m_pMesh, nullptr);
+    TInfoFurnitureNode *node = GetInfoNode(leaf);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetType(), TInfoFurnitureNode::TypeDecor);
+    EXPECT_EQ(Slot(leaf, 0)->Name(), Plate);
+    EXPECT_EQ(leaf->GetData()->pData->parts[0].materials[0].name, Plate);
+}
+
 TEST_F(SlotMaterials, AMeshMadeAgainKeepsTheSlotsPlacement)
 {
     CFurnitureNode *leaf = Panel();

@@ -201,3 +201,65 @@ TEST(WindowSwitches, ColourSchemeKeys)
         EXPECT_EQ(ini.ReadString(QStringLiteral("INTERFACE"), QStringLiteral("Color%1").arg(i), QStringLiteral("?")),
                   i == 4 ? QStringLiteral("1") : QStringLiteral("0"));
 }
+
+// The docks' places: the node panel's floating switch is "Поверх окон" ([INTERFACE] StayOnTop),
+// the rest under [MainForm]; unusable values keep the state given.
+TEST(DockPlace, ReadOverThePresentStateAndWrittenUnderTheirKeys)
+{
+    QTemporaryDir dir;
+    const struct {
+        QByteArray text;
+        bool floating;
+        int area, extent;
+        QRect rect;
+    } cases[] = {
+        {"", true, Qt::RightDockWidgetArea, 55, {1, 2, 3, 4}},
+        {"[INTERFACE]\r\nStayOnTop=0\r\n[MainForm]\r\nNodePanelArea=8\r\nNodePanelExtent=260\r\nNodePanelLeft=40\r\nNodePanelTop=700\r\n"
+         "NodePanelWidth=1800\r\nNodePanelHeight=300\r\n",
+         false, Qt::BottomDockWidgetArea, 260, {40, 700, 1800, 300}},
+        // An area that is none of the four sides, no extent, a rectangle without size: kept.
+        {"[MainForm]\r\nNodePanelArea=3\r\nNodePanelExtent=0\r\nNodePanelWidth=0\r\nNodePanelHeight=300\r\n", true,
+         Qt::RightDockWidgetArea, 55, {1, 2, 3, 4}},
+        // Another dock's keys are not this one's.
+        {"[MainForm]\r\nToolPagesExtent=300\r\nToolPagesFloating=0\r\n", true, Qt::RightDockWidgetArea, 55, {1, 2, 3, 4}},
+    };
+    for (const auto &c : cases) {
+        TDockPlace place{true, Qt::RightDockWidgetArea, 55, {1, 2, 3, 4}};  // the present state
+        ReadDockPlace(WriteSettings(dir, c.text), NodePanelKeys(), place);
+        EXPECT_EQ(place.Floating, c.floating) << c.text.toStdString();
+        EXPECT_EQ(place.Area, c.area) << c.text.toStdString();
+        EXPECT_EQ(place.Extent, c.extent) << c.text.toStdString();
+        EXPECT_EQ(place.Float, c.rect) << c.text.toStdString();
+    }
+
+    const QString path = WriteSettings(dir, "[INTERFACE]\r\nHints=0\r\n");
+    ASSERT_TRUE(WriteDockPlace(path, ToolPagesKeys(), {true, Qt::LeftDockWidgetArea, 320, {1500, 100, 330, 800}}));
+    ASSERT_TRUE(WriteDockPlace(path, NodePanelKeys(), {false, Qt::BottomDockWidgetArea, 280, {}}));
+    const TIniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("INTERFACE"), QStringLiteral("Hints"), -1), 0);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("INTERFACE"), QStringLiteral("StayOnTop"), -1), 0);
+    const std::pair<const char *, int> keys[] = {{"ToolPagesFloating", 1}, {"ToolPagesArea", 1},    {"ToolPagesExtent", 320},
+                                                 {"ToolPagesLeft", 1500},  {"ToolPagesTop", 100},   {"ToolPagesWidth", 330},
+                                                 {"ToolPagesHeight", 800}, {"NodePanelArea", 8},   {"NodePanelExtent", 280}};
+    for (const auto &[key, value] : keys) EXPECT_EQ(ini.ReadInteger(QStringLiteral("MainForm"), QString::fromLatin1(key), -1), value) << key;
+    TDockPlace back;
+    ReadDockPlace(path, ToolPagesKeys(), back);
+    EXPECT_TRUE(back.Floating);
+    EXPECT_EQ(back.Area, int(Qt::LeftDockWidgetArea));
+    EXPECT_EQ(back.Extent, 320);
+    EXPECT_EQ(back.Float, QRect(1500, 100, 330, 800));
+}
+
+TEST(WindowSwitches, TheObjectTreeShownIsKeptUnderInterface)
+{
+    QTemporaryDir dir;
+    const QString path = WriteSettings(dir, "");
+    TWindowSwitches s;
+    EXPECT_FALSE(s.InfoTree);
+    s.InfoTree = true;
+    ASSERT_TRUE(WriteWindowSwitches(path, s));
+    EXPECT_EQ(TIniFile(path).ReadInteger(QStringLiteral("INTERFACE"), QStringLiteral("InfoTree"), -1), 1);
+    TWindowSwitches back;
+    ReadWindowSwitches(path, back);
+    EXPECT_TRUE(back.InfoTree);
+}

@@ -7,6 +7,12 @@
 #include "engine/ui/ViewHost.h"
 #include "mainwindow/ui/ToolPages.h"
 #include "modelling/ui/Font3DFrame.h"
+#include "ModellingMeshes.h"
+#include "editing/SceneEdit.h"
+#include "NewRoomDialog.h"
+#include "engine/Camera.h"
+#include "walls/ui/RoomsMode.h"
+#include "walls/WallList.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
 
@@ -231,6 +237,84 @@ TEST_F(Text3DWindow, EveryButtonPlacesAndTheStylesShowInTheBuiltObjectOnly)
         f.FontNameCombo->setFocus();
         QTest::keyClick(f.FontNameCombo, f.FontNameCombo->currentIndex() + 1 < f.FontNameCombo->count() ? Qt::Key_Down : Qt::Key_Up);
         EXPECT_EQ(f.TextPreview->font().family(), f.FontNameCombo->currentText());
+    }
+}
+
+
+// A room of 4.2 x 3.4 m from File > New with a cabinet in it, the four views: a text placed by a
+// press in each view shows in that view, read back from its pixels. In the perspective view it
+// goes onto what the press meets, a wall, the cabinet's top or the floor, and stands out of it
+// (the floor's point behind a wall or a cabinet left it out of sight, or hundreds of metres off).
+TEST_F(Text3DWindow, ATextPlacedInEachViewOfARoomWithACabinetShowsThere)
+{
+    ASSERT_TRUE(NewRoomFromTheDialog(*form, 4200, 3400));
+    // The room spans -2.1 to 2.1 across and -1.7 to 1.7 deep; the cabinet stands on its floor.
+    const shkaf cabinet = ModellingBox(0.8f, 0, 0.6f, 0.7f, QStringLiteral("Дуб"));
+    InsertObject(form->FurnitureTree(), &cabinet, nullptr, 0);
+    form->ApplyLayoutWithViews(4);
+    QApplication::processEvents();
+    CMyD3DApp &app = *form->D3DApp();
+    ASSERT_EQ(app.ViewCount, 4u);
+    // The perspective view looks into the room from a corner.
+    form->ViewCamera(3)->SetViewAndProjection(0, {-1.6f, 1.6f, -1.4f}, {0.6f, 0.7f, 1.0f}, {0, 1, 0}, 0.1f, 1000);
+    OpenTextPage();
+    TypeText(QStringLiteral("Кухня"));
+    Frame()->FontSizeEdit->WriteValue(0.3);
+    const struct {
+        const char *what;
+        int view;
+        D3DVECTOR at;
+    } presses[] = {{"the perspective view's floor", 3, {0.3f, 0, 0.3f}},
+                   {"the perspective view's back wall", 3, {-0.2f, 1.1f, 1.7f}},
+                   {"the perspective view's cabinet", 3, {1.15f, 0.7f, 0.95f}},
+                   {"the plan", 0, {-1.2f, 0, -1.0f}},
+                   {"the front view", 1, {-1.2f, 1.0f, 0}},
+                   {"the side view", 2, {0, 1.0f, -1.0f}}};
+    for (const auto &p : presses) {
+        SCOPED_TRACE(p.what);
+        C3DViewWidget *widget = nullptr;
+        for (C3DViewWidget *w : form->DrawPanel()->findChildren<C3DViewWidget *>())
+            if (w->View() == p.view) widget = w;
+        ASSERT_TRUE(widget && widget->isVisible());
+        app.SelectView(uint32_t(p.view));
+        const QRect shown(widget->mapTo(form.get(), QPoint(0, 0)), widget->size());
+        const QImage before = RenderedViews().copy(shown);
+        std::set<CFurnitureNode *> known;
+        for (CFurnitureNode *n = form->FurnitureTree()->GetFirst(); n; n = n->GetNext()) known.insert(n);
+        QTest::mouseClick(Frame()->CreateButton, Qt::LeftButton);
+        int32_t x = 0, y = 0;
+        app.ProjectToScreenPoint(p.at, x, y);
+        const QPointF local(QPoint(x, y) - widget->pos());
+        ASSERT_TRUE(widget->rect().contains(local.toPoint())) << x << " " << y;
+        for (const auto &[type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton}, std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+            QMouseEvent e(type, local, widget->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(widget, &e);
+        }
+        QApplication::processEvents();
+        CFurnitureNode *text = nullptr;
+        for (CFurnitureNode *n = form->FurnitureTree()->GetFirst(); n; n = n->GetNext())
+            if (!known.count(n)) text = n;
+        ASSERT_TRUE(text);
+        ASSERT_EQ(app.ActiveView, p.view);
+        const QImage after = RenderedViews().copy(shown);
+        // Where the text's box falls in the view, the letters change a good share of the pixels.
+        D3DVECTOR lo{}, hi{};
+        text->GetData()->pData->GetBounds(-1, lo, hi);
+        QRect box;
+        for (int c = 0; c < 8; ++c) {
+            int32_t cx = 0, cy = 0;
+            app.ProjectToScreenPoint({c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z}, cx, cy);
+            box |= QRect(QPoint(cx, cy) - widget->pos(), QSize(1, 1));
+        }
+        box &= QRect(QPoint(0, 0), before.size()).adjusted(30, 30, -2, -2);  // not the caption
+        int changed = 0;
+        for (int py = box.top(); py <= box.bottom(); ++py)
+            for (int px = box.left(); px <= box.right(); ++px) changed += before.pixel(px, py) != after.pixel(px, py);
+        EXPECT_GT(changed, std::max(40, box.width() * box.height() / 30))
+            << "the text does not show where it was placed: its box " << lo.x << " " << lo.y << " " << lo.z << " .. " << hi.x << " "
+            << hi.y << " " << hi.z;
+        if (const QByteArray shots = qgetenv("NK3D_SHOT_DIR"); !shots.isEmpty())
+            RenderedViews().save(QString::fromLocal8Bit(shots) + QStringLiteral("/text3d-view%1.png").arg(p.view));
     }
 }
 

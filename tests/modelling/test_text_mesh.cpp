@@ -113,6 +113,45 @@ TEST(TextMesh, CameraAlongMinusZRunsTheTextAlongMinusXWithItsRightBackCornerAtTh
     EXPECT_FLOAT_EQ(part.vertices[0].z, 3.2f);
 }
 
+// A text clicked onto a surface stands out of it: the box's corner on a wall the camera looks
+// at along +z would leave the letters inside the wall, so they move out along the wall's normal
+// until their back face rests on it; on a floor seen from above, or a wall the corner already
+// leaves the text in front of, nothing moves.
+TEST(TextMesh, AClickOnASurfaceLeavesTheTextStandingOutOfIt)
+{
+    struct TCase {
+        const char *name;
+        TextPoint view, up, surface;
+        TextPoint low, high;  // expected corners of the box, relative to the click
+    };
+    const TCase cases[] = {
+        {"a wall faced along +z", {0, 0, 1}, {0, 1, 0}, {0, 0, -1}, {0, 0, -0.2f}, {NAN, NAN, 0}},
+        {"a wall faced along -z", {0, 0, -1}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, {NAN, NAN, 0.2f}},
+        {"a floor seen from above", {0, -1, 0}, {0, 0, 1}, {0, 1, 0}, {0, 0, 0}, {NAN, 0.2f, NAN}},
+        {"a point in space", {0, 0, 1}, {0, 1, 0}, {0, 0, 0}, {0, 0, 0}, {NAN, NAN, 0.2f}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TextLayout layout;
+        layout.scale = 1.0f / 48;
+        layout.thickness = 0.2f;
+        layout.view = c.view;
+        layout.up = c.up;
+        layout.click = {1, 2, 3};
+        layout.surface = c.surface;
+        const std::optional<shkaf> text = BuildTextMesh({Letter('I')}, layout);
+        ASSERT_TRUE(text);
+        ObjVertex lo, hi;
+        Bounds(text->parts[0], 0, text->parts[0].VertexCount(), lo, hi);
+        EXPECT_NEAR(lo.x - 1, c.low.x, 1e-5);
+        EXPECT_NEAR(lo.y - 2, c.low.y, 1e-5);
+        EXPECT_NEAR(lo.z - 3, c.low.z, 1e-5);
+        const float high[] = {hi.x - 1, hi.y - 2, hi.z - 3}, expected[] = {c.high.x, c.high.y, c.high.z};
+        for (int axis = 0; axis < 3; ++axis)
+            if (!std::isnan(expected[axis])) { EXPECT_NEAR(high[axis], expected[axis], 1e-5) << axis; }
+    }
+}
+
 // The text is a solid the views draw from outside: faces wound outwards as the engine culls
 // them (positive volume), the front face looking at the viewer, the back face away from it and
 // the side walls across the view, from every camera a view may have.

@@ -195,3 +195,91 @@ TEST_F(PricingCompositionTree, ClosingEmptiesFittingRecordsAndMakesTheObjectsMas
     EXPECT_EQ(master->Names, (std::vector<QString>{QStringLiteral("Клей")}));
     EXPECT_EQ(master->Counts, (std::vector<double>{2.5}));
 }
+
+// The placed fittings become one line per object, article, name and price, in the objects' order
+// and by article within an object, whatever order the registry gave them; the merged copy of
+// "Проект" adds up the objects' lines.
+TEST(PricingComposition, PlacedFittingsMakeOneLineAnObjectAndFittingInTheObjectsOrder)
+{
+    const auto placed = [](int32_t place, int32_t key, const char *article, const char *name, double cost) {
+        return TPlacedFitting{place, key, QString::fromUtf8(article), QString::fromUtf8(name), cost};
+    };
+    const std::vector<TPlacedFitting> pieces{placed(1, 70, "Р-128", "Ручка", 120), placed(0, 50, "П-110", "Петля", 45),
+                                             placed(1, 70, "П-110", "Петля", 45),  placed(0, 50, "Р-128", "Ручка", 120),
+                                             placed(0, 50, "П-110", "Петля", 45),  placed(1, 70, "П-110", "Петля", 45)};
+    const std::vector<TFittingLine> lines = FittingList(pieces, 2.0);
+    const struct {
+        int32_t object;
+        const char *article;
+        double count, cost;
+    } expected[] = {{50, "П-110", 2, 90}, {50, "Р-128", 1, 240}, {70, "П-110", 2, 90}, {70, "Р-128", 1, 240}};
+    ASSERT_EQ(lines.size(), std::size(expected));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines[i].ObjectID, expected[i].object);
+        EXPECT_EQ(lines[i].Article, QString::fromUtf8(expected[i].article));
+        EXPECT_DOUBLE_EQ(lines[i].Count, expected[i].count);
+        EXPECT_EQ(lines[i].Unit, QStringLiteral("шт"));
+        EXPECT_DOUBLE_EQ(lines[i].Cost, expected[i].cost);
+    }
+    TComposition c;
+    c.TakeFittings(lines);
+    ASSERT_EQ(c.ProjectFurn.size(), 2u);
+    EXPECT_EQ(c.ProjectFurn[0].Name, QStringLiteral("Петля"));
+    EXPECT_DOUBLE_EQ(c.ProjectFurn[0].Count, 4);
+    EXPECT_DOUBLE_EQ(c.ProjectFurn[1].Count, 2);
+}
+
+// The saved lines begin with the fittings' lines when the fittings' name, whole count and unit
+// lead them (a price changed since does not matter); anything else counts none of them as
+// fittings. Renewing the head keeps the lines after it.
+TEST(PricingComposition, TheSavedLinesHeadOfFittingsIsFoundByTheProjectsFittingsAndRenewed)
+{
+    std::vector<TFittingLine> fittings;
+    AddFittingRow(fittings, 5, QStringLiteral("П-110"), QStringLiteral("Петля"), 4, QStringLiteral("шт"), 45);
+    AddFittingRow(fittings, 5, QStringLiteral("Р-128"), QStringLiteral("Ручка"), 2, QStringLiteral("шт"), 120);
+    const InfoFurn hinge{QString(), QStringLiteral("Петля"), 4, QStringLiteral("шт"), 45};
+    const InfoFurn handle{QString(), QStringLiteral("Ручка"), 2, QStringLiteral("шт"), 99};  // priced anew since
+    const InfoFurn item{QString(), QStringLiteral("Конфирмат"), 40, QStringLiteral("шт"), 0.05};
+    const auto changed = [](InfoFurn line, auto change) {
+        change(line);
+        return line;
+    };
+    const struct {
+        const char *name;
+        std::vector<InfoFurn> lines;
+        std::size_t head;
+    } cases[] = {
+        {"the fittings, then an item", {hinge, handle, item}, 2},
+        {"the fittings alone", {hinge, handle}, 2},
+        {"items alone", {item}, 0},
+        {"no lines", {}, 0},
+        {"one fitting line short", {hinge}, 0},
+        {"another count", {hinge, changed(handle, [](InfoFurn &l) { l.Count = 3; }), item}, 0},
+        {"another unit", {hinge, changed(handle, [](InfoFurn &l) { l.Unit = QStringLiteral("м"); }), item}, 0},
+        {"another name", {changed(hinge, [](InfoFurn &l) { l.Name = QStringLiteral("Петля 2"); }), handle}, 0},
+        {"another order", {handle, hinge, item}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FittingLinesAtHead(c.lines, fittings), c.head);
+    }
+    EXPECT_EQ(FittingLinesAtHead({item}, {}), 0u);
+
+    // Saved with two fittings' lines before the item; the project now has one fitting.
+    TPriceInfoLines saved;
+    saved.Lines = {hinge, handle, item};
+    saved.Fittings = 2;
+    std::vector<TFittingLine> now;
+    AddFittingRow(now, 5, QStringLiteral("П-110"), QStringLiteral("Петля"), 6, QStringLiteral("шт"), 45);
+    RenewFittingLines(saved, now);
+    ASSERT_EQ(saved.Lines.size(), 2u);
+    EXPECT_EQ(saved.Fittings, 1u);
+    EXPECT_EQ(saved.Lines[0].Count, 6);
+    EXPECT_EQ(saved.Lines[1].Name, QStringLiteral("Конфирмат"));
+    // A head counted past the lines keeps nothing after it.
+    saved.Fittings = 9;
+    RenewFittingLines(saved, {});
+    EXPECT_TRUE(saved.Lines.empty());
+    EXPECT_EQ(saved.Fittings, 0u);
+}

@@ -9,6 +9,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QFontMetrics>
 
 using namespace pricing_window_test;
 
@@ -201,4 +202,113 @@ TEST_F(PricingWindow, TheSheetOfAllViewsPrintsTheDimensionsAsTheViewShowsThem)
     const long long dark = darkPixels(screen), matched = darkPixels(printed);
     ASSERT_GT(dark, 50);
     EXPECT_NEAR(double(matched) / double(dark), 1.0, 0.35) << matched << " against " << dark;
+}
+
+namespace pricing_rooms_window_test {
+// The median height of the label glyphs a picture gains over `plain` (dark blobs smaller than a
+// tenth of the picture each way), as a share of the picture's height; 0 without any.
+double LabelGlyphHeight(const QImage &plain, const QImage &labelled)
+{
+    const int w = labelled.width(), h = labelled.height();
+    std::vector<char> dark(size_t(w) * size_t(h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            dark[size_t(y) * size_t(w) + size_t(x)] = qGray(labelled.pixel(x, y)) < 110 && qGray(plain.pixel(x, y)) >= 110;
+    std::vector<int> heights;
+    std::vector<std::pair<int, int>> stack;
+    for (int y0 = 0; y0 < h; ++y0)
+        for (int x0 = 0; x0 < w; ++x0) {
+            if (!dark[size_t(y0) * size_t(w) + size_t(x0)]) continue;
+            int top = y0, bottom = y0, left = x0, right = x0;
+            stack.assign(1, {x0, y0});
+            dark[size_t(y0) * size_t(w) + size_t(x0)] = 0;
+            while (!stack.empty()) {
+                const auto [x, y] = stack.back();
+                stack.pop_back();
+                top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x), right = std::max(right, x);
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h || !dark[size_t(ny) * size_t(w) + size_t(nx)]) continue;
+                        dark[size_t(ny) * size_t(w) + size_t(nx)] = 0;
+                        stack.push_back({nx, ny});
+                    }
+            }
+            const int bw = right - left + 1, bh = bottom - top + 1;
+            if (bw < w / 10 && bh < h / 10 && std::max(bw, bh) >= 4) heights.push_back(std::max(bw, bh));
+        }
+    if (heights.empty()) return 0;
+    std::sort(heights.begin(), heights.end());
+    return double(heights[heights.size() / 2]) / h;
+}
+}
+
+// "Все окна" over the four views of a room with its dimensions in each: every view's labels print
+// as large against its picture as the view shows them (the glyphs' height over the picture's),
+// and no view's caption or frame reaches the sheet (the pictures are taken without them).
+TEST_F(PricingWindow, TheSheetOfAllViewsPrintsEveryViewsLabelsAsShownAndNoCaption)
+{
+    CWallList &walls = form->Rooms()->List();
+    const FPOINT corners[4] = {{0, 0}, {3, 0}, {3, 2}, {0, 2}};
+    for (int i = 0; i < 4; ++i) walls.AddWallSegment(corners[i], corners[(i + 1) % 4]);
+    walls.RebuildAll();
+    form->ApplyLayoutWithViews(4);
+    QApplication::processEvents();
+    form->FitAllViews(false);
+    CMyD3DApp &app = *form->D3DApp();
+    ASSERT_EQ(app.ViewCount, 4u);
+    // Every view as the screen shows it and as the sheet prints it.
+    const auto take = [&](std::vector<QImage> &screens, std::vector<QImage> &prints) {
+        app.RenderAllViews = true;
+        app.Render();
+        QApplication::processEvents();
+        for (int v = 0; v < 4; ++v) screens.push_back(form->DrawPanel()->Device().ViewImage(v).convertToFormat(QImage::Format_RGB32));
+        form->RoomPrintPdf = root.filePath(QStringLiteral("views.pdf"));
+        Command("mmaPrintAllWindow")->trigger();
+        for (int v = 0; v < 4; ++v)
+            prints.push_back(QImage(root.filePath(QStringLiteral("PrintFile/prnt%1.jpg").arg(v))).convertToFormat(QImage::Format_RGB32));
+    };
+    std::vector<QImage> plainScreens, plainPrints, screens, prints;
+    take(plainScreens, plainPrints);
+    for (int v = 0; v < 4; ++v) {
+        app.SelectView(uint32_t(v));
+        Command("btnAutoSizeWall")->trigger();
+    }
+    take(screens, prints);
+    int labelled = 0;
+    for (int v = 0; v < 4; ++v) {
+        const QString caption = app.GetViewName(uint32_t(v));
+        SCOPED_TRACE(caption.toStdString());
+        ASSERT_FALSE(prints[size_t(v)].isNull());
+        const double shown = pricing_rooms_window_test::LabelGlyphHeight(plainScreens[size_t(v)], screens[size_t(v)]);
+        const double printed = pricing_rooms_window_test::LabelGlyphHeight(plainPrints[size_t(v)], prints[size_t(v)]);
+        if (shown > 0) {
+            ++labelled;
+            // The small screen font's glyphs are hinted a little smaller than the printed ones.
+            EXPECT_GT(printed, shown * 0.7) << "printed " << printed << ", shown " << shown;
+            EXPECT_LT(printed, shown * 1.45) << "printed " << printed << ", shown " << shown;
+        } else {
+            EXPECT_EQ(printed, 0) << "labels printed that the view does not show";
+        }
+        // Where the screen shows the caption, the print shows the background.
+        const QImage &screen = screens[size_t(v)], &print = prints[size_t(v)];
+        const QRect box(QPoint(app.CaptionInset(), app.CaptionInset()), QFontMetrics(app.CaptionFont).size(0, caption));
+        const double fx = double(print.width()) / screen.width(), fy = double(print.height()) / screen.height();
+        int captionOnScreen = 0, captionInPrint = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) captionOnScreen += screen.pixel(x, y) != screen.pixel(box.right() + 3, box.bottom() + 3);
+        for (int y = int(box.top() * fy); y <= int(box.bottom() * fy); ++y)
+            for (int x = int(box.left() * fx); x <= int(box.right() * fx); ++x) captionInPrint += qGray(print.pixel(x, y)) < 235;
+        EXPECT_GT(captionOnScreen, 20) << "the view shows its caption";
+        EXPECT_EQ(captionInPrint, 0) << "the caption is printed";
+        // Nor the active view's blue frame: no blue anywhere in the picture.
+        int blue = 0;
+        for (int y = 0; y < print.height(); y += 2)
+            for (int x = 0; x < print.width(); x += 2) {
+                const QColor c = print.pixelColor(x, y);
+                blue += c.blue() > 150 && c.red() < 80 && c.green() < 80;
+            }
+        EXPECT_EQ(blue, 0);
+    }
+    EXPECT_EQ(labelled, 3) << "the plan, the front and the side view show their dimensions";
 }

@@ -71,8 +71,9 @@ TEST_F(PricingWindow, PricesEditedInTheDialogGoBackIntoTheSceneWithUndo)
         },
         [&] { Command("mmaPrintReports")->trigger(); });
 
-    // Saved and opened again: the prices stay, the saved lines come back as accompanying items;
-    // a new project forgets them.
+    // Saved and opened again: the prices stay; the saved lines are the fittings the project has
+    // as it is saved (none here: the line put into the composition above goes) and the item,
+    // which comes back as an accompanying item; a new project forgets it.
     const QString file = root.filePath(QStringLiteral("priced.3di"));
     ASSERT_TRUE(form->SaveProjectFile(file));
     ASSERT_TRUE(form->OpenProject(file));
@@ -85,13 +86,12 @@ TEST_F(PricingWindow, PricesEditedInTheDialogGoBackIntoTheSceneWithUndo)
         ++boxes;
     }
     EXPECT_EQ(boxes, 2);
-    ASSERT_EQ(form->Document()->PriceInfoLines.Lines.size(), 2u);
-    EXPECT_EQ(form->Document()->PriceInfoLines.Lines[0].Name, QStringLiteral("Петля"));
-    EXPECT_EQ(form->Document()->PriceInfoLines.Lines[0].Count, 2);
+    ASSERT_EQ(form->Document()->PriceInfoLines.Lines.size(), 1u);
+    EXPECT_EQ(form->Document()->PriceInfoLines.Lines[0].Name, QStringLiteral("Шкант"));
     const std::vector<TAttLine> &atts = form->PriceDialog()->Lists.Atts;
-    ASSERT_EQ(atts.size(), 2u);
-    EXPECT_EQ(atts[1].Name, QStringLiteral("Шкант"));
-    EXPECT_EQ(atts[1].Count, std::optional<double>(50));
+    ASSERT_EQ(atts.size(), 1u);
+    EXPECT_EQ(atts[0].Name, QStringLiteral("Шкант"));
+    EXPECT_EQ(atts[0].Count, std::optional<double>(50));
     Command("mmaNew")->trigger();
     EXPECT_TRUE(form->PriceDialog()->Lists.Atts.empty());
 }

@@ -6,7 +6,7 @@
 #include "engine/MyD3DApp.h"
 #include "engine/ui/GLRenderDevice.h"
 #include "infotree/InfoRegistry.h"
-#include "mainwindow/ui/NewProjectDlg.h"
+#include "NewRoomDialog.h"
 #include "pricing/ui/WorkTables.h"
 #include "TestShots.h"
 
@@ -195,23 +195,7 @@ TEST_F(PricingWindow, TheCncButtonRunsTheScriptOverTheShownPanels)
 TEST_F(PricingWindow, TheOrdersTitleSheetShowsTheRoomAndTheTotalAndGoesToPdf)
 {
     // A new room of 3.6 x 2.8 m, so that view 0 has something to show.
-    form->ShowNewProjectDialog = true;
-    TNewProjectDlg *dialog = form->NewProjectDlg();
-    ASSERT_TRUE(dialog);
-    bool filled = false;
-    const auto fill = [&] {
-        if (filled || !dialog->isVisible()) return;
-        filled = true;
-        QTest::mouseClick(dialog->Templ1, Qt::LeftButton);
-        dialog->RoomLength->WriteValue(3600);
-        dialog->RoomWidth->WriteValue(2800);
-        QTest::mouseClick(dialog->CreateBtn, Qt::LeftButton);
-    };
-    QTimer::singleShot(0, dialog, fill);
-    form->NewItemClick();
-    fill();
-    QApplication::processEvents();
-    ASSERT_TRUE(filled);
+    ASSERT_TRUE(NewRoomFromTheDialog(*form, 3600, 2800));
     Add(QStringLiteral("Ш-600"), QStringLiteral("Тумба"), 100, 0, 600);
     Add(QStringLiteral("Ш-600"), QStringLiteral("Тумба"), 100, 0, 600);
     form->Document()->Order.OrderNum = QStringLiteral("N-17");

@@ -17,6 +17,7 @@
 #include "infotree/InfoRegistry.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
+#include "startup/TextureIndex.h"
 #include "sketcher/Sketch.h"
 #include "sketcher/SketchCursor.h"
 #include "sketcher/SketchManager.h"
@@ -106,6 +107,8 @@ protected:
     {
         Catalogue::SeedDefaultCatalogue(TestPaths::Built("catalogue"), Paths::ProgramFolder());
         Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
+        // As the program does after seeding: the decors' textures are found, not their colours.
+        TextureIndex().ScanTextures();
         form->findChild<QAction *>(QStringLiteral("mmaSketcher"))->trigger();
         QApplication::processEvents();
         Press("sbPolygonCreation");

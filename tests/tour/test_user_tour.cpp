@@ -7,6 +7,7 @@
 #include "engine/ui/ViewHost.h"
 #include "TestPaths.h"
 #include "DisplayTestMain.h"
+#include "ShippedCatalogues.h"
 #include "MainWindowTest.h"
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/CatalogueSetup.h"
@@ -82,21 +83,13 @@ protected:
     {
         CatchMessages();
         Paths::SetProgramFolder(dir.path());
-        Catalogue::SeedDefaultCatalogue(TestPaths::Built("catalogue"), dir.path());
-        Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
-        Catalogue::InstallMaterialLookups();
-        TextureIndex().ScanTextures();
-        ASSERT_TRUE(Catalogue::CatalogueDatabases());
-        Objects::SeedDefaultObjects(Objects::DefaultObjectsFolder(), dir.path());
-        Objects::OpenObjectDatabases({}, {}, {});
-        ASSERT_TRUE(Objects::ObjectDatabases());
+        ASSERT_NO_FATAL_FAILURE(OpenShippedCatalogues(dir.path()));
         OpenWindow(QSize(1280, 800));
     }
     void TearDown() override
     {
         TMainWindowTest::TearDown();
-        Objects::CloseObjectDatabases();
-        Catalogue::CloseCatalogueDatabases();
+        CloseShippedCatalogues();
     }
 
     CMyD3DApp &App() { return *form->D3DApp(); }
@@ -581,7 +574,9 @@ TEST_F(UserTour, ADesignersFirstDay)
     Command("BtnObjects")->trigger();
     QApplication::processEvents();
 
-    // A lamp: press where it goes, drag to where it points.
+    // A lamp: press where it goes, drag to where it points; it joins the lamps the new room
+    // took from its light scheme.
+    const size_t roomLamps = LightShkaf::List().size();
     Command("mmaLight2")->trigger();
     ASSERT_EQ(GetMouseMode(), MOUSE_MODE_LIGHTS);
     App().SelectView(0);
@@ -590,7 +585,7 @@ TEST_F(UserTour, ADesignersFirstDay)
     Send(QEvent::MouseButtonPress, centre + QPoint(-40, -120), Qt::LeftButton, Qt::LeftButton);
     Send(QEvent::MouseMove, centre + QPoint(0, 40), Qt::LeftButton, Qt::LeftButton);
     Send(QEvent::MouseButtonRelease, centre + QPoint(0, 40), Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(LightShkaf::List().size(), 1u);
+    EXPECT_EQ(LightShkaf::List().size(), roomLamps + 1);
     Picture("lamps.png");
     Command("BtnRoomLight")->trigger();
 

@@ -244,10 +244,10 @@ TEST_F(RoomsWindow, CatalogueCoveringsAndModelColoursSurviveSaving)
     EXPECT_EQ(List().rooms[0]->floorMaterial.Name, QStringLiteral("Паркет дуб"));
     const std::vector<std::string> floorLook = GroupLooks(int32_t(List().rooms[0]->nodeKey));
     ASSERT_FALSE(floorLook.empty());
-    EXPECT_EQ(floorLook[0], "floor01.jpg 0.847 0.690 0.478");
+    EXPECT_EQ(floorLook[0], "floor01.jpg 1.000 1.000 1.000");
     const std::vector<std::string> wallLook = GroupLooks(List().wallsNodeKey);
     ASSERT_FALSE(wallLook.empty());
-    EXPECT_EQ(wallLook[0], "brick.jpg 0.627 0.326 0.231");
+    EXPECT_EQ(wallLook[0], "brick.jpg 1.000 1.000 1.000");
     // The default catalogue's textures are found and drawn, not only named.
     App().Render();
     for (const char *texture : {"floor01.jpg", "brick.jpg"}) {

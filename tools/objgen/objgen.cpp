@@ -18,6 +18,8 @@
 #include "cupboard/Interior/Interior.h"
 #include "cupboard/Interior/Sections.h"
 #include "cupboard/TCupboard.h"
+#include "engine/MyD3DApp.h"
+#include "engine/NodeMaterials.h"
 #include "files3ds/Writer3DS.h"
 #include "fittings/FittingCatalogue.h"
 #include "fittings/MasterFurniture.h"
@@ -489,19 +491,6 @@ private:
             if (c->FPanels[slot]) c->FPanels[slot]->SetPlateMaterial(kHardboard);
         spec.Fill(c);
     });
-    // A drawer takes its runner only once its boards are there: drawers made with the cabinet
-    // get theirs now, on the joints of the rebuilt boards.
-    TSectionCupboard *root = Interior::RootSection(c);
-    bool runners = false;
-    for (TDependPanel *part : root->FBoxs)
-        if (auto *box = static_cast<TBoxPanel *>(part); box->FGuideName.isEmpty() && !root->FSettingsBoxs->FGuides.isEmpty()) {
-            box->SetGuides(root->FSettingsBoxs->FGuides, false);
-            runners = true;
-        }
-    if (runners) {
-        TCupboardBuilder::Update3D(c);
-        for (TDependPanel *part : root->FBoxs) part->UpdateFittings();
-    }
     if (TInfoFurnitureNode *node = c->GetNode()) {
         node->SetName(spec.Name);
         if (CFurnitureNode *group = node->GetEngineNode()) group->GetAbout()->m_Product.name = spec.Name;
@@ -594,6 +583,25 @@ int AddCabinetProducts(TObjectDatabases &db, const QString &materials, int32_t &
     return order;
 }
 
+// A product part's textures laid planar, one repeat per TextureRepeat metres (the board
+// decors' size), through a scene mesh of its own: the material slots of its boards keep that size
+// when they find no plate of the part's material.
+void LayAtBoardSize(CMyD3DApp &engine, CFurnitureTree &tree, CDataNode *leaf)
+{
+    CFurnitureBrush *brush = leaf->GetData();
+    brush->m_pMesh = engine.AddComplexMesh(*brush->pData, 5);
+    _COMPLEXMESH *mesh = AsComplexMesh(brush->m_pMesh);
+    if (!mesh) return;
+    for (int g = 0; g < mesh->MaterialCount(); ++g) {
+        TEXTURESTATE state = GetNodeTextureState(&engine, tree, leaf, g);
+        state.MappingWord = 0x0012; // planar, the axes from the part's box
+        state.TileSizeU = state.TileSizeV = TextureRepeat * 1000;
+        state.Angle = state.OffsetU = state.OffsetV = 0;
+        state.SpareFlag = 0;
+        SetNodeTextureState(&engine, tree, leaf, g, state);
+    }
+}
+
 // File names from our own product names: letters, digits and a few marks.
 QString FileName(const QString &name)
 {
@@ -634,6 +642,7 @@ int main(int argc, char **argv)
     try {
         TObjectDatabases db(dbFolder);
         db.Open();
+        CMyD3DApp engine; // holds the products' scene meshes while their models are written
         int products = 0;
         int32_t priority = 0;
         std::vector<TDBRowObjectCatalogue *> folders;
@@ -654,12 +663,15 @@ int main(int argc, char **argv)
                 s.Build(object, s.W * 0.001f, s.H * 0.001f, s.D * 0.001f);
                 Save3DS(object, out + QStringLiteral("/Models/") + FileName(s.Article) + QStringLiteral(".3ds"));
                 // One leaf per part, grouped: the scene shows and stores a leaf's first part only.
-                CFurnitureTree tree;
+                // Each leaf's textures lie at the board decors' size (its scene mesh keeps the
+                // texture states that the model stores).
+                CFurnitureTree tree(&engine);
                 for (int i = 0; i <= object.NumFurn(); ++i) {
                     if (object.parts[std::size_t(i)].faces.empty()) continue;
                     CDataNode *leaf = tree.AddData(new CFurnitureBrush(shkaf(object, i)));
                     tree.UpdateNodeBounds(leaf);
                     leaf->GetAbout()->m_Product.name = object.parts[std::size_t(i)].name;
+                    LayAtBoardSize(engine, tree, leaf);
                     tree.Select(leaf);
                 }
                 if (s.Leaf) {

@@ -37,6 +37,7 @@ namespace {
 const QString kSection = QStringLiteral("object_catalogue");
 const QString kKey = QStringLiteral("ViewMode");
 constexpr float kDistance = 15 * 0.22f;
+constexpr float PreviewAmbient = 0.5f;
 }
 
 TD3DPreviewFrame::TD3DPreviewFrame(QWidget *parent) : QFrame(parent)
@@ -194,6 +195,14 @@ bool TD3DPreviewFrame::EnsureEngine()
     FApp->SetViewRenderMode(0, 0);
     FTree = std::make_unique<CFurnitureTree>(FApp.get());
     FApp->SetFurnitureTree(FTree.get());
+    // The preview's own light from all round, outside the six lights' slots: half of what a
+    // face facing a light shows, so that an item shows about its colours at the editors' light
+    // (0.3 and 0.6) and never goes black, whatever the six lights are set to.
+    D3DLIGHT7 round;
+    InitLight(round, D3DLIGHT_DIRECTIONAL, 0, -1, 0);
+    round.dcvAmbient = {PreviewAmbient, PreviewAmbient, PreviewAmbient, 0};
+    round.dcvDiffuse = round.dcvSpecular = {0, 0, 0, 0};
+    FApp->BaseLight = round;
     SetupLights(0.6);
     FHost->LayoutViews();
     SetCameraPlace(5);

@@ -152,6 +152,7 @@ void GLRenderDevice::StartOver()
     eye_ = {};
     viewDir_ = {0, 0, 1};
     lights_ = {};
+    ambient_ = {0, 0, 0, 0};
     ++lightsGeneration_; // the programs' lights are stale
     lighting_ = localViewer_ = depthTest_ = depthWrite_ = true;
     blend_ = false;
@@ -381,6 +382,14 @@ void GLRenderDevice::SetLight(int slot, const D3DLIGHT7 *light)
     ++lightsGeneration_;
 }
 
+void GLRenderDevice::SetAmbient(const D3DCOLORVALUE &colour)
+{
+    if (colour.r == ambient_.r && colour.g == ambient_.g && colour.b == ambient_.b)
+        return;
+    ambient_ = colour;
+    ++lightsGeneration_;
+}
+
 void GLRenderDevice::ApplyState()
 {
     // The back buffer stays opaque: alpha only blends, it is never stored.
@@ -478,6 +487,7 @@ void GLRenderDevice::UploadLights(QOpenGLShaderProgram &p)
         p.setUniformValue(name("cosHalfPhi").constData(), std::cos(l->dvPhi / 2));
     }
     p.setUniformValue("uLightCount", n);
+    p.setUniformValue("uSceneAmbient", QVector3D(ambient_.r, ambient_.g, ambient_.b));
 }
 
 uint32_t GLRenderDevice::MeshProgramKey(bool textured, float power) const

@@ -52,6 +52,7 @@ public:
     void SetViewProjection(const D3DMATRIX &view, const D3DMATRIX &projection) override;
     void SetWorld(const D3DMATRIX &world) override { world_ = world; }
     void SetLight(int slot, const D3DLIGHT7 *light) override;
+    void SetAmbient(const D3DCOLORVALUE &colour) override;
     void SetLighting(bool on) override { lighting_ = on; }
     void SetLocalViewer(bool on) override { localViewer_ = on; }
     void SetDepthTest(bool on) override { depthTest_ = on; }
@@ -350,5 +351,6 @@ private:
     D3DMATRIX world_ = IdentityMatrix(), view_ = IdentityMatrix(), projection_ = IdentityMatrix();
     D3DVECTOR eye_, viewDir_{0, 0, 1};
     std::array<std::optional<D3DLIGHT7>, 8> lights_;
+    D3DCOLORVALUE ambient_{0, 0, 0, 0};
     bool lighting_ = true, localViewer_ = true, depthTest_ = true, depthWrite_ = true, blend_ = false;
 };

@@ -35,6 +35,7 @@ struct Light {
 };
 uniform Light uLights[8];
 uniform int uLightCount; // the lights in use come first
+uniform vec3 uSceneAmbient; // lights the material's ambient colour, or its diffuse one without it
 uniform vec4 uClipPlane; // world plane of a mirror's reflection (used while clipping is on)
 
 out vec4 vColour;
@@ -106,7 +107,8 @@ void main()
         }
 #endif
     }
-    vColour = vec4(uEmissive.rgb + uAmbient.rgb * ambient + uDiffuse.rgb * diffuse, uDiffuse.a);
+    vec3 fill = any(greaterThan(uAmbient.rgb, vec3(0.0))) ? uAmbient.rgb : uDiffuse.rgb;
+    vColour = vec4(uEmissive.rgb + fill * uSceneAmbient + uAmbient.rgb * ambient + uDiffuse.rgb * diffuse, uDiffuse.a);
     vSpecular = uSpecular.rgb * specular;
 #endif
 }

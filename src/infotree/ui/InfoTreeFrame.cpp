@@ -132,6 +132,7 @@ TFrameInfoTree::TFrameInfoTree(QWidget *parent) : QWidget(parent)
     PopupMenu->addAction(TranslateText(QStringLiteral("Удалить")), this, &TFrameInfoTree::DeleteSelected)->setObjectName(QStringLiteral("miDelete"));
 
     BuildSalonObjectPage();
+    ShowSalonObjectPage(false);
 
     connect(FView, &QTreeWidget::itemSelectionChanged, this, &TFrameInfoTree::ViewSelectionChanged);
     connect(FView, &QTreeWidget::itemChanged, this, &TFrameInfoTree::ItemEdited);
@@ -487,7 +488,18 @@ void TFrameInfoTree::SetVariantName(Objects::TDBRowObjectProduct &row, const QSt
     if (row.Color != text) row.SetVariantName(text);
 }
 
-void TFrameInfoTree::ShowSalonObjectPage(bool show) { PanelPages1->setCurrentWidget(show ? tsSalonObject : PanelPages1->widget(0)); }
+void TFrameInfoTree::ShowSalonObjectPage(bool show)
+{
+    QWidget *shown = show ? tsSalonObject : PanelPages1->widget(0);
+    // Only the shown page asks for room: the catalogue-object page's row of buttons would make
+    // the tree's page as wide.
+    for (int i = 0; i < PanelPages1->count(); ++i) {
+        QWidget *page = PanelPages1->widget(i);
+        page->setSizePolicy(page == shown ? QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred)
+                                          : QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored));
+    }
+    PanelPages1->setCurrentWidget(shown);
+}
 
 namespace {
 // The single-precision pi of the turns.
@@ -574,15 +586,18 @@ void TFrameInfoTree::Refresh()
 bool TFrameInfoTree::OnEngineSelect(TInfoFurnitureTree *tree, TInfoFurnitureNode *)
 {
     if (tree != FTree) return false;
-    FNeedRebuild = true;
-    if (FTree->IsUpdating()) return false;
-    FNeedRebuild = false;
-    if (RebuildFromSelection(true) != 0) {
-        if (ShowPage) ShowPage(true);
-    } else {
-        FView->clear();
-    }
+    // The view follows the views' selection while its page is up; the page itself stays as the
+    // user left it, shown or not.
+    if (!IsPageActive || !IsPageActive()) return false;
+    if (FTree->IsUpdating()) FNeedSelection = true;
+    else ShowSelection();
     return false;
+}
+
+void TFrameInfoTree::ShowSelection()
+{
+    FNeedSelection = false;
+    if (RebuildFromSelection(true) == 0) FView->clear();
 }
 
 bool TFrameInfoTree::OnNodeSelect(TInfoFurnitureTree *tree, TInfoFurnitureNode *node)
@@ -602,6 +617,7 @@ bool TFrameInfoTree::OnBeginUpdate(TInfoFurnitureTree *tree)
     NK_CHECK_TEXT(tree == FTree, "FTree == itTree");
     FNeedRebuild = false;
     FNeedRefresh = false;
+    FNeedSelection = false;
     FPendingRegroup.clear();
     return false;
 }
@@ -616,10 +632,13 @@ bool TFrameInfoTree::OnEndUpdate(TInfoFurnitureTree *tree)
         } else if (IsPageActive && IsPageActive() && ShowPage) {
             ShowPage(false);
         }
+    } else if (FNeedSelection) {
+        ShowSelection();
     } else if (FNeedRefresh) {
         Refresh();
     }
     FNeedRefresh = false;
+    FNeedSelection = false;
     FPendingRegroup.clear();
     return false;
 }

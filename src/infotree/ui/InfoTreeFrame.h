@@ -30,6 +30,8 @@ public:
     // Fills the view with the roots of the nodes; the number of items, 1 when nothing changed.
     int ShowNodes(const std::vector<TInfoFurnitureNode *> &nodes);
     int RebuildFromSelection(bool show = true);
+    // The roots of the views' selection in the view (an empty selection empties it).
+    void ShowSelection();
     void RefreshIcons();
     void UpdateTypeRadios(TInfoFurnitureNode *node);
 
@@ -122,6 +124,7 @@ private:
     std::map<TInfoFurnitureNode *, bool> FExpanded;
     bool FNeedRebuild = false;
     bool FNeedRefresh = false;
+    bool FNeedSelection = false;  // the selection changed inside an update bracket, the page up
     int FSilent = 0;
     std::shared_ptr<TFrameInfoTree *> FAlive;  // cleared when the frame goes: the change list keeps a closure
 };

@@ -2,6 +2,7 @@
 // to the smoothing page; leaving the page ends the run as one undo step.
 #include "mainwindow/ui/SDIAppForm.h"
 
+#include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "engine/SceneDrawing.h"
 #include "framework/Translate.h"
@@ -113,10 +114,18 @@ void TSDIAppForm::WireText3D(QMenu *menu)
     TToolPages *pages = FToolPages;
     auto *frame = new TFont3DFrm(pages);
     pages->AddPage(tc3DText, frame);
+    // In a perspective view the text goes onto the surface under the press (the floor's point
+    // would lie behind a wall or a cabinet pressed on, out of sight); in the others, and where
+    // the press meets nothing, onto the scene point.
     frame->ScenePoint = [app](int x, int y) {
-        D3DVECTOR p{};
+        D3DVECTOR p{}, n{};
+        // The press's own view (a view drawn since may have left its camera the active one).
+        CCamera *camera = app->GetViewCamera(uint32_t(app->ActiveView));
+        if (camera) camera->Activate();
+        if (camera && camera->m_iProjection != 1 && app->ScreenToSurfacePoint(x, y, p, n))
+            return TextClick{{p.x, p.y, p.z}, {n.x, n.y, n.z}};
         app->ScreenToScenePoint(p, x, y);
-        return TextPoint{p.x, p.y, p.z};
+        return TextClick{{p.x, p.y, p.z}, {}};
     };
     frame->CameraAxes = [app] {
         const CCamera *camera = app->GetViewCamera(uint32_t(app->ActiveView));

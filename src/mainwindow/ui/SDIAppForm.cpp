@@ -8,6 +8,8 @@
 #include "mainwindow/WindowSettings.h"
 #include "startup/ui/NkForm.h"
 #include "mainwindow/ui/ColourSchemes.h"
+#include "controls/ui/FileDialogColumns.h"
+#include "mainwindow/ui/DockKeeper.h"
 #include "regimes/SlotEngine.h"
 #include "viewtools/Rulers.h"
 #include "objects/Anchors.h"
@@ -76,6 +78,7 @@ TSDIAppForm::TSDIAppForm(QWidget *parent) : QMainWindow(parent)
     BuildMenus();
     BuildViewButtons();
     InstallKeyFilter();
+    InstallFileDialogColumns();
 }
 
 void TSDIAppForm::BuildStatusBar()
@@ -205,6 +208,8 @@ void TSDIAppForm::closeEvent(QCloseEvent *event)
         }
     }
     if (FD3DApp) WriteWindowSwitches(ProgramFolderFile("settings.ini"), CurrentWindowSwitches());
+    for (const auto &[keeper, keys] : {std::pair{FNodePanelPlace, NodePanelKeys()}, std::pair{FToolPagesPlace, ToolPagesKeys()}})
+        if (keeper) WriteDockPlace(ProgramFolderFile("settings.ini"), keys, keeper->Place());
     StoreCupboardData();
     WriteWindowPlace(ProgramFolderFile("settings.ini"), {normalGeometry(), isMaximized()});
     event->accept();
@@ -213,12 +218,17 @@ void TSDIAppForm::closeEvent(QCloseEvent *event)
 void TSDIAppForm::RestoreWindowPlace()
 {
     TWindowPlace place;
-    if (!ReadWindowPlace(ProgramFolderFile("settings.ini"), place)) return;
-    // A place on a screen that is no longer there is forgotten.
     bool onScreen = false;
-    for (const QScreen *screen : QGuiApplication::screens())
-        onScreen = onScreen || screen->availableGeometry().intersects(place.Normal);
-    if (!onScreen) return;
+    if (ReadWindowPlace(ProgramFolderFile("settings.ini"), place))
+        for (const QScreen *screen : QGuiApplication::screens())
+            onScreen = onScreen || screen->availableGeometry().intersects(place.Normal);
+    // No place kept (a first start), or one on a screen that is no longer there: the window fills
+    // the screen, maximised, also where no window manager maximises it.
+    if (!onScreen) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        if (!screen) return;
+        place = {screen->availableGeometry(), true};
+    }
     setGeometry(place.Normal);
     if (place.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
 }

@@ -44,7 +44,7 @@ namespace Settings { class TSettings; }
 namespace Objects { class TFrameObjectsFolderTree; class TFormSelectVariant; class TAnchorsInfo; class TLongItemPicker; class TFormInsertVarLength; class TDBRowObjectProduct; }
 class TLogoDlg;
 namespace Pricing { class TSimplePriceMakingDlg; class TPriceUEForm; struct TOrderTexts; }
-namespace Pricing { struct TRoomPrintInputs; }
+namespace Pricing { struct TRoomPrintInputs; struct TFittingLine; }
 class TInfoFurnitureNode;
 class QPainter;
 class TObjectParamDlg;
@@ -107,7 +107,8 @@ public:
     // tests build their own scenes).
     bool ShowNewProjectDialog = false;
     // The window's size and place of the last run (settings.ini [MainForm]), before the first
-    // showing; the program calls it, the tests keep their own sizes.
+    // showing; with none the window fills the screen. The program calls it, the tests keep their
+    // own sizes.
     void RestoreWindowPlace();
     class TNewProjectDlg *NewProjectDlg() const { return FNewProjectDlg; }
     class TFormNewProject *StartDialog() const { return FStartDialog; }
@@ -141,6 +142,9 @@ public:
     bool SaveProjectFile(const QString &fileName);
     // The folder of a project opened or saved, where the next file dialogs start.
     void NoteProjectFolder(const QString &fileName);
+    // Where a file dialog about the project starts: the folder of `shownName` (the project's file
+    // or the name a save proposes), else of the last project, else the data folder.
+    QString ProjectDialogFolder(const QString &shownName) const;
 
     // Edit commands.
     void DeleteMenuClick();
@@ -300,6 +304,9 @@ private:
     void ObjectToolClick(QAction *button, int mode);
     void RunSceneCommand(const std::function<void()> &command);
     bool DrawPanelKey(int key);
+    // Esc and Delete, wherever the keys are: the insertions waiting for a view disarm and an
+    // object inserted but not yet placed is dropped, so the views select again.
+    void DropPlacing();
     // The key table over every widget of the window; true when the key ran a command.
     void InstallKeyFilter();
     bool FormKeyDown(QObject *receiver, QKeyEvent *event);
@@ -331,6 +338,10 @@ private:
     int FPressedView = 0;
     bool ViewDragMove(int x, int y);
     bool ViewDragRelease(int x, int y);
+    // The objects button and the mouse mode kept together at every move over the views: a
+    // placement shows the button down, and one ended (mouse mode 0) with the button down
+    // leaves the views selecting and moving again.
+    void FollowObjectsButton();
     QProgressBar *MainProgressBar = nullptr;
 
     TSalonInfoDlg *FSalonInfoDlg = nullptr;
@@ -344,6 +355,8 @@ private:
     // The document information tree's listeners, dropped once the tree is gone.
     std::vector<Events::TLink> FInfoTreeLinks;
     class TToolPages *FToolPages = nullptr;          // the tool pages dock
+    class TDockKeeper *FToolPagesPlace = nullptr;    // its place, kept (owned by the dock)
+    void WireInfoTreeCommand();
     std::vector<std::function<void()>> FToolEnds;    // end the edit of the sheet being left
     std::unique_ptr<ViewTools::TRulers> FRulers;      // the rulers of the four views
     class TfrmRotator *frmRotator1 = nullptr;          // the bodies of revolution, page "tcRotator"
@@ -355,6 +368,8 @@ private:
     class TObjectMaterialFrm *ObjectMaterialFrm1 = nullptr;  // its page "tcObjectMaterial"
     class TFrameNodeMaterials *FNodeMaterials = nullptr;     // the node property panel
     class QDockWidget *FNodeMaterialsDock = nullptr;         // its dock below the views
+    class TDockKeeper *FNodePanelPlace = nullptr;            // its place, kept (owned by the dock)
+    int FNodePanelFirstHeight = 160;                         // its height without one kept
     class TFrameCupboard *FFrameCupboard = nullptr;          // the cabinet tool, page "tcCupboard"
     bool FMaterialRebindPending = false;
     class QAction *transformBtn = nullptr;
@@ -367,6 +382,9 @@ private:
     Objects::TFormInsertVarLength *FormInsertVarLength = nullptr;
     void mmaInfoScalingClick();
     bool ScalingMoveGuard(int x, int y);
+    // After an undo or a redo the transform page shows its object's sizes as they are; an object
+    // the step took away closes the page.
+    void FollowScalingPage();
 
     QString FProjectFileName;
     bool FAskFileName = false;
@@ -632,6 +650,8 @@ private:
     void WireOrderCommands();
     Pricing::TRoomPrintInputs RoomPrintInputs() const;
     void CollectPrices();
+    // The price dialog's fitting list of the scene as it stands, at the rate.
+    std::vector<Pricing::TFittingLine> SceneFittingLines() const;
     std::unique_ptr<Pricing::TPriceUnit> FPriceUnit;
     Pricing::TSimplePriceMakingDlg *FPriceDlg = nullptr;
     Pricing::TPriceUEForm *FPriceUEForm = nullptr;

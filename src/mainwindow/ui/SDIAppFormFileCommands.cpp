@@ -60,9 +60,7 @@ QString TSDIAppForm::ChooseFile(bool save)
 {
     FDialogProposal = save ? ProposedSaveName(FProjectFileName, FImportedFrom) : QString();
     if (ChooseFileHook) return ChooseFileHook(save);
-    const QString folder = DialogStartFolder(save ? FDialogProposal : FProjectFileName, DefaultProjectName(),
-                                             ReadLastProjectFolder(ProgramFolderFile("settings.ini")), Paths::ProgramFolder());
-    QFileDialog dialog(this, QString(), folder);
+    QFileDialog dialog(this, QString(), ProjectDialogFolder(save ? FDialogProposal : FProjectFileName));
     dialog.setNameFilters(ProjectFileFilters(save, ApplicationTitle()));
     dialog.setDefaultSuffix(QStringLiteral("3di"));
     dialog.setOption(QFileDialog::DontUseNativeDialog); // the preview window follows the selection
@@ -80,6 +78,12 @@ QString TSDIAppForm::ChooseFile(bool save)
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     FPreviewWindow->hide();
     return chosen ? dialog.selectedFiles().first() : QString();
+}
+
+QString TSDIAppForm::ProjectDialogFolder(const QString &shownName) const
+{
+    return DialogStartFolder(shownName, DefaultProjectName(), ReadLastProjectFolder(ProgramFolderFile("settings.ini")),
+                             Paths::ProgramFolder());
 }
 
 void TSDIAppForm::ShowFileMessage(const QString &text)
@@ -229,8 +233,11 @@ Project::TProjectFile::TLoadResult TSDIAppForm::LoadProjectFile(const QByteArray
     MainProgressBar->setRange(0, 0);
     MainProgressBar->show();
     const auto result = FDocument->LoadImage(image);
-    // The project's accompanying items come with its saved price lines.
-    if (FPriceDlg) FPriceDlg->TakeProjectLines(FDocument->PriceInfoLines.Lines);
+    // The project's accompanying items come with its saved price lines, after the lines of the
+    // fittings it was saved with (those come from the scene itself).
+    Pricing::TPriceInfoLines &lines = FDocument->PriceInfoLines;
+    lines.Fittings = Pricing::FittingLinesAtHead(lines.Lines, SceneFittingLines());
+    if (FPriceDlg) FPriceDlg->TakeProjectLines(lines);
     if (FRooms) FRooms->Rebuild3D();
     MainProgressBar->hide();
     FD3DApp->Render();
@@ -280,6 +287,9 @@ bool TSDIAppForm::SaveProjectFile(const QString &fileName)
 {
     if (!FD3DApp) return false;
     FD3DApp->BeginUpdate();
+    // The saved fitting lines are the project's fittings as it is saved: its reader tells them
+    // from the accompanying items by the fittings it opens with.
+    Pricing::RenewFittingLines(FDocument->PriceInfoLines, SceneFittingLines());
     const bool saved = FDocument->Save(fileName);
     FD3DApp->EndUpdate();
     if (saved) {

@@ -53,6 +53,10 @@ void TSDIAppForm::WireNewProject()
     };
     host.Settings = Paths::Join(QStringLiteral("settings.ini"));
     FNewProjectDlg = new TNewProjectDlg(std::move(host), this);
+    // The coverings of new rooms as the last run left them, for every way a new project starts
+    // (the start window's buttons build one without the dialog).
+    FNewProjectDlg->LoadDefaultMaterials();
+    FNewProjectDlg->RefreshMaterialPreviews();
 }
 
 bool TSDIAppForm::ShowNewProjectDlg(std::function<void()> replace)

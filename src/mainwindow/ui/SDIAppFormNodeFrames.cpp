@@ -1,5 +1,6 @@
-// The node property panel in the main window: a dock below the views switched by "Панель объекта"
-// (tool bar and the "Вид" menu), excluding the objects catalogue and the object navigator; it
+// The node property panel in the main window: a dock over the lower part of the views or below
+// them ("Поверх окон"), at the place the user left it, switched by "Панель объекта" (tool bar and
+// the "Вид" menu), excluding the objects catalogue and the object navigator; it
 // follows the document's information tree, takes the views' mouse before the window does, draws
 // its marks over the views, is asked before a deletion and hosts the object parameter page as its
 // "Варианты" while it is on.
@@ -9,7 +10,9 @@
 #include "framework/Translate.h"
 #include "infotree/InfoRegistry.h"
 #include "infotree/InfoTree.h"
+#include "mainwindow/ui/DockKeeper.h"
 #include "mainwindow/ui/InfoTreeOverlays.h"
+#include "mainwindow/ui/SDIAppFormCommon.h"
 #include "mainwindow/ui/MainToolBar.h"
 #include "mainwindow/ui/ToolPages.h"
 #include "nodeframes/ui/FrameCupboard.h"
@@ -27,6 +30,7 @@
 #include <QKeyEvent>
 #include <QDockWidget>
 #include <QMenu>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QToolButton>
 
@@ -49,10 +53,31 @@ void TSDIAppForm::WireNodeFrames()
 {
     FNodeMaterialsDock = new QDockWidget(TranslateText(QStringLiteral("Панель объекта")), this);
     FNodeMaterialsDock->setObjectName(QStringLiteral("NodeMaterialsDock"));
-    FNodeMaterials = new TFrameNodeMaterials(FNodeMaterialsDock);
-    FNodeMaterialsDock->setWidget(FNodeMaterials);
+    // The pages scroll when the dock is smaller than they are: a tall page (the cabinet's) must
+    // not push the views aside nor hold the dock's splitter.
+    auto *scroll = new QScrollArea(FNodeMaterialsDock);
+    scroll->setObjectName(QStringLiteral("NodeMaterialsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    FNodeMaterials = new TFrameNodeMaterials(scroll);
+    scroll->setWidget(FNodeMaterials);
+    FNodeMaterialsDock->setWidget(scroll);
     addDockWidget(Qt::BottomDockWidgetArea, FNodeMaterialsDock);
     FNodeMaterialsDock->hide();
+    // "Поверх окон" down (as at the first start): the panel floats over the lower part of the
+    // views; up: docked below them. Both places as the user left them at the last run.
+    TDockPlace place;
+    place.Floating = FNodeMaterials->StayOnTopBtn->isChecked();
+    ReadDockPlace(ProgramFolderFile("settings.ini"), NodePanelKeys(), place);
+    FNodeMaterials->StayOnTopBtn->setChecked(place.Floating);
+    FNodePanelPlace = new TDockKeeper(this, FNodeMaterialsDock, place);
+    FNodePanelPlace->FirstExtent = [this] { return FNodePanelFirstHeight; };
+    FNodePanelPlace->FirstFloat = [this] {
+        // The views as they are once the docks that just came or went have made room.
+        layout()->activate();
+        const QRect views(FDrawPanel->mapToGlobal(QPoint(0, 0)), FDrawPanel->size());
+        return QRect(views.left(), views.bottom() + 1 - FNodePanelFirstHeight, views.width(), FNodePanelFirstHeight);
+    };
 
     // The button and the menu entry, shown although the tool bar's layout hides the button.
     auto *button = new QAction(TranslateText(QStringLiteral("Панель объекта")), this);
@@ -70,9 +95,12 @@ void TSDIAppForm::WireNodeFrames()
     }
     connect(button, &QAction::triggered, this, [this](bool on) { SetNodePanelOn(on); });
     FNodeMaterials->OnClosed = [this] { SetNodePanelOn(false); };
-    // "Поверх окон" down: the panel floats over the views; up: docked below them.
     FNodeMaterials->OnStayOnTop = [this](bool onTop) { FNodeMaterialsDock->setFloating(onTop); };
-    FNodeMaterialsDock->setFloating(FNodeMaterials->StayOnTopBtn->isChecked());
+    // The dock's own float button and a drag onto the window's edge move "Поверх окон" too.
+    connect(FNodeMaterialsDock, &QDockWidget::topLevelChanged, FNodeMaterials, [this](bool floating) {
+        const QSignalBlocker quiet(FNodeMaterials->StayOnTopBtn);
+        FNodeMaterials->StayOnTopBtn->setChecked(floating);
+    });
 
     // The other two panels of the place close the node panel when they open.
     if (BtnRoomCatalogue)
@@ -149,6 +177,9 @@ void TSDIAppForm::SetNodePanelOn(bool on)
             if (QAction *toggle = Command("mmaObjNavig")) toggle->trigger();
         if (QWidget *params = FToolPages->LendPage(VariantsPage)) FNodeMaterials->HostVariants(params);
         FNodeMaterials->SetActive(true);
+        // Without a place kept the panel takes a third of the views' height, measured while it
+        // takes none of it.
+        FNodePanelFirstHeight = std::max(160, FDrawPanel->height() / 3);
         FNodeMaterialsDock->show();
     } else {
         FNodeMaterials->SetActive(false);
@@ -172,6 +203,7 @@ void TSDIAppForm::UnwireNodeFrames()
     FFrameCupboard = nullptr;
     delete FNodeMaterialsDock;
     FNodeMaterialsDock = nullptr;
+    FNodePanelPlace = nullptr;
     FNodeMaterials = nullptr;
 }
 

@@ -3,6 +3,7 @@
 // and "Настройки" > "Валюта..." (the conventional unit).
 #include "catalogue/CatalogueDatabases.h"
 #include "fittings/MasterFurniture.h"
+#include "fittings/PlacedFittings.h"
 #include "framework/IniFile.h"
 #include "framework/Translate.h"
 #include "mainwindow/ShopInfo.h"
@@ -28,6 +29,9 @@
 #include "scene/FurnitureTree.h"
 #include "walls/OpeningProducts.h"
 #include "walls/WallScene.h"
+
+#include <QApplication>
+#include <QFileDialog>
 #include "walls/ui/RoomsMode.h"
 
 #include <QCoreApplication>
@@ -82,7 +86,9 @@ Pricing::TSimplePriceMakingDlg *TSDIAppForm::PriceDialog()
     context.Order = [this] { return OrderTexts(); };
     context.StoreComposition = [this](const Pricing::TComposition &composition, const std::vector<Pricing::TAttLine> &atts) {
         Pricing::StoreComposition(composition, atts, *FFurnitureTree, FDocument->PriceInfoLines.Lines);
+        FDocument->PriceInfoLines.Fittings = composition.Furniture.size();
     };
+    context.Fittings = [this] { return Fittings::PlacedFittings(*FFurnitureTree); };
     context.ObjectTitle = [this](int32_t key) {
         CFurnitureNode *node = FFurnitureTree->FindNodeByKey(key);
         if (!node || !node->GetAbout()) return std::pair<QString, QString>{};
@@ -97,8 +103,20 @@ Pricing::TSimplePriceMakingDlg *TSDIAppForm::PriceDialog()
     };
     context.ScriptHooks.IsFittingKey = [](int32_t key) { return TMasterFurniture::FindByNodeId(key) != nullptr; };
     FPriceDlg = new Pricing::TSimplePriceMakingDlg(std::move(context), this);
-    FPriceDlg->TakeProjectLines(FDocument->PriceInfoLines.Lines);
+    FPriceDlg->TakeProjectLines(FDocument->PriceInfoLines);
+    // The prints' "Сохранить в PDF..." starts where the project lies, over the print's preview
+    // and with its caption.
+    FPriceDlg->AskPdfFile = [this] {
+        QWidget *preview = QApplication::activeModalWidget();
+        return QFileDialog::getSaveFileName(preview ? preview : this, preview ? preview->windowTitle() : QString(),
+                                            ProjectDialogFolder(FProjectFileName), QStringLiteral("PDF (*.pdf)"));
+    };
     return FPriceDlg;
+}
+
+std::vector<Pricing::TFittingLine> TSDIAppForm::SceneFittingLines() const
+{
+    return Pricing::FittingList(Fittings::PlacedFittings(*FFurnitureTree), FPriceUnit ? static_cast<double>(FPriceUnit->Rate) : 1.0);
 }
 
 Pricing::TOrderTexts TSDIAppForm::OrderTexts() const

@@ -193,7 +193,7 @@ void TSDIAppForm::ClearProject()
     if (FrameMechanic1) FrameMechanic1->ClearAll();
     if (FBackPropForm) FBackPropForm->RayTraceBackFrm1->SetNewProjectDefaults();
     // The accompanying items chosen for the last project go with it.
-    if (FPriceDlg) FPriceDlg->TakeProjectLines(FDocument->PriceInfoLines.Lines);
+    if (FPriceDlg) FPriceDlg->TakeProjectLines(FDocument->PriceInfoLines);
     if (FRooms) FRooms->Reset();
     if (FSketcher) FSketcher->ClearSketches();
     if (frmRotator1) frmRotator1->ClearBodies();

@@ -152,7 +152,7 @@ void TSDIAppForm::ApplyWindowSwitches()
     // Each switch through its own command, so that everything it drives follows.
     const std::pair<const char *, bool> marks[] = {{"mmaBindPlanes", s.AlignWalls}, {"mmaBindLines", s.AlignObjects},
                                                    {"mmaShowGrid", s.Net}, {"mmaShowRuler", s.Ruler},
-                                                   {"mmaTransparentWalls", s.WallTransparence}};
+                                                   {"mmaTransparentWalls", s.WallTransparence}, {"mmaInfoTree", s.InfoTree}};
     for (const auto &[name, on] : marks)
         if (QAction *a = findChild<QAction *>(QString::fromLatin1(name)); a && a->isChecked() != on) a->trigger();
     if (QAction *a = findChild<QAction *>(QString::fromLatin1(ReduceItems[s.ReduceScene])); a && !a->isChecked()) a->trigger();
@@ -185,6 +185,7 @@ TWindowSwitches TSDIAppForm::CurrentWindowSwitches() const
         if (marked(ReduceItems[mode], false)) s.ReduceScene = mode;
     if (const auto *hints = findChild<QCheckBox *>(QStringLiteral("HelpCBx"))) s.Hints = hints->isChecked();
     s.WireframeMode = marked("CubeModeBtn", false);
+    s.InfoTree = marked("mmaInfoTree", false);
     s.ColourScheme = CurrentColourScheme(*this);
     if (FNewProjectDlg) s.StartButton = int(FNewProjectDlg->Template());
     return s;

@@ -1,6 +1,8 @@
 // The tool pages dock and the information tree behind them: its pages, its progress window, its
 // part of the project file and the scaling tool.
 #include "mainwindow/ui/SDIAppForm.h"
+#include "mainwindow/ui/DockKeeper.h"
+#include "mainwindow/ui/SDIAppFormCommon.h"
 #include "mainwindow/ui/InfoTreeOverlays.h"
 #include "mainwindow/DocumentInfoTree.h"
 #include "regimes/SlotEngine.h"
@@ -26,6 +28,7 @@
 #include "viewtools/Mirror.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QToolBar>
 
 namespace {
@@ -71,8 +74,12 @@ void TSDIAppForm::WireToolPages()
 {
     FToolPages = new TToolPages(this);
     addDockWidget(Qt::RightDockWidgetArea, FToolPages);
+    TDockPlace place;
+    ReadDockPlace(ProgramFolderFile("settings.ini"), ToolPagesKeys(), place);
+    FToolPagesPlace = new TDockKeeper(this, FToolPages, place);
     FrameInfoTree1 = new TFrameInfoTree(FToolPages);
     FToolPages->AddPage(QStringLiteral("tcInfoTree"), FrameInfoTree1);
+    WireInfoTreeCommand();
     FrameInfoTree1->IsPageActive = [this] { return FToolPages->IsToolTabActive(QStringLiteral("tcInfoTree")); };
     FrameInfoTree1->ShowPage = [this](bool show) { FToolPages->ShowToolTab(show ? QStringLiteral("tcInfoTree") : QString()); };
     FrameInfoTree1->RequestRender = [this] { FD3DApp->Render(); };
@@ -110,9 +117,35 @@ void TSDIAppForm::WireToolPages()
     InstallDimensions();
 }
 
+void TSDIAppForm::WireInfoTreeCommand()
+{
+    // "Вид" > "Дерево объектов": the object tree's page, up until the user closes it or takes
+    // another page; while up it shows the roots of the views' selection. The mark follows the page.
+    QMenu *view = findChild<QMenu *>(QStringLiteral("mmaView"));
+    if (!view) return;
+    const QString page = QStringLiteral("tcInfoTree");
+    QAction *item = view->addAction(TranslateText(QStringLiteral("Дерево объектов")));
+    item->setObjectName(QStringLiteral("mmaInfoTree"));
+    item->setCheckable(true);
+    connect(item, &QAction::triggered, this, [this, page](bool on) {
+        if (on) FToolPages->ShowToolTab(page);
+        else if (FToolPages->IsToolTabActive(page)) FToolPages->ShowToolTab(QString());
+    });
+    connect(FToolPages, &TToolPages::ToolTabChanged, item, [this, item, page](const QString &name) {
+        item->setChecked(name == page);
+        if (name == page) FrameInfoTree1->ShowSelection();
+    });
+}
+
 void TSDIAppForm::mmaInfoScalingClick()
 {
     if (FrameInfoScaling1) FrameInfoScaling1->OpenScaling();
+}
+
+void TSDIAppForm::FollowScalingPage()
+{
+    if (!FrameInfoScaling1 || !FrameInfoScaling1->Node() || FrameInfoScaling1->Refresh()) return;
+    if (FToolPages->IsToolTabActive(QStringLiteral("tcInfoScaling"))) FToolPages->ShowToolTab(QString());
 }
 
 bool TSDIAppForm::ScalingMoveGuard(int x, int y)

@@ -3,13 +3,14 @@
 #include "engine/Camera.h"
 #include "framework/Error.h"
 
+#include <QCloseEvent>
 #include <QStackedWidget>
 #include <QStringList>
 
 TToolPages::TToolPages(QWidget *parent) : QDockWidget(parent), FStack(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("ToolPages"));
-    setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable | QDockWidget::DockWidgetClosable);
     setWidget(FStack);
     hide();
     ViewTools::TToolTabHost &host = FRules.Host();
@@ -98,3 +99,10 @@ void TToolPages::SwitchTo(const QString &name)
 }
 
 QString TToolPages::GetActiveToolTab() const { return FActive; }
+
+void TToolPages::closeEvent(QCloseEvent *event)
+{
+    // Closed by the user: no page is current, the tools of the page are released.
+    ShowToolTab(QString());
+    QDockWidget::closeEvent(event);
+}

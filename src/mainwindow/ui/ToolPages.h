@@ -1,8 +1,8 @@
 #pragma once
 // The tool page control of the main window: named pages in a stacked widget inside a dock.
 // Later tool pages join with AddPage; ShowToolTab with an empty name leaves no page current
-// (the dock hides). The switch follows the view tools' rules (ViewTools::TToolTabs): leaving a
-// sheet releases the tools of the mouse mode it belongs to. The pages of editors this program
+// (the dock hides), as does the dock's close button. The switch follows the view tools' rules
+// (ViewTools::TToolTabs): leaving a sheet releases the tools of the mouse mode it belongs to. The pages of editors this program
 // does not have are refused with an internal error before anything changes.
 #include "viewtools/ToolTabs.h"
 
@@ -38,6 +38,9 @@ public:
 
 signals:
     void ToolTabChanged(const QString &name);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     // Makes the page current without the rules.

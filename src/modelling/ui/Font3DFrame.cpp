@@ -138,7 +138,8 @@ bool TFont3DFrm::PlaceText(int, int, int x, int y)
     layout.thickness = float(WidthEdit->Value());
     layout.kerning = float(KerningEdit->Value());
     if (CameraAxes) std::tie(layout.view, layout.up) = CameraAxes();
-    layout.click = FClicked;
+    layout.click = FClicked.point;
+    layout.surface = FClicked.surface;
     if (const std::optional<shkaf> object = BuildTextMesh(FLetters, layout); object && Insert) Insert(*object);
     CreateButton->setChecked(false);
     if (Render) Render();

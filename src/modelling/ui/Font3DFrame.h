@@ -24,7 +24,7 @@ public:
 
     // The host's side: the scene point under a press of the drawing panel, the active camera's
     // unit view direction and up vector, the insertion of the object (one undo step) and a render.
-    std::function<TextPoint(int x, int y)> ScenePoint;
+    std::function<TextClick(int x, int y)> ScenePoint;
     std::function<std::pair<TextPoint, TextPoint>()> CameraAxes;
     std::function<void(const shkaf &)> Insert;
     std::function<void()> Render;
@@ -44,7 +44,7 @@ public:
 
 private:
     std::vector<MyLetter> FLetters;
-    TextPoint FClicked;
+    TextClick FClicked;
     int FSegments = 1;
     float FDesignSize = 48, FScale = 1;
 };

@@ -71,6 +71,7 @@ std::size_t TCompositionModel::ListSize() const
     case FurnitureData: return c.Furniture.size();
     case AllFurnData: return c.AllFurn.size();
     case ComplexFurnData: return c.ComplexFurn.size();
+    case ProjectFurnData: return c.ProjectFurn.size();
     default: return c.AllAtts.size();
     }
 }
@@ -144,7 +145,11 @@ QVariant TCompositionModel::data(const QModelIndex &index, int role) const
         return cells[c];
     }
     default: {
-        const TFittingLine &l = FList == FurnitureData ? comp.Furniture[r] : FList == AllFurnData ? comp.AllFurn[r] : comp.ComplexFurn[r];
+        const std::vector<TFittingLine> &list = FList == FurnitureData ? comp.Furniture
+                                                : FList == AllFurnData   ? comp.AllFurn
+                                                : FList == ProjectFurnData ? comp.ProjectFurn
+                                                                           : comp.ComplexFurn;
+        const TFittingLine &l = list[r];
         const QString cells[] = {l.Article, l.Name, CellText(l.Count), l.Unit, CellText(l.Cost)};
         return cells[c];
     }

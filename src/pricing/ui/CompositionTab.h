@@ -24,7 +24,9 @@ namespace Pricing {
 class TCompositionModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum TList { MaterialData, MaterialAllDb, PanelData, AllPanelData, FurnitureData, AllFurnData, ComplexFurnData, AllAttsData };
+    // ProjectFurnData: the whole project's fittings as "Проект" lists them (read-only).
+    enum TList { MaterialData, MaterialAllDb, PanelData, AllPanelData, FurnitureData, AllFurnData, ComplexFurnData, AllAttsData,
+                 ProjectFurnData };
     TCompositionModel(TComposition &composition, TList list, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;

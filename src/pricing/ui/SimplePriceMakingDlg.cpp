@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace Pricing {
 
@@ -83,6 +84,17 @@ TSimplePriceMakingDlg::TSimplePriceMakingDlg(TPriceContext context, QWidget *par
     VarLengthDBGrid = MakeGrid(VarLengthDBSource, VarLengthData);
     VarLengthDBGrid->setObjectName(QStringLiteral("VarLengthDBGrid"));
     page->addWidget(VarLengthDBGrid, 2);
+
+    page->addWidget(new QLabel(QStringLiteral("Фурнитура"), project));
+    ProjectFurnData = new TCompositionModel(Composition, TCompositionModel::ProjectFurnData, this);
+    FurnitureDBGrid = new QTableView(project);
+    FurnitureDBGrid->setObjectName(QStringLiteral("FurnitureDBGrid"));
+    FurnitureDBGrid->setModel(ProjectFurnData);
+    FurnitureDBGrid->verticalHeader()->hide();
+    FurnitureDBGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    for (int c = 0; c < ProjectFurnData->columnCount(); ++c) FurnitureDBGrid->setColumnWidth(c, ProjectFurnData->ColumnWidth(c));
+    FurnitureDBGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    page->addWidget(FurnitureDBGrid, 2);
 
     cbSmallSpec = new QCheckBox(QStringLiteral("Сокращенная спецификация"), project);
     cbSmallSpec->setObjectName(QStringLiteral("cbSmallSpec"));
@@ -189,9 +201,12 @@ std::vector<TSurcharge> TSimplePriceMakingDlg::Surcharges() const
 
 void TSimplePriceMakingDlg::CollectProject(CHierarchyTree &tree, const TPriceLists::TIsOpening &isOpening)
 {
-    Lists.CollectProject(tree, static_cast<double>(FContext.Unit->Rate), isOpening);
+    const double rate = static_cast<double>(FContext.Unit->Rate);
+    Lists.CollectProject(tree, rate, isOpening);
+    Composition.TakeFittings(FContext.Fittings ? FittingList(FContext.Fittings(), rate) : std::vector<TFittingLine>{});
     ObjectsData->Reload();
     VarLengthData->Reload();
+    ProjectFurnData->Reload();
     DetailTab->Reload();
     RecalcTotal();
 }
@@ -268,10 +283,12 @@ void TSimplePriceMakingDlg::DelAttsBtnClick()
 
 void TSimplePriceMakingDlg::StorePricesToScene() { Lists.StorePricesToScene(static_cast<double>(FContext.Unit->Rate)); }
 
-void TSimplePriceMakingDlg::TakeProjectLines(const std::vector<InfoFurn> &lines)
+void TSimplePriceMakingDlg::TakeProjectLines(const TPriceInfoLines &saved)
 {
-    Lists.Atts = AccompanyingFromLines(lines);
-    Composition.Furniture.clear();
+    const std::size_t fittings = std::min(saved.Fittings, saved.Lines.size());
+    Lists.Atts = AccompanyingFromLines({saved.Lines.begin() + static_cast<std::ptrdiff_t>(fittings), saved.Lines.end()});
+    Composition.TakeFittings({});
+    ProjectFurnData->Reload();
     DetailTab->Reload();
     RecalcTotal();
 }

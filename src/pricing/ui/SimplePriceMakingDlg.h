@@ -1,7 +1,8 @@
 #pragma once
 // "Ценообразование", the price dialog (`TSimplePriceMakingDlg`): the tab "Проект" with the
 // catalogue objects, the accompanying items and the long items of the project, the total with
-// the surcharges in use, the buttons "Спецификация", "Надбавки" and "Закрыть". One instance
+// the surcharges in use, the fittings placed on the objects (with their prices; the total is the
+// three lists'), the buttons "Спецификация", "Надбавки" and "Закрыть". One instance
 // serves the whole run; every use starts with CollectProject. Closing writes the edited prices
 // back into the scene objects the lines counted, as one undo step, after the composition's
 // fittings and the accompanying items became the project's saved price lines, however the
@@ -47,6 +48,8 @@ struct TPriceContext {
     std::function<void(const TComposition &, const std::vector<TAttLine> &)> StoreComposition;
     // The article and name of a top-level object by its key, for the composition prints.
     std::function<std::pair<QString, QString>(int32_t)> ObjectTitle;
+    // The fittings placed in the scene; empty: none.
+    std::function<std::vector<TPlacedFitting>()> Fittings;
     // The scene the CNC export finds its panels in, and what its script wrappers ask.
     std::function<CHierarchyTree *()> SceneTree;
     Script::TScriptObjects::THooks ScriptHooks;
@@ -58,7 +61,8 @@ public:
     TSimplePriceMakingDlg(TPriceContext context, QWidget *parent = nullptr);
     ~TSimplePriceMakingDlg() override;
 
-    // Fills the object and long-item lists from the top-level objects of the tree.
+    // Fills the object and long-item lists from the top-level objects of the tree, and the
+    // fitting list from the fittings placed on them.
     void CollectProject(CHierarchyTree &tree, const TPriceLists::TIsOpening &isOpening);
     void RecalcTotal();
     // "Спецификация": the specification of the lists as they stand.
@@ -87,9 +91,9 @@ public:
     void AttsDataNewRecord(TAttLine &row) const;
     // Writes edited prices back (also done when the dialog closes).
     void StorePricesToScene();
-    // Another project made or opened: its saved price lines become the accompanying items
-    // (none for a new project) and the composition's fittings of the last project go.
-    void TakeProjectLines(const std::vector<InfoFurn> &lines);
+    // Another project made or opened: its saved price lines after the fittings' become the
+    // accompanying items (none for a new project) and the fittings of the last project go.
+    void TakeProjectLines(const TPriceInfoLines &saved);
     // "На склад" of "Состав": the composition to a ".sklad" file; a failed write is named.
     void ExportSkladBtnClick();
     // The folder dialog of the exports, opened at `ExportFolder`; empty when cancelled.
@@ -115,6 +119,9 @@ public:
     TComposition Composition;
     QTabWidget *MainPages;
     QTableView *ObjectDBGrid, *MorvaAttsDBGrid, *VarLengthDBGrid;
+    // "Фурнитура": the project's fittings, merged over its objects, read-only.
+    class TCompositionModel *ProjectFurnData;
+    QTableView *FurnitureDBGrid;
     TFloatEdit *FloatEdit1;
     TCompositionTab *DetailTab;
     QPushButton *btnMorvaSpc, *Button4, *CloseBtn, *Button2, *Button3;

@@ -3,6 +3,7 @@
 #include "controls/ui/MessageBox.h"
 #include "framework/Error.h"
 #include "startup/ErrorLog.h"
+#include "startup/ui/StartupSequence.h"
 
 #include <exception>
 #include <typeinfo>
@@ -53,6 +54,6 @@ void TNkApplication::HandleError(const TCaughtError &error)
         return;
     }
     const QString unlogged = ErrorLog::WriteException(error.Message, error.Type);
-    ShowMessage(nullptr, QMessageBox::Critical, applicationDisplayName(),
+    ShowMessage(nullptr, QMessageBox::Critical, ApplicationTitle(),
                 unlogged.isEmpty() ? error.Message : error.Message + QStringLiteral("\n\n") + unlogged);
 }

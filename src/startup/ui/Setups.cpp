@@ -63,7 +63,11 @@ TFSetups::TFSetups(QWidget *parent) : TNkForm(parent, Qt::Tool)
     fl->addWidget(remove, 2, 1);
     FolderList = new QListWidget(folders);
     fl->addWidget(FolderList, 4, 0, 1, 2);
-    PageControl->addTab(folders, NkText("Каталоги"));
+    // "Каталоги" names the catalogues in the main menu and the texture folders here, which other
+    // languages call otherwise: the tab is looked up by what it holds.
+    const QString foldersName = NkText("Каталоги текстур");
+    const QString foldersTab = TranslateText(foldersName);
+    PageControl->addTab(folders, foldersTab == foldersName ? NkText("Каталоги") : foldersTab);
 
     // Page "Заголовки": header texts per document kind.
     auto *headers = new QWidget(PageControl);

@@ -61,6 +61,13 @@ QString ProductName() { return TranslateText(QStringLiteral("Нова-Крафт
 
 QString ApplicationTitle() { return ProductName() + QStringLiteral(" " NK3D_VERSION); }
 
+void NameApplication()
+{
+    // No display name: the window system would add it to every window's caption, cutting a
+    // dialog's own caption to "Свойства ... 3D 0.1" and doubling the main window's.
+    QApplication::setApplicationVersion(QStringLiteral(NK3D_VERSION));
+}
+
 void StartupBegin(int argc, char *argv[])
 {
     LogHook();
@@ -142,8 +149,7 @@ bool StartProgram(TNkApplication &app)
         FSetups = new TFSetups;
         FSetups->ReadSetups();
         FSetups->ScanTextures();
-        QApplication::setApplicationVersion(QStringLiteral(NK3D_VERSION));
-        QApplication::setApplicationDisplayName(ApplicationTitle());
+        NameApplication();
         CreateApplicationForms();
         gSplash->BeginLoadStage(TranslateText("Запуск"), 0);
         MarkLanguageMenu(gMainWindow, UiLanguage());

@@ -46,5 +46,7 @@ TTr *TrForm();
 QString ProductName();
 // The product's name and version (the application's title, window captions, file filters).
 QString ApplicationTitle();
+// The application's version; the windows' captions stay their own.
+void NameApplication();
 // The splash stage count of the form stage.
 inline constexpr int FormStageCount = 123;

@@ -289,6 +289,8 @@ void TLightCreate::SelectDefaultScheme()
     LightSchemes->setEditText(TranslateText(TranslateText(QStringLiteral("равномерно освещённая"))));
     LightSchemesSelect();
     LightShkaf::ShowAllLamps(false);
+    // The scheme's render above still showed the new lamps' markers.
+    if (CMyD3DApp *app = FContext.App()) app->Render();
 }
 
 void TLightCreate::AddLightSchemeClick()

@@ -253,10 +253,19 @@ void TDBRowPlateMaterial::ApplyFolderDefaults(TDBRowPlateMaterialDir *folder, in
 }
 
 namespace {
+// A row a read made goes again (a protected row too).
+void DropRow(TDBATableBase &table, TAFolderBase *row)
+{
+    row->RowProperties = 0;
+    table.Delete(row);
+    table.Save();
+}
+
 // Counts, writes or reads an optional related row (vendor, class, unit) of a plate block; on
-// reading, an equal row already in the table wins over the imported one. Returns the key.
+// reading, an equal row already in the table wins over the imported one, and an imported row
+// that stays is noted in `added`. Returns the key.
 template <class Table, class Row>
-uint32_t RelatedRow(TInfoMemory &m, Table &table, int32_t &key, bool &changed)
+uint32_t RelatedRow(TInfoMemory &m, Table &table, int32_t &key, bool &changed, std::vector<TAFolderBase *> &added)
 {
     uint8_t present = 0;
     Row *row = nullptr;
@@ -271,7 +280,13 @@ uint32_t RelatedRow(TInfoMemory &m, Table &table, int32_t &key, bool &changed)
         return 0;
     }
     Row *imported = table.NewRow(nullptr);
-    m.Add(imported->Memory(m.Cursor(), m.Mode(), m.Options()));
+    try {
+        m.Add(imported->Memory(m.Cursor(), m.Mode(), m.Options()));
+    } catch (...) {
+        // Its read wrote the new row before its values: a refused block leaves no row of it.
+        DropRow(table, imported);
+        throw;
+    }
     table.Save();
     key = imported->Index;
     for (unsigned i = 0; i < table.Count(); ++i) {
@@ -280,9 +295,11 @@ uint32_t RelatedRow(TInfoMemory &m, Table &table, int32_t &key, bool &changed)
             key = other->Index;
             table.Delete(imported);
             table.Save();
+            imported = nullptr;
             break;
         }
     }
+    if (imported) added.push_back(imported);
     changed = true;
     return 0;
 }
@@ -295,7 +312,9 @@ uint32_t TDBRowPlateMaterial::Memory(TMemoryCursor *cursor, int mode, uint32_t o
     TDBRowMaterial *material = reading ? nullptr : tables.TableMaterials->FindByName(FrontColor);
     if (reading) {
         FReadMaterial = nullptr;
-        FFrontBeforeRead = FrontColor;
+        FReadRelated.clear();
+        // Only a row still waiting for its first save was made for this read.
+        FMadeWith = IsNew ? FrontColor : QString();
     }
     // Without its render material the block would not be readable again: refuse it by name.
     if (reading) RequireBlock(*cursor, QStringLiteral("TDBRowPlateMaterial"));
@@ -316,13 +335,12 @@ void TDBRowPlateMaterial::TakeBackRead(bool created)
     const auto drop = [&](TDBRowMaterial *material) {
         if (!material) return;
         material->TakeBackRead(true);
-        material->RowProperties = 0;
-        materials->Delete(material);
+        DropRow(*materials, material);
     };
     drop(std::exchange(FReadMaterial, nullptr));
+    for (TAFolderBase *row : std::exchange(FReadRelated, {})) DropRow(*row->Owner, row);
     // A plate made for the read got a render material of its own when it was made.
-    if (created && !FFrontBeforeRead.isEmpty()) drop(materials->FindByName(std::exchange(FFrontBeforeRead, QString())));
-    materials->Save();
+    if (created && !FMadeWith.isEmpty()) drop(materials->FindByName(std::exchange(FMadeWith, QString())));
 }
 
 uint32_t TDBRowPlateMaterial::ReadOrWrite(TMemoryCursor *cursor, int mode, uint32_t options, TDBRowMaterial *material)
@@ -343,11 +361,11 @@ uint32_t TDBRowPlateMaterial::ReadOrWrite(TMemoryCursor *cursor, int mode, uint3
             m.Add(material->Memory(m.Cursor(), m.Mode(), opts));
         }
         bool changed = false;
-        RelatedRow<TDBTableVendors, TDBRowVendor>(m, *tables.TableVendors, Vendor, changed);
+        RelatedRow<TDBTableVendors, TDBRowVendor>(m, *tables.TableVendors, Vendor, changed, FReadRelated);
         int32_t cls = Class;
-        RelatedRow<TDBTableClass, TDBRowClass>(m, *tables.TableClasses, cls, changed);
+        RelatedRow<TDBTableClass, TDBRowClass>(m, *tables.TableClasses, cls, changed, FReadRelated);
         if (reading) SetClass(cls);
-        RelatedRow<TDBTableUnits, TDBRowUnit>(m, *tables.TableUnits, Unit, changed);
+        RelatedRow<TDBTableUnits, TDBRowUnit>(m, *tables.TableUnits, Unit, changed, FReadRelated);
         if (changed) IsModified = true;
     });
 }

@@ -57,9 +57,12 @@ public:
 private:
     TCatalogueTables &Tables() const;
     uint32_t ReadOrWrite(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options, TDBRowMaterial *material);
-    // The render material the last read added, and the one the row named before it.
+    // What the last read added beside the row: its render material and the vendor, class and
+    // unit rows it did not find equal ones of; for a row made for the read (still new when the
+    // read began) the render material its making gave it.
     TDBRowMaterial *FReadMaterial = nullptr;
-    QString FFrontBeforeRead;
+    std::vector<TAFolderBase *> FReadRelated;
+    QString FMadeWith;
 };
 
 // Keeps a picture below "\Textures" under its bare name: an equal file there is taken as it is,

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QSaveFile>
 
 namespace Catalogue {
@@ -206,6 +207,8 @@ void TDBTreeImportExport::Merge(const QByteArray &image, const std::vector<TRowR
     std::vector<std::pair<TDBATableBase *, TAFolderBase *>> created;
     // Rows a patch overwrote, with their images from before: a failure reads them back.
     std::vector<std::pair<TAFolderBase *, std::vector<QVariant>>> overwritten;
+    // Every row read into so far: a patch may match one row again.
+    QSet<TAFolderBase *> read;
     try {
         for (const TRowRecord &r : rows) {
             TDBATableBase *table = r.Kind == 0 || !FItems ? FFolders : FItems;
@@ -219,12 +222,16 @@ void TDBTreeImportExport::Merge(const QByteArray &image, const std::vector<TRowR
                 for (unsigned k = 0; k < table->Count() && !row; ++k)
                     if (match(table->AtBase(static_cast<int>(k)), &probe)) row = table->AtBase(static_cast<int>(k));
             }
-            if (row) {
+            if (row && read.contains(row)) {
+                // Read again: what its last read brought goes, or nothing would take it back.
+                row->TakeBackRead(false);
+            } else if (row) {
                 overwritten.emplace_back(row, row->RecordValues());
             } else {
                 row = table->NewRowForRead(parent);
                 created.emplace_back(table, row);
             }
+            read.insert(row);
             ReadBlock(row, image, r.Offset);
             // The block brought the writer's parent key: the row hangs where it was read into.
             row->ParentIndex = parentKey;

@@ -167,13 +167,24 @@ bool TCupboard::SelectByNode(CFurnitureNode *node)
     return Current && OnCurrentSet;
 }
 
+std::vector<Events::TLink> TCupboard::JoinInfoTree(TInfoFurnitureTree &tree)
+{
+    TInfoTreeNotices &n = tree.Notices;
+    std::vector<Events::TLink> links;
+    links.push_back(n.TreeRead.Subscribe(&AfterInfoTreeRead));
+    links.push_back(n.ReadNodesLeaving.Subscribe(&NameDroppedNodes));
+    links.push_back(n.ReadRefused.Subscribe(&ForgetRefusedNodes));
+    // A node made plain meshes takes the cabinets built over it along; the nodes stay.
+    links.push_back(n.NodeStripping.Subscribe([](TInfoFurnitureNode *node) {
+        TInfoFurnitureTree *t = node->GetTree();
+        if (t && t->SceneTree()) DeleteCupboardsWithNode(t->SceneTree(), node->GetKey(), true);
+    }));
+    return links;
+}
+
 std::vector<Events::TLink> TCupboard::ConnectCupboards(CFurnitureTree *tree)
 {
-    TInfoTreeServices &info = InfoTreeServices();
     TInfoFurnitureNode::RegisterSubBlock(&Block());
-    info.RebuildCupboards = &AfterInfoTreeRead;
-    info.NameDroppedNodes = &NameDroppedNodes;
-    info.ForgetRefusedNodes = &ForgetRefusedNodes;
     std::vector<Events::TLink> links;
     if (!tree) return links;
     TSceneNotices &notices = tree->Notices();

@@ -8,6 +8,7 @@
 #include "framework/Serialization/InfoMemory.h"
 #include "geometry/D3DMath.h"
 #include "infotree/InfoPayloads.h"
+#include "framework/Events/TDPEvent.h"
 
 #include <array>
 #include <cstdint>
@@ -149,10 +150,12 @@ public:
     // The nodes AfterInfoTreeRead will delete: the hidden boards of the cabinets just read.
     static void NameDroppedNodes(TInfoFurnitureTree *tree, std::vector<TInfoFurnitureNode *> &out);
     static bool SelectByNode(CFurnitureNode *node);
-    // Registers the block and the after-read pass, and makes the cabinets listen to the scene
-    // tree for as long as the links returned (the interior's seam calls it once every part
-    // class is there).
+    // Registers the block and makes the cabinets listen to the scene tree for as long as the
+    // links returned (the interior's seam calls it once every part class is there).
     [[nodiscard]] static std::vector<Events::TLink> ConnectCupboards(CFurnitureTree *tree);
+    // The cabinets follow the information tree's reads (bound, then dissolved; a refused read
+    // forgets them) and go with a node made plain meshes. The caller keeps the links.
+    [[nodiscard]] static std::vector<Events::TLink> JoinInfoTree(TInfoFurnitureTree &tree);
 
     // What the undo record template asks.
     uint64_t ID() const { return FId; }

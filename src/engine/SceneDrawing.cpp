@@ -222,7 +222,7 @@ void DrawTreeScene(CMyD3DApp &app, CFurnitureTree &tree)
 {
     ISelectionController *controller = tree.Controller();
     CFurnitureAbout *common = controller ? controller->Common() : nullptr;
-    const std::vector<CFurnitureNode *> &selection = tree.Selection();
+    const TNodeSelection selection = tree.Selection();
     if (DrawsTreeFromSnapshot(app, tree)) {
         // While a selection is dragged the static scene comes from the picture saved at the
         // press; only the frame of the moving selection is drawn over it, in front.

@@ -1,4 +1,4 @@
-// The searches over the placed fittings, the hooks the information tree calls, the hide
+// The searches over the placed fittings, their listeners on an information tree, the hide
 // bracket and the refresh from the catalogue.
 #include "fittings/FittingErrors.h"
 #include "fittings/MasterFurniture.h"
@@ -33,16 +33,6 @@ std::unordered_map<uint64_t, bool> &Wishes()
 }
 int gHideCount = 0;
 bool gRefreshing = false;
-
-struct TSavedHooks {
-    bool Connected = false;
-    TInfoTreeServices Before;
-};
-TSavedHooks &Saved()
-{
-    static TSavedHooks saved;
-    return saved;
-}
 }
 
 void TMasterFurniture::CollectOnNode(TInfoFurnitureNode *node, std::vector<TMasterFurniture *> &out, int32_t kindMask,
@@ -196,12 +186,13 @@ void TMasterFurniture::RefreshFittingsFromCatalogue(TInfoFurnitureTree *tree, bo
         } catch (const Fittings::TFittingBindingLost &lost) {
             // A binding naming a panel or figure that is gone: the object stays a plain object.
             const QString name = m->FName;
+            TInfoFurnitureTree *own = m->FTree;
             if (m->FNode) m->FNode->SetStandalone(true);
             Detach(m);
             m->ForgetNode();
             delete m;
-            if (const auto &show = InfoTreeServices().ShowMessage)
-                show(TranslateText("Фурнитура не прочитана, её объект остаётся простым объектом: ") + name +
+            if (own)
+                own->Notices.Telling.Fire(TranslateText("Фурнитура не прочитана, её объект остаётся простым объектом: ") + name +
                      QStringLiteral(" (") + lost.Message() + QStringLiteral(")"));
         }
         if (guard.Stage) {
@@ -221,61 +212,40 @@ std::vector<Events::TLink> TMasterFurniture::ListenTo(CFurnitureTree &scene)
     return links;
 }
 
-void TMasterFurniture::Connect()
+std::vector<Events::TLink> TMasterFurniture::JoinInfoTree(TInfoFurnitureTree &tree)
 {
-    TSavedHooks &saved = Saved();
-    if (saved.Connected) return;
-    saved.Connected = true;
-    RegisterBlocks();
-    TInfoTreeServices &services = InfoTreeServices();
-    saved.Before = services;
-    services.UpdateFittingsOnNode = [before = saved.Before.UpdateFittingsOnNode](TInfoFurnitureNode *node) {
-        if (before) before(node);
-        UpdateOnNode(node, true);
-    };
-    services.DeleteFittingsOnNode = [before = saved.Before.DeleteFittingsOnNode](TInfoFurnitureNode *node) {
-        if (before) before(node);
-        DeleteOnNode(node);
-    };
-    services.RefreshFittingsFromCatalogue = [before = saved.Before.RefreshFittingsFromCatalogue](TInfoFurnitureTree *tree) {
-        if (before) before(tree);
-        RefreshFittingsFromCatalogue(tree, false);
-    };
-    services.ShowFittingsOnProduct = [](TInfoFurnitureNode *product) {
+    // A node's fittings follow it before the patterns built on them, and a read's fittings are
+    // refreshed before its cabinets dissolve (the patterns and the cabinets listen at the lowest
+    // priority); a node's fittings go after its patterns.
+    constexpr uint32_t BeforeOthers = 2;
+    TInfoTreeNotices &n = tree.Notices;
+    std::vector<Events::TLink> links;
+    links.push_back(n.NodeChanged.Subscribe(
+        [](TInfoFurnitureNode *node, uint32_t changes) {
+            if (changes & (TInfoTreeNotices::ChangedFigures | TInfoTreeNotices::ChangedPlace)) UpdateOnNode(node, true);
+        },
+        BeforeOthers));
+    links.push_back(n.NodeDropping.Subscribe(&DeleteOnNode));
+    links.push_back(n.TreeRead.Subscribe([](TInfoFurnitureTree *read) { RefreshFittingsFromCatalogue(read, false); }, BeforeOthers));
+    links.push_back(n.ShowBoundObjects.Subscribe([](TInfoFurnitureNode *product, std::vector<TBoundObject> &out) {
         std::vector<TMasterFurniture *> on;
         if (product) CollectOnNode(product, on, 0, true, -1);
-        std::vector<TProductFitting> out;
         for (const auto &[m, id] : WithIds(on)) {
             if (FindFittingById(id) != m) continue;  // a shown fitting may take others with it
             m->SetVisible(true);
             out.push_back({id, m->FKind, m->GetNode()});
         }
-        return out;
-    };
-    services.RebindFitting = [](uint64_t id) {
+    }));
+    links.push_back(n.RebindObject.Subscribe([](uint64_t id) {
         if (TMasterFurniture *m = FindFittingById(id)) m->Rebind(false);
-    };
-    services.ReleaseFitting = [](uint64_t id) {
+    }));
+    links.push_back(n.ReleaseObject.Subscribe([](uint64_t id) {
         TMasterFurniture *m = FindFittingById(id);
         if (!m) return;
         m->ForgetNode();
         m->FFigures.clear();
         m->FFigureRefs.clear();
         delete m;
-    };
-}
-
-void TMasterFurniture::Disconnect()
-{
-    TSavedHooks &saved = Saved();
-    if (!saved.Connected) return;
-    saved.Connected = false;
-    UnregisterBlocks();
-    TInfoTreeServices &services = InfoTreeServices();
-    services.UpdateFittingsOnNode = saved.Before.UpdateFittingsOnNode;
-    services.DeleteFittingsOnNode = saved.Before.DeleteFittingsOnNode;
-    services.RefreshFittingsFromCatalogue = saved.Before.RefreshFittingsFromCatalogue;
-    services.ShowFittingsOnProduct = saved.Before.ShowFittingsOnProduct;
-    services.RebindFitting = saved.Before.RebindFitting;
-    services.ReleaseFitting = saved.Before.ReleaseFitting;
+    }));
+    return links;
 }

@@ -413,6 +413,8 @@ void TMasterFurniture::RegisterBlocks()
     TInfoFurnitureNode::RegisterSubBlock(b.Fixed.get());
     const QString translated = TranslateText(fixed);
     if (translated != fixed) {
+        // A name of another language goes out of the registry before its block goes.
+        if (b.Translated && b.Translated->Name != translated) TInfoFurnitureNode::UnregisterSubBlock(b.Translated.get());
         if (!b.Translated || b.Translated->Name != translated)
             b.Translated = std::make_unique<TBlockMemoryFurniture>(translated, false);
         TInfoFurnitureNode::RegisterSubBlock(b.Translated.get());

@@ -175,10 +175,9 @@ public:
     static int HideCount();
     // The handler every destroyed information node passes.
     static void OnInfoNodeDestroyed(TInfoFurnitureNode *node);
-    // Connects the sub-block and the information tree's hooks (chained to what was there), and
-    // takes them back.
-    static void Connect();
-    static void Disconnect();
+    // The fittings follow the information tree's nodes, answer what is bound to a product, and
+    // are refreshed after its reads. The caller keeps the links.
+    [[nodiscard]] static std::vector<Events::TLink> JoinInfoTree(TInfoFurnitureTree &tree);
     // The fittings listen to a scene tree (writes of the selection take them along) for as long
     // as the links returned.
     [[nodiscard]] static std::vector<Events::TLink> ListenTo(CFurnitureTree &scene);

@@ -7,6 +7,7 @@
 #include "framework/Serialization/InfoMemory.h"
 #include "framework/Translate.h"
 #include "infotree/InfoPayloads.h"
+#include "infotree/InfoTree.h"
 
 #include <algorithm>
 
@@ -18,15 +19,6 @@ std::vector<TAPatternFurniture *> &Registry()
 {
     static std::vector<TAPatternFurniture *> patterns;
     return patterns;
-}
-struct TPatternHooks {
-    bool Connected = false;
-    std::function<void(TInfoFurnitureNode *)> Update, Delete;
-};
-TPatternHooks &Hooks()
-{
-    static TPatternHooks hooks;
-    return hooks;
 }
 }
 
@@ -170,31 +162,18 @@ uint32_t TAPatternFurniture::SerializeTyped(TMemoryCursor *cursor, int mode, uin
     return n + 4;
 }
 
-void TAPatternFurniture::Connect()
+std::vector<Events::TLink> TAPatternFurniture::JoinInfoTree(TInfoFurnitureTree &tree)
 {
-    TPatternHooks &h = Hooks();
-    if (h.Connected) return;
-    h.Connected = true;
-    TInfoTreeServices &services = InfoTreeServices();
-    h.Update = services.UpdatePatternsOnNode;
-    h.Delete = services.DeletePatternsOnNode;
-    services.UpdatePatternsOnNode = [before = h.Update](TInfoFurnitureNode *node) {
-        if (before) before(node);
-        UpdatePatternsOnNode(node);
-    };
-    services.DeletePatternsOnNode = [before = h.Delete](TInfoFurnitureNode *node) {
-        if (before) before(node);
-        DeletePatternsOnNode(node);
-    };
-}
-
-void TAPatternFurniture::Disconnect()
-{
-    TPatternHooks &h = Hooks();
-    if (!h.Connected) return;
-    h.Connected = false;
-    InfoTreeServices().UpdatePatternsOnNode = h.Update;
-    InfoTreeServices().DeletePatternsOnNode = h.Delete;
+    TInfoTreeNotices &n = tree.Notices;
+    std::vector<Events::TLink> links;
+    links.push_back(n.NodeChanged.Subscribe([](TInfoFurnitureNode *node, uint32_t changes) {
+        if (changes & TInfoTreeNotices::ChangedFigures) UpdatePatternsOnNode(node);
+    }));
+    // The patterns on a node's figures go before the fittings on them (the fittings listen at
+    // the lowest priority).
+    constexpr uint32_t BeforeFittings = 2;
+    links.push_back(n.NodeDropping.Subscribe(&DeletePatternsOnNode, BeforeFittings));
+    return links;
 }
 
 // ---------------------------------------------------------------- the pattern row

@@ -47,7 +47,7 @@ public:
     // The scene asks for the joints of objects it changed; the panel analysis answers when connected.
     void NodeRegrouped(TInfoFurnitureNode *info) override
     {
-        if (const auto &analyse = InfoTreeServices().AnalyseChangedObjectJoints) analyse(info);
+        if (IInfoAnalysis *analysis = info ? info->TreeParts().Analysis : nullptr) analysis->AnalyseJoints(*info);
     }
     void HoldArrivals() override { SuspendInfoTrees(); }
     void ReleaseArrivals() override { ResumeInfoTrees(); }
@@ -256,8 +256,8 @@ bool InfoTreeMouseMoveGuard() { return Guard(false); }
 bool InfoTreeMouseUpGuard()
 {
     if (!Guard(true)) return false;
-    if (const auto &show = InfoTreeServices().ShowMessage)
-        show(TranslateText(QStringLiteral("Есть не заданные элементы.Необходимо назначить - (?)")));
+    if (TInfoFurnitureTree *tree = FindInfoTree(gCurrentScene))
+        tree->Notices.Telling.Fire(TranslateText(QStringLiteral("Есть не заданные элементы.Необходимо назначить - (?)")));
     return true;
 }
 

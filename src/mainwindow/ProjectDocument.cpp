@@ -16,6 +16,7 @@
 #include "framework/Translate.h"
 #include "infotree/InfoRegistry.h"
 #include "infotree/PanelAnalysis.h"
+#include "mainwindow/DocumentInfoTree.h"
 #include "mainwindow/VisibilityFlags.h"
 #include "regimes/NodeRegime.h"
 #include "regimes/ViewRegime.h"
@@ -92,7 +93,13 @@ TProjectDocument::~TProjectDocument()
     FOwnedTree.reset();
 }
 
-TInfoFurnitureTree *TProjectDocument::ConnectInformation() { return InfoFurniture::CreateInfoTree(&FTree); }
+TInfoFurnitureTree *TProjectDocument::ConnectInformation()
+{
+    TInfoFurnitureTree *info = InfoFurniture::CreateInfoTree(&FTree);
+    if (info)
+        for (Events::TLink &link : JoinDocumentInfoTree(*info)) KeepLink(std::move(link));
+    return info;
+}
 
 void TProjectDocument::ConnectCabinets()
 {
@@ -101,8 +108,7 @@ void TProjectDocument::ConnectCabinets()
 
 void TProjectDocument::ConnectFittings()
 {
-    TMasterFurniture::Connect();
-    TAPatternFurniture::Connect();
+    TMasterFurniture::RegisterBlocks();
     for (Events::TLink &link : TMasterFurniture::ListenTo(FTree)) KeepLink(std::move(link));
     // A node the tree placed itself (an opened door shown closed for a write) takes its fittings.
     KeepLink(FTree.Notices().NodePlaced.Subscribe([](CFurnitureTree &, CFurnitureNode &node) {

@@ -17,7 +17,6 @@
 class CFurnitureTree;
 class CFurnitureNode;
 class CMyD3DApp;
-class TInfoNodeSubBlock;
 class TInfoFurnitureNode;
 
 namespace Objects {

@@ -116,9 +116,7 @@ bool CFurnitureTree::NodeDeleted(CFurnitureNode *node)
                                         [&](const TIVTextState &s) { return s.Node == node; }),
                          m_StoredStates.end());
     m_NodeArray.Remove(node);
-    m_SelectionDesc.erase(std::remove_if(m_SelectionDesc.begin(), m_SelectionDesc.end(),
-                                         [&](const _NODE &n) { return n.Node == node; }),
-                          m_SelectionDesc.end());
+    ForgetSelectionDesc(node);
     // The pick state must not keep the description or content of a node that goes.
     if (TPickState &pick = m_Pick; node->HasAbout() && pick.About == node->GetAbout()) {
         pick.About = nullptr;
@@ -450,7 +448,7 @@ CRootNode *CFurnitureTree::Group()
     OnBeforeGroup.Fire(this);
     CRootNode *group = CHierarchyTree::Group();
     if (!group) return nullptr;
-    m_SelectionDesc.clear();  // the base grouping empties the selection list
+    ClearSelectionDesc();  // the base grouping empties the selection list
     UpdateNodeBounds(group);
     CFurnitureAbout *about = group->GetAbout();
     about->m_bKind &= static_cast<uint8_t>(~CFurnitureAbout::KindFlipped);
@@ -481,7 +479,7 @@ void CFurnitureTree::Ungroup()
     if (m_pControler) m_pControler->Select(nullptr);
     if (m_Notices.MayUngroup.Fire(*this)) return;
     std::vector<CRootNode *> groups;
-    for (CFurnitureNode *node : m_Selection)
+    for (CFurnitureNode *node : Selection())
         if (!node->IsChild()) groups.push_back(static_cast<CRootNode *>(node));
     // Every group is checked before any changes, so a refusal leaves the tree untouched.
     for (CRootNode *group : groups) {
@@ -508,7 +506,7 @@ void CFurnitureTree::Ungroup()
         }
     }
     CHierarchyTree::Ungroup();
-    m_SelectionDesc.clear();
+    ClearSelectionDesc();
     OnUngroup.Fire(this);
 }
 
@@ -669,11 +667,9 @@ void CFurnitureTree::Select(CFurnitureNode *node)
         pick.Content = node->GetData();
         pick.About = node->GetAbout();
     }
-    auto entry = std::find_if(m_SelectionDesc.begin(), m_SelectionDesc.end(), [&](const _NODE &n) { return n.Node == node; });
-    if (entry == m_SelectionDesc.end()) {
-        m_SelectionDesc.push_back({node, {}});
-        entry = m_SelectionDesc.end() - 1;
-    }
+    const auto [at, added] = m_SelectionDescAt.try_emplace(node, m_SelectionDesc.size());
+    if (added) m_SelectionDesc.push_back({node, {}});
+    const auto entry = m_SelectionDesc.begin() + std::ptrdiff_t(at->second);
     _MESH *part = nullptr;
     for (_MESH &m : entry->Parts)
         if (m.Content == pick.Content && m.About == pick.About) part = &m;  // the last match counts
@@ -692,14 +688,29 @@ void CFurnitureTree::Select(CFurnitureNode *node)
 
 void CFurnitureTree::Deselect(CFurnitureNode *node)
 {
-    const auto entry = std::find_if(m_SelectionDesc.begin(), m_SelectionDesc.end(), [&](const _NODE &n) { return n.Node == node; });
-    if (entry != m_SelectionDesc.end()) m_SelectionDesc.erase(entry);
+    ForgetSelectionDesc(node);
     CHierarchyTree::Deselect(node);
+}
+
+void CFurnitureTree::ForgetSelectionDesc(CFurnitureNode *node)
+{
+    const auto at = m_SelectionDescAt.find(node);
+    if (at == m_SelectionDescAt.end()) return;
+    const std::size_t index = at->second;
+    m_SelectionDescAt.erase(at);
+    m_SelectionDesc.erase(m_SelectionDesc.begin() + std::ptrdiff_t(index));
+    for (std::size_t i = index; i < m_SelectionDesc.size(); ++i) m_SelectionDescAt[m_SelectionDesc[i].Node] = i;
+}
+
+void CFurnitureTree::ClearSelectionDesc()
+{
+    m_SelectionDesc.clear();
+    m_SelectionDescAt.clear();
 }
 
 void CFurnitureTree::DeselectAll()
 {
-    m_SelectionDesc.clear();
+    ClearSelectionDesc();
     CHierarchyTree::DeselectAll();
     if (m_pEngine) m_pEngine->ClearHighlight();
 }

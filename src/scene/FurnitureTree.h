@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // What the last mouse event in a 3D view picked, waiting for the next Select.
@@ -323,6 +324,10 @@ private:
     TNodeOrder<CFurnitureNode> m_ReadList;
     QString m_PendingGroupName;
     std::vector<_NODE> m_SelectionDesc;
+    // Where each node's description stands in m_SelectionDesc.
+    std::unordered_map<const CFurnitureNode *, std::size_t> m_SelectionDescAt;
+    void ForgetSelectionDesc(CFurnitureNode *node);
+    void ClearSelectionDesc();
 };
 
 

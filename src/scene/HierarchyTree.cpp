@@ -171,7 +171,7 @@ CFurnitureNode *CHierarchyTree::GetNodeAt(int index)
 
 bool CHierarchyTree::IsSelected(const CFurnitureNode *node) const
 {
-    return node && std::find(m_Selection.begin(), m_Selection.end(), node) != m_Selection.end();
+    return node && m_Selected.count(node) != 0;
 }
 
 bool CHierarchyTree::IsSelectedAt(int index) { return IsSelected(GetNodeAt(index)); }
@@ -211,6 +211,26 @@ bool CHierarchyTree::Unlink(CFurnitureNode *node)
         }
     }
     return false;
+}
+
+void CHierarchyTree::UnlinkSelected()
+{
+    // One walk of the chain, ending at the last selected node: newly selected parts stand at the
+    // front, and unlinking them one by one walked the chain once for each.
+    std::size_t left = m_Selection.size();
+    CFurnitureNode *before = nullptr;
+    for (CFurnitureNode *node = m_pFirst; node && left > 0;) {
+        CFurnitureNode *next = node->GetNext();
+        if (m_Selected.count(node)) {
+            if (before) before->SetNext(next);
+            else m_pFirst = next;
+            node->SetNext(nullptr);
+            --left;
+        } else {
+            before = node;
+        }
+        node = next;
+    }
 }
 
 void CHierarchyTree::MoveBefore(CFurnitureNode *node, CFurnitureNode *place)
@@ -294,7 +314,8 @@ void CHierarchyTree::Select(CFurnitureNode *node)
     if (IsSelected(node)) return;
     for (CFurnitureNode *n = m_pFirst; n; n = n->GetNext())
         if (n == node) {
-            m_Selection.insert(m_Selection.begin(), node);
+            m_Selection.push_back(node);
+            m_Selected.insert(node);
             return;
         }
 }
@@ -306,9 +327,10 @@ void CHierarchyTree::SelectAt(int index)
 
 void CHierarchyTree::Deselect(CFurnitureNode *node)
 {
-    if (!node) return;
-    const auto it = std::find(m_Selection.begin(), m_Selection.end(), node);
-    if (it != m_Selection.end()) m_Selection.erase(it);
+    if (!node || m_Selected.erase(node) == 0) return;
+    // The newest are the likeliest to go.
+    const auto it = std::find(m_Selection.rbegin(), m_Selection.rend(), node);
+    m_Selection.erase(std::next(it).base());
 }
 
 void CHierarchyTree::DeselectAt(int index)
@@ -316,19 +338,23 @@ void CHierarchyTree::DeselectAt(int index)
     if (CFurnitureNode *node = GetNodeAt(index)) Deselect(node);
 }
 
-void CHierarchyTree::DeselectAll() { m_Selection.clear(); }
+void CHierarchyTree::DeselectAll()
+{
+    m_Selection.clear();
+    m_Selected.clear();
+}
 
 CRootNode *CHierarchyTree::Group()
 {
     if (m_Selection.empty()) return nullptr;
     auto *group = new CRootNode(m_pFirst);
-    for (CFurnitureNode *node : m_Selection) Unlink(node);
-    // Newest first in the list: putting each at the front leaves the first selected first.
-    for (CFurnitureNode *node : m_Selection) {
+    UnlinkSelected();
+    // Newest first: putting each at the front leaves the first selected first.
+    for (CFurnitureNode *node : Selection()) {
         group->AddChild(node);
         --m_iCount;
     }
-    m_Selection.clear();
+    DeselectAll();
     ResetCache();
     ++m_iCount;
     NK_CHECK_TEXT(m_iCount >= 0, "m_iCount >=0");
@@ -340,9 +366,9 @@ CRootNode *CHierarchyTree::Group()
 void CHierarchyTree::Ungroup()
 {
     std::vector<CRootNode *> groups;
-    for (CFurnitureNode *node : m_Selection)
+    for (CFurnitureNode *node : Selection())
         if (!node->IsChild()) groups.push_back(static_cast<CRootNode *>(node));
-    m_Selection.clear();
+    DeselectAll();
     if (groups.empty()) return;
     for (CRootNode *group : groups) Unlink(group);
     // Join the children chains, newest selection first, and append them to the top level.

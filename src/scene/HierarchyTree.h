@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class CHierarchyTree;
@@ -96,6 +97,31 @@ private:
     CFurnitureBrush *m_pData;
 };
 
+// The selected top-level nodes as every caller sees them, newest first: a view of the tree's own
+// list, which keeps them oldest first so that a selection of thousands grows at its end.
+class TNodeSelection {
+public:
+    using List = std::vector<CFurnitureNode *>;
+    using value_type = CFurnitureNode *;
+    using const_iterator = List::const_reverse_iterator;
+    using const_reverse_iterator = List::const_iterator;
+    explicit TNodeSelection(const List &oldestFirst) : FNodes(&oldestFirst) {}
+    const_iterator begin() const { return FNodes->rbegin(); }
+    const_iterator end() const { return FNodes->rend(); }
+    const_reverse_iterator rbegin() const { return FNodes->begin(); }
+    const_reverse_iterator rend() const { return FNodes->end(); }
+    std::size_t size() const { return FNodes->size(); }
+    bool empty() const { return FNodes->empty(); }
+    CFurnitureNode *front() const { return FNodes->back(); }
+    CFurnitureNode *back() const { return FNodes->front(); }
+    CFurnitureNode *operator[](std::size_t i) const { return (*FNodes)[FNodes->size() - 1 - i]; }
+    // A copy, newest first.
+    operator List() const { return List(begin(), end()); }
+
+private:
+    const List *FNodes;
+};
+
 class CHierarchyTree {
 public:
     CHierarchyTree() = default;
@@ -126,7 +152,7 @@ public:
     bool IsSelected(const CFurnitureNode *node) const;
     bool IsSelectedAt(int index);
     // Selected top-level nodes, newest selection first.
-    const std::vector<CFurnitureNode *> &Selection() const { return m_Selection; }
+    TNodeSelection Selection() const { return TNodeSelection(m_Selection); }
     CFurnitureNode *FindNodeByKey(int32_t key) const { return CFurnitureNode::FindByKey(m_pFirst, key); }
     // Moves a top-level node to stand just before another top-level one (a node standing in
     // for another takes its place in the order).
@@ -142,6 +168,8 @@ protected:
     }
     // Unlinks a node from the top-level chain; false when it is not there.
     bool Unlink(CFurnitureNode *node);
+    // Unlinks every selected node from the top-level chain (the selection stays).
+    void UnlinkSelected();
     // Deletes a node and everything below it, children first, telling NodeDeleted of each
     // before it goes (unless the tree itself is going).
     void DeleteSubtree(CFurnitureNode *node);
@@ -153,7 +181,8 @@ protected:
     void BeginDestruction() { m_bDestroying = true; }
 
     CFurnitureNode *m_pFirst = nullptr;
-    std::vector<CFurnitureNode *> m_Selection;  // newest first
+    std::vector<CFurnitureNode *> m_Selection;  // oldest first (Selection() shows it newest first)
+    std::unordered_set<const CFurnitureNode *> m_Selected;  // the same nodes, to be found at once
     int m_iCount = 0;
     CFurnitureNode *m_pCached = nullptr;
     int m_iCachedIndex = -1;

@@ -51,7 +51,7 @@ double TSketchImageReader::ReadDouble()
     FPos += 8;
     double v;
     std::memcpy(&v, &bits, 8);
-    if (!std::isfinite(v))
+    if (!(std::fabs(v) <= SketchImageBound))
         Damaged();
     return v;
 }
@@ -73,6 +73,7 @@ void TSketchImageWriter::WriteByte(uint8_t v) { FOut.append(char(v)); }
 
 void TSketchImageWriter::WriteDouble(double v)
 {
+    v = std::isnan(v) ? 0.0 : std::clamp(v, -SketchImageBound, SketchImageBound);
     quint64 bits;
     std::memcpy(&bits, &v, 8);
     char b[8];

@@ -32,6 +32,11 @@ struct TCurvesData {
     int32_t EndNode = -1;
 };
 
+// The largest coordinate, radius or angle an image holds (10,000 km in millimetres): what the
+// curves derive from such values (a segment's inner points, an arc's ends) stays a number, so
+// whatever the reader takes the writer writes readable again.
+constexpr double SketchImageBound = 1.0e10;
+
 // A bounded reading position over bytes from outside; every read checks the end first and a read
 // past it raises NkDamagedData.
 class TSketchImageReader {
@@ -43,7 +48,7 @@ public:
     void Limit(qsizetype end);
     int32_t ReadInt();
     uint8_t ReadByte();
-    double ReadDouble();  // a finite value
+    double ReadDouble();  // a value within ±SketchImageBound
     void Skip(qsizetype n);
 
 private:
@@ -58,6 +63,7 @@ public:
     explicit TSketchImageWriter(QByteArray &out) : FOut(out) {}
     void WriteInt(int32_t v);
     void WriteByte(uint8_t v);
+    // Within ±SketchImageBound (an overflow as the bound of its sign, no number as 0).
     void WriteDouble(double v);
 
 private:

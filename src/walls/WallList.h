@@ -252,6 +252,8 @@ public:
     // ---- rooms
     void RebuildRooms();
     void NestRooms();
+    // The rooms without those of a shape an earlier one has.
+    static std::vector<std::unique_ptr<CFloor>> UniqueShapes(std::vector<std::unique_ptr<CFloor>> all);
     int AddRoomFromSketch(const std::vector<FPOINT> &contour);
     int AddFreeRoom(const std::vector<FPOINT> &contour);
     // The closed run of visible wall parts that starts at `first`; empty when it does not close.

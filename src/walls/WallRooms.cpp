@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <unordered_map>
 
 namespace {
@@ -156,23 +157,73 @@ void CWallList::RebuildRooms()
             rooms.push_back(std::make_unique<CFloor>(r));
             rooms.back()->nodeKey = 0;
         }
-    std::vector<std::unique_ptr<CFloor>> unique;
-    for (auto &r : rooms) {
-        bool same = false;
-        for (const auto &u : unique) same = same || u->IsSameShape(*r);
-        if (!same) unique.push_back(std::move(r));
-    }
-    rooms = std::move(unique);
+    rooms = UniqueShapes(std::move(rooms));
     NestRooms();
+}
+
+namespace {
+// A room's first point: the one every comparison of shapes and every hole test starts from.
+bool FirstPointIsNumber(const CFloor &r) { return !std::isnan(r.contour[0].x) && !std::isnan(r.contour[0].y); }
+}
+
+std::vector<std::unique_ptr<CFloor>> CWallList::UniqueShapes(std::vector<std::unique_ptr<CFloor>> all)
+{
+    // The first of each shape stays. Two rooms of one shape have first points within 0.0001
+    // of each other: each room is compared with the kept ones whose first point's x is near
+    // its own (by a sorted index), not with every kept room.
+    std::vector<std::unique_ptr<CFloor>> unique;
+    std::multimap<float, const CFloor *> byX;
+    std::vector<const CFloor *> empty, noNumber;
+    for (auto &r : all) {
+        const auto sameAs = [&](const CFloor *u) { return u->IsSameShape(*r); };
+        bool same = false;
+        if (r->contour.empty()) {
+            same = std::any_of(empty.begin(), empty.end(), sameAs);
+        } else if (!FirstPointIsNumber(*r)) {
+            same = std::any_of(unique.begin(), unique.end(), [&](const auto &u) { return u->IsSameShape(*r); });
+        } else {
+            const float x = r->contour[0].x, near = 0.001f + std::fabs(x) * 1e-6f;
+            for (auto it = byX.lower_bound(x - near); !same && it != byX.end() && !(it->first > x + near); ++it)
+                same = sameAs(it->second);
+            same = same || std::any_of(noNumber.begin(), noNumber.end(), sameAs);
+        }
+        if (same) continue;
+        const CFloor *kept = r.get();
+        if (kept->contour.empty()) empty.push_back(kept);
+        else if (!FirstPointIsNumber(*kept)) noNumber.push_back(kept);
+        else byX.emplace(kept->contour[0].x, kept);
+        unique.push_back(std::move(r));
+    }
+    return unique;
 }
 
 void CWallList::NestRooms()
 {
     // Holes are found afresh: a hole left from before would falsify area and floor.
     for (auto &r : rooms) r->holes.clear();
-    for (std::size_t i = 0; i < rooms.size(); ++i)
-        for (std::size_t j = 0; j < rooms.size(); ++j)
-            if (i != j) rooms[i]->AddHole(*rooms[j]);
+    // A room takes as a hole only a room whose first point lies in its box: the rooms sorted by
+    // that point's x give each room those it may take, in the rooms' order, as asking every room
+    // did.
+    std::vector<std::pair<float, std::size_t>> byX;
+    std::vector<std::size_t> noNumber;
+    for (std::size_t j = 0; j < rooms.size(); ++j) {
+        if (rooms[j]->contour.empty()) continue;
+        if (FirstPointIsNumber(*rooms[j])) byX.emplace_back(rooms[j]->contour[0].x, j);
+        else noNumber.push_back(j);
+    }
+    std::sort(byX.begin(), byX.end());
+    std::vector<std::size_t> inBox;
+    for (std::size_t i = 0; i < rooms.size(); ++i) {
+        if (rooms[i]->contour.empty()) continue;
+        FPOINT lo, hi;
+        rooms[i]->GetBounds(lo, hi);
+        inBox = noNumber;
+        for (auto it = std::lower_bound(byX.begin(), byX.end(), std::pair(lo.x, std::size_t(0))); it != byX.end() && !(it->first > hi.x); ++it)
+            if (const float y = rooms[it->second]->contour[0].y; !(y < lo.y || y > hi.y)) inBox.push_back(it->second);
+        std::sort(inBox.begin(), inBox.end());
+        for (std::size_t j : inBox)
+            if (j != i) rooms[i]->AddHole(*rooms[j]);
+    }
 }
 
 int CWallList::AddRoomFromSketch(const std::vector<FPOINT> &points)

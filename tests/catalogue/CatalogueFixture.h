@@ -2,6 +2,8 @@
 // Shared set-up of the catalogue tests: an application object for Qt Sql and a fresh folder.
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/FolderBase.h"
+#include "catalogue/Tables.h"
+#include "catalogue/TreeExchange.h"
 
 #include "framework/Cp1251.h"
 
@@ -37,6 +39,34 @@ protected:
     QString Folder() const { return FDir.path(); }
     QString File(const QString &name) const { return FDir.path() + QLatin1Char('/') + name; }
     QTemporaryDir FDir;
+};
+
+// Whole catalogues in subfolders of the test's folder, and the plate tables' exchange files.
+class TCatalogueSetTest : public TCatalogueTest {
+protected:
+    std::unique_ptr<Catalogue::TCatalogueDatabases> Open(const QString &sub)
+    {
+        auto set = std::make_unique<Catalogue::TCatalogueDatabases>(File(sub));
+        set->Open();
+        return set;
+    }
+    // A top folder "Target" to read into; the set's exchanger works on the plate tables.
+    Catalogue::TDBRowPlateMaterialDir *Target(Catalogue::TCatalogueDatabases &set)
+    {
+        auto *target = set.TablePlateDirectory->NewRow(nullptr);
+        target->SetName(QStringLiteral("Target"));
+        target->Post();
+        set.TablePlateDirectory->TreeExchange->SetTables(set.TablePlateDirectory, set.TablePlateMaterials);
+        return target;
+    }
+    // The folder's subtree file, or its patch file, as the plate tables write them.
+    QByteArray FolderImage(Catalogue::TCatalogueDatabases &set, Catalogue::TAFolderBase *folder, bool patch = false)
+    {
+        Catalogue::TDBTreeImportExport &x = *set.TablePlateDirectory->TreeExchange;
+        x.SetTables(set.TablePlateDirectory, set.TablePlateMaterials);
+        x.Select(folder);
+        return patch ? x.PatchImage(QStringLiteral("pmaterialspatch")) : x.SubtreeImage(QStringLiteral("pmaterials"));
+    }
 };
 
 // Builds expected images independently of the code under test.

@@ -159,15 +159,7 @@ TEST_F(BlockTest, DamagedImagesAreRefusedWithoutChangingTheRow)
     EXPECT_EQ(r->Name, QStringLiteral("Клён"));
 }
 
-class PlateBlockTest : public TCatalogueTest {
-protected:
-    std::unique_ptr<TCatalogueDatabases> Open(const QString &sub)
-    {
-        auto set = std::make_unique<TCatalogueDatabases>(File(sub));
-        set->Open();
-        return set;
-    }
-};
+class PlateBlockTest : public TCatalogueSetTest {};
 
 TEST_F(PlateBlockTest, PlateBringsItsRenderMaterialAndTakesOverAnEqualVendor)
 {
@@ -266,22 +258,7 @@ protected:
         }
         return a;
     }
-    // A top folder "Target" to read into; the set's exchanger works on the plate tables.
-    TDBRowPlateMaterialDir *Target(TCatalogueDatabases &set)
-    {
-        auto *target = set.TablePlateDirectory->NewRow(nullptr);
-        target->SetName(QStringLiteral("Target"));
-        target->Post();
-        set.TablePlateDirectory->TreeExchange->SetTables(set.TablePlateDirectory, set.TablePlateMaterials);
-        return target;
-    }
-    QByteArray Image(TCatalogueDatabases &set, TAFolderBase *folder)
-    {
-        TDBTreeImportExport &x = *set.TablePlateDirectory->TreeExchange;
-        x.SetTables(set.TablePlateDirectory, set.TablePlateMaterials);
-        x.Select(folder);
-        return x.SubtreeImage(QStringLiteral("pmaterials"));
-    }
+    QByteArray Image(TCatalogueDatabases &set, TAFolderBase *folder) { return FolderImage(set, folder); }
 };
 
 TEST_F(ExchangeTest, SubtreeTravelsIntoAnotherFolderOfAnotherCatalogue)

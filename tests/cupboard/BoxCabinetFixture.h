@@ -16,6 +16,7 @@ protected:
         InteriorFixture::SetUp();
         TBoxPanel::ClassSettings() = TBoxPanel::TSettings();
         cabinetLinks = TCupboard::ConnectCupboards(scene.get());
+        Keep(TCupboard::JoinInfoTree(*tree));
     }
     void TearDown() override
     {

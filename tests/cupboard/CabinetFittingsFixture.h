@@ -33,7 +33,8 @@ protected:
         Db = std::make_unique<Catalogue::TCatalogueDatabases>(Dir.path());
         Db->Open();
         Fittings::FittingCatalogue().Tables = Db.get();
-        TMasterFurniture::Connect();
+        TMasterFurniture::RegisterBlocks();
+        Keep(TMasterFurniture::JoinInfoTree(*tree));
         fittingLinks = TMasterFurniture::ListenTo(*scene);
     }
     std::vector<Events::TLink> fittingLinks;
@@ -43,7 +44,7 @@ protected:
         CupboardServices().Tell = {};
         CupboardFixture::TearDown();
         for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) delete m;
-        TMasterFurniture::Disconnect();
+        TMasterFurniture::UnregisterBlocks();
         Fittings::FittingCatalogue().Tables = nullptr;
         Db.reset();
     }

@@ -195,7 +195,7 @@ TEST_F(FrameBasePanel, TheOutlineLeavesAViewWithItsFrame)
 TEST_F(FrameBasePanel, DrawBoxOutlinesTheBoardOfAPart)
 {
     UndoRedo::CreateUndoStack(10);
-    InfoAnalysis::ConnectPanelAnalysis();
+    InfoAnalysis::ConnectPanelAnalysis(*views[0].Tree);
     TTestCatalogue catalogue;
     catalogue.Plates[QStringLiteral("ЛДСП 16")] = 0.016;
     catalogue.Install();
@@ -227,6 +227,7 @@ TEST_F(FrameBasePanel, DrawBoxOutlinesTheBoardOfAPart)
     --TDependPanel::DeletingCount;
     TCupboard::Interior() = {};
     InfoAnalysis::DisconnectPanelAnalysis();
+    views[0].Tree->Parts.Analysis = nullptr;
     UndoRedo::DestroyUndoStack();
 }
 

@@ -17,6 +17,7 @@ protected:
     {
         CupboardFixture::SetUp();
         cabinetLinks = TCupboard::ConnectCupboards(scene.get());
+        Keep(TCupboard::JoinInfoTree(*tree));
         CupboardServices().AskYesNoCancel = [this](const QString &text) {
             Questions << text;
             return Answer;

@@ -240,7 +240,7 @@ protected:
     {
         DrawerFittings::SetUp();
         ASSERT_FALSE(ShippedJoints::ShippedJointClasses().empty());
-        InfoTreeServices().JointClassOfKind = ShippedJoints::ShippedJointClassOfKind();
+        Classes = std::make_unique<ShippedJoints::TJointClassesInUse>(*tree, ShippedJoints::ShippedJointClassOfKind());
     }
     TInfoJoint *JointOf(TMasterFurniture *m)
     {
@@ -252,9 +252,10 @@ protected:
     }
     void TearDown() override
     {
-        InfoTreeServices().JointClassOfKind = {};
+        Classes.reset();
         DrawerFittings::TearDown();
     }
+    std::unique_ptr<ShippedJoints::TJointClassesInUse> Classes;
 };
 
 // A built cabinet's drawer stands off the section's sides by the runner gap: its runners go on

@@ -23,6 +23,7 @@ protected:
     {
         InteriorFixture::SetUp();
         cabinetLinks = TCupboard::ConnectCupboards(scene.get());
+        Keep(TCupboard::JoinInfoTree(*tree));
     }
     void TearDown() override
     {

@@ -151,13 +151,12 @@ TEST_F(SceneEdit, TwoDragsAreTwoUndoSteps)
 TEST_F(SceneEdit, PressAndReleaseReachTheInformationTreesMoveHooks)
 {
     InfoFurniture::EnableInfoTrees();
-    ASSERT_NE(InfoFurniture::CreateInfoTree(tree.get()), nullptr);
+    TInfoFurnitureTree *info = InfoFurniture::CreateInfoTree(tree.get());
+    ASSERT_NE(info, nullptr);
     CFurnitureNode *a = AddCube(0, 0);
     // The release lays out the dimension base again through the information tree.
     int layouts = 0;
-    auto &services = InfoTreeServices();
-    const auto kept = services.UpdateDimensionBase;
-    services.UpdateDimensionBase = [&](TInfoFurnitureTree *) { return ++layouts, true; };
+    Events::TLink placed = info->Notices.NodesPlaced.SubscribeStopping([&](TInfoFurnitureTree *) { return ++layouts, true; });
     // The tree's information, counting the presses it is told of.
     struct TCounting : TSceneInformationStub {
         ISceneInformation *Real;
@@ -186,7 +185,6 @@ TEST_F(SceneEdit, PressAndReleaseReachTheInformationTreesMoveHooks)
     EXPECT_EQ(layouts, 1);
     EXPECT_GT(presents(), presentsBefore);  // the hooks draw the views
     EXPECT_EQ(presses, 1);
-    services.UpdateDimensionBase = kept;
     tree->SetInformation(counting.Real);
     tree.reset();
     InfoFurniture::DisableInfoTrees();

@@ -1,7 +1,7 @@
 // Fuzz entries of the catalogue's readers and of settings.ini: row blocks, the update folder's
 // row files and delete list, exchange and patch files, database files, the online catalogue's
 // replies and the header links. One catalogue is opened per process; a refused input must
-// leave its tables (folders, plates, render materials) as they were.
+// leave every table as it was.
 #include "FuzzCheck.h"
 #include "FuzzTargets.h"
 
@@ -18,7 +18,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <array>
+#include <vector>
 
 using InfoFurniture::TMemoryCursor;
 using namespace Catalogue;
@@ -57,9 +57,12 @@ struct TCatalogue {
         Set.TablePlateMaterials->FormatName = QStringLiteral("pmaterials");
         Set.SaveCatalogueDatabases(nullptr);
     }
-    std::array<unsigned, 3> Counts() const
+    // The rows of every table, in the catalogue's order of tables.
+    std::vector<unsigned> Counts() const
     {
-        return {Set.TablePlateDirectory->Count(), Set.TablePlateMaterials->Count(), Set.TableMaterials->Count()};
+        std::vector<unsigned> counts;
+        for (const TDBATableBase *table : Set.CatalogueTables) counts.push_back(table->Count());
+        return counts;
     }
 };
 
@@ -83,11 +86,9 @@ template <class F> void CatalogueRead(F read)
     if (!done && c.Counts() != before) Finding("a refused catalogue input changed the catalogue");
     if (c.Set.ChangeCount() != 0) Finding("a catalogue input left unsaved changes");
     if (!done) return;
-    for (TDBATableBase *table : {static_cast<TDBATableBase *>(c.Set.TablePlateMaterials),
-                                 static_cast<TDBATableBase *>(c.Set.TablePlateDirectory),
-                                 static_cast<TDBATableBase *>(c.Set.TableMaterials)}) {
-        const unsigned keep = table == c.Set.TablePlateDirectory ? before[0] : table == c.Set.TablePlateMaterials ? before[1] : before[2];
-        while (table->Count() > keep) {
+    for (std::size_t t = 0; t < before.size(); ++t) {
+        TDBATableBase *table = c.Set.CatalogueTables[t];
+        while (table->Count() > before[t]) {
             TAFolderBase *row = table->AtBase(int(table->Count()) - 1);
             row->RowProperties = 0;
             if (!table->Delete(row)) break;
@@ -131,7 +132,9 @@ void UpdateFolder(const uint8_t *data, std::size_t size)
     const auto before = c.Counts();
     TDBUpdate update(c.Set.TablePlateMaterials);
     Refusable([&] { update.ApplyDeleteList(QString::fromUtf8(image)); });
-    if (c.Counts()[0] != before[0] || c.Counts()[2] != before[2]) Finding("a delete list changed other tables");
+    const std::vector<unsigned> after = c.Counts();
+    for (std::size_t t = 0; t < after.size(); ++t)
+        if (c.Set.CatalogueTables[t] != c.Set.TablePlateMaterials && after[t] != before[t]) Finding("a delete list changed other tables");
     if (c.Set.TablePlateMaterials->Count() == 0) {
         // The fixed plate went (it has no article): make it again for the next input.
         TDBRowPlateMaterial *plate = c.Set.TablePlateMaterials->NewRow(c.Target);

@@ -91,6 +91,7 @@ QByteArray CupboardTreeSeed()
 {
     TCupboardScene scene;
     const auto links = TCupboard::ConnectCupboards(&scene.Tree);
+    const std::vector<Events::TLink> infoLinks = TCupboard::JoinInfoTree(*scene.Info);
     return TreeImage(scene.Tree);
 }
 
@@ -114,6 +115,7 @@ void CupboardTree(const uint8_t *data, std::size_t size)
 {
     TCupboardScene scene;
     const auto links = TCupboard::ConnectCupboards(&scene.Tree);
+    const std::vector<Events::TLink> infoLinks = TCupboard::JoinInfoTree(*scene.Info);
     // The project's opening: the scene's nodes stay, the tree and its cabinets go first.
     TCupboard::DeleteCupboardsOfTree(&scene.Tree);
     InfoFurniture::ClearInfoTree(&scene.Tree);

@@ -29,11 +29,19 @@ void InstallInfoTrees()
 {
     static const bool installed = [] {
         InfoFurniture::EnableInfoTrees();
-        InfoAnalysis::ConnectPanelAnalysis();
         Regime::InstallNodeRegimes();
         return true;
     }();
     (void)installed;
+}
+
+// The scene tree's information tree, with the panel analysis and the regimes.
+void MakeInfoTree(CFurnitureTree &scene)
+{
+    if (TInfoFurnitureTree *info = InfoFurniture::CreateInfoTree(&scene)) {
+        InfoAnalysis::ConnectPanelAnalysis(*info);
+        info->Parts.Regimes = &Regime::InfoTreeRegimes();
+    }
 }
 
 QByteArray InfoTreeImage(CFurnitureTree &tree)
@@ -67,7 +75,7 @@ void InfTreeRegimes(const uint8_t *data, std::size_t size)
 {
     InstallInfoTrees();
     TEngineScene scene;
-    InfoFurniture::CreateInfoTree(&scene.Tree);
+    MakeInfoTree(scene.Tree);
     for (CFurnitureNode *n = scene.Tree.GetFirst(); n; n = n->GetNext()) InfoFurniture::AnalyseInfoNode(&scene.Tree, n->GetKey());
     TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(&scene.Tree);
     auto cursor = TMemoryCursor::ForRead(data, size);

@@ -204,6 +204,7 @@ void Seeds(const QString &testData)
         // The same tree with the node regimes of the 3D planner, and with a regime no kind has.
         InfoFurniture::EnableInfoTrees();
         Regime::InstallNodeRegimes();
+        InfoFurniture::FindInfoTree(&tree)->Parts.Regimes = &Regime::InfoTreeRegimes();
         Regime::SetRegime(&engine, Regime::Regime3DPlanner);
         Regime::SwitchRegime(InfoFurniture::FindInfoTree(&tree));
         QByteArray regimes(InfoFurniture::InfoTreeStreamSize(&tree, 0), '\0');
@@ -363,6 +364,49 @@ void CatalogueSeeds()
     Put("dimensions", "note-and-text", dims);
 }
 
+// Catalogue input refused after it had added rows: a plate block refused in its class after
+// it had added its vendor, and a patch whose three plates of one name read one plate three
+// times before the last was refused (its first read's render material was left).
+void CatalogueRegressions()
+{
+    using namespace Catalogue;
+    QTemporaryDir dir;
+    TCatalogueDatabases set(dir.path() + QStringLiteral("/c"));
+    set.Open();
+    TDBRowPlateMaterialDir *folder = set.TablePlateDirectory->NewRow(nullptr);
+    folder->SetName(QStringLiteral("F"));
+    folder->Post();
+    TDBRowVendor *vendor = set.TableVendors->NewRow(nullptr);
+    vendor->SetName(QString::fromUtf8("Завод"));
+    vendor->Post();
+    TDBRowClass *cls = set.TableClasses->NewRow(nullptr);
+    cls->SetName(QStringLiteral("Class Z"));
+    cls->Post();
+    set.TablePlateMaterials->UniqueNames = false;
+    TDBRowPlateMaterial *plate = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        plate = set.TablePlateMaterials->NewRow(folder);
+        plate->SetName(QStringLiteral("x"));
+        plate->Vendor = vendor->Index;
+        plate->SetClass(cls->Index);
+        plate->Post();
+    }
+    // The class block's own "RowProperties" made a column no table has.
+    const auto broken = [](QByteArray image) {
+        const qsizetype column = image.indexOf("RowProperties", image.lastIndexOf("Class Z"));
+        image[column + 12] = 'z';
+        return image;
+    };
+    QByteArray block(qsizetype(plate->Memory(nullptr, InfoFurniture::MEMORY_COUNT, 0)), '\0');
+    auto cursor = TMemoryCursor::ForWrite(block);
+    plate->Memory(&cursor, InfoFurniture::MEMORY_WRITE, 0);
+    Put("rowblocks", "a-class-refused-after-its-vendor.bin", broken(block));
+    TDBTreeImportExport &x = *set.TablePlateDirectory->TreeExchange;
+    x.SetTables(set.TablePlateDirectory, set.TablePlateMaterials);
+    x.Select(folder);
+    Put("patch", "one-plate-read-three-times-then-refused.bin", broken(x.PatchImage(QStringLiteral("pmaterialspatch"))));
+}
+
 // Inputs of faults found by fuzzing, each refused or handled with nothing changed now.
 void Regressions()
 {
@@ -471,6 +515,7 @@ int main(int argc, char **argv)
     CatalogueSeeds();
     gOut = QString::fromLocal8Bit(argv[2]);
     Regressions();
+    CatalogueRegressions();
     Put("cupboardtree", "refused-after-a-cabinet.bin", Fuzz::CupboardTreeRefusedSeed());
     return 0;
 }

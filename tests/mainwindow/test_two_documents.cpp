@@ -117,7 +117,7 @@ protected:
         Fittings::FittingCatalogue().Tables = Db.get();
         Fitting = AddFittingRow(*Db, QStringLiteral("Конфирмат"), 0, 0, BoxBoard(0, 0, 0, 0.01f, 0.01f, 0.01f, 2));
         InfoFurniture::EnableInfoTrees();
-        InfoAnalysis::ConnectPanelAnalysis();
+        InfoAnalysis::RegisterJoints();
         First = std::make_unique<TFurnishedDocument>(Fitting, 0);
         Second = std::make_unique<TFurnishedDocument>(Fitting, 3);
     }

@@ -87,6 +87,7 @@ protected:
     {
         CupboardFixture::SetUp();
         cabinetLinks = TCupboard::ConnectCupboards(scene.get());
+        Keep(TCupboard::JoinInfoTree(*tree));
         page = std::make_unique<TFrameMatCupboard>();
         page->AskYesNo = [this](const QString &text) {
             asked << text;

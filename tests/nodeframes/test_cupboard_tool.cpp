@@ -21,6 +21,7 @@ protected:
     {
         CupboardFixture::SetUp();
         cabinetLinks = TCupboard::ConnectCupboards(scene.get());
+        Keep(TCupboard::JoinInfoTree(*tree));
         frame = std::make_unique<TFrameCupboard>();
         frame->IsToolTabActive = [this] { return page == QStringLiteral("tcCupboard"); };
         frame->ShowToolTab = [this](bool show) {

@@ -80,6 +80,50 @@ TEST(SceneNodes, CachedIndexAccessAndSelection)
     EXPECT_THROW(tree.AddData(nullptr), NkBrokenCondition);
 }
 
+// The selection is kept oldest first and shown newest first; a node's picked description is
+// found by the node and keeps the order of selection when one in the middle goes; grouping
+// takes selected nodes from anywhere in the chain.
+TEST(SceneNodes, TheSelectionShowsTheNewestFirstAndItsDescriptionsFollow)
+{
+    CFurnitureTree tree;
+    CDataNode *a = AddLeaf(tree), *b = AddLeaf(tree), *c = AddLeaf(tree), *d = AddLeaf(tree), *e = AddLeaf(tree);
+    const auto selection = [&] { return std::vector<CFurnitureNode *>(tree.Selection()); };
+    const auto described = [&] {
+        std::vector<CFurnitureNode *> nodes;
+        for (const auto &n : tree.SelectionDesc()) nodes.push_back(n.Node);
+        return nodes;
+    };
+    for (CFurnitureNode *n : {a, b, c, d}) tree.Select(n);
+    EXPECT_EQ(selection(), (std::vector<CFurnitureNode *>{d, c, b, a}));
+    EXPECT_EQ(tree.Selection().front(), d);
+    EXPECT_EQ(tree.Selection()[1], c);
+    EXPECT_EQ(*tree.Selection().rbegin(), a);
+    tree.Deselect(b);
+    EXPECT_FALSE(tree.IsSelected(b));
+    EXPECT_EQ(selection(), (std::vector<CFurnitureNode *>{d, c, a}));
+    EXPECT_EQ(described(), (std::vector<CFurnitureNode *>{a, c, d}));
+    tree.Select(b);
+    tree.Select(c);  // already selected: stays where it is
+    EXPECT_EQ(selection(), (std::vector<CFurnitureNode *>{b, d, c, a}));
+    EXPECT_EQ(described(), (std::vector<CFurnitureNode *>{a, c, d, b}));
+    tree.Deselect(a);
+    EXPECT_EQ(described(), (std::vector<CFurnitureNode *>{c, d, b}));
+    tree.Deselect(d);
+    EXPECT_EQ(described(), (std::vector<CFurnitureNode *>{c, b}));
+    tree.Select(d);
+
+    // Chain e, d, c, b, a: the group takes b, c and d from between e and a, first selected first.
+    CRootNode *g = tree.Group();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(Chain(g->GetChild()), (std::vector<CFurnitureNode *>{c, b, d}));
+    EXPECT_EQ(Chain(tree.GetFirst()), (std::vector<CFurnitureNode *>{g, e, a}));
+    EXPECT_TRUE(tree.Selection().empty());
+    EXPECT_TRUE(tree.SelectionDesc().empty());
+    tree.Select(c);  // no top-level node: not selected
+    EXPECT_FALSE(tree.IsSelected(c));
+    EXPECT_TRUE(tree.Selection().empty());
+}
+
 TEST(SceneNodes, GroupUngroupAndTheIterator)
 {
     CFurnitureTree tree;

@@ -5,6 +5,7 @@
 #include "sketcher/SketchTools.h"
 
 #include <QtEndian>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -209,6 +210,79 @@ TEST_F(SketchFixture, HandBuiltCurvedBezierKeepsItsControlPoints)
     EXPECT_EQ(c->Data().EndPoint(), TSketchVector(110, -30));
     EXPECT_EQ(c->FStartNode->GetPoint(), TSketchVector(10, 20));
     EXPECT_EQ(c->FEndNode->GetPoint(), TSketchVector(110, -30));
+}
+
+namespace {
+
+// The image of two nodes and one Bezier curve between them, laid out by hand: the nodes at
+// `a` and `b`, the curve's four points `p`, straight or not.
+QByteArray TwoNodeCurveImage(TSketchVector a, TSketchVector b, const TSketchVector (&p)[4], bool straight)
+{
+    QByteArray out;
+    auto i32 = [&out](int32_t v) { out.append(reinterpret_cast<const char *>(&v), 4); };
+    auto f64 = [&out](double v) { out.append(reinterpret_cast<const char *>(&v), 8); };
+    i32(40 + 8 + 2 * (20 + 4) + 77);
+    i32(0);  // tag
+    for (double v : {1.0, 1.0, 0.0, 0.0}) f64(v);
+    i32(2), i32(1);
+    f64(a.x), f64(a.y), i32(1), i32(0);
+    f64(b.x), f64(b.y), i32(1), i32(0);
+    out.append(char(1));
+    for (const TSketchVector &q : p) f64(q.x), f64(q.y);
+    i32(straight ? 1 : 0);
+    i32(0), i32(1);
+    return out;
+}
+
+} // namespace
+
+// A straight segment read with its ends near the largest double derived inner points that
+// overflowed: they were written as infinities, and the sketch's own image was then refused. The
+// reader takes coordinates up to the bound only, at which everything derived stays a number.
+TEST_F(SketchFixture, WhatTheReaderTakesIsWrittenSoThatItReadsAgain)
+{
+    const double bound = SketchImageBound;
+    const struct {
+        const char *what;
+        double start, end;
+        bool taken;
+    } cases[] = {
+        {"at the bound", -bound, bound, true},
+        {"just past the bound", 0.0, std::nextafter(bound, 2 * bound), false},
+        {"near the largest double", 1.0e308, 1.0e308, false},
+    };
+    for (const auto &c : cases) {
+        const TSketchVector a(c.start, 0), b(c.end, 0);
+        const QByteArray image = TwoNodeCurveImage(a, b, {a, a, b, b}, true);
+        TSketch first(&host, 1.0, 0.0, 0.0, 1.0);
+        if (!c.taken) {
+            EXPECT_THROW(ReadInto(first, image), NkDamagedData) << c.what;
+            EXPECT_EQ(first.MainGraph()->FNodes->Count, 0) << c.what;
+            continue;
+        }
+        ReadInto(first, image);
+        const QByteArray written = Image(first);
+        TSketch again(&host, 1.0, 0.0, 0.0, 1.0);
+        EXPECT_NO_THROW(ReadInto(again, written)) << c.what;
+        EXPECT_EQ(Image(again), written) << c.what;
+    }
+}
+
+// Whatever an edit leaves in a node or a curve, the image holds numbers the reader takes: an
+// overflow is written as the bound of its sign, a value that is no number as 0.
+TEST_F(SketchFixture, ValuesPastTheBoundAreWrittenAtIt)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const TSketchVector a(10, 20), b(110, -30), c1(40, 90), c2(75, -60);
+    ReadInto(*sketch, TwoNodeCurveImage(a, b, {a, c1, c2, b}, false));
+    Graph()->NodeByIndex(0)->SetPoint({inf, nan});
+    auto *curve = static_cast<TSketchBezierCurve *>(Graph()->CurveByIndex(0));
+    curve->Data().SetControlPoint1({-inf, 1.0e300});
+    const double bound = SketchImageBound;
+    const QByteArray expected = TwoNodeCurveImage({bound, 0}, b, {a, {-bound, bound}, c2, b}, false);
+    EXPECT_EQ(Image(*sketch).toHex(), expected.toHex());
+    TSketch other(&host, 1.0, 0.0, 0.0, 1.0);
+    EXPECT_NO_THROW(ReadInto(other, Image(*sketch)));
 }
 
 TEST_F(SketchKinds, TruncatedImageIsRefusedAtEveryLength)

@@ -117,6 +117,49 @@ TEST_F(RoomsTest, HoleGoesWithItsInnerRoom)
     for (auto &r : list.rooms) EXPECT_LE(r->holes.size(), 1u);
 }
 
+// Holes and shapes of one kind are found through the rooms' first points, not by comparing
+// every pair: the result is the pairs' all the same. Rooms nested three deep (a room takes the
+// next only), one in another's box but outside it (an L), one whose first point is no number,
+// copies of a shape (within 0.0001 and beyond) and an empty contour.
+TEST_F(RoomsTest, HolesAndCopiesAreThoseOfEveryPair)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto square = [](float x, float y, float size) -> std::vector<FPOINT> {
+        return {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
+    };
+    const std::vector<std::vector<FPOINT>> contours = {
+        square(0, 0, 10), square(2, 2, 6), square(3, 3, 2), square(20, 0, 4), square(20.00005f, 0, 4),
+        square(20.01f, 0, 4), {{30, 0}, {40, 0}, {40, 2}, {32, 2}, {32, 10}, {30, 10}}, square(35, 5, 1),
+        {{nan, 1}, {1, 1}, {1, 2}}, {}, square(0, 0, 10), square(-5, -5, 18)};
+    const auto rooms = [&] {
+        std::vector<std::unique_ptr<CFloor>> out;
+        for (const auto &c : contours) out.push_back(std::make_unique<CFloor>()), out.back()->contour = c;
+        return out;
+    };
+    // The definition: every room against every earlier kept one, every room against every other.
+    std::vector<std::unique_ptr<CFloor>> expected;
+    for (auto &r : rooms()) {
+        bool same = false;
+        for (const auto &u : expected) same = same || u->IsSameShape(*r);
+        if (!same) expected.push_back(std::move(r));
+    }
+    for (auto &outer : expected)
+        for (auto &inner : expected)
+            if (outer != inner) outer->AddHole(*inner);
+
+    list.rooms = CWallList::UniqueShapes(rooms());
+    list.NestRooms();
+    ASSERT_EQ(list.rooms.size(), expected.size());
+    EXPECT_EQ(expected.size(), contours.size() - 2);
+    std::size_t holes = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(list.rooms[i]->IsSameShape(*expected[i]));
+        holes += expected[i]->holes.size();
+    }
+    EXPECT_EQ(holes, 3u);
+}
+
 TEST_F(RoomsTest, StoreyElevation)
 {
     list.newWallSide = 1;

@@ -63,9 +63,24 @@ TMaster *Masters::CreateMaster(TInfoFurnitureTree *tree, TInfoFurnitureNode *nod
     return nullptr;
 }
 
+namespace {
+class TInfoTreeMasters : public IInfoMasters {
+public:
+    TMaster *MakeMaster(TInfoFurnitureTree *tree, TInfoFurnitureNode *node, int32_t kind) const override
+    {
+        return Masters::CreateMaster(tree, node, kind);
+    }
+};
+}
+
+const IInfoMasters &Masters::InfoTreeMasters()
+{
+    static const TInfoTreeMasters masters;
+    return masters;
+}
+
 Events::TLink Masters::InstallMasters(CFurnitureTree *tree)
 {
-    InfoTreeServices().CreateMasterByKind = &CreateMaster;
     if (!tree) return {};
     // Ungrouping hands the selected nodes' masters their last call, then the nodes let them go.
     return tree->Notices().GroupsDissolving.Subscribe([](CFurnitureTree &t) {

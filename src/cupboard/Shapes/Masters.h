@@ -7,6 +7,7 @@
 #include "framework/Events/TDPEvent.h"
 #include "infotree/InfoMaterials.h"
 #include "infotree/InfoPayloads.h"
+#include "infotree/InfoTreeNotices.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,9 @@ namespace Shapes { class TShape; }
 namespace Masters {
 // Kind 2 a shape master, kind 8 a variable-length master (flag 0), any other kind none.
 TMaster *CreateMaster(TInfoFurnitureTree *tree, TInfoFurnitureNode *node, int32_t kind);
+// The same as the information trees make them (a tree's `Parts.Masters`).
+const IInfoMasters &InfoTreeMasters();
+// Ungrouping releases the selected nodes' masters for as long as the link returned.
 [[nodiscard]] Events::TLink InstallMasters(CFurnitureTree *tree);
 // One part from the shape: its vertices, triangles and one material group "Default" per shape
 // group. A triangle naming a vertex outside the list is dropped (and logged).

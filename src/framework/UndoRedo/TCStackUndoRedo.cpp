@@ -93,9 +93,7 @@ TCUndoRedos *TCStackUndoRedo::EndAdd(const TSUREvents *hooks)
     Call(OnBeforeEndAdd, group);
     group->FEvents = hooks ? *hooks : TSUREvents{};
 
-    uint32_t slot = FCursor;
-    for (uint32_t i = 0; i < FCountRedo; ++i, slot = Next(slot)) FGroups[slot]->Clear();
-    FCountRedo = 0;
+    DiscardRedo();
     group->Clear();
 
     for (auto &r : FAddRecords) {
@@ -117,6 +115,13 @@ TCUndoRedos *TCStackUndoRedo::EndAdd(const TSUREvents *hooks)
     TSUREvents fired = group->FEvents;
     OnEndAdd.Fire(this, fired);
     return group;
+}
+
+void TCStackUndoRedo::DiscardRedo()
+{
+    uint32_t slot = FCursor;
+    for (uint32_t i = 0; i < FCountRedo; ++i, slot = Next(slot)) FGroups[slot]->Clear();
+    FCountRedo = 0;
 }
 
 bool TCStackUndoRedo::Undo()

@@ -35,6 +35,9 @@ public:
     bool AddRecord(TCAUndoRedo *&record);
     bool AddRecord(std::unique_ptr<TCAUndoRedo> record);
     TCUndoRedos *EndAdd(const TSUREvents *hooks);
+    // Forgets the steps to redo: a step undone as if it had never been made (an insertion given
+    // up before its object was placed) leaves nothing to redo.
+    void DiscardRedo();
 
     bool IsAdd() const { return FIsAdd; }
     uint32_t Size() const { return static_cast<uint32_t>(FGroups.size()); }

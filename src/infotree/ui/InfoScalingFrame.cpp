@@ -110,6 +110,7 @@ void TFrameInfoScaling::SetNode(TInfoFurnitureNode *node, bool resetZones)
     for (int a = 0; a < 3; ++a)
         FSize[static_cast<std::size_t>(a)]->WriteValue(static_cast<double>(Millimetres(Component(FSizes, a))));
     FNode = node;
+    FKey = node->GetEngineNode() ? int32_t(node->GetEngineNode()->GetKey()) : -1;
     if (resetZones)
         for (int a = 0; a < 3; ++a) {
             auto &zones = FZones[static_cast<std::size_t>(a)];
@@ -122,6 +123,19 @@ void TFrameInfoScaling::SetNode(TInfoFurnitureNode *node, bool resetZones)
             }
         }
     --FBusy;
+}
+
+bool TFrameInfoScaling::Refresh()
+{
+    CFurnitureNode *node = FTree && FKey >= 0 ? FTree->FindNodeByKey(FKey) : nullptr;
+    TInfoFurnitureNode *info = node ? GetInfoNode(node) : nullptr;
+    if (!info) {
+        FNode = nullptr;
+        FKey = -1;
+        return false;
+    }
+    SetNode(info, false);
+    return true;
 }
 
 bool TFrameInfoScaling::CanScale() const

@@ -24,6 +24,9 @@ public:
     void Bind(CFurnitureTree *tree) { FTree = tree; }
     void SetNode(TInfoFurnitureNode *node, bool resetZones);
     TInfoFurnitureNode *Node() const { return FNode; }
+    // The sizes of the page's object as they are now, after an undo or a redo changed it; an
+    // object the step took away is forgotten. False without an object.
+    bool Refresh();
     // Exactly one selected object, and no cabinet section in it.
     bool CanScale() const;
     // The main window's "Трансформация": the page for the selected object.
@@ -59,6 +62,9 @@ private:
     std::array<std::vector<InfoScaling::TZoneScaling>, 3> FZones;
     CFurnitureTree *FTree = nullptr;
     TInfoFurnitureNode *FNode = nullptr;
+    // The scene key of the object's node: an undo may take the node away, and a redo makes it
+    // anew under the same key.
+    int32_t FKey = -1;
     D3DVECTOR FMin{}, FMax{}, FSizes{};
     int FBusy = 0;
 };

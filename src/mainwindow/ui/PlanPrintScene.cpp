@@ -10,6 +10,8 @@
 #include "framework/Translate.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
+#include "infotree/InfoTree.h"
+#include "mainwindow/DocumentInfoTree.h"
 #include "project/ProjectFile.h"
 #include "regimes/NodeContour.h"
 #include "regimes/NodeRegime.h"
@@ -78,7 +80,9 @@ TScreenshotResult RenderPlanPrint(const TPlanPrintSources &sources, const QStrin
 
     CFurnitureTree tree(&app);
     app.SetFurnitureTree(&tree);
-    InfoFurniture::CreateInfoTree(&tree);
+    // Made as the document's tree: its cabinets dissolve and its fittings bind as it reads.
+    std::vector<Events::TLink> links;
+    if (TInfoFurnitureTree *info = InfoFurniture::CreateInfoTree(&tree)) links = JoinDocumentInfoTree(*info);
 
     WallServices wallServices;
     wallServices.ProjectPlanPoint = [&app](FPOINT p) {

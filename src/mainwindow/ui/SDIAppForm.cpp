@@ -124,8 +124,8 @@ TSDIAppForm::~TSDIAppForm()
     // The document's model goes with it: cabinets, the information tree, the scene tree.
     FDocument.reset();
     FFurnitureTree = nullptr;
+    FInfoTreeLinks.clear();
     if (InfoFurniture::GetInfoProgress() == FInfoTreeProgress.get()) InfoFurniture::SetInfoProgress(nullptr);
-    InfoTreeServices().ShowMessage = nullptr;
     InfoAnalysis::DisconnectPanelAnalysis();
     Regime::DisconnectSlotEngine();
     InfoFurniture::DisableInfoTrees();

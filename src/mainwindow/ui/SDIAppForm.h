@@ -7,6 +7,7 @@
 // object from its 3DS model. The mouse input of the views goes to the scene tree's editing
 // (pick, drag, turn, scale, rubber band); the edit commands delete, cut, copy, paste, group,
 // ungroup, undo and redo work on the selection through the undo stack.
+#include "framework/Events/TDPEvent.h"
 #include "mainwindow/ProjectDocument.h"
 #include "mainwindow/ViewInput.h"
 #include "mainwindow/ViewMaximize.h"
@@ -304,6 +305,9 @@ private:
     void ObjectToolClick(QAction *button, int mode);
     void RunSceneCommand(const std::function<void()> &command);
     bool DrawPanelKey(int key);
+    // Esc and Delete, wherever the keys are: the insertions waiting for a view disarm and an
+    // object inserted but not yet placed is dropped, so the views select again.
+    void DropPlacing();
     // The key table over every widget of the window; true when the key ran a command.
     void InstallKeyFilter();
     bool FormKeyDown(QObject *receiver, QKeyEvent *event);
@@ -352,6 +356,10 @@ private:
     int FPressedView = 0;
     bool ViewDragMove(int x, int y);
     bool ViewDragRelease(int x, int y);
+    // The objects button and the mouse mode kept together at every move over the views: a
+    // placement shows the button down, and one ended (mouse mode 0) with the button down
+    // leaves the views selecting and moving again.
+    void FollowObjectsButton();
     QProgressBar *MainProgressBar = nullptr;
 
     TSalonInfoDlg *FSalonInfoDlg = nullptr;
@@ -362,6 +370,8 @@ private:
     TFormPreviewOpenProject *FPreviewWindow = nullptr;
     TInfoProgress *FInfoProgress = nullptr;
     std::unique_ptr<InfoFurniture::IInfoProgress> FInfoTreeProgress;
+    // The window's own listeners on the document's information tree (its messages).
+    std::vector<Events::TLink> FInfoTreeLinks;
     class TToolPages *FToolPages = nullptr;          // the tool pages dock
     class TDockKeeper *FToolPagesPlace = nullptr;    // its place, kept (owned by the dock)
     void WireInfoTreeCommand();
@@ -390,6 +400,9 @@ private:
     Objects::TFormInsertVarLength *FormInsertVarLength = nullptr;
     void mmaInfoScalingClick();
     bool ScalingMoveGuard(int x, int y);
+    // After an undo or a redo the transform page shows its object's sizes as they are; an object
+    // the step took away closes the page.
+    void FollowScalingPage();
 
     QString FProjectFileName;
     bool FAskFileName = false;

@@ -125,12 +125,18 @@ void TSDIAppForm::BtnUngroupClick()
 
 void TSDIAppForm::UndoMenuClick()
 {
-    RunSceneCommand([] { UndoRedo::Undo(); });
+    RunSceneCommand([this] {
+        UndoRedo::Undo();
+        FollowScalingPage();
+    });
 }
 
 void TSDIAppForm::RedoMenuClick()
 {
-    RunSceneCommand([] { UndoRedo::Redo(); });
+    RunSceneCommand([this] {
+        UndoRedo::Redo();
+        FollowScalingPage();
+    });
 }
 
 void TSDIAppForm::BtnObjectsClick()

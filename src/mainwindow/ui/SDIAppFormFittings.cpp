@@ -64,7 +64,7 @@ void TSDIAppForm::WireFittings()
     };
     FInput.Host.EndHideFittings = [scene, follow] {
         TMasterFurniture::EndHideFittings(nullptr);
-        for (CFurnitureNode *node : std::vector(scene->Selection())) follow(scene, node);
+        for (CFurnitureNode *node : std::vector<CFurnitureNode *>(scene->Selection())) follow(scene, node);
     };
     scene->OnNodeMoved.Connect(new Events::TPEvent<CFurnitureTree *, CFurnitureNode *>::TPrEventFunctor(
         this, kFittingsTag, [follow](CFurnitureTree *tree, CFurnitureNode *node) {

@@ -7,14 +7,18 @@
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
+#include "framework/Translate.h"
+#include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/ui/InfoScalingFrame.h"
 #include "mainwindow/ui/ViewCommands.h"
 #include "mainwindow/EditCommands.h"
+#include "objects/ui/ObjectsBrowser.h"
 #include "scene/FurnitureTree.h"
 
 #include <QAction>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QScopeGuard>
 
 #include <cstdlib>
 #include <QApplication>
@@ -131,6 +135,7 @@ void TSDIAppForm::ConnectViewMouse()
     });
     connect(FDrawPanel, &C3DViewHost::ViewMouseMove, this, [=, this](int x, int y, int shift) {
         HoverViewsStrip(x, y);
+        FollowObjectsButton();
         if (ViewDragMove(x, y) || ScalingMoveGuard(x, y)) return;
         const int view = viewAt(x, y);
         TToolEvent e = local(FD3DApp->ActiveView, x, y);
@@ -155,6 +160,17 @@ void TSDIAppForm::ConnectViewMouse()
         FInput.Wheel(delta, x, y);
         FD3DApp->RenderAllViews = true;
     });
+}
+
+void TSDIAppForm::FollowObjectsButton()
+{
+    QAction *objects = Command("BtnObjects");
+    if (!objects || !FD3DApp) return;
+    const int mode = GetMouseMode();
+    if (mode == MOUSE_MODE_PLACE && !objects->isChecked()) objects->setChecked(true);
+    // Only mode 0: the object tools (turn, scale, the transform page's cut lines) keep their
+    // own modes while the button is down.
+    else if (mode == MOUSE_MODE_NONE && objects->isChecked()) BtnObjectsClick();
 }
 
 bool TSDIAppForm::ViewDragMove(int x, int y)
@@ -193,12 +209,24 @@ bool TSDIAppForm::DrawPanelKey(int key)
     if (key != Qt::Key_Delete && DimensionsKey(key, QApplication::keyboardModifiers())) return true;
     if (FRooms && FRooms->Key(key)) return true;
     if (!FD3DApp || (key != Qt::Key_Delete && key != Qt::Key_Escape)) return false;
-    DisarmObjectsCatalogue();
-    // Esc and Delete drop an object that was inserted but not yet placed.
-    if (GetMouseMode() == MOUSE_MODE_PLACE) {
-        FFurnitureTree->CancelPendingInsert();
-        FD3DApp->Render();
-    }
+    DropPlacing();
     if (key == Qt::Key_Delete) DeleteMenuClick();
     return true;
+}
+
+void TSDIAppForm::DropPlacing()
+{
+    if (!FD3DApp) return;
+    DisarmObjectsCatalogue();
+    if (GetMouseMode() != MOUSE_MODE_PLACE) return;
+    // A product from the catalogue goes with its insertion step, so no step of the history
+    // refers to it; another object is deleted as one step of its own.
+    if (!FObjectsBrowser || !FObjectsBrowser->TakeBackInsertion()) {
+        UndoRedo::BeginAdd(3, TranslateText(QStringLiteral("Удаление объекта")));
+        const auto close = qScopeGuard([] { UndoRedo::EndAdd(nullptr); });
+        FFurnitureTree->CancelPendingInsert();
+    }
+    // Nothing is left to place: the placing ends, and the next move brings the objects mode back.
+    ResetEditState(FFurnitureTree.get());
+    FD3DApp->Render();
 }

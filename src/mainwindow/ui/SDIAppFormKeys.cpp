@@ -4,6 +4,7 @@
 
 #include "mainwindow/KeyTable.h"
 #include "mainwindow/ui/SDIAppFormCommon.h"
+#include "mainwindow/ui/ToolPages.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -33,6 +34,10 @@ bool TSDIAppForm::FormKeyDown(QObject *receiver, QKeyEvent *event)
     const std::vector<TKeyCommand> run =
         KeyTableCommands(event->key(), event->modifiers(), IsTextEditWidget(QApplication::focusWidget()));
     for (TKeyCommand command : run) RunKeyCommand(command);
+    // The curve editor's page keeps its Esc and Delete.
+    if ((event->key() == Qt::Key_Escape || event->key() == Qt::Key_Delete) && FToolPages &&
+        !FToolPages->IsToolTabActive(QStringLiteral("tcSketcher")))
+        DropPlacing();
     return !run.empty();
 }
 

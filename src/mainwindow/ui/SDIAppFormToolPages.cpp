@@ -141,6 +141,12 @@ void TSDIAppForm::mmaInfoScalingClick()
     if (FrameInfoScaling1) FrameInfoScaling1->OpenScaling();
 }
 
+void TSDIAppForm::FollowScalingPage()
+{
+    if (!FrameInfoScaling1 || !FrameInfoScaling1->Node() || FrameInfoScaling1->Refresh()) return;
+    if (FToolPages->IsToolTabActive(QStringLiteral("tcInfoScaling"))) FToolPages->ShowToolTab(QString());
+}
+
 bool TSDIAppForm::ScalingMoveGuard(int x, int y)
 {
     CCamera *camera = FD3DApp ? FD3DApp->GetViewCamera(uint32_t(FD3DApp->ActiveView)) : nullptr;
@@ -170,11 +176,11 @@ void TSDIAppForm::WireInfoTree()
 {
     using namespace InfoFurniture;
     EnableInfoTrees();
-    InfoAnalysis::ConnectPanelAnalysis();
     FDocument->ConnectCabinets();
     WireCupboardQuestions();
     Regime::ConnectSlotEngine();
-    FDocument->ConnectInformation();
+    TInfoFurnitureTree *info = FDocument->ConnectInformation();
+    NK_CHECK_TEXT(info != nullptr, "InfoTree");
     // A mirror panel reflects in its main planes.
     FD3DApp->Mirrors.PanelPlane = [](const _COMPLEXMESH &mesh, int k, D3DPOINTDIR &plane) {
         TInfoFurnitureNode *info = mesh.Node ? mesh.Node->GetInfoNode() : nullptr;
@@ -183,9 +189,9 @@ void TSDIAppForm::WireInfoTree()
     WireToolPages();
     FInfoTreeProgress = std::make_unique<TInfoTreeProgress>(FInfoProgress);
     SetInfoProgress(FInfoTreeProgress.get());
-    InfoTreeServices().ShowMessage = [this](const QString &text) {
+    FInfoTreeLinks.push_back(info->Notices.Telling.Subscribe([this](const QString &text) {
         ShowMessage(this, QMessageBox::Information, QString(), text);
-    };
+    }));
     CFurnitureTree *tree = FFurnitureTree;
     FDocument->SetOwner(Project::TAG_INFTREE,
                         {[tree](TMemoryCursor &c) { InfoTreeWrite(tree, c, 0); },

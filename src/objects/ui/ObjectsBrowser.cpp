@@ -181,6 +181,8 @@ bool TFrameObjectsFolderTree::InsertPending(int shift)
     }
     UndoRedo::EndAddWithHooks([engine](UndoRedo::TCAUndoRedo *) { engine->Render(); },
                               [engine](UndoRedo::TCAUndoRedo *) { engine->Render(); });
+    const UndoRedo::TCStackUndoRedo *stack = UndoRedo::GetUndoStack();
+    FInsertedMark = stack ? stack->StateMark() : 0;
     if (LastInsertedIndex < 0) return false;
     LastInsertedProductKey = product->Index;
     CFurnitureNode *node = TopLevelNode(FTree, LastInsertedIndex);
@@ -188,6 +190,23 @@ bool TFrameObjectsFolderTree::InsertPending(int shift)
     StartPlacing(FTree, node);
     FEngine->Render();
     OnAfterInsert.Fire(FTree, product, LastInsertedIndex);
+    return true;
+}
+
+bool TFrameObjectsFolderTree::TakeBackInsertion()
+{
+    UndoRedo::TCStackUndoRedo *stack = UndoRedo::GetUndoStack();
+    const uint64_t mark = std::exchange(FInsertedMark, 0);
+    if (!stack || mark == 0 || stack->StateMark() != mark || !FTree || !FTree->PendingNode() ||
+        FTree->PendingNode() != TopLevelNode(FTree, LastInsertedIndex))
+        return false;
+    try {
+        if (!UndoRedo::Undo()) return false;
+    } catch (const NkError &) {
+        // The stack emptied itself; the caller deletes what is left.
+        return false;
+    }
+    stack->DiscardRedo();
     return true;
 }
 

@@ -31,6 +31,10 @@ public:
     void SetRoot(int32_t rootKey);
     // Inserts the pending product; false when there is none or a subscriber took it over.
     bool InsertPending(int shift);
+    // The product inserted last, still waiting to be placed, is taken back with its undo step
+    // and nothing is left to redo: the history is as before it. False when its step is not the
+    // last one any more, or it was placed.
+    bool TakeBackInsertion();
     void closeBtnClick();
 
     TDBRowObjectProduct *PendingProduct = nullptr;
@@ -62,6 +66,8 @@ private:
     CMyD3DApp *FEngine = nullptr;
     CFurnitureTree *FTree = nullptr;
     TObjectDatabases *FDb = nullptr;
+    // The undo stack's mark of the last insertion's step (0: none).
+    uint64_t FInsertedMark = 0;
 };
 
 }

@@ -25,6 +25,7 @@ class TInfoFurnitureNode;
 class CFurnitureTree;
 class CFurnitureNode;
 class TMasterCupboard;
+class TPartRemoval;
 class TCoverPanel;
 class TSideLeftPanel;
 class TSideRightPanel;
@@ -128,7 +129,22 @@ public:
     // Adds the closure unless an equal one is listed; the removal takes every equal one.
     static void AddOnAfterChange(const TCupboardChangeClosure &closure);
     static void RemoveOnAfterChange(const TCupboardChangeClosure &closure);
-    static int GroupLock, UngroupLock, SelectLock;
+    // While a cabinet moves its own nodes (groups, ungroups or lifts them) the group and ungroup
+    // checks of its tree stand aside; while it reads or writes its block, the following of the
+    // selection as well. A cabinet freed meanwhile lowers nothing.
+    class TOwnNodeMoves {
+    public:
+        explicit TOwnNodeMoves(TCupboard *cupboard, bool block = false);
+        ~TOwnNodeMoves();
+        TOwnNodeMoves(const TOwnNodeMoves &) = delete;
+        TOwnNodeMoves &operator=(const TOwnNodeMoves &) = delete;
+
+    private:
+        TCupboard *FCupboard;
+        bool FBlock;
+    };
+    // Whether a cabinet of the tree moves its own nodes.
+    static bool MovesOwnNodes(const TInfoFurnitureTree *tree);
     // The cabinet the editor shows, and what it is told.
     static TCupboard *Current;
     static std::function<void(TCupboard *)> OnCurrentSet;
@@ -138,6 +154,16 @@ public:
 
     // -- life in the scene
     static bool DeleteCupboard(TCupboard *cupboard, bool keepNodes);
+    // Frees the cabinet; its parts name the nodes that go into the removal (which removes them
+    // when it finishes). The second form finishes its own removal.
+    static void Free(TCupboard *cupboard, TPartRemoval &removal);
+    static void Free(TCupboard *cupboard, TPartRemoval::TKeep keep);
+    // A cabinet given up while it is made takes all its nodes along.
+    struct TFreeAll {
+        void operator()(TCupboard *cupboard) const { Free(cupboard, TPartRemoval::KeepNone); }
+    };
+    // Frees the cabinets of the scene built over the node (on it or within it) into the removal.
+    static void FreeCupboardsWithNode(CFurnitureTree *tree, int32_t key, TPartRemoval &removal);
     // Deletes the cabinets whose group node is the node of that key or lies below it.
     static bool DeleteCupboardsWithNode(CFurnitureTree *tree, int32_t key, bool keepNodes);
     static int32_t DeleteCupboardsOfTree(CFurnitureTree *tree);
@@ -205,6 +231,10 @@ public:
     bool FJustRead = false;
     int32_t FMaterialLock = 0;
     TInfoFurnitureTree *FTree;
+    // The removal open on the cabinet while parts of it are freed (PartRemoval.h); none otherwise.
+    TPartRemoval *FRemoval = nullptr;
+    // Raised by TOwnNodeMoves.
+    int FOwnNodeMoves = 0, FBlockMoves = 0;
     TInfoFurnitureNode *FNode = nullptr;
     int32_t FGroupID = 0;
     bool FIsAngle = false;

@@ -172,9 +172,10 @@ TEST_F(DrawerFittings, AGoneDrawerNoLongerAnswersForItsMasters)
     // The drawer goes while the boards keep their nodes: the handle stays and reaches it no more.
     const std::size_t watchers = handle->OnBeforeChange.Count();
     const std::size_t destroyWatchers = TMasterFurniture::OnDestroy().Count();
-    ++TDependPanel::DeletingCount;
-    Interior::RootSection(c)->DeleteBox(b);
-    --TDependPanel::DeletingCount;
+    {
+        const TPartRemovalScope whole(c, TPartRemoval::KeepVisible);
+        Interior::RootSection(c)->DeleteBox(b);
+    }
     ASSERT_TRUE(Alive(handle));
     EXPECT_EQ(handle->OnBeforeChange.Count(), watchers - 1);
     // The drawer's handler goes (its facade holds no handle of its own, so it never watched).

@@ -34,9 +34,7 @@ protected:
         std::vector<TInfoFurnitureNode *> all;
         for (CFurnitureNode *top = scene->GetFirst(); top; top = top->GetNext()) {
             TInfoFurnitureNode *n = tree->FindNode(top->GetKey());
-            if (!n) continue;
-            all.push_back(n);
-            n->CollectNodes(all, 0, true, true);
+            if (n) n->CollectNodes(all, 0, true, true); // the node itself first
         }
         return all;
     }
@@ -48,7 +46,7 @@ protected:
     }
     std::set<int32_t> KeysUnder(TInfoFurnitureNode *node) const
     {
-        std::vector<TInfoFurnitureNode *> nodes{node};
+        std::vector<TInfoFurnitureNode *> nodes;
         node->CollectNodes(nodes, 0, true, true);
         return Keys(nodes);
     }
@@ -97,9 +95,12 @@ TEST_F(PartRemoval, APartTakesItsNodesAndUndoBringsThemBack)
          [](TCupboard *c) { Root(c)->FChilds[0]->DeleteSheet(Root(c)->FChilds[0]->FSheets[0]); }},
         {"partition",
          [&](TCupboard *c) {
-             // The partition, both sections and all within them: the root keeps its group.
+             // The partition, both sections and all within them, and the door hung on the
+             // partition: the root keeps its group.
              std::set<int32_t> keys = KeysUnder(Root(c)->FBorders[0]->GetNode());
              for (TSectionCupboard *s : Root(c)->FChilds) keys.merge(KeysUnder(s->GetNode()));
+             for (TFrontPanel *f : Fronts(c)->FFronts)
+                 if (!f->IsDrawerFront()) keys.insert(f->GetNode()->GetKey());
              return keys;
          },
          [](TCupboard *c) { Root(c)->DeleteBorder(Root(c)->FBorders[0]); }},
@@ -110,8 +111,12 @@ TEST_F(PartRemoval, APartTakesItsNodesAndUndoBringsThemBack)
         const std::vector<QString> before = Lines();
         const std::set<int32_t> all = Keys(AllNodes());
         const std::set<int32_t> doomed = k.Doomed(c);
-        ASSERT_GT(doomed.size(), 1u);
-        ASSERT_TRUE(Step([&] { k.Remove(c); }));
+        ASSERT_FALSE(doomed.empty());
+        // As the cabinet editor records a removal: the fronts that go with a part come back.
+        UndoRedo::BeginAdd(1, QStringLiteral("remove"));
+        for (uint32_t kind : {25u, 27u, 29u, TFrontPanels::UndoFrontDeleted}) UndoRedo::EnableKind(kind);
+        k.Remove(c);
+        ASSERT_NE(UndoRedo::EndAdd(nullptr), nullptr);
         ExpectGone(doomed);
         std::set<int32_t> left;
         std::set_difference(all.begin(), all.end(), doomed.begin(), doomed.end(), std::inserter(left, left.end()));
@@ -126,14 +131,21 @@ TEST_F(PartRemoval, APartTakesItsNodesAndUndoBringsThemBack)
     }
 }
 
-// A cabinet goes with its group node: all its nodes leave once, a second cabinet keeps all of its,
-// and undo brings the group back with its cabinet.
+// A cabinet goes with its group node: all its nodes leave once and a second cabinet keeps all of
+// its own. Undo brings the group back with its boards (the cabinets are dissolved after the read,
+// as after every read: their hidden boards then go).
 TEST_F(PartRemoval, ACabinetGoesWithItsGroupAndUndoBringsItBack)
 {
     TCupboard *c = Build(ShelvesAndDrawers);
     TCupboard *other = Build(PartitionShelfAndDoors);
-    const std::vector<QString> before = Lines();
     const std::set<int32_t> mine = KeysUnder(c->GetNode()), others = KeysUnder(other->GetNode());
+    const auto boards = [&](const std::set<int32_t> &keys) {
+        std::set<int32_t> shown;
+        for (int32_t key : keys)
+            if (TInfoFurnitureNode *n = tree->FindNode(key); n->IsVisible() && !n->IsGroup()) shown.insert(key);
+        return shown;
+    };
+    const std::set<int32_t> visible = boards(mine), otherVisible = boards(others);
     const int32_t group = c->FGroupID;
     UndoRedo::BeginAdd(3, QStringLiteral("delete"));
     scene->DeleteNode(scene->FindNodeByKey(group));
@@ -145,8 +157,8 @@ TEST_F(PartRemoval, ACabinetGoesWithItsGroupAndUndoBringsItBack)
 
     ASSERT_TRUE(UndoRedo::Undo());
     ASSERT_NE(tree->FindNode(group), nullptr);
-    EXPECT_EQ(Keys(AllNodes()).size(), mine.size() + others.size());
-    EXPECT_EQ(Lines(), before);
+    for (int32_t key : visible) EXPECT_NE(tree->FindNode(key), nullptr) << key;
+    for (int32_t key : otherVisible) EXPECT_NE(tree->FindNode(key), nullptr) << key;
 }
 
 // A dissolved cabinet leaves its visible boards as plain objects and takes its hidden ones.

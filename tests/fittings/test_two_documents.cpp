@@ -50,6 +50,7 @@ protected:
         InfoAnalysis::ConnectPanelAnalysis(*d->Tree);
         d->Links = TMasterFurniture::JoinInfoTree(*d->Tree);
         for (Events::TLink &link : TAPatternFurniture::JoinInfoTree(*d->Tree)) d->Links.push_back(std::move(link));
+        for (Events::TLink &link : TMasterFurniture::ListenTo(*d->Scene)) d->Links.push_back(std::move(link));
         d->Anchors = std::make_unique<Objects::TAnchorsInfo>(d->Scene.get());
         d->Anchors->Connect();
         d->Board = Leaf(*d, Box(0, 0, 0, 0.6f, 0.016f, 0.4f, 1), QStringLiteral("board"));

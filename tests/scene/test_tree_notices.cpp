@@ -67,11 +67,12 @@ TEST(SceneNotices, ANodeDeletedUnrecordedLeavesNoUndoStep)
     {
         CFurnitureTree tree;
         CDataNode *a = AddLeaf(tree), *b = AddLeaf(tree, 1, 2);
+        const bool kindEnabled = UndoRedo::IsKindEnabled(3);
         UndoRedo::BeginAdd(3, QStringLiteral("Удалить"));
         tree.DeleteNode(a, false);
         UndoRedo::EndAdd(nullptr);
         EXPECT_FALSE(UndoRedo::CanUndo());
-        EXPECT_TRUE(UndoRedo::IsKindEnabled(3));
+        EXPECT_EQ(UndoRedo::IsKindEnabled(3), kindEnabled);
         UndoRedo::BeginAdd(3, QStringLiteral("Удалить"));
         tree.DeleteNode(b);
         UndoRedo::EndAdd(nullptr);

@@ -227,6 +227,6 @@ void TSDIAppForm::DropPlacing()
         FFurnitureTree->CancelPendingInsert();
     }
     // Nothing is left to place: the placing ends, and the next move brings the objects mode back.
-    ResetEditState(FFurnitureTree.get());
+    ResetEditState(FFurnitureTree);
     FD3DApp->Render();
 }

@@ -7,10 +7,13 @@
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoProgress.h"
+#include "infotree/InfoRegistry.h"
 #include "infotree/InfoTree.h"
 #include "scene/FurnitureTree.h"
+#include "scene/SceneNotices.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 namespace {
@@ -104,6 +107,32 @@ void TMasterFurniture::DeleteOnNode(TInfoFurnitureNode *node)
             Detach(m);
             delete m;
         }
+}
+
+std::vector<std::pair<uint64_t, int32_t>> TMasterFurniture::NameObjectsGoingWith(CFurnitureTree &scene,
+                                                                                const std::vector<int32_t> &keys, TRemoval &removal)
+{
+    std::vector<std::pair<uint64_t, int32_t>> named;
+    TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(&scene);
+    if (!info) return named;
+    std::vector<TInfoFurnitureNode *> nodes;
+    for (int32_t key : keys)
+        if (TInfoFurnitureNode *top = info->FindNode(key)) top->CollectNodes(nodes, 0, true, true);
+    // The fittings DeleteOnNode frees when these nodes drop their figures.
+    for (TInfoFurnitureNode *node : nodes) {
+        if (node->GetObjectCount() == 0) continue;
+        for (TMasterFurniture *m : CandidatesOnNode(node, false)) {
+            if (m->FObjectLeaves || m->FAttachOrder == 0 || m->FLockCount != 0 || !m->FindFigureOfNode(node, false, -1)) continue;
+            if (!m->FNode && m->FNodeKey >= 0 && m->FTree) m->FNode = m->FTree->FindNode(m->FNodeKey);
+            // Only a top-level object is the scene's to remove, as the fitting's own deletion.
+            TInfoFurnitureNode *object = m->FNode;
+            if (!object || object->GetTree() != info || object->GetParent()) continue;
+            m->FObjectLeaves = true;
+            removal.Add(object->GetKey());
+            named.emplace_back(m->ID(), object->GetKey());
+        }
+    }
+    return named;
 }
 
 void TMasterFurniture::OnInfoNodeDestroyed(TInfoFurnitureNode *node)
@@ -209,6 +238,20 @@ std::vector<Events::TLink> TMasterFurniture::ListenTo(CFurnitureTree &scene)
     // A write of the selection takes the fittings of its selected panels along.
     links.push_back(notices.HeldBySelection.SubscribeStopping(
         [](CFurnitureTree &, CFurnitureNode &node) { return IsFittingOfSelectedPanels(node.GetInfoNode(), 2); }));
+    // Panels that go take the objects of their fittings along in the same removal; a fitting
+    // that outlived it (none should) lets go of an object that went.
+    auto named = std::make_shared<std::vector<std::pair<uint64_t, int32_t>>>();
+    links.push_back(notices.NodesRemoving.Subscribe([named](CFurnitureTree &t, const std::vector<int32_t> &keys, TRemoval &removal) {
+        const auto more = NameObjectsGoingWith(t, keys, removal);
+        named->insert(named->end(), more.begin(), more.end());
+    }));
+    links.push_back(notices.NodesRemoved.Subscribe([named](CFurnitureTree &, const std::vector<int32_t> &) {
+        for (const auto &[id, key] : std::exchange(*named, {}))
+            if (TMasterFurniture *m = FindFittingById(id)) {
+                m->FObjectLeaves = false;
+                if (m->FTree && !m->FTree->FindNode(key)) m->ForgetNode();
+            }
+    }));
     return links;
 }
 

@@ -179,6 +179,11 @@ void TMasterFurniture::DeleteObject()
 {
     if (!FNode && FNodeKey >= 0 && FTree) FNode = FTree->FindNode(FNodeKey);
     if (!FNode) return;
+    // A removal of the scene that takes the panels takes the object too.
+    if (FObjectLeaves) {
+        FNode = nullptr;
+        return;
+    }
     ++FLockCount;
     TInfoFurnitureNode *node = FNode;
     FNode = nullptr;

@@ -17,6 +17,7 @@
 #include <vector>
 
 class CFurnitureTree;
+class TRemoval;
 class TInfoFurnitureTree;
 class TInfoFurnitureNode;
 class TInfoFigure;
@@ -168,6 +169,11 @@ public:
     static std::vector<TMasterFurniture *> IndexedUnresolved();
     static void UpdateOnNode(TInfoFurnitureNode *node, bool searchParents);
     static void DeleteOnNode(TInfoFurnitureNode *node);
+    // A removal of the scene takes these nodes: the objects of the fittings that go with their
+    // panels join it (DeleteOnNode frees those fittings while the panels go, and they leave their
+    // objects to the removal). The ids and object keys of the fittings named are returned.
+    static std::vector<std::pair<uint64_t, int32_t>> NameObjectsGoingWith(CFurnitureTree &scene, const std::vector<int32_t> &keys,
+                                                                          TRemoval &removal);
     static bool IsFittingOfSelectedPanels(TInfoFurnitureNode *node, int flags);
     static void BeginHideFittings(TInfoFurnitureTree *tree, int32_t kindMask);
     static void EndHideFittings(TInfoFurnitureTree *tree);
@@ -208,6 +214,8 @@ public:
     int32_t FLockCount = 0;
     TInfoFurnitureTree *FTree = nullptr;
     TInfoFurnitureNode *FNode = nullptr;
+    // Set while a removal of the scene takes the object: the fitting then lets go of it.
+    bool FObjectLeaves = false;
     int32_t FPlacement = PlaceJoint;
     int32_t FNodeKey = -1;
     QString FName;

@@ -7,25 +7,22 @@
 #include "scene/FurnitureTree.h"
 #include "scene/SceneNotices.h"
 
-#include <algorithm>
 
 TPartRemoval::TPartRemoval(TInfoFurnitureTree *tree, TKeep keep) : FTree(tree), FKeep(keep), FWhole(keep == KeepNone ? 0 : 1) {}
 
 void TPartRemoval::Name(TInfoFurnitureNode *node)
 {
-    if (node && !Names(node)) FSteps.push_back({node->GetKey(), false, -1});
+    if (node && FNamed.insert(node->GetKey()).second) FSteps.push_back({node->GetKey(), false, -1});
 }
 
-bool TPartRemoval::Names(const TInfoFurnitureNode *node) const
-{
-    if (!node) return false;
-    const int32_t key = node->GetKey();
-    return std::any_of(FSteps.begin(), FSteps.end(), [&](const TStep &s) { return s.Key == key || s.ElementKey == key; });
-}
+bool TPartRemoval::Names(const TInfoFurnitureNode *node) const { return node && FNamed.count(node->GetKey()) != 0; }
 
 void TPartRemoval::Dissolve(TInfoFurnitureNode *group, TInfoFurnitureNode *element)
 {
-    if (group && element) FSteps.push_back({group->GetKey(), true, element->GetKey()});
+    if (!group || !element) return;
+    FNamed.insert(group->GetKey());
+    FNamed.insert(element->GetKey());
+    FSteps.push_back({group->GetKey(), true, element->GetKey()});
 }
 
 bool TPartRemoval::HoldsOnly(const TInfoFurnitureNode *group, const TInfoFurnitureNode *child) const
@@ -88,6 +85,7 @@ void TPartRemoval::Finish() noexcept
         }
     }
     FSteps.clear();
+    FNamed.clear();
     try {
         if (ISelectionController *controller = scene->Controller())
             for (int32_t key : keys)

@@ -6,6 +6,7 @@
 // so never changes the scene tree.
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class TInfoFurnitureTree;
@@ -77,6 +78,7 @@ private:
     TKeep FKeep;
     int FWhole;
     std::vector<TStep> FSteps;
+    std::unordered_set<int32_t> FNamed;
 };
 
 // Opens a removal on a cabinet for the life of the scope, unless one is open there: parts the

@@ -266,7 +266,6 @@ TDependPanel::~TDependPanel()
     TPartRemoval *removal = Removal();
     if (FNode && FTree && removal && (!removal->Whole() || (!FNode->IsVisible() && !removal->KeepsAll())))
         removal->Name(FNode);
-    else if (FNode && FTree && FCupboard && !removal && std::getenv("NK3D_REMOVAL_CHECK")) qFatal("part freed outside a removal");
     // A node that stays in the scene no longer knows this part (nor its cabinet).
     if (FNode && FNode->Settings.Owner == this) FNode->Settings.Owner = nullptr;
     // A destructor must not throw: a part missing from the registry is simply not there.

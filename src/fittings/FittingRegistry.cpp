@@ -105,7 +105,7 @@ void TMasterFurniture::DeleteOnNode(TInfoFurnitureNode *node)
     for (const auto &[m, id] : WithIds(CandidatesOnNode(node, false)))
         if (FindFittingById(id) == m && m->FAttachOrder != 0 && m->FLockCount == 0 && m->FindFigureOfNode(node, false, -1)) {
             Detach(m);
-            delete m;
+            Free(m);
         }
 }
 

@@ -159,8 +159,18 @@ TMasterFurniture::TMasterFurniture(TInfoFurnitureTree *tree, Catalogue::TDBRowFu
     });
 }
 
-TMasterFurniture::~TMasterFurniture()
+void TMasterFurniture::Free(TMasterFurniture *master)
 {
+    if (!master) return;
+    master->Retire();
+    delete master;
+}
+
+TMasterFurniture::~TMasterFurniture() { Retire(); }
+
+void TMasterFurniture::Retire()
+{
+    if (std::exchange(FRetired, true)) return;
     OnDestroy().Fire(this);
     try {
         RecordDestroy(UndoCreate, &TCreator::Instance(), this, MaskAll);
@@ -459,5 +469,5 @@ TMasterFurniture *TMasterFurniture::TCreator::CreateChild(TCreator *, uint32_t)
 void TMasterFurniture::TCreator::DestroyChild(TCreator *, TMasterFurniture *master, uint32_t)
 {
     NK_CHECK_TEXT(master, "Furn");
-    delete master;
+    Free(master);
 }

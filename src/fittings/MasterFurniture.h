@@ -78,6 +78,10 @@ public:
     TMasterFurniture(TInfoFurnitureTree *tree, Catalogue::TDBRowFurniture *row, TInfoFurnitureNode *panel);
     TMasterFurniture(TInfoFurnitureTree *tree, Catalogue::TDBRowFurniture *row, TInfoFigure *figure);
     virtual ~TMasterFurniture();
+    // Removing a fitting: it is told and recorded, leaves the registries, deletes its object from
+    // the scene (unrecorded: the fitting's own records bring it back) and is freed. The
+    // destructor of a fitting not retired so does the same, for callers that only delete.
+    static void Free(TMasterFurniture *master);
     TMasterFurniture(const TMasterFurniture &) = delete;
     TMasterFurniture &operator=(const TMasterFurniture &) = delete;
 
@@ -255,6 +259,9 @@ private:
     // neither the registries nor its own object behind.
     template <class Bind> void Make(int32_t placement, bool setVisible, Bind &&bind);
     void Abandon() noexcept;
+    // All that goes before the fitting is freed; once.
+    void Retire();
+    bool FRetired = false;
     void DeleteObject();
     void RebuildFigureRefs(bool byIdentity);
     void ResolveFigureRefs();

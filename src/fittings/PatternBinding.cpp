@@ -184,7 +184,7 @@ void TPatternFurnitureBinding::Recount(std::size_t n, TInfoJoint *joint)
             const std::size_t i = (FFurnitures.size() - 1) / 2;
             TMasterFurniture *m = FFurnitures[i];
             FFurnitures.erase(FFurnitures.begin() + static_cast<std::ptrdiff_t>(i));
-            delete m;
+            TMasterFurniture::Free(m);
         }
     }
     Catalogue::TDBRowFurniture *row = Fittings::FindFurnitureRow(FFurnitureName);

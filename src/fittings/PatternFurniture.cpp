@@ -73,10 +73,10 @@ void TAPatternFurniture::Clear()
 {
     const std::vector<TMasterFurniture *> copy = std::exchange(FFurnitures, {});
     TSuspend suspend(*this);
-    for (TMasterFurniture *m : copy) delete m;
+    for (TMasterFurniture *m : copy) TMasterFurniture::Free(m);
     for (auto *list : {&FLeftFurns, &FRightFurns})
         for (auto &e : *list) {
-            delete e->FMaster;
+            TMasterFurniture::Free(e->FMaster);
             e->FMaster = nullptr;
         }
 }

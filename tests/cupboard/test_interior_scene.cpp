@@ -16,20 +16,8 @@ using namespace InfoFurniture;
 
 namespace test_interior_scene {
 
-class InteriorScene : public InteriorFixture {
+class InteriorScene : public InteriorSceneFixture {
 protected:
-    std::vector<Events::TLink> cabinetLinks;
-    void SetUp() override
-    {
-        InteriorFixture::SetUp();
-        cabinetLinks = TCupboard::ConnectCupboards(scene.get());
-        Keep(TCupboard::JoinInfoTree(*tree));
-    }
-    void TearDown() override
-    {
-        TInfoFurnitureNode::UnregisterSubBlock(&TCupboard::Block());
-        InteriorFixture::TearDown();
-    }
     TCupboard *Furnished() { return Build(PartitionShelfAndDoors); }
     std::vector<QString> Names(TInfoFurnitureNode *group)
     {

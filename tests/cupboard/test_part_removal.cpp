@@ -14,20 +14,8 @@
 
 namespace test_part_removal {
 
-class PartRemoval : public InteriorFixture {
+class PartRemoval : public InteriorSceneFixture {
 protected:
-    std::vector<Events::TLink> cabinetLinks;
-    void SetUp() override
-    {
-        InteriorFixture::SetUp();
-        cabinetLinks = TCupboard::ConnectCupboards(scene.get());
-        Keep(TCupboard::JoinInfoTree(*tree));
-    }
-    void TearDown() override
-    {
-        TInfoFurnitureNode::UnregisterSubBlock(&TCupboard::Block());
-        InteriorFixture::TearDown();
-    }
     // Every node of the scene, from the top.
     std::vector<TInfoFurnitureNode *> AllNodes() const
     {

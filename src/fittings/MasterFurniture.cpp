@@ -166,7 +166,13 @@ void TMasterFurniture::Free(TMasterFurniture *master)
     delete master;
 }
 
-TMasterFurniture::~TMasterFurniture() { Retire(); }
+// A fitting freed by `delete` lets go of its object, which stays in the scene as it is: only
+// Free or a removal of the scene takes the object away, so no destructor changes the scene.
+TMasterFurniture::~TMasterFurniture()
+{
+    FObjectLeaves = true;
+    Retire();
+}
 
 void TMasterFurniture::Retire()
 {

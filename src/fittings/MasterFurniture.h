@@ -80,7 +80,7 @@ public:
     virtual ~TMasterFurniture();
     // Removing a fitting: it is told and recorded, leaves the registries, deletes its object from
     // the scene (unrecorded: the fitting's own records bring it back) and is freed. The
-    // destructor of a fitting not retired so does the same, for callers that only delete.
+    // destructor of a fitting not retired so lets go of its object and leaves it in the scene.
     static void Free(TMasterFurniture *master);
     TMasterFurniture(const TMasterFurniture &) = delete;
     TMasterFurniture &operator=(const TMasterFurniture &) = delete;

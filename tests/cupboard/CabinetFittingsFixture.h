@@ -43,7 +43,7 @@ protected:
         CupboardServices().AskYesCancel = {};
         CupboardServices().Tell = {};
         CupboardFixture::TearDown();
-        for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) delete m;
+        for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) TMasterFurniture::Free(m);
         TMasterFurniture::UnregisterBlocks();
         Fittings::FittingCatalogue().Tables = nullptr;
         Db.reset();

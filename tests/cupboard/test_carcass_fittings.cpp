@@ -46,7 +46,7 @@ protected:
     {
         CupboardServices().AskYesCancel = {};
         CupboardFixture::TearDown();
-        for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) delete m;
+        for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) TMasterFurniture::Free(m);
         TMasterFurniture::UnregisterBlocks();
         Fittings::FittingCatalogue().Tables = nullptr;
         Db.reset();

@@ -182,7 +182,7 @@ TEST_F(DrawerFittings, AGoneDrawerNoLongerAnswersForItsMasters)
     EXPECT_EQ(TMasterFurniture::OnDestroy().Count(), destroyWatchers - 1);
     bool ask = false;
     EXPECT_FALSE(handle->OnBeforeChange.Fire(handle, nullptr, ask));
-    delete handle;
+    TMasterFurniture::Free(handle);
 }
 
 }

@@ -232,7 +232,7 @@ TEST_F(FrontFittings, AFrontThatGoesLeavesNoHandlerOnMastersThatStay)
     EXPECT_EQ(handle->OnBeforeChange.Count(), 0u);
     bool ask = true;
     EXPECT_FALSE(handle->FireBeforeChange(&handle->FOffsetX, ask));
-    delete handle;
+    TMasterFurniture::Free(handle);
 }
 
 }

@@ -41,7 +41,7 @@ protected:
     void TearDown() override
     {
         for (TAPatternFurniture *p : std::vector(TAPatternFurniture::Patterns())) delete p;
-        for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) delete m;
+        for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) TMasterFurniture::Free(m);
         TMasterFurniture::UnregisterBlocks();
         UndoRedo::DestroyUndoStack();
         PanelFixture::TearDown();

@@ -104,7 +104,7 @@ protected:
         }
         default:
             if (!m) return false;
-            Edit("Удаление фурнитуры", TMasterFurniture::UndoCreate, [&] { delete m; });
+            Edit("Удаление фурнитуры", TMasterFurniture::UndoCreate, [&] { TMasterFurniture::Free(m); });
             return true;
         }
     }

@@ -251,7 +251,7 @@ TEST_F(PlannerFittingsTest, FittingsReadBackInTurnAndACutImageIsNamed)
             }
         }
         Messages.clear();
-        for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) delete m;
+        for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) TMasterFurniture::Free(m);
         scene->DeleteAll();
     }
 }

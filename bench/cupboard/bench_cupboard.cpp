@@ -88,8 +88,8 @@ void BM_BuilderUpdate3D(benchmark::State &state)
 {
     CFurnitureTree scene;
     InfoFurniture::EnableInfoTrees();
-    InfoAnalysis::ConnectPanelAnalysis();
     TInfoFurnitureTree *tree = InfoFurniture::CreateInfoTree(&scene);
+    InfoAnalysis::ConnectPanelAnalysis(*tree);
     TDependPanel::TSettings interior[5];
     TCupboard::Interior().MakePart = [](TCupboard *c, int) {
         auto *p = new TStandIn(c, &c->FSizes, c->FTree);

@@ -35,11 +35,12 @@ const QByteArray &Project()
     static QByteArray stream;
     if (!stream.isEmpty()) return stream;
     InfoFurniture::EnableInfoTrees();
-    InfoAnalysis::ConnectPanelAnalysis();
     CupboardServices().PlateThickness = [](const QString &) -> std::optional<double> { return 0.016; };
     CFurnitureTree scene;
     TInfoFurnitureTree *tree = InfoFurniture::CreateInfoTree(&scene);
-    Cupboard::ConnectCupboards(&scene);
+    InfoAnalysis::ConnectPanelAnalysis(*tree);
+    const auto links = Cupboard::ConnectCupboards(&scene);
+    const std::vector<Events::TLink> infoLinks = TCupboard::JoinInfoTree(*tree);
     for (int i = 0; i < Cabinets; ++i) {
         TCupboard *made = TCupboardBuilder(tree).Build([](TCupboard *c) {
             c->FSizes.X.SetValue(1.0);
@@ -69,14 +70,19 @@ void Open(benchmark::State &state, bool cabinets)
     for (auto _ : state) {
         state.PauseTiming();
         auto scene = std::make_unique<CFurnitureTree>();
-        InfoFurniture::CreateInfoTree(scene.get());
-        if (cabinets) Cupboard::ConnectCupboards(scene.get());
+        TInfoFurnitureTree *tree = InfoFurniture::CreateInfoTree(scene.get());
+        InfoAnalysis::ConnectPanelAnalysis(*tree);
+        std::vector<Events::TLink> links;
+        if (cabinets) links = Cupboard::ConnectCupboards(scene.get());
+        // The cabinets listen to the read either way; without their block there are none to read.
+        for (Events::TLink &link : TCupboard::JoinInfoTree(*tree)) links.push_back(std::move(link));
         state.ResumeTiming();
         InfoFurniture::TMemoryCursor cursor = InfoFurniture::TMemoryCursor::ForRead(bytes);
         benchmark::DoNotOptimize(Objects::ReadModel(scene.get(), cursor, Objects::kModelFormatVersion));
         state.PauseTiming();
         for (TCupboard *c : std::vector(TCupboard::Cupboards())) TCupboard::DeleteCupboard(c, true);
         scene.reset();
+        links.clear();
         state.ResumeTiming();
     }
     if (!cabinets) TInfoFurnitureNode::RegisterSubBlock(&TCupboard::Block());

@@ -46,11 +46,10 @@ struct TCabinet {
     std::vector<Drafts::TFittingHole> Holes;
     TCabinet()
     {
-        InfoTreeServices() = {};
         InfoFurniture::EnableInfoTrees();
         Scene = std::make_unique<CFurnitureTree>(&Engine);
         TInfoFurnitureTree *info = InfoFurniture::CreateInfoTree(Scene.get());
-        InfoAnalysis::ConnectPanelAnalysis();
+        InfoAnalysis::ConnectPanelAnalysis(*info);
         std::vector<CFurnitureNode *> boards{Board(BoxBoard(0, 0, 0, 0.62f, 0.4f, T, 2))};
         for (int i = 0; i < 29; ++i) boards.push_back(Board(BoxBoard(0.01f + 0.02f * i, 0, T, T / 2, 0.4f, 0.3f, 0)));
         Scene->DeselectAll();

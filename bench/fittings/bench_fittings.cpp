@@ -36,8 +36,10 @@ struct Scene {
     QTemporaryDir Dir;
     std::unique_ptr<Catalogue::TCatalogueDatabases> Db;
     CFurnitureTree Tree;
+    std::vector<Events::TLink> FittingLinks;
     std::vector<TInfoFurnitureNode *> Cabinets;
     std::vector<std::unique_ptr<TAPatternFurniture>> Patterns;
+    std::vector<Events::TLink> Links;
     double FirstPlacement = 0;
     Scene()
     {
@@ -47,10 +49,12 @@ struct Scene {
         AddFitting(QStringLiteral("Конфирмат"), 0, 0);
         AddFitting(QStringLiteral("Ручка"), 1, 0);
         InfoFurniture::EnableInfoTrees();
-        InfoAnalysis::ConnectPanelAnalysis();
-        TMasterFurniture::Connect();
-        TAPatternFurniture::Connect();
-        InfoFurniture::CreateInfoTree(&Tree);
+        TMasterFurniture::RegisterBlocks();
+        TInfoFurnitureTree *info = InfoFurniture::CreateInfoTree(&Tree);
+        InfoAnalysis::ConnectPanelAnalysis(*info);
+        Links = TMasterFurniture::JoinInfoTree(*info);
+        for (Events::TLink &link : TAPatternFurniture::JoinInfoTree(*info)) Links.push_back(std::move(link));
+        FittingLinks = TMasterFurniture::ListenTo(Tree);
         for (int c = 0; c < 200; ++c) {
             const float x = 1.0f * float(c % 20), z = 1.0f * float(c / 20);
             std::vector<CFurnitureNode *> parts;

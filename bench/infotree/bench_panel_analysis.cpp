@@ -60,8 +60,7 @@ struct Scene {
     Scene()
     {
         InfoFurniture::EnableInfoTrees();
-        InfoAnalysis::ConnectPanelAnalysis();
-        InfoFurniture::CreateInfoTree(&tree);
+        InfoAnalysis::ConnectPanelAnalysis(*InfoFurniture::CreateInfoTree(&tree));
         int panel = 0;
         for (int c = 0; c < 50; ++c) {
             const float x = 2.0f * c;

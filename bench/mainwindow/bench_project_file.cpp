@@ -76,7 +76,7 @@ struct TBench {
         picture.save(Paths::Join(QStringLiteral("Textures\\beech.bmp")), "BMP");
         // Textures are found as the program finds them: through the index of the texture folders.
         TextureIndex().ScanTextures();
-        InstallTextureIndex(Scene.Tree->Services());
+        InstallTextureIndex();
         Write(QStringLiteral("beech.bmp"), Found);
         Write(QStringLiteral("missing.bmp"), Missing);
         QFile f(Found);

@@ -27,8 +27,7 @@ struct TBenchScene {
     TBenchScene()
     {
         InfoFurniture::EnableInfoTrees();
-        InfoAnalysis::ConnectPanelAnalysis();
-        InfoFurniture::CreateInfoTree(&tree);
+        InfoAnalysis::ConnectPanelAnalysis(*InfoFurniture::CreateInfoTree(&tree));
         std::vector<CFurnitureNode *> leaves;
         for (int i = 0; i < 1000; ++i) {
             CDataNode *leaf = tree.AddData(new CFurnitureBrush(Extrude(RectCap(0.6f, 0.4f), 0.018f, false, 0.7f * (i % 40), 0.5f * (i / 40))));

@@ -76,7 +76,7 @@ void OpenPlan(benchmark::State &state, const QByteArray &payload)
         WallServices services;
         services.InsertObject = [](CFurnitureTree *t, const shkaf &object, uint32_t flags) { InsertObject(t, &object, flags); };
         CWallList list(&services, 0.24f, 2.8f, false, 0);
-        ConnectWallScene(list, &tree);
+        const auto wallLinks = ConnectWallScene(list, &tree);
         state.ResumeTiming();
         auto cursor = InfoFurniture::TMemoryCursor::ForRead(payload);
         list.Read(cursor);

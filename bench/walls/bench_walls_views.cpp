@@ -159,7 +159,7 @@ void BM_Rebuild3DScene(benchmark::State &state)
     app.SelectView(0);
     CFurnitureTree tree(&app);
     plan.services.InsertObject = [](CFurnitureTree *t, const shkaf &object, uint32_t flags) { InsertObject(t, &object, flags); };
-    ConnectWallScene(*plan.list, &tree);
+    const auto wallLinks = ConnectWallScene(*plan.list, &tree);
     const std::unique_ptr<shkaf> door = MakeOpeningModel(2, 0.9f, 2.1f);
     for (int w = 0; w < plan.list->GetWallCount(); w += 2) {
         auto o = std::make_unique<CHole2D>();

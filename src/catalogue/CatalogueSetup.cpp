@@ -6,7 +6,6 @@
 #include "catalogue/Tables.h"
 #include "engine/MyD3DApp.h"
 #include "infotree/InfoMaterials.h"
-#include "infotree/InfoPayloads.h"
 #include "startup/StartupSteps.h"
 
 #include <algorithm>
@@ -62,35 +61,9 @@ static void InstallSlotLookups()
     };
 }
 
-// The information tree's catalogue hooks: the panel kinds, the joint class of a kind and the
-// texture file of a render material.
-static void InstallInfoTreeLookups()
-{
-    TInfoTreeServices &services = InfoTreeServices();
-    services.JointClassOfKind = [](int32_t kind) -> int32_t {
-        TCatalogueDatabases *c = CatalogueDatabases();
-        const TDBRowTypePanel *row = c && c->TablePanelTypes ? c->TablePanelTypes->FindByKey(kind) : nullptr;
-        return row ? row->GetTypeJoint() : 0;
-    };
-    services.PanelKindExists = [](int32_t kind) {
-        TCatalogueDatabases *c = CatalogueDatabases();
-        return c && c->TablePanelTypes && c->TablePanelTypes->FindByKey(kind) != nullptr;
-    };
-    services.PanelKindOfName = [](const QString &name) -> int32_t {
-        TCatalogueDatabases *c = CatalogueDatabases();
-        const TDBRowTypePanel *row = c && c->TablePanelTypes ? c->TablePanelTypes->FindByName(name) : nullptr;
-        return row ? row->Index : -1;
-    };
-    services.MaterialTextureFile = [](const QString &name) {
-        const TDBRowMaterial *m = RenderMaterial(name);
-        return m ? m->TextureFile : QString();
-    };
-}
-
 void InstallMaterialLookups()
 {
     InstallSlotLookups();
-    InstallInfoTreeLookups();
     TMaterialCatalogue &hooks = MaterialCatalogue();
     // Through the program's one look-up: names found as the catalogue finds them (letter case
     // ignored).

@@ -33,7 +33,7 @@ void DestroyLegsDownTo(TBottomPanel *bottom, std::vector<TMasterFurniture *> &le
     while (legs.size() > keep) {
         TMasterFurniture *first = legs.front();
         legs.erase(legs.begin());
-        delete first;
+        TMasterFurniture::Free(first);
     }
     destroyed.ResumeHandler(bottom, &TBottomPanel::OnMasterDestroyed);
 }
@@ -175,7 +175,7 @@ void TBottomPanel::BindNodeEvents()
             if (GetNode()) TMasterFurniture::CollectOnNode(FNode, found, TMasterFurniture::KindFacial, false, -1);
             for (TMasterFurniture *m : found) {
                 if (!(m->FKind & TMasterFurniture::KindFacial)) continue;
-                if (m->FName != FLegFitting) delete m;
+                if (m->FName != FLegFitting) TMasterFurniture::Free(m);
                 else FFurnLegs.push_back(m);
             }
         } else {

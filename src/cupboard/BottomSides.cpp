@@ -334,11 +334,10 @@ void TSidePanel::Update3D(TInfoFurnitureNode *parent)
         // The outline changed: the board is made again from it.
         FCupboard->FRebuildSideNodes = true;
         if (FNode) {
-            ++TCupboard::GroupLock;
-            ++TCupboard::UngroupLock;
-            if (FNode->GetParent()) FNode->SetParent(nullptr);
-            --TCupboard::UngroupLock;
-            --TCupboard::GroupLock;
+            {
+                const TCupboard::TOwnNodeMoves moves(FCupboard);
+                if (FNode->GetParent()) FNode->SetParent(nullptr);
+            }
             if (CFurnitureNode *engine = FNode->GetEngineNode()) FTree->SceneTree()->DeleteNode(engine);
             FNode = nullptr;
         }

@@ -15,22 +15,6 @@ using namespace InfoFurniture;
 
 namespace {
 
-// Raised for the whole of a cabinet block, lowered on every way out.
-struct TLocks {
-    TLocks()
-    {
-        ++TCupboard::GroupLock;
-        ++TCupboard::UngroupLock;
-        ++TCupboard::SelectLock;
-    }
-    ~TLocks()
-    {
-        --TCupboard::SelectLock;
-        --TCupboard::UngroupLock;
-        --TCupboard::GroupLock;
-    }
-};
-
 // Every part class's defaults in the order of the settings block.
 std::vector<TDependPanel::TSettings *> AllPartSettings()
 {
@@ -81,7 +65,7 @@ private:
 
 int32_t TCupboard::Serialize(TMemoryCursor *cursor, int mode, uint32_t options)
 {
-    TLocks locks;
+    const TOwnNodeMoves locks(this, true);
     TDependPanel::ClearRenumbering();
     const bool reading = (mode & MEMORY_READ) != 0;
     int32_t count = dCountStaticPanel;
@@ -167,11 +151,7 @@ uint32_t TCupboard::TBlockMemoryCupboard::Memory(TMemoryCursor *cursor, int mode
         return n;
     } catch (const NkError &e) {
         // A block that fails leaves no cabinet behind; the nodes it found stay in the tree.
-        ++TDependPanel::DeletingCount;
-        ++TDependPanel::KeepNodesCount;
-        made.reset();
-        --TDependPanel::KeepNodesCount;
-        --TDependPanel::DeletingCount;
+        TCupboard::Free(made.release(), TPartRemoval::KeepAll);
         if (!Node || !Tree) throw;
         NameRefusal(TranslateText(QStringLiteral("Шкаф узла с ключом %1 не прочитан: ")).arg(Node->GetKey()) + e.Message());
         cursor->SetPos(start + remaining);

@@ -43,7 +43,7 @@ void TCupboardBuilder::Update3D(TCupboard *c)
 
 TCupboard *TCupboardBuilder::Build(const std::function<void(TCupboard *)> &setters)
 {
-    auto made = std::make_unique<TCupboard>(FTree);
+    std::unique_ptr<TCupboard, TCupboard::TFreeAll> made(new TCupboard(FTree));
     TCupboard *c = made.get();
     if (setters) setters(c);
     PlaceBoards(c);

@@ -122,7 +122,7 @@ void TCupboard::BindNodes()
 
 void TCupboard::OnPartVector(TInfoFurnitureNode *node, D3DVECTOR &v)
 {
-    if (GroupLock > 0) return;
+    if (MovesOwnNodes(FTree)) return;
     if (TDependPanel *part = PartOf(node)) part->SetThicknessFromVector(v);
 }
 

@@ -44,16 +44,35 @@ TCupboard *SelectedCabinet(CFurnitureTree *tree, TInfoFurnitureTree *info)
 void FollowPick(CFurnitureTree *, CFurnitureNode *node) { TCupboard::SelectByNode(node); }
 }
 
+void TCupboard::Free(TCupboard *cupboard, TPartRemoval &removal)
+{
+    cupboard->FRemoval = &removal;
+    delete cupboard;
+}
+
+void TCupboard::Free(TCupboard *cupboard, TPartRemoval::TKeep keep)
+{
+    TPartRemoval removal(cupboard->FTree, keep);
+    Free(cupboard, removal);
+    removal.Finish();
+}
+
 bool TCupboard::DeleteCupboard(TCupboard *cupboard, bool keepNodes)
 {
     NK_CHECK_TEXT(cupboard != nullptr, "Cupboard != NULL");
-    TRaise deleting(TDependPanel::DeletingCount);
-    TRaise keeping(TDependPanel::KeepNodesCount, keepNodes);
-    delete cupboard;
+    Free(cupboard, keepNodes ? TPartRemoval::KeepAll : TPartRemoval::KeepVisible);
     return true;
 }
 
 bool TCupboard::DeleteCupboardsWithNode(CFurnitureTree *tree, int32_t key, bool keepNodes)
+{
+    TPartRemoval removal(InfoFurniture::FindInfoTree(tree), keepNodes ? TPartRemoval::KeepAll : TPartRemoval::KeepVisible);
+    FreeCupboardsWithNode(tree, key, removal);
+    removal.Finish();
+    return true;
+}
+
+void TCupboard::FreeCupboardsWithNode(CFurnitureTree *tree, int32_t key, TPartRemoval &removal)
 {
     for (bool found = true; found;) {
         found = false;
@@ -63,23 +82,20 @@ bool TCupboard::DeleteCupboardsWithNode(CFurnitureTree *tree, int32_t key, bool 
             for (TInfoFurnitureNode *n = c->FNode; n && !hit; n = n->GetParent()) hit = n->GetKey() == key;
             if (!c->FNode) hit = c->FGroupID == key;
             if (hit) {
-                DeleteCupboard(c, keepNodes);
+                Free(c, removal);
                 found = true;
                 break;
             }
         }
     }
-    return true;
 }
 
 int32_t TCupboard::DeleteCupboardsOfTree(CFurnitureTree *tree)
 {
-    TRaise deleting(TDependPanel::DeletingCount);
-    TRaise keeping(TDependPanel::KeepNodesCount);
     std::vector<TCupboard *> doomed;
     for (TCupboard *c : Cupboards())
         if (OfScene(c, tree)) doomed.push_back(c);
-    for (TCupboard *c : doomed) delete c;
+    for (TCupboard *c : doomed) Free(c, TPartRemoval::KeepAll);
     return 1;
 }
 
@@ -90,11 +106,9 @@ void TCupboard::ForgetRefusedNodes(TInfoFurnitureTree *tree, const std::vector<T
     for (TCupboard *c : Cupboards())
         if (c->FTree == tree && (refused.contains(c->FNode) || (!c->FNode && c->FJustRead))) doomed.push_back(c);
     // The nodes are the rollback's to destroy; it goes on whatever a cabinet's end raises.
-    TRaise deleting(TDependPanel::DeletingCount);
-    TRaise keeping(TDependPanel::KeepNodesCount);
     for (TCupboard *c : doomed) {
         try {
-            delete c;
+            Free(c, TPartRemoval::KeepAll);
         } catch (...) {
         }
     }
@@ -103,7 +117,7 @@ void TCupboard::ForgetRefusedNodes(TInfoFurnitureTree *tree, const std::vector<T
 bool TCupboard::CheckUngroup(CFurnitureTree *tree)
 {
     TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(tree);
-    if (!info || UngroupLock > 0) return false;
+    if (!info || MovesOwnNodes(info)) return false;
     if (tree->Controller()) tree->Controller()->Select(nullptr);
     TCupboard *c = SelectedCabinet(tree, info);
     if (!c) return false;
@@ -112,15 +126,14 @@ bool TCupboard::CheckUngroup(CFurnitureTree *tree)
                          TranslateText(QStringLiteral("Дальнейшее редактирование его как шкафа будет невозможно. Продолжить?"));
     const auto &ask = CupboardServices().AskYesNoCancel;
     if ((ask ? ask(text) : 1) != 1) return true;
-    TRaise deleting(TDependPanel::DeletingCount);
-    delete c;
+    Free(c, TPartRemoval::KeepVisible);
     return true;
 }
 
 bool TCupboard::CheckGroup(CFurnitureTree *tree)
 {
     TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(tree);
-    if (!info || GroupLock > 0) return false;
+    if (!info || MovesOwnNodes(info)) return false;
     TRaise quiet(InfoFurniture::InfoProgressSilence);
     if (tree->Controller()) tree->Controller()->Select(nullptr);
     return SelectedCabinet(tree, info) != nullptr;
@@ -151,7 +164,8 @@ void TCupboard::NameDroppedNodes(TInfoFurnitureTree *tree, std::vector<TInfoFurn
 
 bool TCupboard::SelectByNode(CFurnitureNode *node)
 {
-    if (SelectLock > 0) return false;
+    for (const TCupboard *c : Cupboards())
+        if (c->FBlockMoves > 0) return false;
     if (Current && (!node || Current->FGroupID != node->GetKey())) {
         Current = nullptr;
         if (OnCurrentCleared) OnCurrentCleared();
@@ -167,18 +181,37 @@ bool TCupboard::SelectByNode(CFurnitureNode *node)
     return Current && OnCurrentSet;
 }
 
-void TCupboard::ConnectCupboards(CFurnitureTree *tree)
+std::vector<Events::TLink> TCupboard::JoinInfoTree(TInfoFurnitureTree &tree)
+{
+    TInfoTreeNotices &n = tree.Notices;
+    std::vector<Events::TLink> links;
+    links.push_back(n.TreeRead.Subscribe(&AfterInfoTreeRead));
+    links.push_back(n.ReadNodesLeaving.Subscribe(&NameDroppedNodes));
+    links.push_back(n.ReadRefused.Subscribe(&ForgetRefusedNodes));
+    // A node made plain meshes takes the cabinets built over it along; the nodes stay.
+    links.push_back(n.NodeStripping.Subscribe([](TInfoFurnitureNode *node) {
+        TInfoFurnitureTree *t = node->GetTree();
+        if (t && t->SceneTree()) DeleteCupboardsWithNode(t->SceneTree(), node->GetKey(), true);
+    }));
+    return links;
+}
+
+std::vector<Events::TLink> TCupboard::ConnectCupboards(CFurnitureTree *tree)
 {
     TInfoFurnitureNode::RegisterSubBlock(&Block());
-    InfoTreeServices().RebuildCupboards = &AfterInfoTreeRead;
-    InfoTreeServices().NameDroppedNodes = &NameDroppedNodes;
-    InfoTreeServices().ForgetRefusedNodes = &ForgetRefusedNodes;
-    if (!tree) return;
-    TSceneServices &s = tree->Services();
-    s.RefusesGrouping = &CheckGroup;
-    s.RefusesUngrouping = &CheckUngroup;
-    s.DeleteCupboardsWithNode = [](CFurnitureTree *t, int32_t key) { DeleteCupboardsWithNode(t, key, true); };
-    s.DeleteCupboardsOfTree = [](CFurnitureTree *t) { DeleteCupboardsOfTree(t); };
-    // Connecting the same function again replaces it.
-    tree->OnSelectNode.Connect(&FollowPick);
+    std::vector<Events::TLink> links;
+    if (!tree) return links;
+    TSceneNotices &notices = tree->Notices();
+    links.push_back(notices.MayGroup.SubscribeStopping([](CFurnitureTree &t) { return CheckGroup(&t); }));
+    links.push_back(notices.MayUngroup.SubscribeStopping([](CFurnitureTree &t) { return CheckUngroup(&t); }));
+    // A cabinet goes with its group node: it is freed while the nodes still stand, and what its
+    // parts name joins the scene's removal (the boards within the group go with it anyway).
+    links.push_back(notices.NodesRemoving.Subscribe([](CFurnitureTree &t, const std::vector<int32_t> &keys, TRemoval &removal) {
+        TPartRemoval parts(InfoFurniture::FindInfoTree(&t), TPartRemoval::KeepAll);
+        for (int32_t key : keys) FreeCupboardsWithNode(&t, key, parts);
+        parts.JoinSceneRemoval(removal);
+    }));
+    links.push_back(notices.TreeClearing.Subscribe([](CFurnitureTree &t) { DeleteCupboardsOfTree(&t); }));
+    links.push_back(tree->OnSelectNode.Subscribe(&FollowPick));
+    return links;
 }

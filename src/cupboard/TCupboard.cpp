@@ -32,9 +32,27 @@ std::vector<std::function<void(TCupboard *)>> &TCupboard::OnDestroy()
     return list;
 }
 
-int TCupboard::GroupLock = 0;
-int TCupboard::UngroupLock = 0;
-int TCupboard::SelectLock = 0;
+TCupboard::TOwnNodeMoves::TOwnNodeMoves(TCupboard *cupboard, bool block) : FCupboard(cupboard), FBlock(block)
+{
+    if (!FCupboard) return;
+    ++FCupboard->FOwnNodeMoves;
+    if (FBlock) ++FCupboard->FBlockMoves;
+}
+
+TCupboard::TOwnNodeMoves::~TOwnNodeMoves()
+{
+    const std::vector<TCupboard *> &live = Cupboards();
+    if (!FCupboard || std::find(live.begin(), live.end(), FCupboard) == live.end()) return;
+    --FCupboard->FOwnNodeMoves;
+    if (FBlock) --FCupboard->FBlockMoves;
+}
+
+bool TCupboard::MovesOwnNodes(const TInfoFurnitureTree *tree)
+{
+    for (const TCupboard *c : Cupboards())
+        if (c->FTree == tree && c->FOwnNodeMoves > 0) return true;
+    return false;
+}
 
 std::vector<TCupboard *> &TCupboard::List()
 {
@@ -151,6 +169,7 @@ TCupboard::TCupboard(TInfoFurnitureTree *tree) : FId(NewId()), FTree(tree), FAng
         FSizes.Y.SetValue(defaults.Y);
         FSizes.Z.SetValue(defaults.Z);
     } catch (...) {
+        const TPartRemovalScope removal(this);
         for (TDependPanel *&p : FPanels) {
             delete p;
             p = nullptr;
@@ -276,9 +295,8 @@ void TCupboard::ReleaseNodes()
 void TCupboard::ReparentNode(TInfoFurnitureNode *node, TInfoFurnitureNode *parent)
 {
     if (!node || node->GetParent() == parent) return;
-    ++GroupLock;
-    ++UngroupLock;
-    try {
+    const TOwnNodeMoves moves(this);
+    {
         CFurnitureTree *scene = FTree ? FTree->SceneTree() : nullptr;
         if (ISelectionController *controller = scene ? scene->Controller() : nullptr) controller->Select(nullptr);
         // Taking a board in or out re-forms the group: the group keeps its placement and name.
@@ -312,11 +330,5 @@ void TCupboard::ReparentNode(TInfoFurnitureNode *node, TInfoFurnitureNode *paren
                 scene->ApplyMatrix(group, nullptr);
             }
         }
-    } catch (...) {
-        --UngroupLock;
-        --GroupLock;
-        throw;
     }
-    --UngroupLock;
-    --GroupLock;
 }

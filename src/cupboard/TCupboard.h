@@ -8,6 +8,7 @@
 #include "framework/Serialization/InfoMemory.h"
 #include "geometry/D3DMath.h"
 #include "infotree/InfoPayloads.h"
+#include "framework/Events/TDPEvent.h"
 
 #include <array>
 #include <cstdint>
@@ -24,6 +25,7 @@ class TInfoFurnitureNode;
 class CFurnitureTree;
 class CFurnitureNode;
 class TMasterCupboard;
+class TPartRemoval;
 class TCoverPanel;
 class TSideLeftPanel;
 class TSideRightPanel;
@@ -127,7 +129,22 @@ public:
     // Adds the closure unless an equal one is listed; the removal takes every equal one.
     static void AddOnAfterChange(const TCupboardChangeClosure &closure);
     static void RemoveOnAfterChange(const TCupboardChangeClosure &closure);
-    static int GroupLock, UngroupLock, SelectLock;
+    // While a cabinet moves its own nodes (groups, ungroups or lifts them) the group and ungroup
+    // checks of its tree stand aside; while it reads or writes its block, the following of the
+    // selection as well. A cabinet freed meanwhile lowers nothing.
+    class TOwnNodeMoves {
+    public:
+        explicit TOwnNodeMoves(TCupboard *cupboard, bool block = false);
+        ~TOwnNodeMoves();
+        TOwnNodeMoves(const TOwnNodeMoves &) = delete;
+        TOwnNodeMoves &operator=(const TOwnNodeMoves &) = delete;
+
+    private:
+        TCupboard *FCupboard;
+        bool FBlock;
+    };
+    // Whether a cabinet of the tree moves its own nodes.
+    static bool MovesOwnNodes(const TInfoFurnitureTree *tree);
     // The cabinet the editor shows, and what it is told.
     static TCupboard *Current;
     static std::function<void(TCupboard *)> OnCurrentSet;
@@ -137,6 +154,16 @@ public:
 
     // -- life in the scene
     static bool DeleteCupboard(TCupboard *cupboard, bool keepNodes);
+    // Frees the cabinet; its parts name the nodes that go into the removal (which removes them
+    // when it finishes). The second form finishes its own removal.
+    static void Free(TCupboard *cupboard, TPartRemoval &removal);
+    static void Free(TCupboard *cupboard, TPartRemoval::TKeep keep);
+    // A cabinet given up while it is made takes all its nodes along.
+    struct TFreeAll {
+        void operator()(TCupboard *cupboard) const { Free(cupboard, TPartRemoval::KeepNone); }
+    };
+    // Frees the cabinets of the scene built over the node (on it or within it) into the removal.
+    static void FreeCupboardsWithNode(CFurnitureTree *tree, int32_t key, TPartRemoval &removal);
     // Deletes the cabinets whose group node is the node of that key or lies below it.
     static bool DeleteCupboardsWithNode(CFurnitureTree *tree, int32_t key, bool keepNodes);
     static int32_t DeleteCupboardsOfTree(CFurnitureTree *tree);
@@ -149,9 +176,12 @@ public:
     // The nodes AfterInfoTreeRead will delete: the hidden boards of the cabinets just read.
     static void NameDroppedNodes(TInfoFurnitureTree *tree, std::vector<TInfoFurnitureNode *> &out);
     static bool SelectByNode(CFurnitureNode *node);
-    // Registers the block, the after-read pass and the scene tree's hooks (the interior's
-    // seam calls it once every part class is there).
-    static void ConnectCupboards(CFurnitureTree *tree);
+    // Registers the block and makes the cabinets listen to the scene tree for as long as the
+    // links returned (the interior's seam calls it once every part class is there).
+    [[nodiscard]] static std::vector<Events::TLink> ConnectCupboards(CFurnitureTree *tree);
+    // The cabinets follow the information tree's reads (bound, then dissolved; a refused read
+    // forgets them) and go with a node made plain meshes. The caller keeps the links.
+    [[nodiscard]] static std::vector<Events::TLink> JoinInfoTree(TInfoFurnitureTree &tree);
 
     // What the undo record template asks.
     uint64_t ID() const { return FId; }
@@ -201,6 +231,10 @@ public:
     bool FJustRead = false;
     int32_t FMaterialLock = 0;
     TInfoFurnitureTree *FTree;
+    // The removal open on the cabinet while parts of it are freed (PartRemoval.h); none otherwise.
+    TPartRemoval *FRemoval = nullptr;
+    // Raised by TOwnNodeMoves.
+    int FOwnNodeMoves = 0, FBlockMoves = 0;
     TInfoFurnitureNode *FNode = nullptr;
     int32_t FGroupID = 0;
     bool FIsAngle = false;

@@ -67,8 +67,21 @@ TDependPanel::TSettings &TDependPanel::BaseSettings()
     return settings;
 }
 
-int TDependPanel::DeletingCount = 0;
-int TDependPanel::KeepNodesCount = 0;
+TPartRemoval *TDependPanel::Removal() const { return FCupboard ? FCupboard->FRemoval : FOwnRemoval; }
+
+void TDependPanel::FreePart(TDependPanel *part, TPartRemoval::TKeep keep)
+{
+    if (!part) return;
+    if (part->FCupboard) {
+        TPartRemovalScope scope(part->FCupboard, keep);
+        delete part;
+        return;
+    }
+    TPartRemoval removal(part->FTree, keep);
+    part->FOwnRemoval = &removal;
+    delete part;
+    removal.Finish();
+}
 
 // The registries of live parts. A project of many cabinets makes thousands of parts, and a
 // dissolved cabinet drops each of them: no registry walks or shifts its whole list for one part,
@@ -248,16 +261,11 @@ TDependPanel::~TDependPanel()
         FCupboard->DetachPartNode(FNode, this);
     UnregisterId();
     if (PartDestroyedHandler()) PartDestroyedHandler()(this);
-    if (FNode && FTree && (DeletingCount == 0 || (!FNode->IsVisible() && KeepNodesCount == 0))) {
-        try {
-            if (FNode->GetParent()) FNode->SetParent(nullptr);
-            if (CFurnitureNode *engine = FNode->GetEngineNode()) FTree->SceneTree()->DeleteNode(engine);
-            FNode = nullptr;
-        } catch (const NkError &) {
-            // A destructor must not throw: a node that cannot leave its group (the only child
-            // of a group a damaged block left behind) stays there, no longer this part's.
-        }
-    }
+    // The board goes with the part unless the whole it belongs to keeps it; the removal takes
+    // it from the scene once every part is freed.
+    TPartRemoval *removal = Removal();
+    if (FNode && FTree && removal && (!removal->Whole() || (!FNode->IsVisible() && !removal->KeepsAll())))
+        removal->Name(FNode);
     // A node that stays in the scene no longer knows this part (nor its cabinet).
     if (FNode && FNode->Settings.Owner == this) FNode->Settings.Owner = nullptr;
     // A destructor must not throw: a part missing from the registry is simply not there.

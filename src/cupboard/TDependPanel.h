@@ -3,6 +3,7 @@
 // being its thickness), plate and edge material by catalogue name, orientation and placement
 // matrices, presence, a panel number unique among live parts and a 64-bit identity. Each part
 // class keeps one static TSettings of defaults that follow the user's last choices.
+#include "cupboard/PartRemoval.h"
 #include "cupboard/Dimensions/DimensionGroups.h"
 #include "framework/Serialization/MemoryCursor.h"
 #include "geometry/D3DMath.h"
@@ -50,6 +51,11 @@ public:
     virtual ~TDependPanel();
     TDependPanel(const TDependPanel &) = delete;
     TDependPanel &operator=(const TDependPanel &) = delete;
+    // Frees a part removed on its own (or as `keep` says), then removes the nodes that go with it
+    // from the scene; within a removal open on its cabinet, those nodes join that one.
+    static void FreePart(TDependPanel *part, TPartRemoval::TKeep keep = TPartRemoval::KeepNone);
+    // The removal this part's nodes go by while it is freed; none outside one.
+    TPartRemoval *Removal() const;
 
     // -- virtual operations, in the order every part class overrides them
     virtual TSettings *GetClassSettings() = 0;
@@ -129,8 +135,6 @@ public:
     static void FireBeforeChange(TDependPanel *part, int32_t kind);
     static void FireAfterChange(TDependPanel *part, int32_t kind);
     static void RecordPartChange(uint32_t kind, TDependPanel *part, uint32_t mask);
-    // Raised by the cabinet around its deletion and while its part nodes stay in the scene.
-    static int DeletingCount, KeepNodesCount;
     // What the undo record template asks.
     uint64_t ID() const { return static_cast<uint64_t>(FId); }
     static TDependPanel *FindById(uint64_t id) { return FindById(static_cast<int64_t>(id)); }
@@ -159,6 +163,9 @@ public:
     D3DMATRIX FOrientation;
     D3DMATRIX FPlacement;
     TCupboard *FCupboard;
+    // The removal a part without a cabinet is freed by (FreePart); a cabinet's parts use the
+    // cabinet's.
+    TPartRemoval *FOwnRemoval = nullptr;
     QString FName;
     double FTextureAngle = 0;
     // Set when the part was read or written with its drawer: the next Update3D makes its

@@ -37,7 +37,6 @@ TDragPlane DragPlaneOf(const D3DVECTOR &direction);
 // The picking ray under a point, its direction of unit length.
 void Ray(CMyD3DApp *app, float x, float y, D3DVECTOR &origin, D3DVECTOR &direction);
 void Render(CFurnitureTree *tree);
-void NotifyObjectList(CFurnitureTree *tree);
 // Re-applies the world matrices of the selected ordinary objects under the common placement.
 void ReapplySelected(CFurnitureTree *tree, const CFurnitureAbout *common);
 // Tells the tree's followers (OnNodeMoved) of every selected object after a move, turn or scale step.

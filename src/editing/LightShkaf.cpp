@@ -774,18 +774,31 @@ void DiscardLampsFrom(std::size_t count)
     }
 }
 
-void InstallLampHooks(CMyD3DApp *engine, CFurnitureTree *tree)
-{
-    tree->Services().MemoryLights = [engine](CFurnitureTree *t, InfoFurniture::TMemoryCursor *cursor, int mode,
-                                            bool selectedOnly) -> uint32_t {
+namespace {
+// The lamps' chunk of a tree's images.
+class TLampsChunk final : public ISceneChunkOwner {
+public:
+    explicit TLampsChunk(CMyD3DApp *engine) : FEngine(engine) {}
+    uint32_t MemoryChunk(CFurnitureTree &tree, InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t option) override
+    {
+        const bool selectedOnly = option != 0;
         if (mode == InfoFurniture::MEMORY_COUNT) return uint32_t(LightsImageSize(selectedOnly));
         if (mode == InfoFurniture::MEMORY_WRITE) {
             WriteLights(*cursor, selectedOnly);
             return 0;
         }
-        ReadLights(*cursor, engine, t);
+        ReadLights(*cursor, FEngine, &tree);
         return 0;
-    };
+    }
+
+private:
+    CMyD3DApp *FEngine;
+};
+}
+
+Events::TLink InstallLampHooks(CMyD3DApp *engine, CFurnitureTree *tree)
+{
+    Events::TLink chunk = tree->OwnChunk(std::string(LightSourcesChunk), std::make_unique<TLampsChunk>(engine));
     if (engine)
         engine->LampLightIndices = [tree]() {
             std::vector<int32_t> indices;
@@ -795,4 +808,5 @@ void InstallLampHooks(CMyD3DApp *engine, CFurnitureTree *tree)
             }
             return indices;
         };
+    return chunk;
 }

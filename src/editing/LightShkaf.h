@@ -6,6 +6,7 @@
 // The lamp image (LGHTSRC layout) keeps the 115-byte record: the 104-byte Direct3D 7 light
 // record (its direction slot holds the target point), three flag bytes and the two marker keys.
 #include "engine/EngineMath.h"
+#include "framework/Events/TDPEvent.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -161,5 +162,6 @@ void ReadLights(InfoFurniture::TMemoryCursor &cursor, CMyD3DApp *engine, CFurnit
 // Takes back the lamps appended after the first `count` (a refused read's): their drawings and
 // light slots go, their marker nodes are left to the caller.
 void DiscardLampsFrom(std::size_t count);
-// Installs the lamp image as the scene tree's lamp hook and the engine's lamp light indices.
-void InstallLampHooks(CMyD3DApp *engine, CFurnitureTree *tree);
+// Makes the lamps the owner of the scene tree's light sources chunk, for as long as the link
+// returned, and installs the engine's lamp light indices.
+[[nodiscard]] Events::TLink InstallLampHooks(CMyD3DApp *engine, CFurnitureTree *tree);

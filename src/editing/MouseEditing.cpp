@@ -60,21 +60,20 @@ namespace {
 // While the mesh editor's tool page is current the mouse belongs to it.
 bool MeshEditing(CFurnitureTree *tree)
 {
-    const auto &active = tree->Services().MeshEditingActive;
-    return active && active();
+    return tree->MeshEditingActive();
 }
 
-// The start (press) and end (release) of moving the selection reach the information tree's
-// move hooks, which draw the views; a tree without them has its views drawn here.
+// The start (press) and end (release) of moving the selection reach the tree's information,
+// which draws the views; a tree without information has its views drawn here.
 void NotifyMoveBegin(CFurnitureTree *tree, CMyD3DApp *app)
 {
-    if (const auto &hook = tree->Services().NotifyMoveBegin) hook(tree);
+    if (ISceneInformation *information = tree->Information()) information->MoveStarted(*tree);
     else app->Render();
 }
 
 void NotifyMoveEnd(CFurnitureTree *tree, CMyD3DApp *app)
 {
-    if (const auto &hook = tree->Services().NotifyMoveEnd) hook(tree);
+    if (ISceneInformation *information = tree->Information()) information->MoveFinished(*tree);
     else app->Render();
 }
 }
@@ -304,7 +303,6 @@ bool OnMouseUp(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
             if (controller) controller->Select(nullptr);
             DeselectAll(*tree);
             tree->DeselectAll();
-            NotifyObjectList(tree);
         }
         for (CFurnitureIterator it(tree->GetFirst()); !it.Done(); it.Next()) {
             CFurnitureBrush *b = it.GetBrush();

@@ -30,7 +30,7 @@ TInserted InsertParts(CFurnitureTree *tree, const shkaf *object, const Furnit *i
     if (tree->Controller()) tree->Controller()->Select(nullptr);
     std::vector<CFurnitureNode *> noted(tree->Selection().rbegin(), tree->Selection().rend());
     tree->DeselectAll();
-    if (const auto &clear = tree->Services().ClearWallSelection) clear();
+    tree->DeselectOtherLayers();
 
     CMyD3DApp *app = TreeApp(tree);
     CFurnitureNode *lastLeaf = nullptr;
@@ -61,7 +61,6 @@ TInserted InsertParts(CFurnitureTree *tree, const shkaf *object, const Furnit *i
         lastLeaf = leaf;
         ++made;
     }
-    auto &services = tree->Services();
     if (copy.NumFurn() < 1) {
         if (lastLeaf) {
             tree->Deselect(lastLeaf);
@@ -70,15 +69,17 @@ TInserted InsertParts(CFurnitureTree *tree, const shkaf *object, const Furnit *i
         }
     } else if (made > 0) {
         if (item) tree->SetPendingGroupName(item->Name());
-        if (services.SuspendInfoTrees) services.SuspendInfoTrees();
-        CFurnitureNode *group = made > 1 ? tree->Group() : lastLeaf;
-        if (made == 1) tree->Deselect(lastLeaf);
-        if (services.ResumeInfoTrees) services.ResumeInfoTrees();
+        CFurnitureNode *group;
+        {
+            const CFurnitureTree::TInformationPaused paused(*tree);
+            group = made > 1 ? tree->Group() : lastLeaf;
+            if (made == 1) tree->Deselect(lastLeaf);
+        }
         tree->SetPendingNode(group);
     }
-    NotifyObjectList(tree);
     CFurnitureNode *pending = tree->PendingNode();
-    if (pending && GetMouseMode() != MOUSE_MODE_PLACE && services.AnalyseInfoNode) services.AnalyseInfoNode(tree, pending->GetKey());
+    if (pending && GetMouseMode() != MOUSE_MODE_PLACE)
+        if (ISceneInformation *information = tree->Information()) information->NodeArrived(*tree, pending->GetKey());
     for (CFurnitureNode *node : noted) {
         tree->Select(node);
         if (tree->Controller()) tree->Controller()->AddToSelection(node->GetAbout());
@@ -144,7 +145,7 @@ bool InsertFrom3DS(CFurnitureTree *tree, Furnit *item, uint32_t flags)
     if (!QFile::exists(path))
         path = Paths::ProgramFolder().isEmpty() ? Paths::NativeRelative(path) : Paths::Join(path);
     C3DSLoader loader;
-    loader.ShowMessage = tree->Services().ShowMessage;
+    if (tree->SceneHost()) loader.ShowMessage = [tree](const QString &text) { tree->TellUser(text); };
     if (loader.Load(path) != 1) return false;
     InsertObject(tree, loader.Result(), item, flags);
     return true;

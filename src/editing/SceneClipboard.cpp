@@ -148,15 +148,7 @@ void SceneClipboard::PasteImage(const QByteArray &image)
     // Every reader is bounded by the image's real length.
     TMemoryCursor cursor = TMemoryCursor::ForRead(image);
     Size = int32_t(image.size());
-    auto &services = Tree->Services();
-    if (services.SuspendInfoTrees) services.SuspendInfoTrees();
-    struct TResume {
-        const TSceneServices &Services;
-        ~TResume()
-        {
-            if (Services.ResumeInfoTrees) Services.ResumeInfoTrees();
-        }
-    } resume{services};
+    const CFurnitureTree::TInformationPaused paused(*Tree);
 
     std::set<CFurnitureNode *> before;
     for (CFurnitureNode *n = Tree->GetFirst(); n; n = n->GetNext()) before.insert(n);

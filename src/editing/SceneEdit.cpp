@@ -55,11 +55,6 @@ void Render(CFurnitureTree *tree)
     if (CMyD3DApp *app = TreeApp(tree)) app->Render();
 }
 
-void NotifyObjectList(CFurnitureTree *tree)
-{
-    if (const auto &update = tree->Services().UpdateObjectList) update(tree);
-}
-
 // Re-applies the world matrices of the selected ordinary objects under the common placement.
 void ReapplySelected(CFurnitureTree *tree, const CFurnitureAbout *common)
 {

@@ -9,14 +9,13 @@ bool IsAnythingSelected(CFurnitureTree &tree)
     if (!tree.Selection().empty()) return true;
     for (LightShkaf *lamp : LightShkaf::List())
         if (lamp->IsSelected() != 0) return true;
-    const auto &walls = tree.Services().WallsHaveSelection;
-    return walls && walls();
+    return tree.OtherLayerSelected();
 }
 
 void DeselectAll(CFurnitureTree &tree)
 {
     tree.DeselectAll();
-    if (const auto &clear = tree.Services().ClearWallSelection) clear();
+    tree.DeselectOtherLayers();
 }
 
 bool IsEditMouseMode(int mode) { return (mode >= MOUSE_MODE_SELECT && mode <= MOUSE_MODE_SCALE) || mode == MOUSE_MODE_ROOMS; }
@@ -28,6 +27,5 @@ bool IsEditModeActive()
 
 QString GetTexturePath(const CFurnitureTree &tree, const QString &name)
 {
-    const auto &find = tree.Services().FindTexturePath;
-    return find ? find(name) : QStringLiteral("-1");
+    return tree.FindSceneTexture(name);
 }

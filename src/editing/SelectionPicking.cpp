@@ -14,17 +14,15 @@ int32_t SelectByMesh(CFurnitureTree *tree, _COMPLEXMESH *mesh, const std::vector
                      bool *added)
 {
     if (!TreeApp(tree)) return -1;
-    auto &services = tree->Services();
     CFurnitureNode *leaf = FindNodeByMesh(*tree, mesh);
     CFurnitureNode *object = tree->GetTopLevelNode(leaf);
     ISelectionController *controller = tree->Controller();
     TPickState &pick = tree->Pick();
     if (object) {
-        if (object->GetInfoNode() && services.IsStandalone && !services.IsStandalone(object->GetInfoNode())) return -1;
+        if (!tree->IsNodeStandalone(object)) return -1;
         if (tree->IsSelected(object)) {
             if (toggle && !(pick.Shift & 0x01)) {
                 tree->Deselect(object);
-                NotifyObjectList(tree);
                 if (controller) controller->RemoveFromSelection(object->GetAbout());
             }
         } else if (!(pick.Shift & 0x04)) {
@@ -33,7 +31,6 @@ int32_t SelectByMesh(CFurnitureTree *tree, _COMPLEXMESH *mesh, const std::vector
             pick.Content = leaf->GetData();
             if (elements) pick.PendingElements = *elements;
             tree->Select(object);
-            NotifyObjectList(tree);
             if (controller && !Uncontrolled(mesh)) controller->AddToSelection(object->GetAbout());
         }
     }
@@ -64,13 +61,11 @@ void PickObject(CFurnitureTree *tree, _COMPLEXMESH *mesh, const std::vector<int3
     if (i == -1 || added) {
         if (controller) controller->Select(nullptr);
         tree->DeselectAll();
-        if (const auto &clear = tree->Services().ClearWallSelection) clear();
-        NotifyObjectList(tree);
+        tree->DeselectOtherLayers();
     }
     if (i != -1 && wasSelected) {
         if (elements) tree->Pick().PendingElements = *elements;
         tree->SelectAt(i);
-        NotifyObjectList(tree);
     }
     if (i != -1 && !Uncontrolled(mesh) && controller) controller->AddToSelection(object->GetAbout());
     tree->OnSelectNode.Fire(tree, object);

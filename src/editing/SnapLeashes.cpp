@@ -44,12 +44,7 @@ std::array<QPointF, 8> BoxCorners(CMyD3DApp *app, const CFurnitureAbout *about, 
 bool GuideSource(CFurnitureTree *tree, CFurnitureNode *node)
 {
     if (tree->IsSelected(node)) return false;
-    auto &services = tree->Services();
-    if (services.CanMoveAlone && !services.CanMoveAlone(node)) return false;
-    if (TInfoFurnitureNode *info = node->GetInfoNode()) {
-        if (services.IsStandalone && !services.IsStandalone(info)) return false;
-        if (services.IsInfoVisible && !services.IsInfoVisible(info)) return false;
-    }
+    if (!tree->MayMoveAlone(node) || !tree->IsNodeStandalone(node) || !tree->IsNodeShown(node)) return false;
     const auto excluded = [](CFurnitureBrush *b) {
         return b && AsComplexMesh(b->m_pMesh) && AsComplexMesh(b->m_pMesh)->Excluded;
     };
@@ -70,8 +65,9 @@ void UpdateLeashes(CFurnitureTree *tree, uint32_t flags)
     if (!(tree->m_Edit.BindFlags & 1) || !Orthographic()) return;
     tree->ApplyAllMatrices();
     if (flags & 2) {
-        if (const auto &rulers = tree->Services().RulerLeashes)
-            for (const auto &l : rulers(tree)) leashes.AddLeash(l[0], l[1], l[2], l[3]);
+        std::vector<std::array<float, 4>> lines;
+        tree->Notices().GuideLinesWanted.Fire(*tree, lines);
+        for (const auto &l : lines) leashes.AddLeash(l[0], l[1], l[2], l[3]);
         static const int edges[12][2] = {{0, 4}, {0, 2}, {0, 1}, {7, 3}, {7, 5}, {7, 6},
                                          {4, 6}, {4, 5}, {2, 6}, {2, 3}, {1, 5}, {1, 3}};
         for (CFurnitureNode *node = tree->GetFirst(); node; node = node->GetNext()) {
@@ -85,11 +81,12 @@ void UpdateLeashes(CFurnitureTree *tree, uint32_t flags)
         std::vector<float> grid;
         AddGridGuides(grid);
         for (std::size_t i = 0; i + 3 < grid.size(); i += 4) leashes.AddLeash(grid[i], grid[i + 1], grid[i + 2], grid[i + 3]);
-        if (const auto &corners = tree->Services().WallViewCorners)
-            for (const auto &[x, y] : corners(tree)) {
-                leashes.AddLeash(x, y, x, y + 100);
-                leashes.AddLeash(x, y, x + 100, y);
-            }
+        std::vector<std::pair<float, float>> corners;
+        tree->Notices().GuideCornersWanted.Fire(*tree, corners);
+        for (const auto &[x, y] : corners) {
+            leashes.AddLeash(x, y, x, y + 100);
+            leashes.AddLeash(x, y, x + 100, y);
+        }
     }
     CControler *controller = TreeControler(tree);
     if ((flags & 1) && controller && controller->Common()) {

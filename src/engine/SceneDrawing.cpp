@@ -76,9 +76,7 @@ void RebuildNodeMesh(CFurnitureTree &tree, CFurnitureNode *node, bool keepMateri
     }
     bool visible = true;
     if (engine && old) {
-        TInfoFurnitureNode *info = node->GetInfoNode();
-        const auto &isVisible = tree.Services().IsInfoVisible;
-        visible = !info || !isVisible || isVisible(info);
+        visible = tree.IsNodeShown(node);
         engine->RemoveComplexMesh(old);
     }
     data->m_pMesh = engine ? engine->AddComplexMesh(*data->pData, data->m_uFlags | 5) : nullptr;
@@ -191,9 +189,7 @@ void DrawObjectBox(CMyD3DApp &app, CFurnitureTree &tree, CFurnitureNode *node, c
     if (IsDrawExcluded(tree, node))
         return;
     // A hidden object has no box either.
-    const auto &isVisible = tree.Services().IsInfoVisible;
-    if (TInfoFurnitureNode *info = node->GetInfoNode(); info && isVisible && !isVisible(info))
-        return;
+    if (!tree.IsNodeShown(node)) return;
     CFurnitureAbout &about = *node->GetAbout();
     about.UpdateMatrix();
     D3DMATRIX world = about.m_mLocal;

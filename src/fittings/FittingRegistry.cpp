@@ -1,4 +1,4 @@
-// The searches over the placed fittings, the hooks the information tree calls, the hide
+// The searches over the placed fittings, their listeners on an information tree, the hide
 // bracket and the refresh from the catalogue.
 #include "fittings/FittingErrors.h"
 #include "fittings/MasterFurniture.h"
@@ -7,9 +7,13 @@
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoProgress.h"
+#include "infotree/InfoRegistry.h"
 #include "infotree/InfoTree.h"
+#include "scene/FurnitureTree.h"
+#include "scene/SceneNotices.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 namespace {
@@ -32,16 +36,6 @@ std::unordered_map<uint64_t, bool> &Wishes()
 }
 int gHideCount = 0;
 bool gRefreshing = false;
-
-struct TSavedHooks {
-    bool Connected = false;
-    TInfoTreeServices Before;
-};
-TSavedHooks &Saved()
-{
-    static TSavedHooks saved;
-    return saved;
-}
 }
 
 void TMasterFurniture::CollectOnNode(TInfoFurnitureNode *node, std::vector<TMasterFurniture *> &out, int32_t kindMask,
@@ -111,8 +105,34 @@ void TMasterFurniture::DeleteOnNode(TInfoFurnitureNode *node)
     for (const auto &[m, id] : WithIds(CandidatesOnNode(node, false)))
         if (FindFittingById(id) == m && m->FAttachOrder != 0 && m->FLockCount == 0 && m->FindFigureOfNode(node, false, -1)) {
             Detach(m);
-            delete m;
+            Free(m);
         }
+}
+
+std::vector<std::pair<uint64_t, int32_t>> TMasterFurniture::NameObjectsGoingWith(CFurnitureTree &scene,
+                                                                                const std::vector<int32_t> &keys, TRemoval &removal)
+{
+    std::vector<std::pair<uint64_t, int32_t>> named;
+    TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(&scene);
+    if (!info) return named;
+    std::vector<TInfoFurnitureNode *> nodes;
+    for (int32_t key : keys)
+        if (TInfoFurnitureNode *top = info->FindNode(key)) top->CollectNodes(nodes, 0, true, true);
+    // The fittings DeleteOnNode frees when these nodes drop their figures.
+    for (TInfoFurnitureNode *node : nodes) {
+        if (node->GetObjectCount() == 0) continue;
+        for (TMasterFurniture *m : CandidatesOnNode(node, false)) {
+            if (m->FObjectLeaves || m->FAttachOrder == 0 || m->FLockCount != 0 || !m->FindFigureOfNode(node, false, -1)) continue;
+            if (!m->FNode && m->FNodeKey >= 0 && m->FTree) m->FNode = m->FTree->FindNode(m->FNodeKey);
+            // Only a top-level object is the scene's to remove, as the fitting's own deletion.
+            TInfoFurnitureNode *object = m->FNode;
+            if (!object || object->GetTree() != info || object->GetParent()) continue;
+            m->FObjectLeaves = true;
+            removal.Add(object->GetKey());
+            named.emplace_back(m->ID(), object->GetKey());
+        }
+    }
+    return named;
 }
 
 void TMasterFurniture::OnInfoNodeDestroyed(TInfoFurnitureNode *node)
@@ -195,12 +215,13 @@ void TMasterFurniture::RefreshFittingsFromCatalogue(TInfoFurnitureTree *tree, bo
         } catch (const Fittings::TFittingBindingLost &lost) {
             // A binding naming a panel or figure that is gone: the object stays a plain object.
             const QString name = m->FName;
+            TInfoFurnitureTree *own = m->FTree;
             if (m->FNode) m->FNode->SetStandalone(true);
             Detach(m);
             m->ForgetNode();
             delete m;
-            if (const auto &show = InfoTreeServices().ShowMessage)
-                show(TranslateText("Фурнитура не прочитана, её объект остаётся простым объектом: ") + name +
+            if (own)
+                own->Notices.Telling.Fire(TranslateText("Фурнитура не прочитана, её объект остаётся простым объектом: ") + name +
                      QStringLiteral(" (") + lost.Message() + QStringLiteral(")"));
         }
         if (guard.Stage) {
@@ -210,65 +231,64 @@ void TMasterFurniture::RefreshFittingsFromCatalogue(TInfoFurnitureTree *tree, bo
     }
 }
 
-void TMasterFurniture::Connect()
+std::vector<Events::TLink> TMasterFurniture::ListenTo(CFurnitureTree &scene)
 {
-    TSavedHooks &saved = Saved();
-    if (saved.Connected) return;
-    saved.Connected = true;
-    RegisterBlocks();
-    TInfoTreeServices &services = InfoTreeServices();
-    saved.Before = services;
-    services.UpdateFittingsOnNode = [before = saved.Before.UpdateFittingsOnNode](TInfoFurnitureNode *node) {
-        if (before) before(node);
-        UpdateOnNode(node, true);
-    };
-    services.DeleteFittingsOnNode = [before = saved.Before.DeleteFittingsOnNode](TInfoFurnitureNode *node) {
-        if (before) before(node);
-        DeleteOnNode(node);
-    };
-    services.RefreshFittingsFromCatalogue = [before = saved.Before.RefreshFittingsFromCatalogue](TInfoFurnitureTree *tree) {
-        if (before) before(tree);
-        RefreshFittingsFromCatalogue(tree, false);
-    };
-    services.IsHeldBy = [before = saved.Before.IsHeldBy](TInfoFurnitureNode *node, int mode) {
-        return (before && before(node, mode)) || IsFittingOfSelectedPanels(node, mode);
-    };
-    services.ShowFittingsOnProduct = [](TInfoFurnitureNode *product) {
+    TSceneNotices &notices = scene.Notices();
+    std::vector<Events::TLink> links;
+    // A write of the selection takes the fittings of its selected panels along.
+    links.push_back(notices.HeldBySelection.SubscribeStopping(
+        [](CFurnitureTree &, CFurnitureNode &node) { return IsFittingOfSelectedPanels(node.GetInfoNode(), 2); }));
+    // Panels that go take the objects of their fittings along in the same removal; a fitting
+    // that outlived it (none should) lets go of an object that went.
+    auto named = std::make_shared<std::vector<std::pair<uint64_t, int32_t>>>();
+    links.push_back(notices.NodesRemoving.Subscribe([named](CFurnitureTree &t, const std::vector<int32_t> &keys, TRemoval &removal) {
+        const auto more = NameObjectsGoingWith(t, keys, removal);
+        named->insert(named->end(), more.begin(), more.end());
+    }));
+    links.push_back(notices.NodesRemoved.Subscribe([named](CFurnitureTree &, const std::vector<int32_t> &) {
+        for (const auto &[id, key] : std::exchange(*named, {}))
+            if (TMasterFurniture *m = FindFittingById(id)) {
+                m->FObjectLeaves = false;
+                if (m->FTree && !m->FTree->FindNode(key)) m->ForgetNode();
+            }
+    }));
+    return links;
+}
+
+std::vector<Events::TLink> TMasterFurniture::JoinInfoTree(TInfoFurnitureTree &tree)
+{
+    // A node's fittings follow it before the patterns built on them, and a read's fittings are
+    // refreshed before its cabinets dissolve (the patterns and the cabinets listen at the lowest
+    // priority); a node's fittings go after its patterns.
+    constexpr uint32_t BeforeOthers = 2;
+    TInfoTreeNotices &n = tree.Notices;
+    std::vector<Events::TLink> links;
+    links.push_back(n.NodeChanged.Subscribe(
+        [](TInfoFurnitureNode *node, uint32_t changes) {
+            if (changes & (TInfoTreeNotices::ChangedFigures | TInfoTreeNotices::ChangedPlace)) UpdateOnNode(node, true);
+        },
+        BeforeOthers));
+    links.push_back(n.NodeDropping.Subscribe(&DeleteOnNode));
+    links.push_back(n.TreeRead.Subscribe([](TInfoFurnitureTree *read) { RefreshFittingsFromCatalogue(read, false); }, BeforeOthers));
+    links.push_back(n.ShowBoundObjects.Subscribe([](TInfoFurnitureNode *product, std::vector<TBoundObject> &out) {
         std::vector<TMasterFurniture *> on;
         if (product) CollectOnNode(product, on, 0, true, -1);
-        std::vector<TProductFitting> out;
         for (const auto &[m, id] : WithIds(on)) {
             if (FindFittingById(id) != m) continue;  // a shown fitting may take others with it
             m->SetVisible(true);
             out.push_back({id, m->FKind, m->GetNode()});
         }
-        return out;
-    };
-    services.RebindFitting = [](uint64_t id) {
+    }));
+    links.push_back(n.RebindObject.Subscribe([](uint64_t id) {
         if (TMasterFurniture *m = FindFittingById(id)) m->Rebind(false);
-    };
-    services.ReleaseFitting = [](uint64_t id) {
+    }));
+    links.push_back(n.ReleaseObject.Subscribe([](uint64_t id) {
         TMasterFurniture *m = FindFittingById(id);
         if (!m) return;
         m->ForgetNode();
         m->FFigures.clear();
         m->FFigureRefs.clear();
         delete m;
-    };
-}
-
-void TMasterFurniture::Disconnect()
-{
-    TSavedHooks &saved = Saved();
-    if (!saved.Connected) return;
-    saved.Connected = false;
-    UnregisterBlocks();
-    TInfoTreeServices &services = InfoTreeServices();
-    services.UpdateFittingsOnNode = saved.Before.UpdateFittingsOnNode;
-    services.DeleteFittingsOnNode = saved.Before.DeleteFittingsOnNode;
-    services.RefreshFittingsFromCatalogue = saved.Before.RefreshFittingsFromCatalogue;
-    services.IsHeldBy = saved.Before.IsHeldBy;
-    services.ShowFittingsOnProduct = saved.Before.ShowFittingsOnProduct;
-    services.RebindFitting = saved.Before.RebindFitting;
-    services.ReleaseFitting = saved.Before.ReleaseFitting;
+    }));
+    return links;
 }

@@ -111,7 +111,11 @@ TInfoNodeSubBlock *TMasterFront::Block(bool translated)
     if (!translated) return b.Fixed.get();
     const QString name = TranslateText(kFrontBlockName);
     if (name == kFrontBlockName) return nullptr;
-    if (!b.Translated || b.Translated->Name != name) b.Translated = std::make_unique<TBlockMemoryFront>(name, false);
+    if (!b.Translated || b.Translated->Name != name) {
+        // A name of another language goes out of the registry before its block goes.
+        if (b.Translated) TInfoFurnitureNode::UnregisterSubBlock(b.Translated.get());
+        b.Translated = std::make_unique<TBlockMemoryFront>(name, false);
+    }
     return b.Translated.get();
 }
 

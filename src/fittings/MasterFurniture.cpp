@@ -159,8 +159,24 @@ TMasterFurniture::TMasterFurniture(TInfoFurnitureTree *tree, Catalogue::TDBRowFu
     });
 }
 
+void TMasterFurniture::Free(TMasterFurniture *master)
+{
+    if (!master) return;
+    master->Retire();
+    delete master;
+}
+
+// A fitting freed by `delete` lets go of its object, which stays in the scene as it is: only
+// Free or a removal of the scene takes the object away, so no destructor changes the scene.
 TMasterFurniture::~TMasterFurniture()
 {
+    FObjectLeaves = true;
+    Retire();
+}
+
+void TMasterFurniture::Retire()
+{
+    if (std::exchange(FRetired, true)) return;
     OnDestroy().Fire(this);
     try {
         RecordDestroy(UndoCreate, &TCreator::Instance(), this, MaskAll);
@@ -179,17 +195,19 @@ void TMasterFurniture::DeleteObject()
 {
     if (!FNode && FNodeKey >= 0 && FTree) FNode = FTree->FindNode(FNodeKey);
     if (!FNode) return;
-    // The master's own records bring the object back; the scene records nothing of it.
-    const bool recording = UndoRedo::IsKindEnabled(3);
-    UndoRedo::DisableKind(3);
+    // A removal of the scene that takes the panels takes the object too.
+    if (FObjectLeaves) {
+        FNode = nullptr;
+        return;
+    }
     ++FLockCount;
     TInfoFurnitureNode *node = FNode;
     FNode = nullptr;
     node->SetVisible(false);
+    // The master's own records bring the object back: the scene records nothing of it.
     if (CFurnitureNode *engine = node->GetEngineNode(); engine && FTree && FTree->SceneTree())
-        FTree->SceneTree()->DeleteNode(engine);
+        FTree->SceneTree()->DeleteNode(engine, false);
     --FLockCount;
-    if (recording) UndoRedo::EnableKind(3);
 }
 
 void TMasterFurniture::ClearSegments() { FSegments.clear(); }
@@ -416,6 +434,8 @@ void TMasterFurniture::RegisterBlocks()
     TInfoFurnitureNode::RegisterSubBlock(b.Fixed.get());
     const QString translated = TranslateText(fixed);
     if (translated != fixed) {
+        // A name of another language goes out of the registry before its block goes.
+        if (b.Translated && b.Translated->Name != translated) TInfoFurnitureNode::UnregisterSubBlock(b.Translated.get());
         if (!b.Translated || b.Translated->Name != translated)
             b.Translated = std::make_unique<TBlockMemoryFurniture>(translated, false);
         TInfoFurnitureNode::RegisterSubBlock(b.Translated.get());
@@ -455,5 +475,5 @@ TMasterFurniture *TMasterFurniture::TCreator::CreateChild(TCreator *, uint32_t)
 void TMasterFurniture::TCreator::DestroyChild(TCreator *, TMasterFurniture *master, uint32_t)
 {
     NK_CHECK_TEXT(master, "Furn");
-    delete master;
+    Free(master);
 }

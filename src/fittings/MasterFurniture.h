@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+class CFurnitureTree;
+class TRemoval;
 class TInfoFurnitureTree;
 class TInfoFurnitureNode;
 class TInfoFigure;
@@ -76,6 +78,10 @@ public:
     TMasterFurniture(TInfoFurnitureTree *tree, Catalogue::TDBRowFurniture *row, TInfoFurnitureNode *panel);
     TMasterFurniture(TInfoFurnitureTree *tree, Catalogue::TDBRowFurniture *row, TInfoFigure *figure);
     virtual ~TMasterFurniture();
+    // Removing a fitting: it is told and recorded, leaves the registries, deletes its object from
+    // the scene (unrecorded: the fitting's own records bring it back) and is freed. The
+    // destructor of a fitting not retired so lets go of its object and leaves it in the scene.
+    static void Free(TMasterFurniture *master);
     TMasterFurniture(const TMasterFurniture &) = delete;
     TMasterFurniture &operator=(const TMasterFurniture &) = delete;
 
@@ -167,6 +173,11 @@ public:
     static std::vector<TMasterFurniture *> IndexedUnresolved();
     static void UpdateOnNode(TInfoFurnitureNode *node, bool searchParents);
     static void DeleteOnNode(TInfoFurnitureNode *node);
+    // A removal of the scene takes these nodes: the objects of the fittings that go with their
+    // panels join it (DeleteOnNode frees those fittings while the panels go, and they leave their
+    // objects to the removal). The ids and object keys of the fittings named are returned.
+    static std::vector<std::pair<uint64_t, int32_t>> NameObjectsGoingWith(CFurnitureTree &scene, const std::vector<int32_t> &keys,
+                                                                          TRemoval &removal);
     static bool IsFittingOfSelectedPanels(TInfoFurnitureNode *node, int flags);
     static void BeginHideFittings(TInfoFurnitureTree *tree, int32_t kindMask);
     static void EndHideFittings(TInfoFurnitureTree *tree);
@@ -174,10 +185,12 @@ public:
     static int HideCount();
     // The handler every destroyed information node passes.
     static void OnInfoNodeDestroyed(TInfoFurnitureNode *node);
-    // Connects the sub-block and the information tree's hooks (chained to what was there), and
-    // takes them back.
-    static void Connect();
-    static void Disconnect();
+    // The fittings follow the information tree's nodes, answer what is bound to a product, and
+    // are refreshed after its reads. The caller keeps the links.
+    [[nodiscard]] static std::vector<Events::TLink> JoinInfoTree(TInfoFurnitureTree &tree);
+    // The fittings listen to a scene tree (writes of the selection take them along) for as long
+    // as the links returned.
+    [[nodiscard]] static std::vector<Events::TLink> ListenTo(CFurnitureTree &scene);
     // The sub-block "Мастер-Фурнитура" (and its translated name, read only) in the node blocks.
     static void RegisterBlocks();
     static void UnregisterBlocks();
@@ -205,6 +218,8 @@ public:
     int32_t FLockCount = 0;
     TInfoFurnitureTree *FTree = nullptr;
     TInfoFurnitureNode *FNode = nullptr;
+    // Set while a removal of the scene takes the object: the fitting then lets go of it.
+    bool FObjectLeaves = false;
     int32_t FPlacement = PlaceJoint;
     int32_t FNodeKey = -1;
     QString FName;
@@ -244,6 +259,9 @@ private:
     // neither the registries nor its own object behind.
     template <class Bind> void Make(int32_t placement, bool setVisible, Bind &&bind);
     void Abandon() noexcept;
+    // All that goes before the fitting is freed; once.
+    void Retire();
+    bool FRetired = false;
     void DeleteObject();
     void RebuildFigureRefs(bool byIdentity);
     void ResolveFigureRefs();

@@ -179,12 +179,12 @@ uint32_t TPatternFurnitureBinding2::Memory(TMemoryCursor *cursor, int mode, uint
 void TPatternFurnitureBinding::Recount(std::size_t n, TInfoJoint *joint)
 {
     {
-        TSuspend suspend;
+        TSuspend suspend(*this);
         while (FFurnitures.size() > n) {
             const std::size_t i = (FFurnitures.size() - 1) / 2;
             TMasterFurniture *m = FFurnitures[i];
             FFurnitures.erase(FFurnitures.begin() + static_cast<std::ptrdiff_t>(i));
-            delete m;
+            TMasterFurniture::Free(m);
         }
     }
     Catalogue::TDBRowFurniture *row = Fittings::FindFurnitureRow(FFurnitureName);

@@ -7,27 +7,18 @@
 #include "framework/Serialization/InfoMemory.h"
 #include "framework/Translate.h"
 #include "infotree/InfoPayloads.h"
+#include "infotree/InfoTree.h"
 
 #include <algorithm>
 
 using namespace InfoFurniture;
 
-int TAPatternFurniture::SuspendedDestroy = 0;
 
 namespace {
 std::vector<TAPatternFurniture *> &Registry()
 {
     static std::vector<TAPatternFurniture *> patterns;
     return patterns;
-}
-struct TPatternHooks {
-    bool Connected = false;
-    std::function<void(TInfoFurnitureNode *)> Update, Delete;
-};
-TPatternHooks &Hooks()
-{
-    static TPatternHooks hooks;
-    return hooks;
 }
 }
 
@@ -48,7 +39,7 @@ TAPatternFurniture::TAPatternFurniture(TInfoFurnitureTree *tree) : FTree(tree)
 TAPatternFurniture::~TAPatternFurniture()
 {
     {
-        TSuspend suspend;
+        TSuspend suspend(*this);
         FLeftFurns.clear();
         FRightFurns.clear();
     }
@@ -81,11 +72,11 @@ bool TAPatternFurniture::Owns(TMasterFurniture *master)
 void TAPatternFurniture::Clear()
 {
     const std::vector<TMasterFurniture *> copy = std::exchange(FFurnitures, {});
-    TSuspend suspend;
-    for (TMasterFurniture *m : copy) delete m;
+    TSuspend suspend(*this);
+    for (TMasterFurniture *m : copy) TMasterFurniture::Free(m);
     for (auto *list : {&FLeftFurns, &FRightFurns})
         for (auto &e : *list) {
-            delete e->FMaster;
+            TMasterFurniture::Free(e->FMaster);
             e->FMaster = nullptr;
         }
 }
@@ -128,9 +119,8 @@ TAPatternFurniture *TAPatternFurniture::FindOwner(TMasterFurniture *master)
 
 void TAPatternFurniture::OnFittingDestroyed(TMasterFurniture *master)
 {
-    if (SuspendedDestroy > 0) return;
     // One fitting gone: the pattern goes and leaves its other fittings as ordinary ones.
-    if (TAPatternFurniture *p = FindOwner(master)) delete p;
+    if (TAPatternFurniture *p = FindOwner(master); p && p->FDeletingOwn == 0) delete p;
 }
 
 namespace {
@@ -172,31 +162,18 @@ uint32_t TAPatternFurniture::SerializeTyped(TMemoryCursor *cursor, int mode, uin
     return n + 4;
 }
 
-void TAPatternFurniture::Connect()
+std::vector<Events::TLink> TAPatternFurniture::JoinInfoTree(TInfoFurnitureTree &tree)
 {
-    TPatternHooks &h = Hooks();
-    if (h.Connected) return;
-    h.Connected = true;
-    TInfoTreeServices &services = InfoTreeServices();
-    h.Update = services.UpdatePatternsOnNode;
-    h.Delete = services.DeletePatternsOnNode;
-    services.UpdatePatternsOnNode = [before = h.Update](TInfoFurnitureNode *node) {
-        if (before) before(node);
-        UpdatePatternsOnNode(node);
-    };
-    services.DeletePatternsOnNode = [before = h.Delete](TInfoFurnitureNode *node) {
-        if (before) before(node);
-        DeletePatternsOnNode(node);
-    };
-}
-
-void TAPatternFurniture::Disconnect()
-{
-    TPatternHooks &h = Hooks();
-    if (!h.Connected) return;
-    h.Connected = false;
-    InfoTreeServices().UpdatePatternsOnNode = h.Update;
-    InfoTreeServices().DeletePatternsOnNode = h.Delete;
+    TInfoTreeNotices &n = tree.Notices;
+    std::vector<Events::TLink> links;
+    links.push_back(n.NodeChanged.Subscribe([](TInfoFurnitureNode *node, uint32_t changes) {
+        if (changes & TInfoTreeNotices::ChangedFigures) UpdatePatternsOnNode(node);
+    }));
+    // The patterns on a node's figures go before the fittings on them (the fittings listen at
+    // the lowest priority).
+    constexpr uint32_t BeforeFittings = 2;
+    links.push_back(n.NodeDropping.Subscribe(&DeletePatternsOnNode, BeforeFittings));
+    return links;
 }
 
 // ---------------------------------------------------------------- the pattern row

@@ -4,6 +4,7 @@
 // and the registry of live patterns; `TPatternFurnitureBinding` binds it to a joint; the step
 // pattern (`TPatternFurnitureBinding1`) and the fixed-list pattern (`TPatternFurnitureBinding2`)
 // place the fittings. Patterns are built from their catalogue row and not saved with projects.
+#include "framework/Events/TDPEvent.h"
 #include "framework/Serialization/MemoryCursor.h"
 
 #include <QString>
@@ -58,9 +59,9 @@ public:
     // The typed pattern of a row's blob: int32 type (3 or 5) and the pattern's block.
     static uint32_t SerializeTyped(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options,
                                    TAPatternFurniture *&pattern, TInfoFurnitureTree *tree);
-    // The information tree's hooks (chained to what was there), and back.
-    static void Connect();
-    static void Disconnect();
+    // The patterns follow the tree's nodes: they update with a node's figures and go with them.
+    // The caller keeps the links.
+    [[nodiscard]] static std::vector<Events::TLink> JoinInfoTree(TInfoFurnitureTree &tree);
 
     std::vector<TMasterFurniture *> FFurnitures;
     int32_t FType = TypeBase;
@@ -76,12 +77,15 @@ protected:
     // letting go.
     virtual std::pair<const TInfoFigure *, const TInfoFigure *> IndexFigures() { return {nullptr, nullptr}; }
     virtual void DropFigures() {}
-    // While above zero the registry ignores fittings that patterns delete themselves.
-    static int SuspendedDestroy;
+    // While a pattern deletes fittings of its own, their going does not take the pattern along.
     struct TSuspend {
-        TSuspend() { ++SuspendedDestroy; }
-        ~TSuspend() { --SuspendedDestroy; }
+        explicit TSuspend(TAPatternFurniture &pattern) : Pattern(pattern) { ++Pattern.FDeletingOwn; }
+        ~TSuspend() { --Pattern.FDeletingOwn; }
+        TSuspend(const TSuspend &) = delete;
+        TSuspend &operator=(const TSuspend &) = delete;
+        TAPatternFurniture &Pattern;
     };
+    int FDeletingOwn = 0;
     // Re-files the pattern however the function it guards ends.
     struct TReindexOnExit {
         TAPatternFurniture *Pattern;

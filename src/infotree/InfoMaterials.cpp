@@ -55,9 +55,8 @@ bool EngineMeshOf(TInfoFurnitureNode *node) { return node && SlotServices().HasM
 
 bool IsPlannerView(TInfoFurnitureNode *node)
 {
-    const auto &regime = InfoTreeServices().ViewRegime;
-    if (!node || !regime) return false;
-    const int32_t r = regime(node->GetTree());
+    const IInfoRegimes *regimes = node ? node->TreeParts().Regimes : nullptr;
+    const std::optional<int32_t> r = regimes ? regimes->ViewRegime(*node->GetTree()) : std::nullopt;
     return r == 1 || r == 2;  // the 2D and the 3D planner
 }
 }

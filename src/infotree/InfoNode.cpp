@@ -254,6 +254,14 @@ void TInfoFurnitureNode::UnbindEngineNode()
 
 void TInfoFurnitureNode::RemoveChildLink(TInfoFurnitureNode *child) { EraseFirst(FChildren, child); }
 
+const TInfoTreeParts &TInfoFurnitureNode::TreeParts() const
+{
+    static const TInfoTreeParts none;
+    return FTree ? FTree->Parts : none;
+}
+
+TInfoTreeNotices *TInfoFurnitureNode::TreeNotices() const { return FTree ? &FTree->Notices : nullptr; }
+
 TInfoFurnitureNode *TInfoFurnitureNode::GetRoot()
 {
     TInfoFurnitureNode *root = this;
@@ -320,10 +328,8 @@ void TInfoFurnitureNode::SetVisible(bool visible, bool notify)
         ApplyVisible(visible);
     if (FTree) FTree->OnVisible.Fire(this);
     if (notify && gVisibleChanged && IsStandalone() && gVisibleDepth == 1) {
-        const auto &services = InfoTreeServices();
-        if (services.AnalyseNodeJoints) services.AnalyseNodeJoints(this);
-        if (services.UpdateFittingsOnNode) services.UpdateFittingsOnNode(this);
-        if (services.UpdatePatternsOnNode) services.UpdatePatternsOnNode(this);
+        if (IInfoAnalysis *analysis = TreeParts().Analysis) analysis->AnalyseJoints(*this);
+        if (FTree) FTree->Notices.NodeChanged.Fire(this, TInfoTreeNotices::ChangedFigures);
     }
 }
 
@@ -369,16 +375,16 @@ void TInfoFurnitureNode::SetType(int32_t type)
     AddChangeUndo(UndoType, this, ChangeType);
     const int32_t old = FType;
     FType = type;
-    const auto &services = InfoTreeServices();
+    IInfoAnalysis *analysis = TreeParts().Analysis;
     if (type == TypePanel) {
         PlateMaterials.clear();
-        if (services.PanelTypeChanged) services.PanelTypeChanged(this, true);
+        if (analysis) analysis->PanelTypeChanged(*this, true);
     }
     NotifyChanging(this, ChangeType);
     if (old == TypePanel) {
         FUpdateGeometry = true;
         PlateMaterials.clear();
-        if (services.PanelTypeChanged) services.PanelTypeChanged(this, false);
+        if (analysis) analysis->PanelTypeChanged(*this, false);
         if (InfoFurniture::InfoAnalyseDepth == 0) Update();
     }
     for (TInfoFurnitureNode *child : std::vector(FChildren)) child->SetType(type == TypeGroup ? old : TypeElement);
@@ -404,8 +410,8 @@ bool TInfoFurnitureNode::IsSelected()
 TInfoNodeRegime *TInfoFurnitureNode::GetNodeRegime(bool create)
 {
     if (!FRegime && create) {
-        const auto &factory = InfoTreeServices().CreateNodeRegime;
-        TInfoNodeRegime *regime = factory ? factory(this) : nullptr;
+        const IInfoRegimes *regimes = TreeParts().Regimes;
+        TInfoNodeRegime *regime = regimes ? regimes->MakeRegime(*this) : nullptr;
         FRegime.reset(regime ? regime : new TInfoNodeRegime);
     }
     return FRegime.get();
@@ -587,9 +593,7 @@ void TInfoFurnitureNode::ClearData(bool removeChildren)
     if (removeChildren && FTree)
         for (TInfoFurnitureNode *child : std::vector(FChildren)) FTree->RemoveExact(child, true);
     if (removeChildren) FChildren.clear();
-    const auto &services = InfoTreeServices();
-    if (services.DeletePatternsOnNode) services.DeletePatternsOnNode(this);
-    if (services.DeleteFittingsOnNode) services.DeleteFittingsOnNode(this);
+    if (FTree) FTree->Notices.NodeDropping.Fire(this);
     InfoObjs.clear();
     Planes.clear();
     PlanesPanel.clear();
@@ -602,7 +606,7 @@ void TInfoFurnitureNode::ClearData(bool removeChildren)
 
 bool TInfoFurnitureNode::NeedsAnalysisBeforeWrite() const
 {
-    return !FIsGroup && InfoObjs.empty() && FNode && FNode->IsChild() && InfoTreeServices().AnalyseNode;
+    return !FIsGroup && InfoObjs.empty() && FNode && FNode->IsChild() && TreeParts().Analysis;
 }
 
 void TInfoFurnitureNode::Analyse(bool quick)
@@ -611,7 +615,7 @@ void TInfoFurnitureNode::Analyse(bool quick)
     if (FTree) FTree->JointsChanged();
     if (FNode->IsChild()) {
         FIsGroup = false;
-        const auto &analyse = InfoTreeServices().AnalyseNode;
+        IInfoAnalysis *analysis = TreeParts().Analysis;
         using namespace InfoFurniture;
         if (IInfoProgress *progress = GetInfoProgress()) {
             progress->Caption = GetName();
@@ -623,11 +627,11 @@ void TInfoFurnitureNode::Analyse(bool quick)
             if (InfoProgressSilence == 0) progress->Step();
         }
         // Without the panel analysis there is nothing to rebuild: the node keeps what it has.
-        if (analyse) {
+        if (analysis) {
             TInfoFurnitureNode *parent = FParent;
             ClearData(false);
             LinkParent(parent);
-            analyse(this, quick);
+            analysis->AnalyseNode(*this, quick);
             // Planes the analysis did not make over are not kept.
             SparePlanes.clear();
         }
@@ -692,9 +696,9 @@ void TInfoFurnitureNode::Classify()
 
 void TInfoFurnitureNode::TakeKindOfName()
 {
-    const TInfoTreeServices &services = InfoTreeServices();
-    if (FType == TypePanel && services.PanelKindExists && services.PanelKindOfName && !services.PanelKindExists(FKind)) {
-        const int32_t kind = services.PanelKindOfName(GetName());
+    const IInfoCatalogue *catalogue = TreeParts().Catalogue;
+    if (FType == TypePanel && catalogue && !catalogue->PanelKindExists(FKind)) {
+        const int32_t kind = catalogue->PanelKindOfName(GetName());
         if (kind >= 0) FKind = kind;
     }
 }

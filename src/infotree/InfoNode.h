@@ -7,6 +7,7 @@
 #include "framework/UndoRedo/Identified.h"
 #include "geometry/D3DMath.h"
 #include "infotree/InfoPayloads.h"
+#include "infotree/InfoTreeNotices.h"
 
 #include <QString>
 #include <QStringList>
@@ -99,6 +100,9 @@ public:
 
     // -- identity and links
     TInfoFurnitureTree *GetTree() const { return FTree; }
+    // The parts of the node's tree (none without a tree) and its notices (nullptr without one).
+    const TInfoTreeParts &TreeParts() const;
+    TInfoTreeNotices *TreeNotices() const;
     int32_t GetKey() const { return FKey; }
     CFurnitureNode *GetEngineNode() const { return FNode; }
     TInfoFurnitureNode *GetParent() const { return FParent; }

@@ -147,10 +147,8 @@ void TInfoFurnitureNode::RefreshAfterScaling()
     for (TInfoObj *record : records)
         if (!record->Planes.empty() && !record->CheckPlanes()) record->Analyse();
     if (top) scene->UpdateNodeBounds(top);
-    const auto &services = InfoTreeServices();
-    if (services.AnalyseNodeJoints) services.AnalyseNodeJoints(this);
-    if (services.UpdateFittingsOnNode) services.UpdateFittingsOnNode(this);
-    if (services.UpdatePatternsOnNode) services.UpdatePatternsOnNode(this);
+    if (IInfoAnalysis *analysis = TreeParts().Analysis) analysis->AnalyseJoints(*this);
+    if (FTree) FTree->Notices.NodeChanged.Fire(this, TInfoTreeNotices::ChangedFigures);
 }
 
 void TInfoFurnitureNode::CollectObjects(std::vector<TInfoObj *> &out, bool includeHidden)

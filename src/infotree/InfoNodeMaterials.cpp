@@ -134,13 +134,13 @@ void TInfoObj::ApplyPendingMaterials()
     FaceMaterials.insert(FaceMaterials.end(), kept.begin(), kept.end());
 
     TInfoFurnitureNode *node = Node();
-    const auto &textureOf = InfoTreeServices().MaterialTextureFile;
+    const IInfoCatalogue *catalogue = node ? node->TreeParts().Catalogue : nullptr;
     if (node) node->PlateMaterials.reserve(node->PlateMaterials.size() + FaceMaterials.size());
     for (std::size_t i = 0; i < FaceMaterials.size() && node; ++i) {
         const fmat &group = FaceMaterials[i];
         PlateMaterial record;
         if (TInfoFurnitureNode::DefaultPlateMaterialName.isEmpty()) {
-            record.Name = textureOf ? textureOf(group.name) : QString();
+            record.Name = catalogue ? catalogue->MaterialTextureFile(group.name) : QString();
             if (record.Name.isEmpty()) record.Name = group.textureName;
             if (group.name.startsWith(QLatin1Char('\n'))) record.Name = group.name.section(QLatin1Char('\n'), 1, 1);
         }
@@ -232,8 +232,8 @@ void TInfoFurnitureNode::RenameSlot(const QString &name, int32_t slot)
     group.name = name;
     // The slot takes the name too: the next update gives the mesh the slots' materials.
     if (TInfoMaterials &list = InfoObjs.front()->Materials; uint32_t(slot) < list.Count()) list.Get(uint32_t(slot))->Name() = name;
-    const auto &textureOf = InfoTreeServices().MaterialTextureFile;
-    group.textureName = textureOf ? textureOf(name) : QString();
+    const IInfoCatalogue *catalogue = TreeParts().Catalogue;
+    group.textureName = catalogue ? catalogue->MaterialTextureFile(name) : QString();
     if (FNode)
         if (CFurnitureBrush *data = FNode->GetData(); data && data->pData) data->pData->AddMaterialName(name, group.textureName);
     FUpdateMesh = true;

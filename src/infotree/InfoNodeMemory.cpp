@@ -36,7 +36,7 @@ template <class E> struct TEventLock {
 void TInfoNodeSubBlock::NameRefusal(const QString &text) const
 {
     if (Tree && Tree->ReadingNodes()) Tree->AddReadProblem(text);
-    else if (const auto &show = InfoTreeServices().ShowMessage) show(text);
+    else if (Tree) Tree->Notices.Telling.Fire(text);
 }
 
 void TInfoFurnitureNode::RegisterSubBlock(TInfoNodeSubBlock *block)
@@ -181,7 +181,7 @@ void TInfoFurnitureNode::MemoryFields(TInfoMemory &m)
     }
     if (v >= 3) m.Add(MemorySubBlocks(cursor, m.Mode(), options));
     // An unanalysed node is analysed, not retyped: a stored type leads the analysis.
-    if (reading && !FIsGroup && InfoObjs.empty() && !putOff && InfoTreeServices().AnalyseNode)
+    if (reading && !FIsGroup && InfoObjs.empty() && !putOff && TreeParts().Analysis)
         AnalyseAs(FType != TypeUnassigned ? FType : ForcedNodeType);
     if (v >= 12) MemoryMaster(m);
     if (v >= 13) m.Field(FHeightAboveFloor);
@@ -201,8 +201,8 @@ void TInfoFurnitureNode::MemoryFields(TInfoMemory &m)
 
 TInfoObj *TInfoFurnitureNode::NewRecordForRead(int32_t part)
 {
-    const auto &create = InfoTreeServices().CreateInfoObj;
-    TInfoObj *record = create ? create(this, part) : nullptr;
+    IInfoAnalysis *analysis = TreeParts().Analysis;
+    TInfoObj *record = analysis ? analysis->MakeRecord(*this, part) : nullptr;
     return record ? record : new TKeptInfoObj(this, part);
 }
 
@@ -222,8 +222,7 @@ void TInfoFurnitureNode::FinishReadRecords()
     // since may have changed the mesh or its placement, and then they are checked again.
     if (InfoObjs.size() == 1 && !(FTree && FTree->CheckedPlanesStillHold(InfoObjs.front().get())) &&
         !InfoObjs.front()->CheckPlanes()) {
-        if (const auto &show = InfoTreeServices().ShowMessage)
-            show(TranslateText(QStringLiteral("Объект неисправен.Будет предпринята попытка восстановления.")));
+        if (FTree) FTree->Notices.Telling.Fire(TranslateText(QStringLiteral("Объект неисправен.Будет предпринята попытка восстановления.")));
         Analyse(false);
         InfoTreeChanged = 1;
     }
@@ -294,7 +293,7 @@ bool HiddenAndBare(TMemoryCursor cursor)
 bool TInfoFurnitureNode::PutOffRecords(TMemoryCursor *cursor, int32_t count, uint32_t version, uint32_t options)
 {
     if (!FTree || !FTree->TakesPutOffRecords() || version != BlockVersion || count <= 0 || !InfoObjs.empty() ||
-        InfoMemoryRestoring != 0 || !InfoTreeServices().CreateInfoObj || (FType == TypePanel && count != 1))
+        InfoMemoryRestoring != 0 || !TreeParts().Analysis || (FType == TypePanel && count != 1))
         return false;
     TMemoryCursor past = *cursor;
     for (int32_t i = 0; i < count; ++i)
@@ -325,8 +324,8 @@ void TInfoFurnitureNode::MemoryMaster(TInfoMemory &m)
         if (kind != TMaster::KindShape && kind != TMaster::KindVarLength)
             throw TInfoNodeSkipped(
                 QStringLiteral("Узел информационного дерева с ключом %1 пропущен: неизвестный вид мастера %2.").arg(FKey).arg(kind));
-        const auto &create = InfoTreeServices().CreateMasterByKind;
-        TMaster *master = create ? create(FTree, this, kind) : nullptr;
+        const IInfoMasters *masters = TreeParts().Masters;
+        TMaster *master = masters ? masters->MakeMaster(FTree, this, kind) : nullptr;
         // Without the master's class its block is kept as it stands.
         FMaster.reset(master ? master : new TKeptMaster(kind, QByteArray()));
         MarkWork();

@@ -29,7 +29,7 @@ void TInfoFurnitureNode::StripToMeshes()
     Planes.clear();
     PlanesPanel.clear();
     PlanesEdge.clear();
-    if (const auto &deleteCupboards = InfoTreeServices().DeleteCupboardsWithNode) deleteCupboards(this);
+    if (FTree) FTree->Notices.NodeStripping.Fire(this);
     DeleteMaster();
 }
 

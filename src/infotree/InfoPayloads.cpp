@@ -56,12 +56,6 @@ uint32_t TKeptMaster::Memory(TMemoryCursor *cursor, int mode, uint32_t)
     return MemoryKept(FImage, cursor, mode, QString());
 }
 
-TInfoTreeServices &InfoTreeServices()
-{
-    static TInfoTreeServices services;
-    return services;
-}
-
 namespace {
 // The plate record's texts: each is a cp1251 text after its 32-bit length.
 QByteArray PlateText(const QString &text) { return Cp1251::FromString(text); }

@@ -1,7 +1,8 @@
 #pragma once
 // What information nodes carry for subsystems that arrive later (masters, regimes, named node
-// sub-blocks) and the hooks through which they and the panel analysis plug in. Until an owner
-// is there, its stored bytes are kept and written back unchanged, so no user data is lost.
+// sub-blocks; the tree's parts and notices through which they plug in are in InfoTreeNotices.h).
+// Until an owner is there, its stored bytes are kept and written back unchanged, so no user data
+// is lost.
 #include "framework/Serialization/InfoMemory.h"
 #include "geometry/D3DMath.h"
 #include "infotree/InfoAnalysis.h"
@@ -9,9 +10,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -212,85 +211,3 @@ protected:
     // on; the loss is named among the tree read's problems, or told at once outside one.
     void NameRefusal(const QString &text) const;
 };
-
-// Hooks of the subsystems that follow the information tree. Each may stay empty.
-// A vertex of the engine's render mesh: its position in the mesh's own space and its texture
-// coordinates.
-struct TRenderVertex {
-    D3DVECTOR Position{};
-    float U = 0, V = 0;
-};
-
-// A fitting placed on a product, as the regimes see it: the fitting's identity, its kind mask
-// and the node of its own object.
-struct TProductFitting {
-    uint64_t Id = 0;
-    int32_t Kind = 0;
-    TInfoFurnitureNode *Node = nullptr;
-};
-
-struct TInfoTreeServices {
-    // Panel geometry analysis: fills the node's InfoObjs (one per mesh part) and its planes.
-    std::function<void(TInfoFurnitureNode *, bool quick)> AnalyseNode;
-    // A record ready to read its block; empty: a base record that keeps the bytes.
-    std::function<TInfoObj *(TInfoFurnitureNode *, int part)> CreateInfoObj;
-    // Masters of kinds 2 and 8; none for other kinds.
-    std::function<TMaster *(TInfoFurnitureTree *, TInfoFurnitureNode *, int32_t kind)> CreateMasterByKind;
-    std::function<TInfoNodeRegime *(TInfoFurnitureNode *)> CreateNodeRegime;
-    // A fitting master or an anchoring holds the node with the selection (mode 2).
-    std::function<bool(TInfoFurnitureNode *, int mode)> IsHeldBy;
-    // After a tree block was read.
-    std::function<void(TInfoFurnitureTree *)> DropUnboundJoints;
-    std::function<void(TInfoFurnitureTree *)> RefreshFittingsFromCatalogue;
-    std::function<void(TInfoFurnitureTree *)> RebuildCupboards;
-    // Once every node of a tree block is read, before the after-read listeners run: the nodes
-    // just read that those listeners will delete (a cabinet's dissolve deletes its hidden boards).
-    // Their records need not be read unless they are still there afterwards.
-    std::function<void(TInfoFurnitureTree *, std::vector<TInfoFurnitureNode *> &)> NameDroppedNodes;
-    // A refused tree image, before its nodes are destroyed: whatever its sub-blocks made for
-    // those nodes outside them (cabinets) goes, leaving the nodes to the rollback.
-    std::function<void(TInfoFurnitureTree *, const std::vector<TInfoFurnitureNode *> &)> ForgetRefusedNodes;
-    // The cabinets whose group node is the node or lies below it are deleted.
-    std::function<void(TInfoFurnitureNode *)> DeleteCupboardsWithNode;
-    // Dependents of a node whose visibility changed.
-    std::function<void(TInfoFurnitureNode *)> AnalyseNodeJoints;
-    // Joints of an object the scene changed (each scene tree's hook forwards here).
-    std::function<void(TInfoFurnitureNode *)> AnalyseChangedObjectJoints;
-    std::function<void(TInfoFurnitureNode *)> UpdateFittingsOnNode;
-    std::function<void(TInfoFurnitureNode *)> UpdatePatternsOnNode;
-    // A node drops its analysis: the fittings and patterns bound to its figures go first.
-    std::function<void(TInfoFurnitureNode *)> DeleteFittingsOnNode;
-    std::function<void(TInfoFurnitureNode *)> DeletePatternsOnNode;
-    // The fittings lying on the product or below it (every kind, hidden panels too), each made
-    // visible first; empty: no fittings.
-    std::function<std::vector<TProductFitting>(TInfoFurnitureNode *product)> ShowFittingsOnProduct;
-    // The fitting of that identity, when it is still there, is bound to its panels again and placed.
-    std::function<void(uint64_t id)> RebindFitting;
-    // The fitting lets go of its object and its panels and goes; its object stays as it is.
-    std::function<void(uint64_t id)> ReleaseFitting;
-    // Objects anchored to the node follow it (the document's anchors).
-    std::function<void(TInfoFurnitureNode *)> FollowAnchor;
-    // The dimension base of the tree's main view is laid out again; false when there is none.
-    std::function<bool(TInfoFurnitureTree *)> UpdateDimensionBase;
-    // A node's type enters (true) or leaves (false) the panel type: material groups follow.
-    std::function<void(TInfoFurnitureNode *, bool entering)> PanelTypeChanged;
-    // The texture file of a render or decor material of the catalogue (empty: none).
-    std::function<QString(const QString &material)> MaterialTextureFile;
-    // The joint class of a panel kind from the catalogue (0: none, taken as 3).
-    std::function<int32_t(int32_t kind)> JointClassOfKind;
-    // The catalogue's panel kinds: whether a kind's row exists, and the key of the row of that
-    // name (-1: none).
-    std::function<bool(int32_t kind)> PanelKindExists;
-    std::function<int32_t(const QString &name)> PanelKindOfName;
-    // The regime of the tree's view (0..3); empty while no view regimes are there, and the
-    // shared-edge passes then leave the roots' regimes alone.
-    std::function<int32_t(TInfoFurnitureTree *)> ViewRegime;
-    // A text for the user (already translated); the main window shows it in a message box.
-    std::function<void(const QString &)> ShowMessage;
-    // The vertices of material group `group` of the node's render mesh, one per entry of the
-    // group's index list, in order (entries past the mesh's vertices left out); none when the
-    // node has no render mesh.
-    std::function<std::optional<std::vector<TRenderVertex>>(TInfoFurnitureNode *, int32_t group)> RenderGroupVertices;
-};
-
-TInfoTreeServices &InfoTreeServices();

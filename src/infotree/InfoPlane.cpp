@@ -538,10 +538,11 @@ D3DVECTOR TInfoPlane::GetTextureDirection()
     using Geometry2D::TPoint2D;
     const Obj *mesh = GetObj();
     if (FNumFaces.empty() || !mesh) return {};
-    const auto &verticesOf = InfoTreeServices().RenderGroupVertices;
+    TInfoFurnitureNode *node = Node();
+    const IInfoRenderMeshes *meshes = node ? node->TreeParts().RenderMeshes : nullptr;
     const int32_t group = GroupOfFace(*mesh, FNumFaces.front());
     std::optional<std::vector<TRenderVertex>> vertices;
-    if (verticesOf) vertices = verticesOf(Node(), std::max(group, 0));
+    if (meshes) vertices = meshes->GroupVertices(*node, std::max(group, 0));
     if (!vertices) return DefaultAxisDirection();
     // With the point at the origin the 2D conversions act on directions.
     const D3DVECTOR point = FPoint;

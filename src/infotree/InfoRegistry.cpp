@@ -37,45 +37,45 @@ void OrdinaryMemoryContext()
     InfoMemoryRestoring = 0;
 }
 
-uint32_t MemoryImage(CFurnitureTree *scene, TMemoryCursor *cursor, int mode, uint32_t options)
-{
-    if (mode == MEMORY_COUNT) return static_cast<uint32_t>(InfoTreeStreamSize(scene, options));
-    const std::size_t start = cursor->Offset();
-    if (mode == MEMORY_WRITE) InfoTreeWrite(scene, *cursor, options);
-    else InfoTreeRead(scene, *cursor, options);
-    return static_cast<uint32_t>(cursor->Offset() - start);
-}
-
-void ConnectSceneHooks(TSceneServices &s)
-{
-    s.AnalyseInfoNode = &AnalyseInfoNode;
-    s.RemoveInfoNode = &RemoveInfoNode;
-    s.ClearInfoTree = &ClearInfoTree;
-    s.DeleteInfoTree = &DeleteInfoTree;
-    s.IsInfoVisible = [](TInfoFurnitureNode *info) { return info->IsVisible(); };
-    s.IsInfoGroup = [](TInfoFurnitureNode *info) { return info->IsGroup(); };
-    s.IsStandalone = [](TInfoFurnitureNode *info) { return !info || info->IsStandalone(); };
-    s.IsCarriedBySelection = [](TInfoFurnitureNode *info, uint32_t) {
-        const auto &heldBy = InfoTreeServices().IsHeldBy;
-        return heldBy && heldBy(info, 2);
-    };
-    // The views are drawn also for a scene tree that has no information tree (yet).
-    s.NotifyMoveBegin = [](CFurnitureTree *scene) {
-        if (TInfoFurnitureTree *info = FindInfoTree(scene)) info->AfterMove(true);
-        else if (ISceneEngine *engine = scene->Engine()) engine->RequestRender();
-    };
-    s.NotifyMoveEnd = [](CFurnitureTree *scene) {
-        if (TInfoFurnitureTree *info = FindInfoTree(scene)) info->AfterMoveEnd(true);
-        else if (ISceneEngine *engine = scene->Engine()) engine->RequestRender();
-    };
-    s.SuspendInfoTrees = &SuspendInfoTrees;
-    s.ResumeInfoTrees = &ResumeInfoTrees;
-    s.MemoryInfoTree = &MemoryImage;
+// What a scene tree asks of its information: the registry's trees answer for every scene.
+class TSceneInformation final : public ISceneInformation {
+public:
+    void NodeArrived(CFurnitureTree &tree, int32_t key) override { AnalyseInfoNode(&tree, key); }
+    void NodeLeaving(CFurnitureTree &tree, int32_t key, bool withChildren) override { RemoveInfoNode(&tree, key, withChildren); }
+    void TreeEmptying(CFurnitureTree &tree) override { ClearInfoTree(&tree); }
+    void TreeGoing(CFurnitureTree &tree) override { DeleteInfoTree(&tree); }
     // The scene asks for the joints of objects it changed; the panel analysis answers when connected.
-    s.AnalyseNodeJoints = [](TInfoFurnitureNode *info) {
-        if (const auto &analyse = InfoTreeServices().AnalyseChangedObjectJoints) analyse(info);
-    };
-}
+    void NodeRegrouped(TInfoFurnitureNode *info) override
+    {
+        if (IInfoAnalysis *analysis = info ? info->TreeParts().Analysis : nullptr) analysis->AnalyseJoints(*info);
+    }
+    void HoldArrivals() override { SuspendInfoTrees(); }
+    void ReleaseArrivals() override { ResumeInfoTrees(); }
+    // The views are drawn also for a scene tree that has no information tree (yet).
+    void MoveStarted(CFurnitureTree &scene) override
+    {
+        if (TInfoFurnitureTree *info = FindInfoTree(&scene)) info->AfterMove(true);
+        else if (ISceneEngine *engine = scene.Engine()) engine->RequestRender();
+    }
+    void MoveFinished(CFurnitureTree &scene) override
+    {
+        if (TInfoFurnitureTree *info = FindInfoTree(&scene)) info->AfterMoveEnd(true);
+        else if (ISceneEngine *engine = scene.Engine()) engine->RequestRender();
+    }
+    bool ShowsNode(TInfoFurnitureNode *info) const override { return info->IsVisible(); }
+    bool IsGroupNode(TInfoFurnitureNode *info) const override { return info->IsGroup(); }
+    bool IsStandaloneNode(TInfoFurnitureNode *info) const override { return info->IsStandalone(); }
+    uint32_t MemoryImage(CFurnitureTree &scene, TMemoryCursor *cursor, int mode, uint32_t options) override
+    {
+        if (mode == MEMORY_COUNT) return static_cast<uint32_t>(InfoTreeStreamSize(&scene, options));
+        const std::size_t start = cursor->Offset();
+        if (mode == MEMORY_WRITE) InfoTreeWrite(&scene, *cursor, options);
+        else InfoTreeRead(&scene, *cursor, options);
+        return static_cast<uint32_t>(cursor->Offset() - start);
+    }
+};
+
+TSceneInformation gSceneInformation;
 }
 
 TInfoTreeWindow &InfoTreeWindow()
@@ -110,7 +110,7 @@ TInfoFurnitureTree *FindInfoTree(const CFurnitureTree *sceneTree)
 
 TInfoFurnitureTree *CreateInfoTree(CFurnitureTree *sceneTree)
 {
-    ConnectSceneHooks(sceneTree->Services());
+    sceneTree->SetInformation(&gSceneInformation);
     if (!Active()) return nullptr;
     TInfoFurnitureTree *tree = FindInfoTree(sceneTree);
     if (!tree) {
@@ -256,8 +256,8 @@ bool InfoTreeMouseMoveGuard() { return Guard(false); }
 bool InfoTreeMouseUpGuard()
 {
     if (!Guard(true)) return false;
-    if (const auto &show = InfoTreeServices().ShowMessage)
-        show(TranslateText(QStringLiteral("Есть не заданные элементы.Необходимо назначить - (?)")));
+    if (TInfoFurnitureTree *tree = FindInfoTree(gCurrentScene))
+        tree->Notices.Telling.Fire(TranslateText(QStringLiteral("Есть не заданные элементы.Необходимо назначить - (?)")));
     return true;
 }
 

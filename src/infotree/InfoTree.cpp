@@ -245,15 +245,13 @@ bool TInfoFurnitureTree::HandleRegroup(CFurnitureTree *tree, CFurnitureNode *nod
 void TInfoFurnitureTree::AfterMemoryDone(TInfoFurnitureTree *tree, std::vector<TInfoFurnitureNode *> &, uint32_t mode)
 {
     if (mode != MEMORY_READ) return;
-    const auto &services = InfoTreeServices();
-    if (services.DropUnboundJoints) {
+    if (IInfoAnalysis *analysis = tree->Parts.Analysis) {
         // Binding looks every joint's nodes up by key; no node comes or goes meanwhile.
         tree->IndexNodeKeys(true);
         const auto unindex = qScopeGuard([tree] { tree->IndexNodeKeys(false); });
-        services.DropUnboundJoints(tree);
+        analysis->DropUnboundJoints(*tree);
     }
-    if (services.RefreshFittingsFromCatalogue) services.RefreshFittingsFromCatalogue(tree);
-    if (services.RebuildCupboards) services.RebuildCupboards(tree);
+    tree->Notices.TreeRead.Fire(tree);
 }
 
 // ---------------------------------------------------------------- brackets and lookups
@@ -377,7 +375,7 @@ void TInfoFurnitureTree::AddNode(CFurnitureNode *engineNode)
 
 bool TInfoFurnitureTree::AddAnalysedCopy(CFurnitureNode *engineNode, const TAnalysedLeaf &analysis)
 {
-    if (!engineNode || !engineNode->IsChild() || engineNode->GetInfoNode() || !InfoTreeServices().AnalyseNode ||
+    if (!engineNode || !engineNode->IsChild() || engineNode->GetInfoNode() || !Parts.Analysis ||
         !TAnalysedLeaf::AnalysisIsPlain() || IsServiceName(engineNode->GetAbout()->m_Product.name))
         return false;
     auto *node = new TInfoFurnitureNode(this, engineNode->GetKey());
@@ -720,8 +718,7 @@ bool TInfoFurnitureTree::PassesWriteOptions(TInfoFurnitureNode *node, uint32_t o
     // A node without engine node has nothing to bind to when read.
     if (!node->FNode) return false;
     if (options & OnlySelectedObjects) {
-        const auto &heldBy = InfoTreeServices().IsHeldBy;
-        if (!node->IsSelected() && !(heldBy && heldBy(node, 2))) return false;
+        if (!node->IsSelected() && !m_pTree->Notices().HeldBySelection.Fire(*m_pTree, *node->FNode)) return false;
     }
     if (options & OnlySelectedBranches) {
         bool selected = false;
@@ -786,14 +783,14 @@ void TInfoFurnitureTree::ReadNodes(TMemoryCursor *cursor, uint32_t count, uint32
 
 bool TInfoFurnitureTree::TakesPutOffRecords() const
 {
-    return FReadingNodes && FDefersRecords && InfoTreeServices().NameDroppedNodes;
+    return FReadingNodes && FDefersRecords && Notices.ReadNodesLeaving.Count() != 0;
 }
 
 void TInfoFurnitureTree::ReadPutOffRecordsOfKeptNodes()
 {
     if (FPutOff.empty()) return;
     std::vector<TInfoFurnitureNode *> named;
-    InfoTreeServices().NameDroppedNodes(this, named);
+    Notices.ReadNodesLeaving.Fire(this, named);
     const std::unordered_set<TInfoFurnitureNode *> dropped(named.begin(), named.end());
     // A joint read with a side on a node binds to that node's figures before the listeners run.
     std::unordered_set<int32_t> jointSides;
@@ -848,7 +845,7 @@ uint32_t TInfoFurnitureTree::Memory(TMemoryCursor *cursor, int mode, uint32_t op
     const auto forget = qScopeGuard([this] { FPutOff.clear(); });
     // A refused image leaves the tree as it was: what its sub-blocks made on its nodes goes first.
     const auto refuse = [&] {
-        if (const auto &drop = InfoTreeServices().ForgetRefusedNodes) drop(this, read);
+        Notices.ReadRefused.Fire(this, read);
         for (auto it = read.rbegin(); it != read.rend(); ++it) {
             TakeOut(*it);
             try {
@@ -892,8 +889,7 @@ uint32_t TInfoFurnitureTree::Memory(TMemoryCursor *cursor, int mode, uint32_t op
     for (auto it = read.rbegin(); it != read.rend(); ++it)
         if (!destroyed.contains(*it)) OnNodeAdded.Fire(this, *it);
     if (!FReadProblems.isEmpty())
-        if (const auto &show = InfoTreeServices().ShowMessage)
-            show(TranslateText(QStringLiteral("Часть объектов информационного дерева не прочитана:")) + QLatin1Char('\n') +
+        Notices.Telling.Fire(TranslateText(QStringLiteral("Часть объектов информационного дерева не прочитана:")) + QLatin1Char('\n') +
                  FReadProblems.join(QLatin1Char('\n')));
     return result;
 }

@@ -5,6 +5,7 @@
 // groups and ungroups in its own hierarchy and writes itself as the block "TInfoFurnitureTree".
 #include "framework/Events/TDPEvent.h"
 #include "infotree/InfoNode.h"
+#include "infotree/InfoTreeNotices.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -64,8 +65,8 @@ public:
     // tree for the rest of the pass.
     uint64_t WritePass() const { return FWritePass; }
     // A read may put off the records of hidden leaves that carry nothing else (no sub-block, no
-    // master): the nodes named by InfoTreeServices().NameDroppedNodes have theirs read only if
-    // they outlive the after-read listeners, the others once every node is read and linked to
+    // master): the nodes named in Notices.ReadNodesLeaving have theirs read only if they outlive
+    // the TreeRead listeners, the others once every node is read and linked to
     // its group (and so is a named node a stored joint has a side on). Either way a
     // node reads them as it would have where they lie. On by default; off, every record is read
     // in its place.
@@ -146,6 +147,10 @@ public:
     // them themselves).
     uint64_t JointsChange() const { return FJointsChange; }
     void JointsChanged() { ++FJointsChange; }
+
+    // -- what the tree is made with and tells the folders above it (InfoTreeNotices.h)
+    TInfoTreeParts Parts;
+    TInfoTreeNotices Notices;
 
     // -- events
     Events::TPEvent<TInfoFurnitureTree *, TInfoFurnitureNode *> OnNodeAdded;

@@ -27,18 +27,12 @@ void TInfoFurnitureNode::UpdateDependents()
 {
     ReapplyEngineMaterials();
     if (FMaster) FMaster->Update();
-    const auto &services = InfoTreeServices();
-    if (services.UpdateFittingsOnNode) services.UpdateFittingsOnNode(this);
-    if (services.UpdatePatternsOnNode) services.UpdatePatternsOnNode(this);
-    if (services.FollowAnchor) services.FollowAnchor(this);
+    if (FTree) FTree->Notices.NodeChanged.Fire(this, TInfoTreeNotices::ChangedFigures | TInfoTreeNotices::ChangedPlace);
 }
 
 namespace {
-bool UpdateDimensionBase(TInfoFurnitureTree *tree)
-{
-    const auto &services = InfoTreeServices();
-    return services.UpdateDimensionBase ? services.UpdateDimensionBase(tree) : false;
-}
+// What measures the nodes is laid out again; false when nothing is.
+bool NodesPlaced(TInfoFurnitureTree *tree) { return tree->Notices.NodesPlaced.Fire(tree); }
 void Render(TInfoFurnitureTree *tree)
 {
     if (ISceneEngine *engine = tree->GetD3DApp()) engine->RequestRender();
@@ -47,22 +41,20 @@ void Render(TInfoFurnitureTree *tree)
 
 void TInfoFurnitureTree::UpdateJointsAndFittings(bool selectedOnly)
 {
-    const auto &services = InfoTreeServices();
     // Only the nodes the tree itself marked: the scene's selection does not count here.
     for (TInfoFurnitureNode *node : std::vector(Nodes)) {
         if (selectedOnly && !node->FSelected) continue;
-        if (services.AnalyseNodeJoints) services.AnalyseNodeJoints(node);
-        if (services.UpdateFittingsOnNode) services.UpdateFittingsOnNode(node);
-        if (services.FollowAnchor) services.FollowAnchor(node);
+        if (Parts.Analysis) Parts.Analysis->AnalyseJoints(*node);
+        Notices.NodeChanged.Fire(node, TInfoTreeNotices::ChangedPlace);
     }
-    UpdateDimensionBase(this);
+    NodesPlaced(this);
 }
 
 void TInfoFurnitureTree::UpdateDependents(bool selectedOnly)
 {
     for (TInfoFurnitureNode *node : std::vector(Nodes))
         if (!selectedOnly || node->FSelected || node->IsSelected()) node->UpdateDependents();
-    UpdateDimensionBase(this);
+    NodesPlaced(this);
 }
 
 // The nodes' own move hooks do nothing: only the views are drawn again.
@@ -70,17 +62,16 @@ void TInfoFurnitureTree::AfterMove(bool) { Render(this); }
 
 bool TInfoFurnitureTree::UpdateAnchors(bool selectedOnly)
 {
-    const auto &services = InfoTreeServices();
-    if (services.FollowAnchor)
+    if (Notices.NodeChanged.Count() != 0)
         for (TInfoFurnitureNode *node : std::vector(Nodes))
-            if (!selectedOnly || node->FSelected || node->IsSelected()) services.FollowAnchor(node);
-    return UpdateDimensionBase(this);
+            if (!selectedOnly || node->FSelected || node->IsSelected()) Notices.NodeChanged.Fire(node, TInfoTreeNotices::Dragging);
+    return NodesPlaced(this);
 }
 
 bool TInfoFurnitureTree::AfterMoveEnd(bool)
 {
     Render(this);
-    return UpdateDimensionBase(this);
+    return NodesPlaced(this);
 }
 
 void TInfoFurnitureNode::HideSharedEdges()
@@ -102,7 +93,8 @@ namespace {
 // not the one it had before. Without view regimes the roots' regimes are left alone.
 void OverRootsInProductRegime(TInfoFurnitureTree *tree, void (TInfoFurnitureNode::*pass)())
 {
-    const auto &viewRegime = InfoTreeServices().ViewRegime;
+    const IInfoRegimes *regimes = tree->Parts.Regimes;
+    const std::optional<int32_t> viewRegime = regimes ? regimes->ViewRegime(*tree) : std::nullopt;
     for (TInfoFurnitureNode *node : std::vector(tree->GetNodes())) {
         if (node->GetParent()) continue;
         // A stored regime of none of the four (0 none .. 3 product) has nothing prepared: the
@@ -110,7 +102,7 @@ void OverRootsInProductRegime(TInfoFurnitureTree *tree, void (TInfoFurnitureNode
         const bool switchable = viewRegime && static_cast<uint32_t>(node->GetRegime()) <= 3;
         if (switchable) node->SetRegime(3);
         (node->*pass)();
-        if (switchable) node->SetRegime(viewRegime(tree));
+        if (switchable) node->SetRegime(*viewRegime);
     }
 }
 }

@@ -101,8 +101,8 @@ TInfoFigure *NodeFigureAt(TInfoFurnitureNode *node, int32_t index)
 
 int32_t JointClass(TInfoFurnitureNode *node)
 {
-    const auto &lookup = InfoTreeServices().JointClassOfKind;
-    const int32_t value = node && lookup ? lookup(node->GetKind()) : 0;
+    const IInfoCatalogue *catalogue = node ? node->TreeParts().Catalogue : nullptr;
+    const int32_t value = catalogue ? catalogue->JointClassOfKind(node->GetKind()) : 0;
     return value == 0 ? ClassDefault : value;
 }
 

@@ -149,32 +149,40 @@ InfoJoints::TBlockMemoryJoint &JointBlock()
     static InfoJoints::TBlockMemoryJoint block;
     return block;
 }
+
+class TPanelAnalysis : public IInfoAnalysis {
+public:
+    void AnalyseNode(TInfoFurnitureNode &node, bool quick) override { AnalyseNodeParts(&node, quick); }
+    TInfoObj *MakeRecord(TInfoFurnitureNode &node, int part) override { return new TInfoObj(&node, part, TInfoObj::TForRead{}); }
+    void PanelTypeChanged(TInfoFurnitureNode &node, bool entering) override { InfoAnalysis::PanelTypeChanged(&node, entering); }
+    void AnalyseJoints(TInfoFurnitureNode &node) override { InfoJoints::AnalyseNodeJoints(&node); }
+    void DropUnboundJoints(TInfoFurnitureTree &tree) override
+    {
+        if (InfoJoints::RemoveUnboundJoints(&tree)) InfoFurniture::InfoTreeChanged = 1;
+    }
+};
 }
 
-void ConnectPanelAnalysis()
+IInfoAnalysis &PanelAnalysis()
 {
-    TInfoTreeServices &s = InfoTreeServices();
-    s.AnalyseNode = &AnalyseNodeParts;
-    s.CreateInfoObj = [](TInfoFurnitureNode *node, int part) { return new TInfoObj(node, part, TInfoObj::TForRead{}); };
-    s.PanelTypeChanged = &PanelTypeChanged;
-    s.AnalyseNodeJoints = [](TInfoFurnitureNode *node) { InfoJoints::AnalyseNodeJoints(node); };
-    s.AnalyseChangedObjectJoints = [](TInfoFurnitureNode *node) { InfoJoints::AnalyseNodeJoints(node); };
-    s.DropUnboundJoints = [](TInfoFurnitureTree *tree) {
-        if (InfoJoints::RemoveUnboundJoints(tree)) InfoFurniture::InfoTreeChanged = 1;
-    };
+    static TPanelAnalysis analysis;
+    return analysis;
+}
+
+void RegisterJoints()
+{
     TInfoFurnitureNode::RegisterSubBlock(&JointBlock());
     TInfoFurnitureNode::AddDestroyHandler(&InfoJoints::DeleteNodeJoints);
 }
 
+void ConnectPanelAnalysis(TInfoFurnitureTree &tree)
+{
+    tree.Parts.Analysis = &PanelAnalysis();
+    RegisterJoints();
+}
+
 void DisconnectPanelAnalysis()
 {
-    TInfoTreeServices &s = InfoTreeServices();
-    s.AnalyseNode = nullptr;
-    s.CreateInfoObj = nullptr;
-    s.PanelTypeChanged = nullptr;
-    s.AnalyseNodeJoints = nullptr;
-    s.DropUnboundJoints = nullptr;
-    s.AnalyseChangedObjectJoints = nullptr;
     TInfoFurnitureNode::UnregisterSubBlock(&JointBlock());
     TInfoFurnitureNode::RemoveDestroyHandler(&InfoJoints::DeleteNodeJoints);
 }

@@ -3,13 +3,19 @@
 // sorting of a leaf's planes into main and edge faces (panels), and the joints.
 #include "geometry/D3DMath.h"
 
+class IInfoAnalysis;
 class TInfoFurnitureNode;
+class TInfoFurnitureTree;
 
 namespace InfoAnalysis {
-// Fills the information tree's hooks with the panel analysis and registers the joints' node
-// sub-block; Disconnect empties them again.
-void ConnectPanelAnalysis();
+// The panel analysis; it keeps nothing of its own, so every tree may share it.
+IInfoAnalysis &PanelAnalysis();
+// The joints' node sub-block and their destroy handler, for every tree (a sub-block's place among
+// the registered ones is its place in the node blocks written); Disconnect takes them away again.
+void RegisterJoints();
 void DisconnectPanelAnalysis();
+// The tree analyses with the panel analysis; the joints are registered when they are not yet.
+void ConnectPanelAnalysis(TInfoFurnitureTree &tree);
 // One record per mesh part, record i analysing part i; objects of 1000 faces or more (and a
 // quick analysis) get records without planes.
 void AnalyseNodeParts(TInfoFurnitureNode *node, bool quick);

@@ -1,6 +1,12 @@
 #include "mainwindow/ProjectDocument.h"
 
+#include "cupboard/Interior/Interior.h"
+#include "cupboard/TCupboard.h"
 #include "editing/LightShkaf.h"
+#include "fittings/MasterFurniture.h"
+#include "fittings/PatternFurniture.h"
+#include "infotree/InfoNode.h"
+#include "objects/Anchors.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "engine/NodeMaterials.h"
@@ -10,6 +16,7 @@
 #include "framework/Translate.h"
 #include "infotree/InfoRegistry.h"
 #include "infotree/PanelAnalysis.h"
+#include "mainwindow/DocumentInfoTree.h"
 #include "mainwindow/VisibilityFlags.h"
 #include "regimes/NodeRegime.h"
 #include "regimes/ViewRegime.h"
@@ -56,14 +63,67 @@ private:
 };
 }
 
-TProjectDocument::TProjectDocument(CMyD3DApp &app, CFurnitureTree &tree, const std::array<CCamera *, 4> &cameras)
-    : FApp(app), FTree(tree), FCameras(cameras)
+TProjectDocument::TProjectDocument(CMyD3DApp &app, const std::array<CCamera *, 4> &cameras)
+    : FApp(app), FOwnedTree(std::make_unique<CFurnitureTree>(&app)), FTree(*FOwnedTree), FCameras(cameras)
 {
     Order.Clear();
     WireOwners();
+    // Lamps travel with their markers' node images (undo, the planner's buffers) and light first.
+    KeepLink(InstallLampHooks(&app, &FTree));
 }
 
-TProjectDocument::~TProjectDocument() { DropLamps(); }
+TProjectDocument::~TProjectDocument()
+{
+    DropLamps();
+    FAnchors.reset();
+    // The fittings and patterns of this document go before its scene.
+    if (TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(&FTree)) {
+        for (TAPatternFurniture *p : std::vector(TAPatternFurniture::Patterns()))
+            if (p->FTree == info) delete p;
+        for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters()))
+            if (m->FTree == info) {
+                m->ForgetNode();
+                delete m;
+            }
+    }
+    FLinks.clear();
+    // A living cabinet holds nodes of the information tree: it goes before them.
+    TCupboard::DeleteCupboardsOfTree(&FTree);
+    InfoFurniture::DeleteInfoTree(&FTree);
+    FOwnedTree.reset();
+}
+
+TInfoFurnitureTree *TProjectDocument::ConnectInformation()
+{
+    TInfoFurnitureTree *info = InfoFurniture::CreateInfoTree(&FTree);
+    if (info)
+        for (Events::TLink &link : JoinDocumentInfoTree(*info)) KeepLink(std::move(link));
+    return info;
+}
+
+void TProjectDocument::ConnectCabinets()
+{
+    for (Events::TLink &link : Cupboard::ConnectCupboards(&FTree)) KeepLink(std::move(link));
+}
+
+void TProjectDocument::ConnectFittings()
+{
+    TMasterFurniture::RegisterBlocks();
+    for (Events::TLink &link : TMasterFurniture::ListenTo(FTree)) KeepLink(std::move(link));
+    // A node the tree placed itself (an opened door shown closed for a write) takes its fittings.
+    KeepLink(FTree.Notices().NodePlaced.Subscribe([](CFurnitureTree &, CFurnitureNode &node) {
+        if (TInfoFurnitureNode *info = node.GetInfoNode()) TMasterFurniture::UpdateOnNode(info, true);
+    }));
+}
+
+Objects::TAnchorsInfo &TProjectDocument::ConnectAnchors()
+{
+    if (!FAnchors) {
+        FAnchors = std::make_unique<Objects::TAnchorsInfo>(&FTree);
+        FAnchors->Connect();
+    }
+    return *FAnchors;
+}
 
 void TProjectDocument::DropLamps()
 {

@@ -1,6 +1,8 @@
 #pragma once
-// The parts of the open document that travel in the project file, wired to the container: the
-// scene tree (OBJECTS), the view cameras (GLOCAME), the project options (PROJOPT: view layout,
+// The open document: the owner of its model (the scene tree, the information tree over it, the
+// anchorings, and the links of everything that listens to the tree, each connected where its
+// subsystem is wired) and of the parts that travel in the project file, wired to the
+// container: the scene tree (OBJECTS), the view cameras (GLOCAME), the project options (PROJOPT: view layout,
 // captions, render modes, room size), the visibility flags (VISIBLE), the order information
 // (SALONIN), the program settings (SETTING), the project's render materials (MATERLS), the
 // preview picture (PREVIEW) and the drafts (DRAFTS). Parts of later subsystems plug in through
@@ -12,20 +14,40 @@
 #include "project/ProjectPayloads.h"
 #include "raytracer/RenderEnvironment.h"
 
+#include "framework/Events/TDPEvent.h"
+
 #include <array>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class CCamera;
 class CMyD3DApp;
 class CFurnitureTree;
+class TInfoFurnitureTree;
+namespace Objects { class TAnchorsInfo; }
 
 class TProjectDocument {
 public:
-    TProjectDocument(CMyD3DApp &app, CFurnitureTree &tree, const std::array<CCamera *, 4> &cameras);
+    // The scene tree is made over the application's engine; the lamps chunk of its images is
+    // the lamps'.
+    TProjectDocument(CMyD3DApp &app, const std::array<CCamera *, 4> &cameras);
     TProjectDocument(const TProjectDocument &) = delete;
-    // The lamps of the document's scene go with it.
+    // The model goes with the document: the lamps, anchorings, fittings and cabinets of its
+    // scene, then the information tree, then the scene tree.
     ~TProjectDocument();
     TProjectDocument &operator=(const TProjectDocument &) = delete;
+
+    CFurnitureTree &DocumentTree() const { return FTree; }
+    // The model over the tree, connected where the subsystems are wired: the information tree
+    // (made when the process mirrors its scenes), the cabinets, the fittings, the anchorings.
+    TInfoFurnitureTree *ConnectInformation();
+    void ConnectCabinets();
+    void ConnectFittings();
+    Objects::TAnchorsInfo &ConnectAnchors();
+    Objects::TAnchorsInfo *Anchors() const { return FAnchors.get(); }
+    // Keeps a subscription to the tree for as long as the document lives.
+    void KeepLink(Events::TLink link) { FLinks.push_back(std::move(link)); }
 
     Project::TProjectFile File;
     Project::TOrderInfo Order;
@@ -94,7 +116,11 @@ private:
     void WireOwners();
 
     CMyD3DApp &FApp;
+    std::unique_ptr<CFurnitureTree> FOwnedTree;
     CFurnitureTree &FTree;
+    std::unique_ptr<Objects::TAnchorsInfo> FAnchors;
+    // Declared after what its listeners reach, so the links end first.
+    std::vector<Events::TLink> FLinks;
     std::array<CCamera *, 4> FCameras;
     QByteArray FPreview;
     QString FRecoveredFrom;

@@ -1,12 +1,9 @@
 #include "mainwindow/TextureLookup.h"
 
 #include "engine/TextureManager.h"
-#include "scene/SceneServices.h"
 #include "startup/TextureIndex.h"
 
-void InstallTextureIndex(TSceneServices &scene)
+void InstallTextureIndex()
 {
-    const auto find = [](const QString &name) { return TextureIndex().FindTexturePath(name); };
-    TextureManager::SetPathResolver(find);
-    scene.FindTexturePath = find;
+    TextureManager::SetPathResolver([](const QString &name) { return TextureIndex().FindTexturePath(name); });
 }

@@ -12,6 +12,7 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoPayloads.h"
+#include "infotree/InfoTree.h"
 #include "objects/ObjectRows.h"
 #include "objects/ObjectTables.h"
 #include "objects/ProductModel.h"
@@ -62,15 +63,41 @@ bool HeldInSeat(CFurnitureTree *tree, const TAnchorsInfo::TFurnitAnchored &a)
 }
 
 // The node sub-block "TAnchorsInfo", served by the document's anchorings.
+// The sub-block "TAnchorsInfo" of every document's nodes: a node's anchorings are those of the
+// document whose scene tree holds it. Registered while a document's anchorings are connected.
 class TBlockMemoryAnchors : public TInfoNodeSubBlock {
 public:
-    explicit TBlockMemoryAnchors(TAnchorsInfo *owner) : TInfoNodeSubBlock(QStringLiteral("TAnchorsInfo")), Owner(owner) {}
+    TBlockMemoryAnchors() : TInfoNodeSubBlock(QStringLiteral("TAnchorsInfo")) {}
     uint32_t Memory(TMemoryCursor *cursor, int mode, uint32_t options) override
     {
-        if (!Node) return 0;
-        return Owner->MemoryNodeBlock(cursor, mode, options, Node->GetKey());
+        TAnchorsInfo *owner = Node ? OwnerOf(Node->GetTree()) : nullptr;
+        return owner ? owner->MemoryNodeBlock(cursor, mode, options, Node->GetKey()) : 0;
     }
-    TAnchorsInfo *Owner;
+    void Join(TAnchorsInfo *owner)
+    {
+        if (Owners.empty()) TInfoFurnitureNode::RegisterSubBlock(this);
+        Owners.push_back(owner);
+    }
+    void Leave(TAnchorsInfo *owner)
+    {
+        std::erase(Owners, owner);
+        if (Owners.empty()) TInfoFurnitureNode::UnregisterSubBlock(this);
+    }
+    static TBlockMemoryAnchors &Get()
+    {
+        static TBlockMemoryAnchors block;
+        return block;
+    }
+
+private:
+    TAnchorsInfo *OwnerOf(const TInfoFurnitureTree *tree) const
+    {
+        const CFurnitureTree *scene = tree ? tree->SceneTree() : nullptr;
+        for (TAnchorsInfo *owner : Owners)
+            if (owner->Tree() == scene) return owner;
+        return nullptr;
+    }
+    std::vector<TAnchorsInfo *> Owners;
 };
 
 // The smallest stored records: the block header of the name, the key and (anchorings) the
@@ -209,73 +236,48 @@ void TAnchorsInfo::Connect()
 {
     if (FConnected) return;
     FConnected = true;
-    FBlock = std::make_unique<TBlockMemoryAnchors>(this);
-    TInfoFurnitureNode::RegisterSubBlock(FBlock.get());
+    TBlockMemoryAnchors::Get().Join(this);
     // The anchorings of an object go with it; the object's own block brings them back when an
     // undo or redo recreates it. A base that goes leaves its anchorings asleep until it comes
     // back (keys are never reused).
-    FTree->OnNodeDeleted.Connect(new Events::TPEvent<CFurnitureTree *, CFurnitureNode *>::TPrEventFunctor(
-        this, 1, [this](CFurnitureTree *, CFurnitureNode *node) {
-            const int32_t key = node->GetKey();
-            FAnchored.erase(std::remove_if(FAnchored.begin(), FAnchored.end(),
-                                           [key](const auto &a) { return a->AnchoredKey == key; }),
-                            FAnchored.end());
-            // What an anchored object of an older document hid comes back with it gone.
-            ShowHidden(key);
-            if (FHover.Base == node) FHover = {};
-            return false;
-        }));
+    FSceneLinks.push_back(FTree->OnNodeDeleted.Subscribe([this](CFurnitureTree *, CFurnitureNode *node) {
+        const int32_t key = node->GetKey();
+        FAnchored.erase(std::remove_if(FAnchored.begin(), FAnchored.end(),
+                                       [key](const auto &a) { return a->AnchoredKey == key; }),
+                        FAnchored.end());
+        // What an anchored object of an older document hid comes back with it gone.
+        ShowHidden(key);
+        if (FHover.Base == node) FHover = {};
+    }));
     // A write of the selection takes the objects anchored to a selected base along.
-    FHeldBefore = InfoTreeServices().IsHeldBy;
-    InfoTreeServices().IsHeldBy = [this, before = FHeldBefore](TInfoFurnitureNode *info, int mode) {
-        return (before && before(info, mode)) || (info && IsRelatedToSelection(info->GetEngineNode(), uint32_t(mode)));
-    };
+    FSceneLinks.push_back(FTree->Notices().HeldBySelection.SubscribeStopping(
+        [this](CFurnitureTree &, CFurnitureNode &node) { return IsRelatedToSelection(&node, 2); }));
     // Snap guides and binds leave out what may not move by itself; a scaled or mirrored
     // selection rebinds its anchorings.
-    TSceneServices &services = FTree->Services();
-    FCanMoveBefore = services.CanMoveAlone;
-    FScaledBefore = services.SelectionScaled;
-    services.CanMoveAlone = [this, before = FCanMoveBefore](CFurnitureNode *node) {
-        return (!before || before(node)) && (!node || CanMove(node->GetKey()));
-    };
-    services.SelectionScaled = [this, before = FScaledBefore](CFurnitureTree *tree) {
-        if (before) before(tree);
-        RebindSelected();
-    };
+    TSceneNotices &notices = FTree->Notices();
+    FSceneLinks.push_back(notices.MayMoveAlone.SubscribeStopping(
+        [this](CFurnitureTree &, CFurnitureNode &node) { return !CanMove(node.GetKey()); }));
+    FSceneLinks.push_back(notices.SelectionScaled.Subscribe([this](CFurnitureTree &) { RebindSelected(); }));
     // A drag of nothing but anchored objects held in their seats moves nothing: its group
     // records no move from the first step on.
-    FTree->OnBeginMotion.Connect(new Events::TPEvent<CFurnitureTree *>::TPrEventFunctor(this, 1, [this](CFurnitureTree *tree) {
-        if (!UndoRedo::IsKindEnabled(2) || tree->Selection().empty()) return false;
+    FSceneLinks.push_back(FTree->OnBeginMotion.Subscribe([this](CFurnitureTree *tree) {
+        if (!UndoRedo::IsKindEnabled(2) || tree->Selection().empty()) return;
         for (CFurnitureNode *node : tree->Selection()) {
             const TFurnitAnchored *a = FindAnchoring(tree->GetTopLevelNode(node)->GetKey());
-            if (!a || !HeldInSeat(tree, *a)) return false;
+            if (!a || !HeldInSeat(tree, *a)) return;
         }
         UndoRedo::DisableKind(2);
-        return false;
     }));
     // Scene editing tells of every object a move, turn or scale step moved.
-    FTree->OnNodeMoved.Connect(new Events::TPEvent<CFurnitureTree *, CFurnitureNode *>::TPrEventFunctor(
-        this, 1, [this](CFurnitureTree *, CFurnitureNode *node) {
-            FollowAnchor(node);
-            return false;
-        }));
+    FSceneLinks.push_back(FTree->OnNodeMoved.Subscribe([this](CFurnitureTree *, CFurnitureNode *node) { FollowAnchor(node); }));
 }
 
 void TAnchorsInfo::Disconnect()
 {
     if (!FConnected) return;
     FConnected = false;
-    TInfoFurnitureNode::UnregisterSubBlock(FBlock.get());
-    InfoTreeServices().IsHeldBy = FHeldBefore;
-    FTree->Services().CanMoveAlone = FCanMoveBefore;
-    FTree->Services().SelectionScaled = FScaledBefore;
-    Events::TIdentity id;
-    const uint32_t tag = 1;
-    std::memcpy(id.Code.data(), &tag, sizeof tag);
-    id.Object = this;
-    FTree->OnNodeDeleted.Disconnect(id);
-    FTree->OnNodeMoved.Disconnect(id);
-    FTree->OnBeginMotion.Disconnect(id);
+    TBlockMemoryAnchors::Get().Leave(this);
+    FSceneLinks.clear();
 }
 
 // ---------------------------------------------------------------- queries

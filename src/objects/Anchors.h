@@ -3,6 +3,7 @@
 // the catalogue) keeps its place on the base; when the base moves, turns or is scaled, its
 // anchored objects follow. The anchorings of an object are stored in its information node's
 // sub-block "TAnchorsInfo", so the project file and the undo images of the object keep them.
+#include "framework/Events/TDPEvent.h"
 #include "framework/Serialization/MemoryCursor.h"
 #include "framework/UndoRedo/Identified.h"
 #include "geometry/D3DMath.h"
@@ -16,7 +17,6 @@
 class CFurnitureTree;
 class CFurnitureNode;
 class CMyD3DApp;
-class TInfoNodeSubBlock;
 class TInfoFurnitureNode;
 
 namespace Objects {
@@ -157,7 +157,6 @@ private:
     CFurnitureTree *FTree;
     std::vector<std::unique_ptr<TFurnitAnchored>> FAnchored;
     std::vector<THidden> FHidden;
-    std::unique_ptr<TInfoNodeSubBlock> FBlock;
     bool FConnected = false;
     TDBRowObjectProduct *FProduct = nullptr;
     TDBTableAnchors *FRows = nullptr;
@@ -167,9 +166,8 @@ private:
     int FReslotIndex = -1;
     TDBTableAnchors *FRowsForReslot = nullptr;
     TSlotHit FReslot;
-    std::function<bool(TInfoFurnitureNode *, int)> FHeldBefore;
-    std::function<bool(CFurnitureNode *)> FCanMoveBefore;
-    std::function<void(CFurnitureTree *)> FScaledBefore;
+    // The subscriptions to the tree's events and notices.
+    std::vector<Events::TLink> FSceneLinks;
 };
 
 // Whether the line through `origin` along `direction` crosses the box lo..hi placed by `frame`.

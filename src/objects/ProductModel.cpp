@@ -147,7 +147,7 @@ namespace {
 // Only where the regimes joined the information trees do nodes have regimes to take.
 void BringToViewRegime(TInfoFurnitureNode *info)
 {
-    if (info && InfoTreeServices().CreateNodeRegime) Regime::GetNodeRegime(info, true);
+    if (info && info->TreeParts().Regimes) Regime::GetNodeRegime(info, true);
 }
 }
 

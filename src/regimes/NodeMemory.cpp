@@ -59,7 +59,7 @@ uint32_t TINodeMemory::Memory(TMemoryCursor *cursor, int mode, int32_t options, 
     }
     const uint32_t stored = options == 0 ? uint32_t(-1) : uint32_t(options);
     const int before = FTree->Count();
-    const auto &lamps = FTree->Services().MemoryLights;
+    ISceneChunkOwner *lamps = FTree->ChunkOwner(LightSourcesChunk);
     const uint32_t count = MemoryBlock(cursor, mode, stored, "TINodeMemory", Version, [&](TInfoMemory &m) {
         if (m.Version() >= 3) {
             uint8_t reserved = 0;
@@ -76,18 +76,18 @@ uint32_t TINodeMemory::Memory(TMemoryCursor *cursor, int mode, int32_t options, 
             FNode = FTree->GetNodeAt(0);
         }
         if (m.Version() >= 1) {
-            const int32_t size = reading ? 0 : lamps ? int32_t(lamps(FTree, nullptr, MEMORY_COUNT, true)) : 4;
+            const int32_t size = reading ? 0 : lamps ? int32_t(lamps->MemoryChunk(*FTree, nullptr, MEMORY_COUNT, 1)) : 4;
             Image(m, size,
                   [&](TMemoryCursor &c) {
                       if (lamps) {
-                          lamps(FTree, &c, MEMORY_WRITE, true);
+                          lamps->MemoryChunk(*FTree, &c, MEMORY_WRITE, 1);
                       } else {
                           const int32_t none = 0;
                           c.Put(&none, 4);
                       }
                   },
                   [&](TMemoryCursor &c) {
-                      if (lamps) lamps(FTree, &c, MEMORY_READ, true);
+                      if (lamps) lamps->MemoryChunk(*FTree, &c, MEMORY_READ, 1);
                   });
         }
         if (m.Version() >= 2) {

@@ -2,9 +2,9 @@
 // "TINodeMemory": one node of a scene tree with everything that hangs on it (its objects, the
 // lamps bound to them, their information nodes) as one self-contained named block, the stored
 // form of a catalogue 3D model. Each of the three images is preceded by its size and read
-// within it. The lamps come through the tree's own lamp hook (`TSceneServices::MemoryLights`,
-// set by the lamps' owner); a tree without it writes an empty lamp image and passes a stored
-// one over.
+// within it. The lamps come through the owner of the tree's light sources chunk
+// (`CFurnitureTree::ChunkOwner`); a tree without one writes an empty lamp image and passes a
+// stored one over.
 #include "framework/Serialization/MemoryCursor.h"
 #include "regimes/NodeContour.h"
 

@@ -179,11 +179,13 @@ void DropNodesReadSince(CFurnitureTree *scene, int before)
     while (scene->Count() > before) scene->RemoveWithInfoAndMeshes(scene->GetNodeAt(0)->GetKey());
 }
 
-void ReportDamagedProduct(TInfoFurnitureNode *node)
+// Told through the product's tree; the product is analysed again unless only its fittings were
+// damaged.
+void ReportDamagedProduct(TInfoFurnitureNode *product, bool analyse = true)
 {
     const QString text = TranslateText(QStringLiteral("Объект неисправен.Будет предпринята попытка восстановления."));
-    if (InfoTreeServices().ShowMessage) InfoTreeServices().ShowMessage(text);
-    if (node) node->Analyse(false);
+    if (TInfoTreeNotices *notices = product ? product->TreeNotices() : nullptr) notices->Telling.Fire(text);
+    if (product && analyse) product->Analyse(false);
     InfoTreeChanged = 1;
 }
 }
@@ -253,13 +255,13 @@ void TInfoNodeRegime3DPlaner::Simplify()
     std::vector<TInfoFurnitureNode *> nodes, fittingNodes;
     FNode->CollectNodes(nodes, 0, true, true);
     std::vector<uint64_t> released;
-    const auto &services = InfoTreeServices();
-    const std::vector<TProductFitting> fittings =
-        services.ShowFittingsOnProduct ? services.ShowFittingsOnProduct(FNode) : std::vector<TProductFitting>{};
-    for (const TProductFitting &f : fittings) {
+    TInfoTreeNotices *notices = FNode->TreeNotices();
+    std::vector<TBoundObject> fittings;
+    if (notices) notices->ShowBoundObjects.Fire(FNode, fittings);
+    for (const TBoundObject &f : fittings) {
         if (BecomesPart(f.Kind)) {
             AddSubtree(f.Node, nodes);
-            if (services.RebindFitting) services.RebindFitting(f.Id);
+            notices->RebindObject.Fire(f.Id);
             released.push_back(f.Id);
         } else if (f.Node && std::find(nodes.begin(), nodes.end(), f.Node) == nodes.end()) {
             // A fitting whose object was grouped into the product stays a part of it.
@@ -315,8 +317,8 @@ void TInfoNodeRegime3DPlaner::Simplify()
         FSizeRestore = int32_t(size);
     }
     // The fittings that became parts go; their blocks in the restore buffer bring them back.
-    if (services.ReleaseFitting)
-        for (uint64_t id : released) services.ReleaseFitting(id);
+    if (notices)
+        for (uint64_t id : released) notices->ReleaseObject.Fire(id);
     // Planning needs no joints; the restore buffer keeps them.
     for (TSNodeData &d : FNodesData) {
         if (d.IsFitting || !d.Node) continue;
@@ -394,7 +396,7 @@ void TInfoNodeRegime3DPlaner::RestoreGroup()
                     // A damaged fittings image: the product itself is whole again, the fittings
                     // not read are named as a damage and nothing half-read stays.
                     DropNodesReadSince(scene, before);
-                    ReportDamagedProduct(nullptr);
+                    ReportDamagedProduct(FNode, false);
                     break;
                 }
                 CFurnitureNode *top = scene->FindNodeByKey(d.Key);
@@ -463,11 +465,12 @@ uint32_t TInfoNodeRegime3DPlaner::GetWorkCount()
     std::vector<TInfoFurnitureNode *> nodes;
     FNode->CollectNodes(nodes, 0, true, true);
     uint32_t others = 0;
-    if (const auto &show = InfoTreeServices().ShowFittingsOnProduct)
-        for (const TProductFitting &f : show(FNode)) {
-            if (f.Kind & 0x2) AddSubtree(f.Node, nodes);
-            else ++others;
-        }
+    std::vector<TBoundObject> fittings;
+    if (TInfoTreeNotices *notices = FNode->TreeNotices()) notices->ShowBoundObjects.Fire(FNode, fittings);
+    for (const TBoundObject &f : fittings) {
+        if (f.Kind & 0x2) AddSubtree(f.Node, nodes);
+        else ++others;
+    }
     return static_cast<uint32_t>(nodes.size()) + others;
 }
 
@@ -851,16 +854,26 @@ public:
                            [&](TInfoMemory &m) { m.Add(regime->Memory(m.Cursor(), m.Mode(), options)); });
     }
 };
+
+// The regime objects of this library, and the view's regime of the tree's engine.
+class TInfoTreeRegimes : public IInfoRegimes {
+public:
+    ::TInfoNodeRegime *MakeRegime(TInfoFurnitureNode &node) const override { return new TInfoNodeRegime(&node, false); }
+    std::optional<int32_t> ViewRegime(TInfoFurnitureTree &tree) const override
+    {
+        return static_cast<int32_t>(Regime::GetRegime(tree.GetD3DApp())->GetRegime());
+    }
+};
+}
+
+const IInfoRegimes &InfoTreeRegimes()
+{
+    static const TInfoTreeRegimes regimes;
+    return regimes;
 }
 
 void InstallNodeRegimes()
 {
-    InfoTreeServices().CreateNodeRegime = [](TInfoFurnitureNode *node) -> ::TInfoNodeRegime * {
-        return new TInfoNodeRegime(node, false);
-    };
-    InfoTreeServices().ViewRegime = [](TInfoFurnitureTree *tree) {
-        return static_cast<int32_t>(Regime::GetRegime(tree->GetD3DApp())->GetRegime());
-    };
     static TBlockMemoryRegime block;
     TInfoFurnitureNode::RegisterSubBlock(&block);
 }

@@ -6,6 +6,7 @@
 // prepared and lets the new regime's kind prepare the node's data.
 #include "framework/Serialization/MemoryCursor.h"
 #include "infotree/InfoPayloads.h"
+#include "infotree/InfoTreeNotices.h"
 #include "regimes/SwapFile.h"
 
 #include <QByteArray>
@@ -178,7 +179,10 @@ private:
     std::vector<TInfoFurnitureNode *> FNodes;
 };
 
-// Plugs the regime objects into the information tree: the node factory and the sub-block.
+// The regime objects as information trees make them, and the view regimes they ask (a tree's
+// `Parts.Regimes`).
+const IInfoRegimes &InfoTreeRegimes();
+// Registers the regime objects' node sub-block (for every tree).
 void InstallNodeRegimes();
 
 }

@@ -43,7 +43,7 @@ bool TCBindsFurnitureTree::Takes(CFurnitureNode *node) const
     if (TInfoFurnitureNode *info = GetInfoNode(node)) {
         if (!info->IsVisible() || !info->IsStandalone()) return false;
     }
-    if (const auto &canMove = FTree->Services().CanMoveAlone; canMove && !canMove(node)) return false;
+    if (!FTree->MayMoveAlone(node)) return false;
     CFurnitureAbout *about = node->GetAbout();
     const QString &name = about ? about->m_Product.name : QString();
     if (name.startsWith(QLatin1Char('\n')) || name.startsWith(QLatin1Char('\r'))) return false;

@@ -44,6 +44,23 @@ std::vector<TRenderVertex> GroupVertices(CD3DMesh &mesh, int32_t group)
 }
 
 CFurnitureTree *SceneOf(TInfoFurnitureNode *node) { return node->GetTree() ? node->GetTree()->SceneTree() : nullptr; }
+
+class TInfoTreeRenderMeshes : public IInfoRenderMeshes {
+public:
+    std::optional<std::vector<TRenderVertex>> GroupVertices(TInfoFurnitureNode &node, int32_t group) const override
+    {
+        _COMPLEXMESH *entry = EntryOf(&node);
+        CD3DMesh *mesh = entry ? entry->GetMesh() : nullptr;
+        if (!mesh) return std::nullopt;
+        return Regime::GroupVertices(*mesh, group);
+    }
+};
+}
+
+const IInfoRenderMeshes &InfoTreeRenderMeshes()
+{
+    static const TInfoTreeRenderMeshes meshes;
+    return meshes;
 }
 
 void ConnectSlotEngine()
@@ -84,12 +101,6 @@ void ConnectSlotEngine()
         if (kind) entry->App->SetTextureMappingAxes(entry, index, uint16_t(*kind), u, v);
         entry->App->MapTexture(entry, index);
     };
-    InfoTreeServices().RenderGroupVertices = [](TInfoFurnitureNode *node, int32_t group) -> std::optional<std::vector<TRenderVertex>> {
-        _COMPLEXMESH *entry = EntryOf(node);
-        CD3DMesh *mesh = entry ? entry->GetMesh() : nullptr;
-        if (!mesh) return std::nullopt;
-        return GroupVertices(*mesh, group);
-    };
 }
 
 void DisconnectSlotEngine()
@@ -101,7 +112,6 @@ void DisconnectSlotEngine()
     s.GetTextureState = {};
     s.SetTextureState = {};
     s.MapTexture = {};
-    InfoTreeServices().RenderGroupVertices = {};
 }
 
 }

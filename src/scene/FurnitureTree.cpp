@@ -37,12 +37,6 @@ CRootNode *FindParentIn(CFurnitureNode *first, const CFurnitureNode *node)
     }
     return nullptr;
 }
-
-bool InfoVisible(const TSceneServices &services, TInfoFurnitureNode *info)
-{
-    const auto &hook = services.IsInfoVisible;
-    return !info || !hook || hook(info);
-}
 }
 
 CFurnitureTree::CFurnitureTree(ISceneEngine *engine) : m_uID(UndoRedo::NextIdentifier()), m_pEngine(engine)
@@ -58,7 +52,7 @@ CFurnitureTree::~CFurnitureTree()
     m_Edit.Animation.reset();  // its steps reach into this tree
     DeleteAll();
     gTrees.erase(std::remove(gTrees.begin(), gTrees.end(), this), gTrees.end());
-    if (m_Services.DeleteInfoTree) m_Services.DeleteInfoTree(this);
+    if (m_pInformation) m_pInformation->TreeGoing(*this);
     // Nobody may reach a destroyed tree through the process-wide pointer.
     if (gCurrentTree == this) gCurrentTree = nullptr;
     BeginDestruction();
@@ -73,6 +67,29 @@ CFurnitureTree *CFurnitureTree::FindTreeById(uint64_t id)
     return nullptr;
 }
 const std::vector<CFurnitureTree *> &CFurnitureTree::Trees() { return gTrees; }
+
+Events::TLink CFurnitureTree::OwnChunk(std::string name, std::unique_ptr<ISceneChunkOwner> owner)
+{
+    ISceneChunkOwner *held = owner.get();
+    const auto same = [&](const auto &entry) { return entry.first == name; };
+    if (const auto it = std::find_if(m_ChunkOwners.begin(), m_ChunkOwners.end(), same); it != m_ChunkOwners.end())
+        it->second = std::move(owner);
+    else
+        m_ChunkOwners.emplace_back(name, std::move(owner));
+    // The link ends this owner only: a later owner of the name stays.
+    return Events::TLink(
+        [this, held] {
+            std::erase_if(m_ChunkOwners, [held](const auto &entry) { return entry.second.get() == held; });
+        },
+        m_Alive);
+}
+
+ISceneChunkOwner *CFurnitureTree::ChunkOwner(std::string_view name) const
+{
+    for (const auto &[owned, owner] : m_ChunkOwners)
+        if (owned == name) return owner.get();
+    return nullptr;
+}
 
 void CFurnitureTree::BeginMotionHandler(CFurnitureTree *)
 {
@@ -187,29 +204,54 @@ void CFurnitureTree::CancelPendingInsert()
     DeleteNode(pending);
 }
 
-void CFurnitureTree::DeleteNode(CFurnitureNode *node)
+CFurnitureNode *CFurnitureTree::TopNodeByKey(int32_t key) const
 {
-    // Only a top-level node is deleted. A top-level node lies in no other's subtree, so the top
-    // chain alone answers, without walking every earlier object (a dissolve deletes many boards).
+    // A top-level node lies in no other's subtree, so the top chain alone answers, without
+    // walking every earlier object (a dissolve deletes many boards).
+    CFurnitureNode *top = m_pFirst;
+    while (top && top->GetKey() != key) top = top->GetNext();
+    return top;
+}
+
+void CFurnitureTree::DeleteNode(CFurnitureNode *node, bool recorded)
+{
+    // Only a top-level node is deleted.
     CFurnitureNode *top = m_pFirst;
     while (top && top != node) top = top->GetNext();
     if (!node || !top) return;
     if (m_pControler) m_pControler->RemoveFromSelection(node->GetAbout());
-    AddUndoNodeDestroyed(3, node, WholeNode);
-    ForgetStoredStates(node);
-    const int32_t key = node->GetKey();
-    auto &services = m_Services;
-    if (services.DeleteCupboardsWithNode) services.DeleteCupboardsWithNode(this, key);
-    RemoveWithInfoAndMeshes(key);
-    if (services.UpdateObjectList) services.UpdateObjectList(this);
+    RemoveTopNodes({node->GetKey()}, recorded);
+}
+
+void CFurnitureTree::RemoveTopNodes(const std::vector<int32_t> &keys, bool recorded)
+{
+    // Every named node's undo step is made while all it depends on still stands.
+    std::vector<int32_t> named;
+    for (int32_t key : keys) {
+        CFurnitureNode *node = TopNodeByKey(key);
+        if (!node) continue;
+        named.push_back(key);
+        if (recorded) AddUndoNodeDestroyed(3, node, WholeNode);
+        ForgetStoredStates(node);
+    }
+    TRemoval removal(named);
+    // The listeners name what goes with the nodes, round by round, until nothing more comes.
+    for (std::size_t told = 0; told < removal.Keys().size();) {
+        const std::vector<int32_t> round(removal.Keys().begin() + static_cast<std::ptrdiff_t>(told), removal.Keys().end());
+        told = removal.Keys().size();
+        m_Notices.NodesRemoving.Fire(*this, round, removal);
+    }
+    for (int32_t key : removal.Keys())
+        if (TopNodeByKey(key)) RemoveWithInfoAndMeshes(key);
+    m_Notices.NodesRemoved.Fire(*this, removal.Keys());
 }
 
 void CFurnitureTree::RemoveWithInfoAndMeshes(int32_t key)
 {
-    // The cabinets may have taken the node away already.
+    // What went with an earlier node of the removal is no longer there.
     CFurnitureNode *node = FindNodeByKey(key);
     if (!node) return;
-    if (const auto &remove = m_Services.RemoveInfoNode) remove(this, key, true);
+    if (m_pInformation) m_pInformation->NodeLeaving(*this, key, true);
     ReleaseMeshes({node});
     Remove(node, true);
 }
@@ -220,23 +262,13 @@ void CFurnitureTree::DeleteSelected()
     std::vector<int32_t> keys;
     for (int i = 0; i < Count(); ++i)
         if (IsSelectedAt(i)) keys.push_back(GetNodeAt(i)->GetKey());
-    auto &services = m_Services;
-    for (int32_t key : keys) {
-        CFurnitureNode *node = FindNodeByKey(key);
-        if (!node) continue;
-        AddUndoNodeDestroyed(3, node, WholeNode);
-        ForgetStoredStates(node);
-        if (services.DeleteCupboardsWithNode) services.DeleteCupboardsWithNode(this, key);
-        RemoveWithInfoAndMeshes(key);
-    }
-    if (services.UpdateObjectList) services.UpdateObjectList(this);
+    RemoveTopNodes(keys, true);
 }
 
 void CFurnitureTree::DeleteAll()
 {
-    auto &services = m_Services;
-    if (services.DeleteCupboardsOfTree) services.DeleteCupboardsOfTree(this);
-    if (services.ClearInfoTree) services.ClearInfoTree(this);
+    m_Notices.TreeClearing.Fire(*this);
+    if (m_pInformation) m_pInformation->TreeEmptying(*this);
     // The controller lets go of the selection while its objects still exist: letting go
     // writes the pending placement back into them.
     if (m_pControler) m_pControler->Select(nullptr);
@@ -247,7 +279,7 @@ void CFurnitureTree::DeleteAll()
         // A run's meshes go just before its nodes, in one call each run.
         ClearInRuns([this](const std::vector<CFurnitureNode *> &run) { ReleaseMeshes(run); });
     }
-    if (services.UpdateObjectList) services.UpdateObjectList(this);
+    m_Notices.TreeCleared.Fire(*this);
 }
 
 // ---------------------------------------------------------------- node geometry
@@ -307,7 +339,7 @@ void CFurnitureTree::UpdateNodeBounds(CFurnitureNode *node)
     }
     // A node without an information node counts as visible (trees without an information tree).
     CFurnitureNode *first = node->GetChild();
-    while (first && !InfoVisible(m_Services, first->GetInfoNode())) first = first->GetNext();
+    while (first && !IsNodeShown(first)) first = first->GetNext();
     if (!first) return;
     UpdateNodeBounds(first);
     CFurnitureAbout *firstAbout = first->GetAbout();
@@ -321,7 +353,7 @@ void CFurnitureTree::UpdateNodeBounds(CFurnitureNode *node)
     scratch->m_vPivot = {(lo.x + hi.x) / 2, lo.y, (lo.z + hi.z) / 2};
     for (CFurnitureNode *sibling = first->GetNext(); sibling; sibling = sibling->GetNext()) {
         UpdateNodeBounds(sibling);
-        if (!m_pEngine || InfoVisible(m_Services, sibling->GetInfoNode()))
+        if (!m_pEngine || IsNodeShown(sibling))
             scratch = CFurnitureAbout::Combine(*scratch, *sibling->GetAbout());
     }
     about->m_vMin = scratch->m_vMin;
@@ -412,8 +444,7 @@ void FlipEngineNodeFaces(CFurnitureTree *, CFurnitureNode *node)
 CRootNode *CFurnitureTree::Group()
 {
     if (m_pControler) m_pControler->Select(nullptr);
-    auto &services = m_Services;
-    if (services.RefusesGrouping && services.RefusesGrouping(this)) return nullptr;
+    if (m_Notices.MayGroup.Fire(*this)) return nullptr;
     OnBeforeGroup.Fire(this);
     CRootNode *group = CHierarchyTree::Group();
     if (!group) return nullptr;
@@ -436,10 +467,9 @@ CRootNode *CFurnitureTree::Group()
     }
     ColourLeaves(group, about->m_vColour, false);
     about->m_Product.name = NextFreeName();
-    if (m_NoMeshNodes.empty() && services.UpdateObjectList) services.UpdateObjectList(this);
-    if (services.AnalyseInfoNode) services.AnalyseInfoNode(this, group->GetKey());
+    if (m_pInformation) m_pInformation->NodeArrived(*this, group->GetKey());
     AddUndoNodeCreated(4, group, 3);
-    if (group->GetInfoNode() && services.AnalyseNodeJoints) services.AnalyseNodeJoints(group->GetInfoNode());
+    if (group->GetInfoNode() && m_pInformation) m_pInformation->NodeRegrouped(group->GetInfoNode());
     OnGroup.Fire(this, group);
     return group;
 }
@@ -447,26 +477,22 @@ CRootNode *CFurnitureTree::Group()
 void CFurnitureTree::Ungroup()
 {
     if (m_pControler) m_pControler->Select(nullptr);
-    auto &services = m_Services;
-    if (services.RefusesUngrouping && services.RefusesUngrouping(this)) return;
+    if (m_Notices.MayUngroup.Fire(*this)) return;
     std::vector<CRootNode *> groups;
     for (CFurnitureNode *node : Selection())
         if (!node->IsChild()) groups.push_back(static_cast<CRootNode *>(node));
     // Every group is checked before any changes, so a refusal leaves the tree untouched.
     for (CRootNode *group : groups) {
         if (!group->GetAbout()->m_Product.article.isEmpty()) {
-            if (services.ShowMessage)
-                services.ShowMessage(TranslateText(QStringLiteral("Невозможно разгруппировать объект каталога")));
+            TellUser(TranslateText(QStringLiteral("Невозможно разгруппировать объект каталога")));
             return;
         }
     }
     OnBeforeUngroup.Fire(this);
-    if (services.ReleaseVarLengthMaster)
-        for (CFurnitureNode *node : Selection())
-            if (node->GetInfoNode()) services.ReleaseVarLengthMaster(node->GetInfoNode());
+    m_Notices.GroupsDissolving.Fire(*this);
     for (CRootNode *group : groups) {
         AddUndoNodeDestroyed(5, group, 5);
-        if (services.RemoveInfoNode) services.RemoveInfoNode(this, group->GetKey(), false);
+        if (m_pInformation) m_pInformation->NodeLeaving(*this, group->GetKey(), false);
         CFurnitureAbout *groupAbout = group->GetAbout();
         groupAbout->UpdateMatrix();
         const D3DMATRIX m = groupAbout->m_mLocal;
@@ -476,12 +502,11 @@ void CFurnitureTree::Ungroup()
             ApplyMatrixToAbout(m, about);
             about->UpdateMatrix();
             ColourLeaves(child, about->m_vColour, false);
-            if (child->GetInfoNode() && services.AnalyseNodeJoints) services.AnalyseNodeJoints(child->GetInfoNode());
+            if (child->GetInfoNode() && m_pInformation) m_pInformation->NodeRegrouped(child->GetInfoNode());
         }
     }
     CHierarchyTree::Ungroup();
     ClearSelectionDesc();
-    if (m_NoMeshNodes.empty() && services.UpdateObjectList) services.UpdateObjectList(this);
     OnUngroup.Fire(this);
 }
 

@@ -7,6 +7,8 @@
 #include "scene/HierarchyTree.h"
 #include "scene/NodeOrder.h"
 #include "scene/SceneBinds.h"
+#include "scene/SceneHost.h"
+#include "scene/SceneNotices.h"
 #include "scene/SceneServices.h"
 
 #include <QString>
@@ -16,6 +18,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -76,9 +80,60 @@ public:
     void SetMode(int mode, bool on) { m_Modes[mode] = on; }
     bool NoEngineMeshes() const { return GetMode(ModeNoEngineMeshes); }
     ISelectionController *Controller() const { return m_pControler; }
-    // The hooks of the neighbouring subsystems that serve this tree (empty until they connect).
-    TSceneServices &Services() { return m_Services; }
-    const TSceneServices &Services() const { return m_Services; }
+    // What the tree tells its listeners.
+    TSceneNotices &Notices() { return m_Notices; }
+    // The information beside the nodes and the window that shows the tree (none until they
+    // connect; neither is owned).
+    ISceneInformation *Information() const { return m_pInformation; }
+    void SetInformation(ISceneInformation *information) { m_pInformation = information; }
+    ISceneHost *SceneHost() const { return m_pHost; }
+    void SetSceneHost(ISceneHost *host) { m_pHost = host; }
+    // The owner of a named chunk of the tree's images, held as long as the link returned (a
+    // later owner of the same name takes over); a chunk without one has its empty form.
+    [[nodiscard]] Events::TLink OwnChunk(std::string name, std::unique_ptr<ISceneChunkOwner> owner);
+    ISceneChunkOwner *ChunkOwner(std::string_view name) const;
+    // How a node's information shows it: without information it is shown, standalone, no group.
+    bool IsNodeShown(const CFurnitureNode *node) const
+    {
+        TInfoFurnitureNode *info = node->GetInfoNode();
+        return !info || !m_pInformation || m_pInformation->ShowsNode(info);
+    }
+    bool IsNodeStandalone(const CFurnitureNode *node) const
+    {
+        TInfoFurnitureNode *info = node->GetInfoNode();
+        return !info || !m_pInformation || m_pInformation->IsStandaloneNode(info);
+    }
+    bool IsInformationGroup(const CFurnitureNode *node) const
+    {
+        TInfoFurnitureNode *info = node->GetInfoNode();
+        return info && m_pInformation && m_pInformation->IsGroupNode(info);
+    }
+    // Whether a top-level node may move by itself (no listener refuses).
+    bool MayMoveAlone(CFurnitureNode *node) { return !node || !m_Notices.MayMoveAlone.Fire(*this, *node); }
+    // The selection marks of the other selectable layers over the scene.
+    bool OtherLayerSelected() { return m_Notices.OtherLayerSelected.Fire(*this); }
+    void DeselectOtherLayers() { m_Notices.OtherLayersDeselect.Fire(*this); }
+    // The host's message, texture look-up and mesh editor (nothing, "-1", no without a host).
+    void TellUser(const QString &text) const
+    {
+        if (m_pHost) m_pHost->ShowSceneMessage(text);
+    }
+    QString FindSceneTexture(const QString &name) const { return m_pHost ? m_pHost->FindSceneTexture(name) : QStringLiteral("-1"); }
+    bool MeshEditingActive() const { return m_pHost && m_pHost->MeshEditingActive(); }
+    // Holds the describing of read nodes back for a scope.
+    struct TInformationPaused {
+        explicit TInformationPaused(const CFurnitureTree &tree) : Information(tree.m_pInformation)
+        {
+            if (Information) Information->HoldArrivals();
+        }
+        ~TInformationPaused()
+        {
+            if (Information) Information->ReleaseArrivals();
+        }
+        TInformationPaused(const TInformationPaused &) = delete;
+        TInformationPaused &operator=(const TInformationPaused &) = delete;
+        ISceneInformation *Information;
+    };
     // The pick state of this tree's views.
     TPickState &Pick() { return m_Pick; }
     void SetController(ISelectionController *controller) { m_pControler = controller; }
@@ -116,11 +171,17 @@ public:
 
     // -- deleting
     void CancelPendingInsert();
-    void DeleteNode(CFurnitureNode *node);
+    // A top-level node and what goes with it; `recorded`: with an undo step of its own (an owner
+    // that brings the node back itself deletes it unrecorded).
+    void DeleteNode(CFurnitureNode *node, bool recorded = true);
     void DeleteSelected();
     void DeleteAll();
+    // Removes top-level nodes by key with what listeners of NodesRemoving add to them: each with
+    // its information and the engine meshes of its leaves; the named ones leave an undo step when
+    // `recorded`. A key no top-level node bears is passed over.
+    void RemoveTopNodes(const std::vector<int32_t> &keys, bool recorded);
     // Removes a top-level node by key with its information node and the engine meshes of its
-    // leaves, without undo (nothing when no node bears the key).
+    // leaves, without undo and without telling (nothing when no node bears the key).
     void RemoveWithInfoAndMeshes(int32_t key);
     CFurnitureNode *PendingNode() const { return m_pPending; }
     void SetPendingNode(CFurnitureNode *node) { m_pPending = node; }
@@ -227,6 +288,7 @@ private:
     void BeginMotionHandler(CFurnitureTree *tree);
     void EndMotionHandler(CFurnitureTree *tree);
     bool PassesTopFilter(CFurnitureNode *node, uint32_t options) const;
+    CFurnitureNode *TopNodeByKey(int32_t key) const;
     bool Filtered(CFurnitureNode *node, uint32_t options) const;
     void ApplyMatrixFrom(CFurnitureNode *node, const D3DMATRIX *parent);
     // What one read of an image keeps while it walks the nodes.
@@ -241,7 +303,13 @@ private:
     void ColourLeaves(CFurnitureNode *first, const D3DVECTOR &colour, bool wholeChain);
 
     uint64_t m_uID;
-    TSceneServices m_Services;
+    // Telling the listeners changes nothing of the tree: a const question may raise a notice.
+    mutable TSceneNotices m_Notices;
+    ISceneInformation *m_pInformation = nullptr;
+    ISceneHost *m_pHost = nullptr;
+    std::vector<std::pair<std::string, std::unique_ptr<ISceneChunkOwner>>> m_ChunkOwners;
+    // The chunk links' sign that the tree still exists.
+    std::shared_ptr<const char> m_Alive = std::make_shared<const char>('\0');
     TPickState m_Pick;
     std::map<int, bool> m_Modes;
     std::vector<TIVTextState> m_StoredStates;
@@ -263,9 +331,12 @@ private:
 };
 
 
-// The INFTREE image of a tree (byte present, int32 size, block) through the information tree's
-// hook; without one, the empty image is written and a stored one is skipped by its size.
+// The INFTREE image of a tree (byte present, int32 size, block) through the tree's information;
+// without one, the empty image is written and a stored one is skipped by its size.
 uint32_t MemoryInfoTree(CFurnitureTree *tree, InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t option);
+// The chunk of the light sources that the tree's images carry (int32 count, 115-byte records),
+// through its owner (CFurnitureTree::OwnChunk); the option is whether the selected ones only go.
+inline constexpr std::string_view LightSourcesChunk = "LGHTSRC";
 
 // Reverses the faces of every leaf below a node (parts and meshes) and toggles the leaves'
 // mirrored flags.

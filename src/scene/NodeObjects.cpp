@@ -25,9 +25,7 @@ bool SameNameLatinCase(const QString &a, const QString &b)
 
 bool Visible(const CFurnitureTree &tree, CFurnitureNode *node)
 {
-    TInfoFurnitureNode *info = node->GetInfoNode();
-    const auto &hook = tree.Services().IsInfoVisible;
-    return !info || !hook || hook(info);
+    return tree.IsNodeShown(node);
 }
 
 bool HasUndefinedPosition(CFurnitureNode *node)

@@ -103,7 +103,7 @@ bool IsEmptyRecord(const MATERIALRECORD &record)
 
 uint32_t MemoryInfoTree(CFurnitureTree *tree, TMemoryCursor *cursor, int mode, uint32_t option)
 {
-    if (const auto &hook = tree->Services().MemoryInfoTree) return hook(tree, cursor, mode, option);
+    if (ISceneInformation *information = tree->Information()) return information->MemoryImage(*tree, cursor, mode, option);
     if (mode == MEMORY_WRITE) {
         Put<uint8_t>(*cursor, 0);
         Put<int32_t>(*cursor, 0);
@@ -120,7 +120,7 @@ namespace {
 // The empty LGHTSRC image of a scene without lamps.
 uint32_t MemoryLights(CFurnitureTree *tree, TMemoryCursor *cursor, int mode, bool selectedOnly)
 {
-    if (const auto &hook = tree->Services().MemoryLights) return hook(tree, cursor, mode, selectedOnly);
+    if (ISceneChunkOwner *owner = tree->ChunkOwner(LightSourcesChunk)) return owner->MemoryChunk(*tree, cursor, mode, selectedOnly);
     if (mode == MEMORY_WRITE) Put<int32_t>(*cursor, 0);
     else if (mode == MEMORY_READ) cursor->Skip(115u * (Get<uint32_t>(*cursor) & 0xFFFF));
     return 4;
@@ -140,8 +140,7 @@ uint32_t CFurnitureTree::TranslateKey(uint32_t stored) const
 bool CFurnitureTree::PassesTopFilter(CFurnitureNode *node, uint32_t options) const
 {
     if (!(options & SelectedOnly) || IsSelected(node)) return true;
-    const auto &carried = m_Services.IsCarriedBySelection;
-    return node->GetInfoNode() && carried && carried(node->GetInfoNode(), options);
+    return node->GetInfoNode() && m_Notices.HeldBySelection.Fire(const_cast<CFurnitureTree &>(*this), *node);
 }
 
 bool CFurnitureTree::Filtered(CFurnitureNode *node, uint32_t options) const
@@ -149,11 +148,7 @@ bool CFurnitureTree::Filtered(CFurnitureNode *node, uint32_t options) const
     if ((options & SkipInternal) && node->GetAbout()->m_Product.name.startsWith(QChar(10))) return true;
     if (options & SkipHidden) {
         if (ISceneMesh *mesh = MeshOf(node); mesh && mesh->Hidden()) return true;
-        const auto &services = m_Services;
-        TInfoFurnitureNode *info = node->GetInfoNode();
-        if (info && services.IsInfoGroup && services.IsInfoGroup(info) && services.IsInfoVisible &&
-            !services.IsInfoVisible(info))
-            return true;
+        if (IsInformationGroup(node) && !IsNodeShown(node)) return true;
     }
     return false;
 }
@@ -256,12 +251,11 @@ void CFurnitureTree::WriteNode(CFurnitureNode *node, TMemoryCursor &cursor, uint
     const D3DMATRIX shown = about->m_mLocal;
     const bool animated = about->AnimFrames != 0;
     const uint8_t opened = about->AnimAtFinish;
-    const auto &services = m_Services;
     if (animated) {
         // The file always holds the closed state.
         SetNodeMatrix(node, about->AnimHome);
         about->AnimAtFinish = 0;
-        if (node->GetInfoNode() && services.UpdateFittingsOnNode) services.UpdateFittingsOnNode(node->GetInfoNode());
+        if (node->GetInfoNode()) m_Notices.NodePlaced.Fire(*this, *node);
     }
     if (node->IsChild()) {
         cursor.Put(TagLeaf, 4);
@@ -381,7 +375,6 @@ CFurnitureNode *CFurnitureTree::ReadNode(TMemoryCursor &cursor, uint32_t options
                                          CFurnitureNode *&head, CFurnitureNode *after,
                                          std::vector<CFurnitureNode *> *topRead, TReadState &read)
 {
-    const auto &services = m_Services;
     const bool leaf = PeekIs(cursor, TagLeaf);
     if (!leaf && !PeekIs(cursor, TagGroup))
         throw NkDamagedData(TranslateText(QStringLiteral("Ошибка чтения файла!\nНеверная иерархия данных.")));
@@ -451,7 +444,7 @@ CFurnitureNode *CFurnitureTree::ReadNode(TMemoryCursor &cursor, uint32_t options
                     content->m_pMesh->SetMaterialRecord(i, record);
             }
         }
-        if (services.AnalyseInfoNode) services.AnalyseInfoNode(this, node->GetKey());
+        if (m_pInformation) m_pInformation->NodeArrived(*this, node->GetKey());
     } else {
         auto *group = new CRootNode(nullptr);
         node = group;
@@ -471,7 +464,7 @@ CFurnitureNode *CFurnitureTree::ReadNode(TMemoryCursor &cursor, uint32_t options
                 if (CFurnitureBrush *b = it.GetBrush(); b && b->m_pMesh) m_pEngine->SetMeshColour(b->m_pMesh, c.x, c.y, c.z);
         cursor.Skip(4);
         m_pLastReadNode = node;
-        if (services.AnalyseInfoNode) services.AnalyseInfoNode(this, node->GetKey());
+        if (m_pInformation) m_pInformation->NodeArrived(*this, node->GetKey());
     }
 
     m_ReadList.push_back(node);
@@ -519,7 +512,7 @@ void CFurnitureTree::ReadObjects(TMemoryCursor &cursor, uint32_t extraOptions, u
             wholeTop = topRead.size();
             wholeRead = m_ReadList.size();
             last = ReadNode(cursor, options, fileVersion, m_pFirst, last, &topRead, read);
-            if (const auto &progress = m_Services.ReadProgress) progress(static_cast<std::size_t>(cursor.Pos() - start));
+            if (m_pHost) m_pHost->ReadProgress(static_cast<std::size_t>(cursor.Pos() - start));
         }
         wholeTop = topRead.size();
         // A damaged file may end anywhere: what follows the last whole node is the damage.
@@ -573,7 +566,6 @@ uint32_t CFurnitureTree::MemoryNode(CFurnitureNode *&node, TMemoryCursor *cursor
                                     uint16_t fileVersion)
 {
     if (options == 0) options = 0x13;
-    auto &services = m_Services;
     if (mode == MEMORY_COUNT || mode == MEMORY_WRITE) {
         NK_CHECK_TEXT(node != nullptr, "pNode");
         DeselectAll();
@@ -587,23 +579,18 @@ uint32_t CFurnitureTree::MemoryNode(CFurnitureNode *&node, TMemoryCursor *cursor
         Deselect(node);
         return 0;
     }
-    if (services.SuspendInfoTrees) services.SuspendInfoTrees();
-    try {
+    {
+        const TInformationPaused paused(*this);
         // Reading, `options` may only ask to keep free stored keys.
         ReadObjects(*cursor, options & KeepFreeKeys, fileVersion);
         MemoryLights(this, cursor, MEMORY_READ, true);
-    } catch (...) {
-        if (services.ResumeInfoTrees) services.ResumeInfoTrees();
-        throw;
     }
-    if (services.ResumeInfoTrees) services.ResumeInfoTrees();
     MemoryInfoTree(this, cursor, MEMORY_READ, 1);
     NK_CHECK_TEXT(Count() != 0, "Count() != 0");
     NK_CHECK_TEXT(m_pLastReadNode != nullptr, "pNode");
     node = m_pLastReadNode;
     for (CFurnitureNode *n = m_pFirst; n; n = n->GetNext()) {
-        const bool standalone = !services.IsStandalone || services.IsStandalone(n->GetInfoNode());
-        if (n->GetInfoNode() && standalone && !n->GetAbout()->m_Product.name.startsWith(QChar(10))) {
+        if (n->GetInfoNode() && IsNodeStandalone(n) && !n->GetAbout()->m_Product.name.startsWith(QChar(10))) {
             node = n;
             break;
         }

@@ -70,7 +70,7 @@ bool ScaleSelectedObjects(CFurnitureTree *tree, float fx, float fy, float fz, co
     if (UndoRedo::IsKindEnabled(2)) UndoRedo::AddRecord(std::make_unique<TMirrorFacesUndo>(tree, keys));
     Rebuild(tree, controller);
     if (TInfoFurnitureTree *info = InfoTreeOf(tree)) info->UpdateDependents(true);
-    if (const auto &scaled = tree->Services().SelectionScaled) scaled(tree);
+    tree->Notices().SelectionScaled.Fire(*tree);
     auto after = [tree, refresh](UndoRedo::TCAUndoRedo *) {
         if (CControler *c = dynamic_cast<CControler *>(tree->Controller())) c->RefreshNavigationFrame();
         if (refresh) refresh();

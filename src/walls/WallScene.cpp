@@ -44,15 +44,21 @@ int32_t InsertPlanObject(const CWallList &list, CFurnitureTree *tree, const shka
     if (!tree || !s || !s->InsertObject) return 0;
     // The insertion puts its node in front of what was first: the nodes before that one are new.
     CFurnitureNode *oldFirst = tree->GetFirst();
-    auto &services = tree->Services();
-    // An insertion clears the plan's selection; a rebuild of the plan keeps it.
-    const auto clearWalls = std::exchange(services.ClearWallSelection, nullptr);
-    if (services.SuspendInfoTrees) services.SuspendInfoTrees();
-    s->InsertObject(tree, object, PlanInsertFlags);
-    services.ClearWallSelection = clearWalls;
-    tree->SetPendingNode(nullptr);
-    tree->DeselectAll();
-    if (services.ResumeInfoTrees) services.ResumeInfoTrees();
+    {
+        const CFurnitureTree::TInformationPaused paused(*tree);
+        // An insertion clears the plan's selection; a rebuild of the plan keeps it.
+        Events::TPEvent<CFurnitureTree &> &deselect = tree->Notices().OtherLayersDeselect;
+        deselect.Lock();
+        try {
+            s->InsertObject(tree, object, PlanInsertFlags);
+        } catch (...) {
+            deselect.Unlock();
+            throw;
+        }
+        deselect.Unlock();
+        tree->SetPendingNode(nullptr);
+        tree->DeselectAll();
+    }
     CFurnitureNode *first = tree->GetFirst();
     return first && first != oldFirst ? first->GetKey() : 0;
 }
@@ -415,22 +421,28 @@ bool OwnsMesh(const CWallList &list, CFurnitureTree *tree, const ISceneMesh *mes
     return false;
 }
 
-void ConnectWallScene(CWallList &list, CFurnitureTree *tree)
+std::vector<Events::TLink> ConnectWallScene(CWallList &list, CFurnitureTree *tree)
 {
     if (WallServices *s = list.GetApp()) {
         s->Build3D = [&list, tree] { WallsBuild3D(list, tree); };
         s->BuildFloors = [&list, tree] { BuildFloors(list, tree); };
         s->RemoveFloors = [&list, tree](bool save) { RemoveFloors(list, tree, save); };
     }
-    if (!tree) return;
-    auto &services = tree->Services();
-    services.WallsHaveSelection = [&list] {
+    std::vector<Events::TLink> links;
+    if (!tree) return links;
+    TSceneNotices &notices = tree->Notices();
+    links.push_back(notices.OtherLayerSelected.SubscribeStopping([&list](CFurnitureTree &) {
         for (int i = 0; i < list.GetWallCount(); ++i)
             if (list.IsWallSelected(i)) return true;
         for (const auto &r : list.rooms)
             if (r->selected) return true;
         return false;
-    };
-    services.ClearWallSelection = [&list] { list.ClearAllSelections(); };
-    services.WallViewCorners = [&list](CFurnitureTree *) { return list.CollectScreenCorners(); };
+    }));
+    links.push_back(notices.OtherLayersDeselect.Subscribe([&list](CFurnitureTree &) { list.ClearAllSelections(); }));
+    links.push_back(notices.GuideCornersWanted.Subscribe(
+        [&list](CFurnitureTree &, std::vector<std::pair<float, float>> &corners) {
+            const auto mine = list.CollectScreenCorners();
+            corners.insert(corners.end(), mine.begin(), mine.end());
+        }));
+    return links;
 }

@@ -2,7 +2,10 @@
 // The room plan in a document's scene tree: the walls' object and the room floor objects,
 // thrown away and inserted again after every change (no undo of their own: the plan's edits
 // carry it), dressed with their coverings, and told apart from furniture when picked.
+#include "framework/Events/TDPEvent.h"
 #include "walls/WallList.h"
+
+#include <vector>
 
 class CFurnitureTree;
 class CFurnitureNode;
@@ -38,5 +41,6 @@ void RestoreModelState(const CHole2D &opening, CFurnitureNode *node);
 // Takes a top-level node of the plan out of the scene, without undo.
 void RemovePlanNode(CFurnitureTree *tree, CFurnitureNode *node);
 
-// Fills the list's build hooks and the tree's wall hooks (selection, corners for snap guides).
-void ConnectWallScene(CWallList &list, CFurnitureTree *tree);
+// Fills the list's build hooks, and makes the walls the tree's other selectable layer (their
+// selection marks, their corners for snap guides) for as long as the links returned.
+[[nodiscard]] std::vector<Events::TLink> ConnectWallScene(CWallList &list, CFurnitureTree *tree);

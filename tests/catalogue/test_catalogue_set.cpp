@@ -9,7 +9,8 @@
 #include "infotree/InfoProgress.h"
 #include "startup/TextureIndex.h"
 
-#include "infotree/InfoPayloads.h"
+#include "catalogue/InfoTreeCatalogue.h"
+#include "infotree/InfoTreeNotices.h"
 #include "catalogue/Tables.h"
 
 #include <QDir>
@@ -389,8 +390,7 @@ TEST_F(SetTest, DefaultCatalogueSeedsLoadsWholeAndAnswersTheEngine)
     EXPECT_EQ(hooks.DecorColour(QStringLiteral("Паркет дуб")), QStringLiteral("Паркет дуб"));
     // The information tree asks the panel types for their joint class (0 stored: 3) and the
     // render materials for their texture files.
-    const TInfoTreeServices &info = InfoTreeServices();
-    ASSERT_TRUE(info.JointClassOfKind && info.MaterialTextureFile);
+    const IInfoCatalogue &info = InfoTreeCatalogue();
     TDBRowTypePanel *side = set->TablePanelTypes->FindByKey(2);
     ASSERT_NE(side, nullptr);
     EXPECT_EQ(info.JointClassOfKind(2), 3);
@@ -398,7 +398,6 @@ TEST_F(SetTest, DefaultCatalogueSeedsLoadsWholeAndAnswersTheEngine)
     EXPECT_EQ(info.JointClassOfKind(2), 0x26);
     side->TypeJoint = 0;
     EXPECT_EQ(info.JointClassOfKind(987654), 0);
-    ASSERT_TRUE(info.PanelKindExists && info.PanelKindOfName);
     EXPECT_TRUE(info.PanelKindExists(2));
     EXPECT_FALSE(info.PanelKindExists(-1));
     EXPECT_EQ(info.PanelKindOfName(QStringLiteral("Полка")), 9);

@@ -47,7 +47,6 @@ protected:
         TextureIndex().ScanTextures();
         InstallMaterialLookups();
         InfoFurniture::EnableInfoTrees();
-        InfoAnalysis::ConnectPanelAnalysis();
         Regime::ConnectSlotEngine();
         Regime::InstallNodeRegimes();
     }

@@ -10,11 +10,13 @@ namespace test_box_panel {
 
 class BoxCabinet : public InteriorFixture {
 protected:
+    std::vector<Events::TLink> cabinetLinks;
     void SetUp() override
     {
         InteriorFixture::SetUp();
         TBoxPanel::ClassSettings() = TBoxPanel::TSettings();
-        TCupboard::ConnectCupboards(scene.get());
+        cabinetLinks = TCupboard::ConnectCupboards(scene.get());
+        Keep(TCupboard::JoinInfoTree(*tree));
     }
     void TearDown() override
     {

@@ -33,15 +33,18 @@ protected:
         Db = std::make_unique<Catalogue::TCatalogueDatabases>(Dir.path());
         Db->Open();
         Fittings::FittingCatalogue().Tables = Db.get();
-        TMasterFurniture::Connect();
+        TMasterFurniture::RegisterBlocks();
+        Keep(TMasterFurniture::JoinInfoTree(*tree));
+        fittingLinks = TMasterFurniture::ListenTo(*scene);
     }
+    std::vector<Events::TLink> fittingLinks;
     void TearDown() override
     {
         CupboardServices().AskYesCancel = {};
         CupboardServices().Tell = {};
         CupboardFixture::TearDown();
-        for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) delete m;
-        TMasterFurniture::Disconnect();
+        for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) TMasterFurniture::Free(m);
+        TMasterFurniture::UnregisterBlocks();
         Fittings::FittingCatalogue().Tables = nullptr;
         Db.reset();
     }

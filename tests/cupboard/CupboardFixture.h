@@ -36,11 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        ++TDependPanel::DeletingCount;
-        ++TDependPanel::KeepNodesCount;
-        while (!TCupboard::Cupboards().empty()) delete TCupboard::Cupboards().back();
-        --TDependPanel::KeepNodesCount;
-        --TDependPanel::DeletingCount;
+        while (!TCupboard::Cupboards().empty()) TCupboard::DeleteCupboard(TCupboard::Cupboards().back(), true);
         TCupboard::Interior() = {};
         TCupboard::Block().Node = nullptr;
         UndoRedo::DestroyUndoStack();

@@ -180,6 +180,23 @@ protected:
     TTestCatalogue catalogue;
 };
 
+// The same with the cabinets listening to the scene and its information tree, as in the program.
+class InteriorSceneFixture : public InteriorFixture {
+protected:
+    std::vector<Events::TLink> cabinetLinks;
+    void SetUp() override
+    {
+        InteriorFixture::SetUp();
+        cabinetLinks = TCupboard::ConnectCupboards(scene.get());
+        Keep(TCupboard::JoinInfoTree(*tree));
+    }
+    void TearDown() override
+    {
+        TInfoFurnitureNode::UnregisterSubBlock(&TCupboard::Block());
+        InteriorFixture::TearDown();
+    }
+};
+
 // One cabinet made by hand (no rules run), with its root section and front set at hand.
 class InteriorCabinet : public InteriorFixture {
 protected:

@@ -2,7 +2,7 @@
 // The joint classes of the panel kinds as the default catalogue ships them, for tests that build
 // cabinets with the program's own joint rules.
 #include "TestPaths.h"
-#include "infotree/InfoPayloads.h"
+#include "infotree/InfoTree.h"
 
 #include <QFile>
 #include <QStringList>
@@ -34,12 +34,27 @@ inline std::function<int32_t(int32_t)> ShippedJointClassOfKind()
     };
 }
 
-// A joint class look-up in place for one test, taken away after it.
-struct TJointClassesInUse {
-    explicit TJointClassesInUse(std::function<int32_t(int32_t)> lookup) { InfoTreeServices().JointClassOfKind = std::move(lookup); }
-    ~TJointClassesInUse() { InfoTreeServices().JointClassOfKind = {}; }
+// A tree's catalogue for one test that answers joint classes by the look-up and nothing else; the
+// tree's own comes back after.
+class TJointClassesInUse : public IInfoCatalogue {
+public:
+    TJointClassesInUse(TInfoFurnitureTree &tree, std::function<int32_t(int32_t)> lookup)
+        : FTree(tree), FLookup(std::move(lookup)), FBefore(tree.Parts.Catalogue)
+    {
+        tree.Parts.Catalogue = this;
+    }
+    ~TJointClassesInUse() override { FTree.Parts.Catalogue = FBefore; }
     TJointClassesInUse(const TJointClassesInUse &) = delete;
     TJointClassesInUse &operator=(const TJointClassesInUse &) = delete;
+    int32_t JointClassOfKind(int32_t kind) const override { return FLookup(kind); }
+    QString MaterialTextureFile(const QString &) const override { return {}; }
+    bool PanelKindExists(int32_t) const override { return false; }
+    int32_t PanelKindOfName(const QString &) const override { return -1; }
+
+private:
+    TInfoFurnitureTree &FTree;
+    std::function<int32_t(int32_t)> FLookup;
+    const IInfoCatalogue *FBefore;
 };
 
 }

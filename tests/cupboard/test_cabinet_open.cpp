@@ -107,17 +107,17 @@ protected:
     TOpened Open(const TProject &project, bool putOff)
     {
         TOpened opened;
-        const auto create = InfoTreeServices().CreateInfoObj;
-        InfoTreeServices().CreateInfoObj = [&](TInfoFurnitureNode *node, int part) {
-            ++opened.RecordsMade;
-            return create(node, part);
-        };
         Messages.clear();
         InfoTreeChanged = 0;
         {
             CFurnitureTree into(&engine);
+            // The tree made as the fixture's, its records counted.
             TInfoFurnitureTree *t = InfoFurniture::CreateInfoTree(&into);
-            TCupboard::ConnectCupboards(&into);
+            t->Parts = tree->Parts;
+            CountingAnalysis counting(*t);
+            const auto cabinetLinks = TCupboard::ConnectCupboards(&into);
+            std::vector<Events::TLink> links = TCupboard::JoinInfoTree(*t);
+            links.push_back(t->Notices.Telling.Subscribe([this](const QString &text) { Messages << text; }));
             t->SetDefersRecords(putOff);
             TMemoryCursor objects = TMemoryCursor::ForRead(project.Objects);
             Objects::ReadModel(&into, objects, Objects::kModelFormatVersion);
@@ -139,8 +139,8 @@ protected:
             opened.Problems = t->ReadProblems().join(QLatin1Char('\n'));
             opened.Messages = Messages.join(QLatin1Char('\n'));
             for (TCupboard *c : std::vector(TCupboard::Cupboards())) TCupboard::DeleteCupboard(c, true);
+            opened.RecordsMade = counting.Records;
         }
-        InfoTreeServices().CreateInfoObj = create;
         return opened;
     }
     static void ExpectSame(const TOpened &in, const TOpened &putOff)

@@ -34,17 +34,20 @@ protected:
         Db = std::make_unique<Catalogue::TCatalogueDatabases>(Dir.path());
         Db->Open();
         Fittings::FittingCatalogue().Tables = Db.get();
-        TMasterFurniture::Connect();
+        TMasterFurniture::RegisterBlocks();
+        Keep(TMasterFurniture::JoinInfoTree(*tree));
+        fittingLinks = TMasterFurniture::ListenTo(*scene);
         // Facial fittings: a leg, a 0.03 cube on its base hole, and a handle.
         AddFittingRow(*Db, QStringLiteral("Опора"), 1, 0, BoxBoard(0, 0, 0, 0.03f, 0.03f, 0.03f, 2));
         AddFittingRow(*Db, QStringLiteral("Ручка"), 1, 0, BoxBoard(0, 0, 0, 0.01f, 0.01f, 0.01f, 2));
     }
+    std::vector<Events::TLink> fittingLinks;
     void TearDown() override
     {
         CupboardServices().AskYesCancel = {};
         CupboardFixture::TearDown();
-        for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) delete m;
-        TMasterFurniture::Disconnect();
+        for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) TMasterFurniture::Free(m);
+        TMasterFurniture::UnregisterBlocks();
         Fittings::FittingCatalogue().Tables = nullptr;
         Db.reset();
     }
@@ -243,7 +246,7 @@ TEST_F(CarcassFittings, BackGrooveGoesOnTheJointsOfItsEdges)
 {
     // The catalogue lets back panels (kind 12) reach into the boards they meet, partly covered.
     const ShippedJoints::TJointClassesInUse classes(
-        [](int32_t kind) { return kind == 12 ? InfoJoints::ClassReach | InfoJoints::ClassPartial : 0; });
+        *tree, [](int32_t kind) { return kind == 12 ? InfoJoints::ClassReach | InfoJoints::ClassPartial : 0; });
     TCupboard *c = BuildCarcass([](TCupboard *c) {
         TBackPanel *back = c->BackPanel();
         back->FGroove = true;
@@ -284,7 +287,7 @@ TEST_F(CarcassFittings, TheShippedBackPanelKindReachesIntoItsGrooves)
     // The program's own joint classes: a back widened into its grooves reaches into the boards
     // it meets, and its top and bottom edges run past the cover and the bottom into the sides.
     ASSERT_EQ(ShippedJoints::ShippedJointClasses().count(12), 1u);
-    const ShippedJoints::TJointClassesInUse classes(ShippedJoints::ShippedJointClassOfKind());
+    const ShippedJoints::TJointClassesInUse classes(*tree, ShippedJoints::ShippedJointClassOfKind());
     TCupboard *c = BuildCarcass([](TCupboard *c) {
         TBackPanel *back = c->BackPanel();
         back->FGroove = true;

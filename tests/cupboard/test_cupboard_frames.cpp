@@ -195,7 +195,7 @@ TEST_F(FrameBasePanel, TheOutlineLeavesAViewWithItsFrame)
 TEST_F(FrameBasePanel, DrawBoxOutlinesTheBoardOfAPart)
 {
     UndoRedo::CreateUndoStack(10);
-    InfoAnalysis::ConnectPanelAnalysis();
+    InfoAnalysis::ConnectPanelAnalysis(*views[0].Tree);
     TTestCatalogue catalogue;
     catalogue.Plates[QStringLiteral("ЛДСП 16")] = 0.016;
     catalogue.Install();
@@ -220,13 +220,10 @@ TEST_F(FrameBasePanel, DrawBoxOutlinesTheBoardOfAPart)
     c->FPanels[TCupboard::SideRight]->SetPresent(false);
     const QImage none = Paint([&](QPainter &p) { TDependPanel::DrawBox(p, c->FPanels[TCupboard::SideRight], red); });
     EXPECT_EQ(ColourAt(none, app, 0.6f, {red}), QColor(Qt::white));
-    ++TDependPanel::DeletingCount;
-    ++TDependPanel::KeepNodesCount;
-    delete c;
-    --TDependPanel::KeepNodesCount;
-    --TDependPanel::DeletingCount;
+    TCupboard::DeleteCupboard(c, true);
     TCupboard::Interior() = {};
     InfoAnalysis::DisconnectPanelAnalysis();
+    views[0].Tree->Parts.Analysis = nullptr;
     UndoRedo::DestroyUndoStack();
 }
 

@@ -12,10 +12,12 @@ namespace test_cupboard_scene {
 
 class CupboardScene : public CupboardFixture {
 protected:
+    std::vector<Events::TLink> cabinetLinks;
     void SetUp() override
     {
         CupboardFixture::SetUp();
-        TCupboard::ConnectCupboards(scene.get());
+        cabinetLinks = TCupboard::ConnectCupboards(scene.get());
+        Keep(TCupboard::JoinInfoTree(*tree));
         CupboardServices().AskYesNoCancel = [this](const QString &text) {
             Questions << text;
             return Answer;
@@ -66,9 +68,11 @@ TEST_F(CupboardScene, DeletingAGroupOfTwoCabinetsDeletesBoth)
     scene->DeselectAll();
     scene->Select(scene->FindNodeByKey(a->FGroupID));
     scene->Select(scene->FindNodeByKey(b->FGroupID));
-    ++TCupboard::GroupLock; // grouping two cabinets is refused otherwise
-    CRootNode *outer = scene->Group();
-    --TCupboard::GroupLock;
+    CRootNode *outer = nullptr;
+    {
+        const TCupboard::TOwnNodeMoves moves(a); // grouping two cabinets is refused otherwise
+        outer = scene->Group();
+    }
     ASSERT_NE(outer, nullptr);
     TCupboard::DeleteCupboardsWithNode(scene.get(), outer->GetKey(), true);
     EXPECT_TRUE(TCupboard::Cupboards().empty());
@@ -123,9 +127,10 @@ TEST_F(CupboardScene, GroupingACabinetIsRefusedSilently)
     TCupboard *c = Build();
     SelectOnly(scene->FindNodeByKey(c->FGroupID));
     EXPECT_TRUE(TCupboard::CheckGroup(scene.get()));
-    ++TCupboard::GroupLock;
-    EXPECT_FALSE(TCupboard::CheckGroup(scene.get()));
-    --TCupboard::GroupLock;
+    {
+        const TCupboard::TOwnNodeMoves moves(c);
+        EXPECT_FALSE(TCupboard::CheckGroup(scene.get()));
+    }
     EXPECT_TRUE(Questions.isEmpty());
 }
 
@@ -139,9 +144,10 @@ TEST_F(CupboardScene, SelectionFollowsTheCabinet)
     EXPECT_EQ(TCupboard::Current, c);
     EXPECT_TRUE(TCupboard::SelectByNode(scene->FindNodeByKey(c->FGroupID)));
     EXPECT_EQ(set, 2);
-    ++TCupboard::SelectLock;
-    EXPECT_FALSE(TCupboard::SelectByNode(nullptr));
-    --TCupboard::SelectLock;
+    {
+        const TCupboard::TOwnNodeMoves block(c, true);
+        EXPECT_FALSE(TCupboard::SelectByNode(nullptr));
+    }
     EXPECT_EQ(TCupboard::Current, c);
     EXPECT_FALSE(TCupboard::SelectByNode(nullptr));
     EXPECT_EQ(TCupboard::Current, nullptr);

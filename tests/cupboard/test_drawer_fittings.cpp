@@ -172,16 +172,17 @@ TEST_F(DrawerFittings, AGoneDrawerNoLongerAnswersForItsMasters)
     // The drawer goes while the boards keep their nodes: the handle stays and reaches it no more.
     const std::size_t watchers = handle->OnBeforeChange.Count();
     const std::size_t destroyWatchers = TMasterFurniture::OnDestroy().Count();
-    ++TDependPanel::DeletingCount;
-    Interior::RootSection(c)->DeleteBox(b);
-    --TDependPanel::DeletingCount;
+    {
+        const TPartRemovalScope whole(c, TPartRemoval::KeepVisible);
+        Interior::RootSection(c)->DeleteBox(b);
+    }
     ASSERT_TRUE(Alive(handle));
     EXPECT_EQ(handle->OnBeforeChange.Count(), watchers - 1);
     // The drawer's handler goes (its facade holds no handle of its own, so it never watched).
     EXPECT_EQ(TMasterFurniture::OnDestroy().Count(), destroyWatchers - 1);
     bool ask = false;
     EXPECT_FALSE(handle->OnBeforeChange.Fire(handle, nullptr, ask));
-    delete handle;
+    TMasterFurniture::Free(handle);
 }
 
 }
@@ -240,7 +241,7 @@ protected:
     {
         DrawerFittings::SetUp();
         ASSERT_FALSE(ShippedJoints::ShippedJointClasses().empty());
-        InfoTreeServices().JointClassOfKind = ShippedJoints::ShippedJointClassOfKind();
+        Classes = std::make_unique<ShippedJoints::TJointClassesInUse>(*tree, ShippedJoints::ShippedJointClassOfKind());
     }
     TInfoJoint *JointOf(TMasterFurniture *m)
     {
@@ -252,9 +253,10 @@ protected:
     }
     void TearDown() override
     {
-        InfoTreeServices().JointClassOfKind = {};
+        Classes.reset();
         DrawerFittings::TearDown();
     }
+    std::unique_ptr<ShippedJoints::TJointClassesInUse> Classes;
 };
 
 // A built cabinet's drawer stands off the section's sides by the runner gap: its runners go on

@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         CabinetFittingsFixture::SetUp();
-        TAPatternFurniture::Connect();
+        Keep(TAPatternFurniture::JoinInfoTree(*tree));
         for (const char *name : {"Ручка", "Петля"})
             AddFittingRow(*Db, QString::fromUtf8(name), 1, 0, BoxBoard(0, 0, 0, 0.01f, 0.01f, 0.01f, 2));
         auto *row = Db->TablePatterns->NewRow(nullptr);
@@ -39,7 +39,6 @@ protected:
     void TearDown() override
     {
         for (TAPatternFurniture *p : std::vector(TAPatternFurniture::Patterns())) delete p;
-        TAPatternFurniture::Disconnect();
         CabinetFittingsFixture::TearDown();
     }
     // 0.6 x 0.7 x 0.5 with one front over the whole opening, hinges on `side`, a handle.
@@ -233,7 +232,7 @@ TEST_F(FrontFittings, AFrontThatGoesLeavesNoHandlerOnMastersThatStay)
     EXPECT_EQ(handle->OnBeforeChange.Count(), 0u);
     bool ask = true;
     EXPECT_FALSE(handle->FireBeforeChange(&handle->FOffsetX, ask));
-    delete handle;
+    TMasterFurniture::Free(handle);
 }
 
 }

@@ -16,18 +16,8 @@ using namespace InfoFurniture;
 
 namespace test_interior_scene {
 
-class InteriorScene : public InteriorFixture {
+class InteriorScene : public InteriorSceneFixture {
 protected:
-    void SetUp() override
-    {
-        InteriorFixture::SetUp();
-        TCupboard::ConnectCupboards(scene.get());
-    }
-    void TearDown() override
-    {
-        TInfoFurnitureNode::UnregisterSubBlock(&TCupboard::Block());
-        InteriorFixture::TearDown();
-    }
     TCupboard *Furnished() { return Build(PartitionShelfAndDoors); }
     std::vector<QString> Names(TInfoFurnitureNode *group)
     {

@@ -141,12 +141,11 @@ TEST(MasterFactory, MakesShapeAndVariableLengthMastersOnly)
     ASSERT_TRUE(dynamic_cast<TMasterVarLength *>(length.get()));
     EXPECT_EQ(length->Kind(), 8);
     EXPECT_EQ(static_cast<TMasterVarLength *>(length.get())->Flag(), 0);
-    InfoTreeServices().CreateMasterByKind = {};
-    Masters::InstallMasters(nullptr);
-    ASSERT_TRUE(InfoTreeServices().CreateMasterByKind);
-    std::unique_ptr<TMaster> made(InfoTreeServices().CreateMasterByKind(nullptr, nullptr, 2));
+    EXPECT_FALSE(Masters::InstallMasters(nullptr).Connected());
+    // The information trees' masters are these.
+    std::unique_ptr<TMaster> made(Masters::InfoTreeMasters().MakeMaster(nullptr, nullptr, 2));
     EXPECT_TRUE(dynamic_cast<TMasterShape *>(made.get()));
-    InfoTreeServices().CreateMasterByKind = {};
+    EXPECT_EQ(Masters::InfoTreeMasters().MakeMaster(nullptr, nullptr, 7), nullptr);
 }
 
 TEST(MasterBlocks, AVariableLengthMasterReadsItsFlagAndWritesTheSameBytes)

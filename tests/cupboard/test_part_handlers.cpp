@@ -36,11 +36,7 @@ protected:
     }
     static void DeleteKeepingNodes(TCupboard *c)
     {
-        ++TDependPanel::DeletingCount;
-        ++TDependPanel::KeepNodesCount;
-        delete c;
-        --TDependPanel::KeepNodesCount;
-        --TDependPanel::DeletingCount;
+        TCupboard::DeleteCupboard(c, true);
     }
     TTestCatalogue catalogue;
 };
@@ -131,10 +127,11 @@ TEST_F(PartHandlers, TheVectorEventSetsThePartsThicknessOutsideGroupings)
     D3DVECTOR v{0.019f, 0.5f, 0.5f};
     node->OnVector1.Fire(node, v);
     EXPECT_NEAR(side->FThickness->Value(), 0.019, 1e-6);
-    ++TCupboard::GroupLock;
     D3DVECTOR w{0.03f, 0, 0};
-    node->OnVector1.Fire(node, w);
-    --TCupboard::GroupLock;
+    {
+        const TCupboard::TOwnNodeMoves moves(c);
+        node->OnVector1.Fire(node, w);
+    }
     EXPECT_NEAR(side->FThickness->Value(), 0.019, 1e-6);
 
     // The nodes outlive the cabinet: their handlers and the event call into nothing.
@@ -232,11 +229,10 @@ TEST_F(PartHandlers, ABoardTakenOutOfTheGroupLeavesTheGroupWhereItStood)
     tree->SceneTree()->ApplyMatrix(group, nullptr);
     const D3DMATRIX world = about->m_mWorld;
     TInfoFurnitureNode *side = c->FPanels[TCupboard::SideLeft]->FNode;
-    const int groupLock = TCupboard::GroupLock;
     c->ReparentNode(side, side->GetParent()); // already there: nothing
     c->ReparentNode(side, nullptr);
     EXPECT_EQ(side->GetParent(), nullptr);
-    EXPECT_EQ(TCupboard::GroupLock, groupLock);
+    EXPECT_FALSE(TCupboard::MovesOwnNodes(tree));
     ASSERT_NE(c->FNode->GetEngineNode(), nullptr);
     const CFurnitureAbout *after = c->FNode->GetEngineNode()->GetAbout();
     EXPECT_FLOAT_EQ(after->m_vPosition.x, 1.5f);

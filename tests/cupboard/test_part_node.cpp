@@ -186,21 +186,19 @@ TEST_F(PartNode, DestroyedPartDeletesItsNodeUnlessKept)
     auto part = Board(0, 0, 0, 0.5f, 0.5f, 0.018f);
     part->Update3D(nullptr);
     const int32_t key = part->FNode->GetKey();
-    part.reset();
+    TDependPanel::FreePart(part.release());
     EXPECT_EQ(scene->FindNodeByKey(key), nullptr);
 
     auto kept = Board(0, 0, 0, 0.5f, 0.5f, 0.018f);
     kept->Update3D(nullptr);
     const int32_t keptKey = kept->FNode->GetKey();
-    ++TDependPanel::DeletingCount;
-    kept.reset(); // visible: a cabinet deletion keeps it
-    --TDependPanel::DeletingCount;
+    TDependPanel::FreePart(kept.release(), TPartRemoval::KeepVisible); // visible: a cabinet deletion keeps it
     EXPECT_NE(scene->FindNodeByKey(keptKey), nullptr);
 
     // A part read with its board's key goes with that board, looked up or not.
     auto read = std::make_unique<TTestPart>(nullptr, &sizes, tree);
     read->FNodeKey = keptKey;
-    read.reset();
+    TDependPanel::FreePart(read.release());
     EXPECT_EQ(scene->FindNodeByKey(keptKey), nullptr);
 }
 

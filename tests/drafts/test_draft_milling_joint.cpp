@@ -106,6 +106,7 @@ TEST_F(MillingJointFixture, KeptGroovesFollowAnEditMadeAfterTheLastShowing)
         InfoFurniture::EnableInfoTrees();
         scene = std::make_unique<CFurnitureTree>(&engine);
         tree = InfoFurniture::CreateInfoTree(scene.get());
+        InfoAnalysis::ConnectPanelAnalysis(*tree);
         ASSERT_TRUE(BuildJoint());
         MillJoint();
         Drafts::TMillingCache kept;

@@ -30,7 +30,7 @@ protected:
         tree = std::make_unique<CFurnitureTree>(app.get());
         controler.m_pApp = app.get();
         tree->SetController(&controler);
-        InstallLampHooks(app.get(), tree.get());
+        lampsChunk = InstallLampHooks(app.get(), tree.get());
         SetMouseMode(0, 0);
     }
     void TearDown() override
@@ -68,4 +68,5 @@ protected:
 
     CControler controler;
     std::unique_ptr<CFurnitureTree> tree;
+    Events::TLink lampsChunk;
 };

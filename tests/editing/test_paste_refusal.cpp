@@ -69,7 +69,7 @@ protected:
         tree->DeselectAll();
         for (CFurnitureNode *n : nodes) tree->Select(n);
         tree->Select(tree->FindNodeByKey(lamp->GetBodyKey()));
-        if (infoSize) *infoSize = tree->Services().MemoryInfoTree(tree.get(), nullptr, InfoFurniture::MEMORY_COUNT, 1);
+        if (infoSize) *infoSize = MemoryInfoTree(tree.get(), nullptr, InfoFurniture::MEMORY_COUNT, 1);
         return SceneClipboard(tree.get(), app.get()).CopyImage();
     }
 

@@ -1,6 +1,7 @@
 // Inserting, picking, dragging, turning, scaling, grouping, deleting and undoing objects in a
 // scene application, and the sheet frame.
 #include "SceneEditFixture.h"
+#include "SceneInformationStub.h"
 
 #include "files3ds/C3DSLoader.h"
 #include "files3ds/Writer3DS.h"
@@ -150,20 +151,28 @@ TEST_F(SceneEdit, TwoDragsAreTwoUndoSteps)
 TEST_F(SceneEdit, PressAndReleaseReachTheInformationTreesMoveHooks)
 {
     InfoFurniture::EnableInfoTrees();
-    ASSERT_NE(InfoFurniture::CreateInfoTree(tree.get()), nullptr);
+    TInfoFurnitureTree *info = InfoFurniture::CreateInfoTree(tree.get());
+    ASSERT_NE(info, nullptr);
     CFurnitureNode *a = AddCube(0, 0);
     // The release lays out the dimension base again through the information tree.
     int layouts = 0;
-    auto &services = InfoTreeServices();
-    const auto kept = services.UpdateDimensionBase;
-    services.UpdateDimensionBase = [&](TInfoFurnitureTree *) { return ++layouts, true; };
-    int presses = 0;
-    const auto afterMove = tree->Services().NotifyMoveBegin;
-    ASSERT_TRUE(afterMove);
-    tree->Services().NotifyMoveBegin = [&](CFurnitureTree *t) {
-        ++presses;
-        afterMove(t);
+    Events::TLink placed = info->Notices.NodesPlaced.SubscribeStopping([&](TInfoFurnitureTree *) { return ++layouts, true; });
+    // The tree's information, counting the presses it is told of.
+    struct TCounting : TSceneInformationStub {
+        ISceneInformation *Real;
+        int Presses = 0;
+        explicit TCounting(ISceneInformation *real) : Real(real) {}
+        void MoveStarted(CFurnitureTree &t) override
+        {
+            ++Presses;
+            Real->MoveStarted(t);
+        }
+        void MoveFinished(CFurnitureTree &t) override { Real->MoveFinished(t); }
     };
+    ASSERT_TRUE(tree->Information());
+    TCounting counting(tree->Information());
+    tree->SetInformation(&counting);
+    int &presses = counting.Presses;
     SetMouseMode(5, 0);
     const QPoint p = Screen(Centre(a));
     OnMouseDown(tree.get(), 0, SS_LEFT, p.x(), p.y());
@@ -176,7 +185,7 @@ TEST_F(SceneEdit, PressAndReleaseReachTheInformationTreesMoveHooks)
     EXPECT_EQ(layouts, 1);
     EXPECT_GT(presents(), presentsBefore);  // the hooks draw the views
     EXPECT_EQ(presses, 1);
-    services.UpdateDimensionBase = kept;
+    tree->SetInformation(counting.Real);
     tree.reset();
     InfoFurniture::DisableInfoTrees();
 }
@@ -506,7 +515,15 @@ TEST_F(SceneEdit, WhileTheMeshEditorHasTheMouseTheTreeLeavesItAlone)
 {
     CFurnitureNode *a = AddCube(0, 0);
     bool editing = true;
-    tree->Services().MeshEditingActive = [&] { return editing; };
+    struct TMeshEditingHost : ISceneHost {
+        bool &Editing;
+        explicit TMeshEditingHost(bool &editing) : Editing(editing) {}
+        void ShowSceneMessage(const QString &) override {}
+        QString FindSceneTexture(const QString &) override { return QStringLiteral("-1"); }
+        bool MeshEditingActive() override { return Editing; }
+        void ReadProgress(std::size_t) override {}
+    } host(editing);
+    tree->SetSceneHost(&host);
     SetMouseMode(5, 0);
     const QPoint p = Screen(Centre(a));
     EXPECT_FALSE(OnMouseDown(tree.get(), 0, SS_LEFT, p.x(), p.y()));
@@ -518,7 +535,7 @@ TEST_F(SceneEdit, WhileTheMeshEditorHasTheMouseTheTreeLeavesItAlone)
     EXPECT_TRUE(OnMouseDown(tree.get(), 0, SS_LEFT, p.x(), p.y()));
     EXPECT_TRUE(OnMouseUp(tree.get(), 0, 0, p.x(), p.y()));
     EXPECT_FALSE(tree->Selection().empty());
-    tree->Services().MeshEditingActive = nullptr;
+    tree->SetSceneHost(nullptr);
 }
 
 // Placing in a top view with snapping to objects: the guides of what stands still are made when

@@ -11,6 +11,7 @@
 #include "scene/FurnitureTree.h"
 #include "scene/NodeObjects.h"
 #include "scene/SceneServices.h"
+#include "SceneInformationStub.h"
 #include "scene/Shkaf.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,7 @@ protected:
 
     RecordingDevice device;
     CMyD3DApp app;
+    TSceneInformationStub information;
     CFurnitureTree tree{&app};
 };
 
@@ -112,7 +114,8 @@ TEST_F(NodeGeometry, RebuildingWithMoreGroupsKeepsTheOldOnesAndTheNewFaces)
 
 TEST_F(NodeGeometry, RebuildingKeepsAHiddenLeafHiddenAndTurnsFlippedNormalsOver)
 {
-    tree.Services().IsInfoVisible = [](TInfoFurnitureNode *) { return false; };
+    information.Shown = [](TInfoFurnitureNode *) { return false; };
+    tree.SetInformation(&information);
     CDataNode *leaf = Leaf(Plate({"Oak"}));
     leaf->SetInfoNode(InfoToken());
     const float ny = Entry(leaf)->GetMesh()->Vertices[0].ny;
@@ -139,7 +142,8 @@ TEST_F(NodeGeometry, NodesGatheredIntoOneObject)
     CDataNode *hidden = Leaf(Plate({"OAK", "Ёлка"}, 5));
     CDataNode *third = Leaf(Plate({"ёлка"}, 7));
     hidden->SetInfoNode(InfoToken());
-    tree.Services().IsInfoVisible = [](TInfoFurnitureNode *i) { return i != InfoToken(); };
+    information.Shown = [](TInfoFurnitureNode *i) { return i != InfoToken(); };
+    tree.SetInformation(&information);
     first->GetAbout()->m_vPosition = {2, 0, 0};
     tree.ApplyAllMatrices();
     Entry(first)->GetMesh()->Vertices[1].tu = 0.75f;

@@ -1,6 +1,6 @@
 #pragma once
 // A scene with its information tree and panel analysis, a fresh catalogue holding fittings with
-// a box model and one drill hole, and the fittings' hooks connected.
+// a box model and one drill hole, and the fittings and patterns joined to the tree.
 #include "BoardMeshes.h"
 #include "FittingRows.h"
 #include "PanelFixture.h"
@@ -31,16 +31,18 @@ protected:
         Db = std::make_unique<Catalogue::TCatalogueDatabases>(Dir.path());
         Db->Open();
         Fittings::FittingCatalogue().Tables = Db.get();
-        TMasterFurniture::Connect();
-        TAPatternFurniture::Connect();
+        TMasterFurniture::RegisterBlocks();
+        Keep(TMasterFurniture::JoinInfoTree(*tree));
+        Keep(TAPatternFurniture::JoinInfoTree(*tree));
+        fittingLinks = TMasterFurniture::ListenTo(*scene);
         UndoRedo::CreateUndoStack(100);
     }
+    std::vector<Events::TLink> fittingLinks;
     void TearDown() override
     {
         for (TAPatternFurniture *p : std::vector(TAPatternFurniture::Patterns())) delete p;
-        for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) delete m;
-        TAPatternFurniture::Disconnect();
-        TMasterFurniture::Disconnect();
+        for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) TMasterFurniture::Free(m);
+        TMasterFurniture::UnregisterBlocks();
         UndoRedo::DestroyUndoStack();
         PanelFixture::TearDown();
         Fittings::FittingCatalogue().Tables = nullptr;

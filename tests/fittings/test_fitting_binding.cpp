@@ -48,7 +48,7 @@ TEST_F(BindingTest, APanelBindingTakesItsFaceByTheSideWishAndTheFirstLargestEdge
         EXPECT_EQ(m->FFigures[0]->FInfoPlane, faces[otherSide ? 0 : 1]) << otherSide;
         EXPECT_EQ(m->FFigures[1]->FInfoPlane, largest.front()) << otherSide;
         EXPECT_EQ(m->GetBaseNode(), Info(Left));
-        delete m;
+        TMasterFurniture::Free(m);
     }
 
     auto *m = new TMasterFurniture(tree, handle, faces[0]->FFigures.at(0).get());

@@ -1,6 +1,7 @@
 // A product measured with its fittings: the box that places it takes in the handles it carries.
 #include "FittingsFixture.h"
 
+#include <QScopeGuard>
 #include <functional>
 
 namespace {
@@ -200,14 +201,14 @@ protected:
     // Puts the product into the room as one undo step, with the regimes joined for the insertion.
     int InsertWithRegimes(const Objects::TDBRowObjectProduct &product, const Objects::TInsertContext &context)
     {
-        const auto hadRegimes = InfoTreeServices().CreateNodeRegime;
-        InfoTreeServices().CreateNodeRegime = [](TInfoFurnitureNode *node) -> ::TInfoNodeRegime * {
-            return new Regime::TInfoNodeRegime(node, false);
-        };
+        // The regime objects without the view's regime.
+        struct Regimes : IInfoRegimes {
+            ::TInfoNodeRegime *MakeRegime(TInfoFurnitureNode &node) const override { return new Regime::TInfoNodeRegime(&node, false); }
+        } regimes;
+        const auto back = qScopeGuard([this, had = std::exchange(tree->Parts.Regimes, &regimes)] { tree->Parts.Regimes = had; });
         UndoRedo::BeginAdd(1, "insert");
         const int index = Objects::InsertToScene(product, scene.get(), 0, context);
         UndoRedo::EndAdd(nullptr);
-        InfoTreeServices().CreateNodeRegime = hadRegimes;
         return index;
     }
 

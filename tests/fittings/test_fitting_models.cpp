@@ -82,18 +82,14 @@ protected:
         ASSERT_FALSE(faces.empty());
         Face = faces.front()->FFigures.front().get();
         // Every analysis of a node's meshes is counted.
-        auto &analyse = InfoTreeServices().AnalyseNode;
-        Analyse = analyse;
-        analyse = [this](TInfoFurnitureNode *node, bool quick) {
-            ++Analyses;
-            Analyse(node, quick);
-        };
+        Counting = std::make_unique<CountingAnalysis>(*tree);
     }
     void TearDown() override
     {
-        InfoTreeServices().AnalyseNode = Analyse;
+        Counting.reset();
         FittingsFixture::TearDown();
     }
+    int Analyses() const { return Counting->Analyses; }
     TMasterFurniture *Place(Catalogue::TDBRowFurniture *row, double x)
     {
         auto *m = new TMasterFurniture(tree, row, Face);
@@ -103,8 +99,7 @@ protected:
     }
 
     TInfoFigure *Face = nullptr;
-    std::function<void(TInfoFurnitureNode *, bool)> Analyse;
-    int Analyses = 0;
+    std::unique_ptr<CountingAnalysis> Counting;
 };
 
 TEST_F(FittingModels, ACopiedAnalysisIsTheOneTheObjectGetsAlone)
@@ -112,12 +107,12 @@ TEST_F(FittingModels, ACopiedAnalysisIsTheOneTheObjectGetsAlone)
     for (const TModel &model : Models) {
         SCOPED_TRACE(model.Name);
         Catalogue::TDBRowFurniture *row = AddFittingRow(*Db, QString::fromLatin1(model.Name), 1, 0, model.Mesh());
-        const int before = Analyses;
+        const int before = Analyses();
         TMasterFurniture *alone = Place(row, 0.05);
         const QByteArray analysed = Analysis(alone);
         ASSERT_FALSE(alone->FNode->InfoObjs.empty());
         TMasterFurniture *copied[] = {Place(row, 0.1), Place(row, 0.2)};
-        EXPECT_EQ(Analyses - before, 1) << "the later objects of the model are not analysed again";
+        EXPECT_EQ(Analyses() - before, 1) << "the later objects of the model are not analysed again";
         for (TMasterFurniture *m : copied) {
             EXPECT_TRUE(Analysis(m) == analysed);
             EXPECT_NE(m->FNode, alone->FNode);
@@ -126,7 +121,7 @@ TEST_F(FittingModels, ACopiedAnalysisIsTheOneTheObjectGetsAlone)
         // Analysed alone once more, with nothing kept: the same again.
         tree->ForgetAnalysedModels();
         TMasterFurniture *again = Place(row, 0.1);
-        EXPECT_EQ(Analyses - before, 2);
+        EXPECT_EQ(Analyses() - before, 2);
         EXPECT_TRUE(Analysis(again) == analysed);
         // A copy stands where the object analysed alone stands at the same offset.
         const D3DMATRIX a = again->FNode->WorldMatrix(), c = copied[0]->FNode->WorldMatrix();

@@ -104,7 +104,7 @@ protected:
         }
         default:
             if (!m) return false;
-            Edit("Удаление фурнитуры", TMasterFurniture::UndoCreate, [&] { delete m; });
+            Edit("Удаление фурнитуры", TMasterFurniture::UndoCreate, [&] { TMasterFurniture::Free(m); });
             return true;
         }
     }
@@ -286,10 +286,10 @@ TEST_F(IndexRuns, TheIndexAgreesWithTheFullSearchThroughRandomEditsUndoAndReadin
                 UndoRedo::DestroyUndoStack();
                 UndoRedo::CreateUndoStack(100);
                 InfoFurniture::ClearInfoTree(scene.get());
-                const auto disconnect = InfoTreeServices().RefreshFittingsFromCatalogue;
-                InfoTreeServices().RefreshFittingsFromCatalogue = nullptr;
+                // Read without the refresh after it, which comes on its own below.
+                tree->Notices.TreeRead.Lock();
                 Read(image);
-                InfoTreeServices().RefreshFittingsFromCatalogue = disconnect;
+                tree->Notices.TreeRead.Unlock();
                 ExpectIndexAgrees(where + " read");
                 TMasterFurniture::RefreshFittingsFromCatalogue(tree, false);
                 InfoJoints::AnalyseJoints(Roots());

@@ -109,7 +109,7 @@ protected:
             // A pattern's fitting deleted as one undo group: the pattern goes with it.
             if (!p || p->FFurnitures.empty()) return false;
             TMasterFurniture *m = Any(p->FFurnitures);
-            Edit(TMasterFurniture::UndoCreate, [&] { delete m; });
+            Edit(TMasterFurniture::UndoCreate, [&] { TMasterFurniture::Free(m); });
             return true;
         }
         case 7:

@@ -90,7 +90,8 @@ QByteArray TreeImage(CFurnitureTree &tree)
 QByteArray CupboardTreeSeed()
 {
     TCupboardScene scene;
-    TCupboard::ConnectCupboards(&scene.Tree);
+    const auto links = TCupboard::ConnectCupboards(&scene.Tree);
+    const std::vector<Events::TLink> infoLinks = TCupboard::JoinInfoTree(*scene.Info);
     return TreeImage(scene.Tree);
 }
 
@@ -113,7 +114,8 @@ QByteArray CupboardTreeRefusedSeed()
 void CupboardTree(const uint8_t *data, std::size_t size)
 {
     TCupboardScene scene;
-    TCupboard::ConnectCupboards(&scene.Tree);
+    const auto links = TCupboard::ConnectCupboards(&scene.Tree);
+    const std::vector<Events::TLink> infoLinks = TCupboard::JoinInfoTree(*scene.Info);
     // The project's opening: the scene's nodes stay, the tree and its cabinets go first.
     TCupboard::DeleteCupboardsOfTree(&scene.Tree);
     InfoFurniture::ClearInfoTree(&scene.Tree);

@@ -29,11 +29,19 @@ void InstallInfoTrees()
 {
     static const bool installed = [] {
         InfoFurniture::EnableInfoTrees();
-        InfoAnalysis::ConnectPanelAnalysis();
         Regime::InstallNodeRegimes();
         return true;
     }();
     (void)installed;
+}
+
+// The scene tree's information tree, with the panel analysis and the regimes.
+void MakeInfoTree(CFurnitureTree &scene)
+{
+    if (TInfoFurnitureTree *info = InfoFurniture::CreateInfoTree(&scene)) {
+        InfoAnalysis::ConnectPanelAnalysis(*info);
+        info->Parts.Regimes = &Regime::InfoTreeRegimes();
+    }
 }
 
 QByteArray InfoTreeImage(CFurnitureTree &tree)
@@ -67,7 +75,7 @@ void InfTreeRegimes(const uint8_t *data, std::size_t size)
 {
     InstallInfoTrees();
     TEngineScene scene;
-    InfoFurniture::CreateInfoTree(&scene.Tree);
+    MakeInfoTree(scene.Tree);
     for (CFurnitureNode *n = scene.Tree.GetFirst(); n; n = n->GetNext()) InfoFurniture::AnalyseInfoNode(&scene.Tree, n->GetKey());
     TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(&scene.Tree);
     auto cursor = TMemoryCursor::ForRead(data, size);
@@ -89,12 +97,12 @@ void WholeDocument(const uint8_t *data, std::size_t size)
 {
     InstallInfoTrees();
     CMyD3DApp &app = EngineApp();
-    CFurnitureTree tree(&app);
-    InfoFurniture::CreateInfoTree(&tree);
     TFakeTopView view;
     CWallList walls(&view.services, 0.24f, 2.8f, false, 0);
     {
-        TProjectDocument document(app, tree, Views());
+        TProjectDocument document(app, Views());
+        CFurnitureTree &tree = document.DocumentTree();
+        document.ConnectInformation();
         document.SetOwner(Project::TAG_INFTREE, {[&](TMemoryCursor &c) { InfoFurniture::InfoTreeWrite(&tree, c, 0); },
                                                  [&](TMemoryCursor &c, uint32_t, int16_t) { InfoFurniture::InfoTreeRead(&tree, c, 0); }});
         document.SetOwner(Project::TAG_WALLDSC, {[&](TMemoryCursor &c) { walls.Write(c); },

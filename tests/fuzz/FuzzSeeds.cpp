@@ -204,6 +204,7 @@ void Seeds(const QString &testData)
         // The same tree with the node regimes of the 3D planner, and with a regime no kind has.
         InfoFurniture::EnableInfoTrees();
         Regime::InstallNodeRegimes();
+        InfoFurniture::FindInfoTree(&tree)->Parts.Regimes = &Regime::InfoTreeRegimes();
         Regime::SetRegime(&engine, Regime::Regime3DPlanner);
         Regime::SwitchRegime(InfoFurniture::FindInfoTree(&tree));
         QByteArray regimes(InfoFurniture::InfoTreeStreamSize(&tree, 0), '\0');

@@ -110,8 +110,8 @@ void DocumentLoad(const uint8_t *data, std::size_t size)
             app.SetViewCamera(i, views[i]);
         }
     }
-    CFurnitureTree tree(&app);
-    TProjectDocument document(app, tree, views);
+    TProjectDocument document(app, views);
+    CFurnitureTree &tree = document.DocumentTree();
     Refusable([&] { document.LoadImage(Bytes(data, size)); });
     WriteBack(tree);
     Refusable([&] { document.File.WriteImage(); });

@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         InfoTreeFixture::SetUp();
-        InfoAnalysis::ConnectPanelAnalysis();
+        InfoAnalysis::ConnectPanelAnalysis(*tree);
     }
     void TearDown() override
     {

@@ -216,7 +216,7 @@ protected:
     void SetUp() override
     {
         InfoTreeFixture::SetUp();
-        ConnectPanelAnalysis();
+        ConnectPanelAnalysis(*tree);
         leaf = scene->AddData(new CFurnitureBrush(Square()));
         leaf->GetData()->m_pMesh = engine.AddComplexMesh(*leaf->GetData()->pData, 0);
         InfoFurniture::AnalyseInfoNode(scene.get(), leaf->GetKey());
@@ -823,7 +823,7 @@ TEST_F(BlockFixture, JointToAFigureThatIsNoLongerThereIsDropped)
     tree->Joints.push_back(joint);
     EXPECT_EQ(joint->GetFace(), nullptr);
     InfoTreeChanged = 0;
-    InfoTreeServices().DropUnboundJoints(tree);
+    tree->Parts.Analysis->DropUnboundJoints(*tree);
     EXPECT_TRUE(tree->Joints.empty());
     EXPECT_EQ(InfoTreeChanged, 1);
 }

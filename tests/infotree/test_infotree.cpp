@@ -320,7 +320,9 @@ TEST_F(InfoTreeFixture, InformationGroupingRebuildsTheEngineGroups)
 TEST_F(InfoTreeFixture, VisibilityNameTypeAndDestruction)
 {
     int dependents = 0;
-    InfoTreeServices().AnalyseNodeJoints = [&](TInfoFurnitureNode *) { ++dependents; };
+    Links.push_back(tree->Notices.NodeChanged.Subscribe([&](TInfoFurnitureNode *, uint32_t changes) {
+        dependents += changes == TInfoTreeNotices::ChangedFigures;
+    }));
     CDataNode *a = Leaf("a"), *b = Leaf("b"), *c = Leaf("c");
     static_cast<FakeMesh *>(c->GetData()->m_pMesh)->IsHidden = true;
     TInfoFurnitureNode *g = Info(Group({a, b, c}));

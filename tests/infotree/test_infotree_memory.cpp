@@ -215,10 +215,10 @@ TEST_F(InfoTreeFixture, ReadRaisesEventsInReverseAndRebuildsGroupsAcrossSceneIma
 TEST_F(InfoTreeFixture, RoundTripsKeepForeignPayloadsByteForByte)
 {
     // The panel analysis makes records; another build without it keeps their bytes.
-    InfoTreeServices().AnalyseNode = [](TInfoFurnitureNode *node, bool) {
-        const int parts = static_cast<int>(node->GetEngineNode()->GetData()->pData->parts.size());
-        for (int i = 0; i < parts; ++i) node->InfoObjs.emplace_back(new FakeInfoObj(node, i));
-    };
+    auto analysis = std::make_unique<TestAnalysis>(*tree, [](TInfoFurnitureNode &node) {
+        const int parts = static_cast<int>(node.GetEngineNode()->GetData()->pData->parts.size());
+        for (int i = 0; i < parts; ++i) node.InfoObjs.emplace_back(new FakeInfoObj(&node, i));
+    });
     FittingsBlock fittings;
     TInfoFurnitureNode::RegisterSubBlock(&fittings);
     CDataNode *a = Leaf("a"), *b = Leaf("b");
@@ -231,7 +231,7 @@ TEST_F(InfoTreeFixture, RoundTripsKeepForeignPayloadsByteForByte)
     EXPECT_TRUE(Info(a)->InfoFurns.empty());  // the price dialog keeps its own lines
 
     TInfoFurnitureNode::UnregisterSubBlock(&fittings);
-    InfoTreeServices().AnalyseNode = nullptr;
+    analysis.reset();
     const auto reread = [&](const QByteArray &image) {
         ClearInfoTree(scene.get());
         Read(image);
@@ -430,10 +430,10 @@ TEST_F(InfoTreeFixture, CountingHasNoSideEffectsAndSizeMatchesTheWrite)
     Leaf("b");
     // The panel analysis arrives after the nodes were made: a write analyses them first.
     int analyses = 0;
-    InfoTreeServices().AnalyseNode = [&](TInfoFurnitureNode *node, bool) {
+    const TestAnalysis analysis(*tree, [&](TInfoFurnitureNode &node) {
         ++analyses;
-        node->InfoObjs.emplace_back(new FakeInfoObj(node, 0));
-    };
+        node.InfoObjs.emplace_back(new FakeInfoObj(&node, 0));
+    });
     Info(a)->InfoFurns.push_back({"A", "B", 1, "C", 2.0});
     int writes = 0;
     TInfoFurnitureTree::AfterTreeMemory().Connect(

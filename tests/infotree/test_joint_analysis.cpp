@@ -59,8 +59,10 @@ protected:
     }
     void SetClass(int32_t jointClass)
     {
-        InfoTreeServices().JointClassOfKind = [jointClass](int32_t) { return jointClass; };
+        Catalogue.JointClass = [jointClass](int32_t) { return jointClass; };
+        tree->Parts.Catalogue = &Catalogue;
     }
+    TestCatalogue Catalogue;
     // A box board: min corner, sizes, the thin axis; cyclic turns of the axes keep the winding
     // outward.
     static shkaf Box(float x, float y, float z, float sx, float sy, float sz, int thin)

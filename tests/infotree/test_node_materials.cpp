@@ -379,9 +379,13 @@ TEST_F(MaterialFixture, ColourVariantShowsTheChosenSubObjectsAndUndoes)
 
 TEST_F(MaterialFixture, RefreshesOfTheSelectedNodes)
 {
+    // Moved nodes get their joints found again and tell of their new place; the dependents of a
+    // changed node follow its figures and its place.
     std::vector<TInfoFurnitureNode *> joints, fittings;
-    InfoTreeServices().AnalyseNodeJoints = [&](TInfoFurnitureNode *n) { joints.push_back(n); };
-    InfoTreeServices().UpdateFittingsOnNode = [&](TInfoFurnitureNode *n) { fittings.push_back(n); };
+    Links.push_back(tree->Notices.NodeChanged.Subscribe([&](TInfoFurnitureNode *n, uint32_t changes) {
+        if (changes == TInfoTreeNotices::ChangedPlace) joints.push_back(n);
+        if (changes == (TInfoTreeNotices::ChangedPlace | TInfoTreeNotices::ChangedFigures)) fittings.push_back(n);
+    }));
     CDataNode *a = Board(Extrude(RectCap(0.6f, 0.4f), T));
     Board(Extrude(RectCap(0.6f, 0.4f), T, false, 1, 0, 0));
     scene->DeselectAll();

@@ -187,9 +187,11 @@ TEST_F(QueryFixture, RefreshAfterScalingBringsEngineBoundsAndDependentsAlong)
 {
     CDataNode *board = Flat();
     TInfoFurnitureNode *node = Info(board);
-    int fittings = 0, patterns = 0;
-    InfoTreeServices().UpdateFittingsOnNode = [&](TInfoFurnitureNode *n) { fittings += n == node; };
-    InfoTreeServices().UpdatePatternsOnNode = [&](TInfoFurnitureNode *n) { patterns += n == node; };
+    // What is bound to the node's figures (fittings, patterns) follows them once.
+    int followed = 0;
+    Links.push_back(tree->Notices.NodeChanged.Subscribe([&](TInfoFurnitureNode *n, uint32_t changes) {
+        followed += n == node && changes == TInfoTreeNotices::ChangedFigures;
+    }));
     node->Stretch({1, 0, 0}, {0.2f, 0, 0}, {0.4f, 0, 0}, 2.0, false, false);
     // The test engine's meshes have fixed bounds: the object's own are measured without one.
     ISceneMesh *mesh = board->GetData()->m_pMesh;
@@ -197,8 +199,7 @@ TEST_F(QueryFixture, RefreshAfterScalingBringsEngineBoundsAndDependentsAlong)
     node->RefreshAfterScaling();
     board->GetData()->m_pMesh = mesh;
     EXPECT_NEAR(board->GetAbout()->m_vMax.x - board->GetAbout()->m_vMin.x, 0.8, 1e-5);
-    EXPECT_EQ(fittings, 1);
-    EXPECT_EQ(patterns, 1);
+    EXPECT_EQ(followed, 1);
     // The planes follow the stretched vertices.
     for (const auto &record : node->InfoObjs) EXPECT_TRUE(record->CheckPlanes());
 }
@@ -240,8 +241,10 @@ TEST_F(QueryFixture, MoveHooksRenderAndFollow)
     CDataNode *a = Flat(), *b = Flat(0.5f);
     std::vector<TInfoFurnitureNode *> followed;
     int bases = 0;
-    InfoTreeServices().FollowAnchor = [&](TInfoFurnitureNode *n) { followed.push_back(n); };
-    InfoTreeServices().UpdateDimensionBase = [&](TInfoFurnitureTree *) { return ++bases > 0; };
+    Links.push_back(tree->Notices.NodeChanged.Subscribe([&](TInfoFurnitureNode *n, uint32_t changes) {
+        if (changes == TInfoTreeNotices::Dragging) followed.push_back(n);
+    }));
+    Events::TLink placed = tree->Notices.NodesPlaced.SubscribeStopping([&](TInfoFurnitureTree *) { return ++bases > 0; });
     Info(b)->SetSelected(true);
     EXPECT_TRUE(tree->UpdateAnchors(true));
     EXPECT_EQ(followed, (std::vector<TInfoFurnitureNode *>{Info(b)}));
@@ -255,7 +258,7 @@ TEST_F(QueryFixture, MoveHooksRenderAndFollow)
     EXPECT_EQ(engine.Renders, renders + 2);
     EXPECT_EQ(bases, 3);
     // Without a dimension base there is nothing to lay out.
-    InfoTreeServices().UpdateDimensionBase = nullptr;
+    placed.Reset();
     EXPECT_FALSE(tree->AfterMoveEnd(false));
 }
 
@@ -347,9 +350,10 @@ TEST(NodeChangeLists, NamedEntriesAreAddedOnceAndRemovedByTheirPair)
 // stays, and a name the catalogue has no row for changes nothing.
 TEST_F(QueryFixture, PanelTakesTheKindNamedAsItWhenItsOwnIsUnknown)
 {
-    TInfoTreeServices &services = InfoTreeServices();
-    services.PanelKindExists = [](int32_t kind) { return kind == 9 || kind == 2; };
-    services.PanelKindOfName = [](const QString &name) { return name == QStringLiteral("Полка") ? 9 : -1; };
+    TestCatalogue catalogue;
+    catalogue.KindExists = [](int32_t kind) { return kind == 9 || kind == 2; };
+    catalogue.KindOfName = [](const QString &name) { return name == QStringLiteral("Полка") ? 9 : -1; };
+    tree->Parts.Catalogue = &catalogue;
     const struct {
         const char *name;
         int32_t kind, expected;
@@ -364,8 +368,7 @@ TEST_F(QueryFixture, PanelTakesTheKindNamedAsItWhenItsOwnIsUnknown)
         EXPECT_EQ(node->GetKind(), c.expected);
         scene->DeleteAll();
     }
-    services.PanelKindExists = nullptr;
-    services.PanelKindOfName = nullptr;
+    tree->Parts.Catalogue = nullptr;
 }
 
 } // namespace test_node_queries

@@ -8,6 +8,7 @@
 #include "infotree/InfoMaterials.h"
 #include "infotree/InfoTree.h"
 
+#include <QScopeGuard>
 #include <cmath>
 
 using namespace InfoAnalysis;
@@ -127,7 +128,7 @@ TEST_F(UpkeepFixture, StripToMeshesDropsJointsPlanesCabinetsAndMastersAndKeepsTh
     TInfoJoint *outside = new TInfoJoint(fe.front(), fe.back(), 1);
     tree->Joints.push_back(outside);
     std::vector<TInfoFurnitureNode *> cabinets;
-    InfoTreeServices().DeleteCupboardsWithNode = [&](TInfoFurnitureNode *n) { cabinets.push_back(n); };
+    Links.push_back(tree->Notices.NodeStripping.Subscribe([&](TInfoFurnitureNode *n) { cabinets.push_back(n); }));
     bool masterGone = false;
     Info(group)->SetMaster(std::make_unique<UpkeepMaster>(&masterGone));
     const int faces = Mesh(a).FaceCount();
@@ -259,9 +260,19 @@ TEST_F(UpkeepFixture, TextureDirectionFollowsTheGrowingUOfTheRenderMesh)
         {"u never changes: none", 0, 0, 0, 10, true, {0, 0, 0}},
         {"no render mesh: the default axis", 0, 10, 10, 0, false, {1, 0, 0}},
     };
+    // The render meshes as the test makes them.
+    struct TestMeshes : IInfoRenderMeshes {
+        std::function<std::optional<std::vector<TRenderVertex>>(int32_t)> Vertices;
+        std::optional<std::vector<TRenderVertex>> GroupVertices(TInfoFurnitureNode &, int32_t group) const override
+        {
+            return Vertices(group);
+        }
+    } meshes;
+    tree->Parts.RenderMeshes = &meshes;
+    const auto taken = qScopeGuard([this] { tree->Parts.RenderMeshes = nullptr; });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        InfoTreeServices().RenderGroupVertices = [&](TInfoFurnitureNode *, int32_t group) -> std::optional<std::vector<TRenderVertex>> {
+        meshes.Vertices = [&](int32_t group) -> std::optional<std::vector<TRenderVertex>> {
             if (!c.Mesh) return std::nullopt;
             EXPECT_EQ(group, 0);
             std::vector<TRenderVertex> out;
@@ -276,7 +287,7 @@ TEST_F(UpkeepFixture, TextureDirectionFollowsTheGrowingUOfTheRenderMesh)
         EXPECT_EQ(top->FPoint.z, point.z);  // the plane's point is put back
     }
     // A face in no material group gives none.
-    InfoTreeServices().RenderGroupVertices = [](TInfoFurnitureNode *, int32_t) { return std::optional<std::vector<TRenderVertex>>(std::vector<TRenderVertex>{}); };
+    meshes.Vertices = [](int32_t) { return std::optional<std::vector<TRenderVertex>>(std::vector<TRenderVertex>{}); };
     for (int g = 0; g < Mesh(leaf).materials.Count(); ++g) Mesh(leaf).materials[g].indices.clear();
     const D3DVECTOR none = top->GetTextureDirection();
     EXPECT_EQ(std::fabs(none.x) + std::fabs(none.y) + std::fabs(none.z), 0.0f);

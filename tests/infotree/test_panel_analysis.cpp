@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <array>
 #include <cstring>
 #include <map>
@@ -752,7 +753,19 @@ TEST_F(PanelFixture, SharedEdgePassesRunEachRootInTheProductRegimeAndLeaveItInTh
     CDataNode *rounded = Board(Extrude(RoundedCap(0.6f, 0.4f, 0.05f, 8), T));
     CRootNode *cabinet = Group({Board(Extrude(RectCap(0.6f, 0.4f), T)), Board(Extrude(RectCap(0.4f, 0.4f), T, false, 0, 0, 1))});
     std::vector<std::pair<TInfoFurnitureNode *, int32_t>> log;
-    InfoTreeServices().CreateNodeRegime = [&](TInfoFurnitureNode *node) { return new TNotedRegime(log, node); };
+    // Regimes that note every switch, with the view's regime 2 or none.
+    struct NotedRegimes : IInfoRegimes {
+        std::vector<std::pair<TInfoFurnitureNode *, int32_t>> &Log;
+        bool ViewRegimes = false;
+        explicit NotedRegimes(std::vector<std::pair<TInfoFurnitureNode *, int32_t>> &log) : Log(log) {}
+        ::TInfoNodeRegime *MakeRegime(TInfoFurnitureNode &node) const override { return new TNotedRegime(Log, &node); }
+        std::optional<int32_t> ViewRegime(TInfoFurnitureTree &) const override
+        {
+            return ViewRegimes ? std::optional<int32_t>(2) : std::nullopt;
+        }
+    } regimes(log);
+    tree->Parts.Regimes = &regimes;
+    const auto taken = qScopeGuard([this] { tree->Parts.Regimes = nullptr; });
     const Obj &mesh = rounded->GetData()->pData->parts.front();
     ASSERT_EQ(VisibleSideEdges(mesh), 36);
 
@@ -762,8 +775,7 @@ TEST_F(PanelFixture, SharedEdgePassesRunEachRootInTheProductRegimeAndLeaveItInTh
     } const cases[] = {{"with view regimes", true}, {"without view regimes", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
-        InfoTreeServices().ViewRegime = nullptr;
-        if (c.ViewRegimes) InfoTreeServices().ViewRegime = [](TInfoFurnitureTree *) { return 2; };
+        regimes.ViewRegimes = c.ViewRegimes;
         Info(rounded)->SetRegime(1);
         log.clear();
         tree->HideSharedEdges();

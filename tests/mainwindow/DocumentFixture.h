@@ -14,8 +14,8 @@
 struct TDocumentScene {
     CMyD3DApp App;
     std::array<std::unique_ptr<CCamera>, 4> Cameras;
-    std::unique_ptr<CFurnitureTree> Tree;
     std::unique_ptr<TProjectDocument> Doc;
+    CFurnitureTree *Tree = nullptr;  // the document's
 
     TDocumentScene()
     {
@@ -28,13 +28,13 @@ struct TDocumentScene {
             cameras[i] = Cameras[i].get();
             App.SetViewCamera(i, cameras[i]);
         }
-        Tree = std::make_unique<CFurnitureTree>(&App);
-        Doc = std::make_unique<TProjectDocument>(App, *Tree, cameras);
+        Doc = std::make_unique<TProjectDocument>(App, cameras);
+        Tree = &Doc->DocumentTree();
     }
     ~TDocumentScene()
     {
         Doc.reset();
-        Tree.reset();
+        Tree = nullptr;
     }
 
     // Objects with engine meshes: built in a tree without engine, then read into the scene.

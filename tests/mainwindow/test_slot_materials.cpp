@@ -8,6 +8,7 @@
 #include "NodeShapes.h"
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/CatalogueSetup.h"
+#include "catalogue/InfoTreeCatalogue.h"
 #include "catalogue/Tables.h"
 #include "engine/NodeMaterials.h"
 #include "engine/TextureManager.h"
@@ -16,6 +17,7 @@
 #include "startup/TextureIndex.h"
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoRegistry.h"
+#include "infotree/InfoTree.h"
 #include "infotree/PanelAnalysis.h"
 #include "mainwindow/ObjectMaterials.h"
 #include "regimes/SlotEngine.h"
@@ -24,6 +26,7 @@
 
 #include <QTemporaryDir>
 #include <cmath>
+#include <tuple>
 #include <gtest/gtest.h>
 
 namespace test_slot_materials {
@@ -41,12 +44,14 @@ protected:
         ASSERT_TRUE(Catalogue::CatalogueDatabases());
         TextureIndex().ScanTextures();
         Catalogue::InstallMaterialLookups();
-        InfoTreeServices() = {};
         InfoFurniture::EnableInfoTrees();
-        InfoAnalysis::ConnectPanelAnalysis();
         Regime::ConnectSlotEngine();
         scene = std::make_unique<TDocumentScene>();
-        ASSERT_NE(InfoFurniture::CreateInfoTree(scene->Tree.get()), nullptr);
+        info = InfoFurniture::CreateInfoTree(scene->Tree);
+        ASSERT_NE(info, nullptr);
+        InfoAnalysis::ConnectPanelAnalysis(*info);
+        info->Parts.Catalogue = &Catalogue::InfoTreeCatalogue();
+        info->Parts.RenderMeshes = &Regime::InfoTreeRenderMeshes();
     }
     void TearDown() override
     {
@@ -54,7 +59,6 @@ protected:
         Regime::DisconnectSlotEngine();
         InfoAnalysis::DisconnectPanelAnalysis();
         InfoFurniture::DisableInfoTrees();
-        InfoTreeServices() = {};
         Catalogue::CloseCatalogueDatabases();
     }
     // The object read into the scene as a project or the clipboard brings it, then mirrored.
@@ -68,7 +72,7 @@ protected:
         auto cursor = InfoFurniture::TMemoryCursor::ForRead(image);
         scene->Tree->ReadObjects(cursor, 0, 6);
         CFurnitureNode *added = scene->Tree->GetNodeAt(0);
-        if (!GetInfoNode(added)) InfoFurniture::AnalyseInfoNode(scene->Tree.get(), added->GetKey());
+        if (!GetInfoNode(added)) InfoFurniture::AnalyseInfoNode(scene->Tree, added->GetKey());
         return added;
     }
     // A board of the plate's thickness whose mesh names the plate.
@@ -85,6 +89,7 @@ protected:
 
     QTemporaryDir root;
     std::unique_ptr<TDocumentScene> scene;
+    TInfoFurnitureTree *info = nullptr;
 };
 
 TEST_F(SlotMaterials, AnAddedPanelTakesItsPlateFromTheCatalogue)
@@ -156,7 +161,7 @@ TEST_F(SlotMaterials, TheMaterialPageChangesAnAnalysedObjectThroughItsSlots)
     ASSERT_NE(GetInfoNode(leaf)->GetType(), TInfoFurnitureNode::TypePanel);
     ASSERT_EQ(Slot(leaf, 0)->Name(), white);
 
-    ObjectMaterials::TMaterialElements elements(scene->Tree.get(), &scene->App);
+    ObjectMaterials::TMaterialElements elements(scene->Tree, &scene->App);
     scene->Tree->Select(leaf);
     elements.Collect();
     ASSERT_EQ(elements.Count(), 1);
@@ -210,7 +215,7 @@ TEST_F(SlotMaterials, TheTextureDirectionOfAFaceTurnsWithItsTexture)
     TInfoFurnitureNode *node = GetInfoNode(leaf);
     ASSERT_EQ(node->GetType(), TInfoFurnitureNode::TypePanel);
     TInfoPlane *face = node->PlanesPanel.at(0);
-    const auto vertices = InfoTreeServices().RenderGroupVertices(node, 0);
+    const auto vertices = info->Parts.RenderMeshes->GroupVertices(*node, 0);
     ASSERT_TRUE(vertices);
     // The plate's group holds the two main faces: four triangles, on the main planes.
     ASSERT_EQ(vertices->size(), 12u);
@@ -229,10 +234,10 @@ TEST_F(SlotMaterials, TheTextureDirectionOfAFaceTurnsWithItsTexture)
     ASSERT_NEAR(dot(after, after), 1, 1e-4);
     EXPECT_NEAR(dot(after, before), 0, 1e-3);
     EXPECT_NEAR(dot(after, face->FNormal), 0, 1e-4);
-    // Without a render mesh the face falls back to its default axis.
-    Regime::DisconnectSlotEngine();
-    EXPECT_EQ(InfoTreeServices().RenderGroupVertices, nullptr);
-    Regime::ConnectSlotEngine();
+    // Without render meshes the face falls back to its default axis.
+    info->Parts.RenderMeshes = nullptr;
+    const D3DVECTOR axis = face->GetTextureDirection(), fallback = face->DefaultAxisDirection();
+    EXPECT_EQ(std::tie(axis.x, axis.y, axis.z), std::tie(fallback.x, fallback.y, fallback.z));
 }
 
 // Every shipped plate a workshop edges (not the hardboard backs) has shipped bands as wide as it

@@ -39,13 +39,13 @@ protected:
 
 TEST_F(TextureLookup, InstalledIndexAnswersEveryLookup)
 {
-    InstallTextureIndex(Tree.Services());
+    InstallTextureIndex();
     const QString oak = Paths::Join(QStringLiteral("\\Textures\\oak.bmp"));
-    EXPECT_EQ(GetTexturePath(Tree, QStringLiteral("OAK.BMP")), oak);
+    EXPECT_EQ(TextureManager::FindTexturePath(QStringLiteral("OAK.BMP")), oak);
     EXPECT_EQ(TextureManager::CreateTexture(QStringLiteral("Oak.bmp"), nullptr), S_OK);
     EXPECT_EQ(TextureManager::ReleaseTexture(QStringLiteral("Oak.bmp"), nullptr), S_OK);
     for (const char *name : {"..\\..\\outside\\secret.bmp", "../outside/secret.bmp", "..\\outside\\secret.bmp"}) {
-        EXPECT_EQ(GetTexturePath(Tree, QString::fromLatin1(name)), QStringLiteral("-1")) << name;
+        EXPECT_EQ(TextureManager::FindTexturePath(QString::fromLatin1(name)), QStringLiteral("-1")) << name;
         EXPECT_NE(TextureManager::CreateTexture(QString::fromLatin1(name), nullptr), S_OK) << name;
     }
 }

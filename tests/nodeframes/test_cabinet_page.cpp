@@ -82,10 +82,12 @@ TEST(CornerSides, TheFrontRunsFromTheSidesWithWhatThePartsAdd)
 
 class CabinetPage : public CupboardFixture {
 protected:
+    std::vector<Events::TLink> cabinetLinks;
     void SetUp() override
     {
         CupboardFixture::SetUp();
-        TCupboard::ConnectCupboards(scene.get());
+        cabinetLinks = TCupboard::ConnectCupboards(scene.get());
+        Keep(TCupboard::JoinInfoTree(*tree));
         page = std::make_unique<TFrameMatCupboard>();
         page->AskYesNo = [this](const QString &text) {
             asked << text;

@@ -16,10 +16,12 @@ namespace test_cupboard_tool {
 
 class CupboardTool : public CupboardFixture {
 protected:
+    std::vector<Events::TLink> cabinetLinks;
     void SetUp() override
     {
         CupboardFixture::SetUp();
-        TCupboard::ConnectCupboards(scene.get());
+        cabinetLinks = TCupboard::ConnectCupboards(scene.get());
+        Keep(TCupboard::JoinInfoTree(*tree));
         frame = std::make_unique<TFrameCupboard>();
         frame->IsToolTabActive = [this] { return page == QStringLiteral("tcCupboard"); };
         frame->ShowToolTab = [this](bool show) {

@@ -23,6 +23,7 @@ protected:
     {
         InfoTreeFixture::SetUp();
         Regime::InstallNodeRegimes();
+        tree->Parts.Regimes = &Regime::InfoTreeRegimes();
     }
     CDataNode *Add(shkaf object, const QString &name = QStringLiteral("Тумба"))
     {
@@ -249,7 +250,7 @@ TEST_F(NodeContour, TwoDPlannerRestoreOfADamagedBufferKeepsTheOutline)
     const int32_t key = box->GetKey();
     auto *planner = dynamic_cast<Regime::TInfoNodeRegime2DPlaner *>(Regime::GetNodeRegime(product, false)->Kind(1));
     QStringList messages;
-    InfoTreeServices().ShowMessage = [&](const QString &text) { messages << text; };
+    Events::TLink told = tree->Notices.Telling.Subscribe([&](const QString &text) { messages << text; });
 
     struct Case {
         const char *what;
@@ -276,7 +277,6 @@ TEST_F(NodeContour, TwoDPlannerRestoreOfADamagedBufferKeepsTheOutline)
         EXPECT_EQ(planner->FSizeRestore, 0) << c.what;
         EXPECT_EQ(tree->GetNodes().size(), 1u) << c.what;
     }
-    InfoTreeServices().ShowMessage = nullptr;
 }
 
 TEST_F(NodeContour, PlannerLabelsNameProductsInTheTwoDPlannerOnly)

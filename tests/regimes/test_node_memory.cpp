@@ -19,6 +19,7 @@ protected:
     {
         InfoTreeFixture::SetUp();
         Regime::InstallNodeRegimes(); // reading brings the products into the view's regime
+        tree->Parts.Regimes = &Regime::InfoTreeRegimes();
     }
     QByteArray Write(CFurnitureNode *node, int32_t options = 0)
     {
@@ -34,7 +35,7 @@ protected:
     CFurnitureNode *ReadFresh(const QByteArray &bytes, int32_t formatVersion = 0)
     {
         other = std::make_unique<CFurnitureTree>(&engine);
-        InfoFurniture::CreateInfoTree(other.get());
+        InfoFurniture::CreateInfoTree(other.get())->Parts.Regimes = &Regime::InfoTreeRegimes();
         TINodeMemory memory(other.get(), nullptr);
         auto cursor = TMemoryCursor::ForRead(bytes);
         memory.Memory(&cursor, InfoFurniture::MEMORY_READ, 0, formatVersion);
@@ -109,7 +110,7 @@ TEST_F(NodeMemory, DamagedBlocksAreRefused)
     const QByteArray bytes = Write(Leaf(QStringLiteral("Стол")));
     for (qsizetype n = 0; n < bytes.size(); n += (n < 80 ? 1 : 7)) {
         other = std::make_unique<CFurnitureTree>(&engine);
-        InfoFurniture::CreateInfoTree(other.get());
+        InfoFurniture::CreateInfoTree(other.get())->Parts.Regimes = &Regime::InfoTreeRegimes();
         TINodeMemory memory(other.get(), nullptr);
         auto cursor = TMemoryCursor::ForRead(bytes.constData(), std::size_t(n));
         EXPECT_THROW(memory.Memory(&cursor, InfoFurniture::MEMORY_READ, 0, 0), NkError) << n;
@@ -120,7 +121,7 @@ TEST_F(NodeMemory, DamagedBlocksAreRefused)
         QByteArray damaged = bytes;
         std::memcpy(damaged.data() + header + 1, &size, 4);
         other = std::make_unique<CFurnitureTree>(&engine);
-        InfoFurniture::CreateInfoTree(other.get());
+        InfoFurniture::CreateInfoTree(other.get())->Parts.Regimes = &Regime::InfoTreeRegimes();
         TINodeMemory memory(other.get(), nullptr);
         auto cursor = TMemoryCursor::ForRead(damaged);
         EXPECT_THROW(memory.Memory(&cursor, InfoFurniture::MEMORY_READ, 0, 0), NkDamagedData) << size;

@@ -44,7 +44,7 @@ TEST_F(SceneEdit, ALampTravelsWithItsNodeInTheNodeMemoryBlock)
 
     // Read into a tree of its own, with that tree's lamp hook.
     CFurnitureTree other(app.get());
-    InstallLampHooks(app.get(), &other);
+    const Events::TLink lampsChunk = InstallLampHooks(app.get(), &other);
     const std::size_t before = LightShkaf::List().size();
     TINodeMemory memory(&other, nullptr);
     auto cursor = TMemoryCursor::ForRead(stored);

@@ -50,6 +50,7 @@ protected:
         ASSERT_TRUE(Root.isValid());
         Paths::SetProgramFolder(Root.path());
         InstallNodeRegimes();
+        tree->Parts.Regimes = &InfoTreeRegimes();
         ReleaseRegimes();
     }
     void TearDown() override

@@ -24,6 +24,7 @@ protected:
         ASSERT_TRUE(Root.isValid());
         Paths::SetProgramFolder(Root.path());
         InstallNodeRegimes();
+        tree->Parts.Regimes = &InfoTreeRegimes();
         ReleaseRegimes();
     }
     void TearDown() override
@@ -250,7 +251,7 @@ TEST_F(PlannerFittingsTest, FittingsReadBackInTurnAndACutImageIsNamed)
             }
         }
         Messages.clear();
-        for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) delete m;
+        for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) TMasterFurniture::Free(m);
         scene->DeleteAll();
     }
 }

@@ -9,6 +9,7 @@
 #include "infotree/InfoNode.h"
 #include "infotree/InfoTree.h"
 
+#include <QScopeGuard>
 #include <cmath>
 #include <map>
 
@@ -213,9 +214,16 @@ TEST_F(SlotFixture, AnEdgeBandMustFitThePanelThickness)
 
 TEST_F(SlotFixture, EdgesShowTheFaceMaterialOnlyInThePlanners)
 {
+    // The view's regime, and the base regime for the roots.
+    struct ViewRegimes : IInfoRegimes {
+        int32_t Regime = 0;
+        std::optional<int32_t> ViewRegime(TInfoFurnitureTree &) const override { return Regime; }
+    } regimes;
+    tree->Parts.Regimes = &regimes;
+    const auto taken = qScopeGuard([this] { tree->Parts.Regimes = nullptr; });
     for (int32_t regime : {0, 1, 2, 3}) {
         SCOPED_TRACE(regime);
-        InfoTreeServices().ViewRegime = [regime](TInfoFurnitureTree *) { return regime; };
+        regimes.Regime = regime;
         TInfoFurnitureNode *node = Panel();
         TInfoMaterials &list = Slots(node);
         list.Get(0)->SetMaterial(QStringLiteral("ДСП 18"));

@@ -10,6 +10,15 @@
 #include <numbers>
 
 namespace {
+// A host that keeps the last message.
+struct TTreeTestMessageHost : ISceneHost {
+    explicit TTreeTestMessageHost(QString &shown) : Shown(shown) {}
+    void ShowSceneMessage(const QString &text) override { Shown = text; }
+    QString FindSceneTexture(const QString &) override { return QStringLiteral("-1"); }
+    bool MeshEditingActive() override { return false; }
+    void ReadProgress(std::size_t) override {}
+    QString &Shown;
+};
 D3DVECTOR WorldOf(CFurnitureTree &tree, CFurnitureNode *node, D3DVECTOR p)
 {
     tree.ApplyAllMatrices();
@@ -320,7 +329,10 @@ TEST(SceneTree, OnlyATopLevelNodeIsDeleted)
         CFurnitureNode *const second = first->GetNext();
         const int32_t key = node->GetKey();
         std::vector<int32_t> cupboardsAsked;
-        tree.Services().DeleteCupboardsWithNode = [&](CFurnitureTree *, int32_t k) { cupboardsAsked.push_back(k); };
+        const Events::TLink removing = tree.Notices().NodesRemoving.Subscribe(
+            [&](CFurnitureTree &, const std::vector<int32_t> &keys, TRemoval &) {
+                cupboardsAsked.insert(cupboardsAsked.end(), keys.begin(), keys.end());
+            });
         const int before = tree.Count();
         tree.DeleteNode(node);
         const bool top = which == FirstTop || which == LastTop;
@@ -342,7 +354,8 @@ TEST(SceneTree, UngroupChecksEveryGroupBeforeChangingAny)
         UndoRedo::CreateUndoStack(100);
         CFurnitureTree tree;
         QString shown;
-        tree.Services().ShowMessage = [&](const QString &text) { shown = text; };
+        TTreeTestMessageHost host(shown);
+        tree.SetSceneHost(&host);
         CDataNode *a = AddLeaf(tree), *b = AddLeaf(tree, 2, 3), *c = AddLeaf(tree), *d = AddLeaf(tree);
         tree.Select(a);
         tree.Select(b);

@@ -44,13 +44,16 @@ TEST_F(RulersInAScene, FollowTheCameraAndGoWithTheirPaintHandler)
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NEAR(lines[0][0], 250, scale * 5 + 1); // on the minor grid near the click
         EXPECT_FLOAT_EQ(lines[0][2], lines[0][0]);   // a vertical line
-        tree->Services().RulerLeashes = [&rulers](CFurnitureTree *) { return rulers.LeashLines(); };
+        Events::TLink guides = tree->Notices().GuideLinesWanted.Subscribe(
+            [&rulers](CFurnitureTree &, std::vector<std::array<float, 4>> &lines) {
+                for (const auto &l : rulers.LeashLines()) lines.push_back(l);
+            });
         tree->m_Edit.BindFlags = 1;
         UpdateLeashes(tree.get(), 3);
         bool found = false;
         for (const CLeashes::LEASH &l : app->SnapLeashes.Guides()) found = found || (std::fabs(l.B) < 1e-9 && std::fabs(l.A) > 0);
         EXPECT_TRUE(found);
-        tree->Services().RulerLeashes = nullptr;
+        guides.Reset();
         EXPECT_EQ(rulers.PlanGuides().size(), 1u);
 
         // A pan puts the world origin where asked, along the screen only.

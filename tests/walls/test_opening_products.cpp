@@ -46,6 +46,7 @@ struct OpeningProducts : ::testing::Test, RecordedOneView {
     std::unique_ptr<CFurnitureTree> tree;
     TFakeTopView view;
     std::unique_ptr<CWallList> list;
+    std::vector<Events::TLink> links;
     CFurnitureTree scratch;
 
     void SetUp() override
@@ -64,11 +65,12 @@ struct OpeningProducts : ::testing::Test, RecordedOneView {
         list = std::make_unique<CWallList>(&view.services, 0.24f, 2.8f, false, 0);
         list->newWallsOnAllLevels = false;
         view.services.InsertObject = [](CFurnitureTree *t, const shkaf &object, uint32_t flags) { InsertObject(t, &object, flags); };
-        ConnectWallScene(*list, tree.get());
+        links = ConnectWallScene(*list, tree.get());
         BuildRectRoom(*list, 4, 3, 2.8f, 0.24f);
     }
     void TearDown() override
     {
+        links.clear();
         list.reset();
         tree.reset();
         db.reset();

@@ -19,6 +19,7 @@ struct WallScene : ::testing::Test, RecordedOneView {
     std::unique_ptr<CFurnitureTree> tree;
     TFakeTopView view;
     std::unique_ptr<CWallList> list;
+    std::vector<Events::TLink> links;
 
     void SetUp() override
     {
@@ -31,10 +32,11 @@ struct WallScene : ::testing::Test, RecordedOneView {
         view.services.InsertObject = [](CFurnitureTree *t, const shkaf &object, uint32_t flags) {
             InsertObject(t, &object, flags);
         };
-        ConnectWallScene(*list, tree.get());
+        links = ConnectWallScene(*list, tree.get());
     }
     void TearDown() override
     {
+        links.clear();
         list.reset();
         tree.reset();
         UndoRedo::ClearUndo();
@@ -153,9 +155,9 @@ TEST_F(WallScene, SelectedRoomsStaySelected)
     list->rooms[0]->selected = true;
     view.services.Build3D();
     EXPECT_TRUE(list->rooms[0]->selected);
-    EXPECT_TRUE(tree->Services().WallsHaveSelection());
-    tree->Services().ClearWallSelection();
-    EXPECT_FALSE(tree->Services().WallsHaveSelection());
+    EXPECT_TRUE(tree->OtherLayerSelected());
+    tree->DeselectOtherLayers();
+    EXPECT_FALSE(tree->OtherLayerSelected());
     // A key that finds no node is cleared without harm.
     list->rooms[0]->nodeKey = 987654;
     RemoveFloors(*list, tree.get(), true);

@@ -26,7 +26,9 @@
 #include "fittings/PatternFurniture.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
+#include "infotree/InfoTree.h"
 #include "infotree/PanelAnalysis.h"
+#include "cupboard/Shapes/Masters.h"
 #include "framework/IniFile.h"
 #include "objects/ObjectDatabases.h"
 #include "objects/ProductModel.h"
@@ -435,12 +437,38 @@ std::vector<TCabinetSpec> CabinetProducts()
     return list;
 }
 
+// The joints across a drawer's runner gap, as the program finds them: by the joint classes of
+// the catalogue's panel kinds; objgen's catalogue answers nothing else.
+class TJointClasses : public IInfoCatalogue {
+public:
+    explicit TJointClasses(const Catalogue::TCatalogueDatabases &catalogue) : FCatalogue(catalogue) {}
+    int32_t JointClassOfKind(int32_t kind) const override
+    {
+        const Catalogue::TDBRowTypePanel *row = FCatalogue.TablePanelTypes ? FCatalogue.TablePanelTypes->FindByKey(kind) : nullptr;
+        return row ? row->GetTypeJoint() : 0;
+    }
+    QString MaterialTextureFile(const QString &) const override { return {}; }
+    bool PanelKindExists(int32_t) const override { return false; }
+    int32_t PanelKindOfName(const QString &) const override { return -1; }
+
+private:
+    const Catalogue::TCatalogueDatabases &FCatalogue;
+};
+
 // The cabinet in a scene tree of its own with the information tree on: its boards, joints and
-// fittings go into the model stream.
-void BuildCabinet(const TCabinetSpec &spec, CFurnitureTree &tree, const TCupboardServices &plates)
+// fittings go into the model stream. The links keep the tree's listeners while the cabinet lives.
+[[nodiscard]] std::vector<Events::TLink> BuildCabinet(const TCabinetSpec &spec, CFurnitureTree &tree, const TCupboardServices &plates,
+                                                      const IInfoCatalogue &jointClasses)
 {
     TInfoFurnitureTree *info = InfoFurniture::CreateInfoTree(&tree);
-    Cupboard::ConnectCupboards(&tree);
+    InfoAnalysis::ConnectPanelAnalysis(*info);
+    info->Parts.Catalogue = &jointClasses;
+    info->Parts.Masters = &Masters::InfoTreeMasters();
+    std::vector<Events::TLink> links = TMasterFurniture::JoinInfoTree(*info);
+    for (Events::TLink &link : TAPatternFurniture::JoinInfoTree(*info)) links.push_back(std::move(link));
+    for (Events::TLink &link : TCupboard::JoinInfoTree(*info)) links.push_back(std::move(link));
+    for (Events::TLink &link : Cupboard::ConnectCupboards(&tree)) links.push_back(std::move(link));
+    for (Events::TLink &link : TMasterFurniture::ListenTo(tree)) links.push_back(std::move(link));
     // Connecting installs the program's catalogue answers, and objgen never opens the
     // program's catalogue: without its own answers back every plate is refused and the
     // boards keep their unit sizes.
@@ -482,13 +510,14 @@ void BuildCabinet(const TCabinetSpec &spec, CFurnitureTree &tree, const TCupboar
     // The fittings came as objects of their own: with the boards they make one product.
     std::vector<CFurnitureNode *> top;
     for (CFurnitureNode *n = tree.GetFirst(); n; n = n->GetNext()) top.push_back(n);
-    if (top.size() < 2) return;
+    if (top.size() < 2) return links;
     tree.DeselectAll();
     for (CFurnitureNode *n : top) tree.Select(n);
     CRootNode *product = tree.Group();
     if (!product) throw NkError(QStringLiteral("\"%1\" and its fittings make no group").arg(spec.Name));
     product->GetAbout()->m_Product.name = spec.Name;
     if (TInfoFurnitureNode *info = GetInfoNode(product)) info->SetName(spec.Name);
+    return links;
 }
 
 // A product row of the folder, posted; its sizes, model and picture follow.
@@ -525,18 +554,12 @@ int AddCabinetProducts(TObjectDatabases &db, const QString &materials, int32_t &
     for (const QString &name : {kHandle, kRunner})
         if (!catalogue.TableFurnitures->FindByName(name)) throw NkError(QStringLiteral("no fitting \"%1\" in %2").arg(name, materials));
     InfoFurniture::EnableInfoTrees();
-    InfoAnalysis::ConnectPanelAnalysis();
+    InfoAnalysis::RegisterJoints();
     // The drawers' runners and handles and the doors' hinges and handles are fittings of the
     // catalogue, made by the cabinet as it is built.
     Fittings::FittingCatalogue().Tables = &catalogue;
-    TMasterFurniture::Connect();
-    TAPatternFurniture::Connect();
-    // The joints across a drawer's runner gap, as the program finds them: by the joint classes
-    // of the catalogue's panel kinds.
-    const auto jointClasses = std::exchange(InfoTreeServices().JointClassOfKind, [&catalogue](int32_t kind) -> int32_t {
-        const Catalogue::TDBRowTypePanel *row = catalogue.TablePanelTypes ? catalogue.TablePanelTypes->FindByKey(kind) : nullptr;
-        return row ? row->GetTypeJoint() : 0;
-    });
+    TMasterFurniture::RegisterBlocks();
+    const TJointClasses jointClasses(catalogue);
     TDBRowObjectCatalogue *folder = db.DBTableObjectCatalogue->NewRow(nullptr);
     folder->SetName(QStringLiteral("Корпусная мебель"));
     folder->CatalogueType = 0;
@@ -546,7 +569,7 @@ int AddCabinetProducts(TObjectDatabases &db, const QString &materials, int32_t &
     int32_t order = 0;
     for (const TCabinetSpec &s : CabinetProducts()) {
         CFurnitureTree tree;
-        BuildCabinet(s, tree, plates);
+        const std::vector<Events::TLink> links = BuildCabinet(s, tree, plates, jointClasses);
         TDBRowObjectProduct *p = NewProduct(db, folder, s.Name, s.Article, s.Price, s.HeightAboveFloor, order++, QString());
         p->SetSizes(int32_t(s.W), int32_t(s.H), int32_t(s.D));
         p->SetModelStream(WriteModelStream(&tree), kModelFormatVersion);
@@ -555,9 +578,7 @@ int AddCabinetProducts(TObjectDatabases &db, const QString &materials, int32_t &
         for (TAPatternFurniture *pattern : std::vector(TAPatternFurniture::Patterns())) delete pattern;
         for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) delete m;
     }
-    InfoTreeServices().JointClassOfKind = jointClasses;
-    TAPatternFurniture::Disconnect();
-    TMasterFurniture::Disconnect();
+    TMasterFurniture::UnregisterBlocks();
     Fittings::FittingCatalogue().Tables = nullptr;
     CupboardServices() = {};
     return order;

@@ -21,7 +21,7 @@ namespace {
 QByteArray PackedScene(const shkaf &object, int32_t type = 0)
 {
     CFurnitureTree tree;
-    InfoFurniture::CreateInfoTree(&tree);
+    InfoAnalysis::ConnectPanelAnalysis(*InfoFurniture::CreateInfoTree(&tree));
     CDataNode *leaf = tree.AddData(new CFurnitureBrush(shkaf(object)));
     tree.UpdateNodeBounds(leaf);
     leaf->GetAbout()->m_Product.name = QStringLiteral("OBJECT");
@@ -52,7 +52,7 @@ D3DVECTOR V(float x, float y, float z) { return D3DVECTOR{x, y, z}; }
 void WritePreviewScenes(const QString &folder)
 {
     InfoFurniture::EnableInfoTrees();
-    InfoAnalysis::ConnectPanelAnalysis();
+    InfoAnalysis::RegisterJoints();
     const QString grey = QStringLiteral("Серый");
     // A plate: an 18 mm board lying flat; slot 0 its faces, the edge slots its four sides.
     shkaf plate;

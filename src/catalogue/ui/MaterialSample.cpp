@@ -41,7 +41,7 @@ void TMaterialRowEditor::BuildPreview()
     if (!view->EnsureEngine()) return;
     view->Render();
     view->SetupLights(FSample.Lights);
-    InfoFurniture::CreateInfoTree(view->Tree());
+    view->EnsureInfoTree();
     Regime::SetRegime(view->App(), FSample.Regime);
     // A scene the store lacks leaves the sample empty.
     view->LoadModel(QString::fromLatin1(FSample.Name));

@@ -1,4 +1,11 @@
 #include "catalogue/ui/PreviewFrame.h"
+#include "catalogue/InfoTreeCatalogue.h"
+#include "controls/ui/MessageBox.h"
+#include "infotree/InfoRegistry.h"
+#include "infotree/InfoTree.h"
+#include "infotree/PanelAnalysis.h"
+#include "regimes/NodeRegime.h"
+#include "regimes/SlotEngine.h"
 
 #include "engine/Camera.h"
 #include "engine/EngineMath.h"
@@ -207,6 +214,21 @@ void TD3DPreviewFrame::ClearScene()
     if (!FTree) return;
     FTree->DeleteAll();
     Render();
+}
+
+TInfoFurnitureTree *TD3DPreviewFrame::EnsureInfoTree()
+{
+    if (!FTree) return nullptr;
+    if (TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(FTree.get())) return info;
+    TInfoFurnitureTree *info = InfoFurniture::CreateInfoTree(FTree.get());
+    if (!info) return nullptr;
+    InfoAnalysis::ConnectPanelAnalysis(*info);
+    info->Parts.Catalogue = &Catalogue::InfoTreeCatalogue();
+    info->Parts.Regimes = &Regime::InfoTreeRegimes();
+    info->Parts.RenderMeshes = &Regime::InfoTreeRenderMeshes();
+    FInfoLinks.push_back(info->Notices.Telling.Subscribe(
+        [this](const QString &text) { ShowMessage(this, QMessageBox::Information, QString(), text); }));
+    return info;
 }
 
 bool TD3DPreviewFrame::LoadModel(const QString &name)

@@ -2,16 +2,19 @@
 // The catalogue's 3D preview: one catalogue item in a view of its own, with its own scene
 // application, camera and scene tree apart from the document's. Its menu offers the view
 // modes (kept in the settings file, shared by every preview) and the standard camera places.
+#include "framework/Events/TDPEvent.h"
 #include "geometry/D3DMath.h"
 
 #include <QFrame>
 #include <QImage>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class C3DViewHost;
 class CCamera;
 class CFurnitureTree;
+class TInfoFurnitureTree;
 class CMyD3DApp;
 class QLabel;
 class QMenu;
@@ -28,6 +31,10 @@ public:
     bool EnsureEngine();
     CMyD3DApp *App() const { return FApp.get(); }
     CFurnitureTree *Tree() const { return FTree.get(); }
+    // The tree's information tree, made on the first call with the panel analysis, the
+    // catalogue's answers, the regimes and the render meshes; its messages are boxes over the
+    // frame. Needs the engine.
+    TInfoFurnitureTree *EnsureInfoTree();
     void ClearScene();
     // Adds the scene of a packed model stream from the resource store ("PREVIEWPLATE.NkM"...)
     // to the tree; false when the store lacks the name or the stream is not one (the scene
@@ -94,6 +101,7 @@ private:
     std::unique_ptr<CMyD3DApp> FApp;
     std::unique_ptr<CCamera> FCamera;
     std::unique_ptr<CFurnitureTree> FTree;
+    std::vector<Events::TLink> FInfoLinks;
     int FViewMode = 1;
 };
 

@@ -167,7 +167,7 @@ void TBoxPanel::GroupNodes()
     std::vector<int32_t> keys;
     if (!saved)
         for (CFurnitureNode *n : scene->Selection()) keys.push_back(n->GetKey());
-    FNode = InteriorNodes::GroupParts(FTree, [this] { for (TDependPanel *p : Parts()) p->SelectNode(); }, nullptr, FName);
+    FNode = InteriorNodes::GroupParts(FCupboard, FTree, [this] { for (TDependPanel *p : Parts()) p->SelectNode(); }, nullptr, FName);
     if (saved) {
         controller->RestoreSelection();
         return;

@@ -62,7 +62,7 @@ void TBoxPanel::DestroyDownTo(std::vector<TMasterFurniture *> &list, std::size_t
         TMasterFurniture *m = list.back();
         list.pop_back();
         m->OnBeforeChange.Disconnect(this, &TBoxPanel::FittingBeforeChange);
-        delete m;
+        TMasterFurniture::Free(m);
     }
     destroyed.ResumeHandler(this, &TBoxPanel::FittingDestroyed);
 }

@@ -110,7 +110,7 @@ TBoxPanel::~TBoxPanel()
 {
     ReleaseMasters();
     // The boards stay in the scene while the cabinet is dissolved (their nodes are the drawer's).
-    ++DeletingCount;
+    const TPartRemoval::TWholeScope whole(Removal());
     FLeftPanel.reset();
     FRightPanel.reset();
     FBackPanel.reset();
@@ -121,7 +121,6 @@ TBoxPanel::~TBoxPanel()
         if (auto *fronts = dynamic_cast<TFrontPanels *>(FCupboard->FPanels[TCupboard::Fronts])) fronts->DeleteFront(FFacade);
         FFacade = nullptr;
     }
-    --DeletingCount;
 }
 
 std::vector<TDependPanel *> TBoxPanel::Parts() const

@@ -116,7 +116,7 @@ void TFrontPanel::UpdateFittings()
             destroyed.SuspendHandler(this, &TFrontPanel::OnFittingDestroyed);
             TMasterFurniture *handle = std::exchange(FHandle, nullptr);
             FWatched.erase(std::remove(FWatched.begin(), FWatched.end(), handle), FWatched.end());
-            delete handle;
+            TMasterFurniture::Free(handle);
             destroyed.ResumeHandler(this, &TFrontPanel::OnFittingDestroyed);
         }
         if (FHandle) FHandle->OnBeforeChange.ResumeHandler(this, &TFrontPanel::OnFittingVeto);

@@ -194,6 +194,7 @@ void TMGapFronts::GetLowerCorner(D3DVECTOR &out) { FrontGaps::LowerCorner(*this,
 
 void TFrontPanels::ClearMGaps()
 {
+    const TPartRemovalScope removal(FCupboard);
     for (TMGapFronts *g : FMGaps) delete g;
     FMGaps.clear();
 }
@@ -223,6 +224,7 @@ void TFrontPanels::RebuildGaps()
             }
         }
     for (TGapFronts *g : FGaps) g->SetPresent(true);
+    const TPartRemovalScope removal(FCupboard);
     for (auto it = FGaps.begin(); it != FGaps.end();) {
         if ((*it)->FUsed) {
             ++it;

@@ -45,21 +45,15 @@ TFrontPanels::~TFrontPanels()
     // After a read both nodes are known by key only.
     GetNode();
     GetElementNode();
-    if (FNode && DeletingCount == 0 && InteriorNodes::HoldsOnly(FNode, FElementNode)) {
+    TPartRemoval *removal = Removal();
+    if (!removal) return;
+    if (FNode && !removal->Whole() && removal->HoldsOnly(FNode, FElementNode)) {
         // Only the element is left: the group is dissolved and the element goes.
-        CFurnitureTree *scene = FTree->SceneTree();
-        InteriorNodes::TNodeMoves moves;
-        if (FNode->GetParent()) FNode->SetParent(nullptr);
-        scene->DeselectAll();
-        if (FNode->GetEngineNode()) scene->Select(FNode->GetEngineNode());
-        scene->Ungroup();
-        if (CFurnitureNode *engine = FElementNode->GetEngineNode()) scene->DeleteNode(engine);
+        removal->Dissolve(FNode, FElementNode);
         FNode = nullptr;
         FElementNode = nullptr;
     }
-    if (FNode && GetElementNode() && KeepNodesCount == 0) {
-        InteriorNodes::DropElement(FTree, FNode, FElementNode);
-    }
+    if (FNode && GetElementNode() && !removal->KeepsAll()) removal->DropElement(FNode, FElementNode);
 }
 
 void TFrontPanels::Subscribe()
@@ -110,6 +104,7 @@ TFrontPanel *TFrontPanels::AddFront(TSectionCupboard *section)
 void TFrontPanels::DeleteFront(TFrontPanel *front)
 {
     NK_CHECK_TEXT(front, "Front");
+    const TPartRemovalScope removal(FCupboard);
     for (auto it = FGaps.begin(); it != FGaps.end();) {
         if (!(*it)->Names(front)) {
             ++it;
@@ -193,7 +188,7 @@ void TFrontPanels::Update3D(TInfoFurnitureNode *parent)
     else GroupNodes();
     if (GetNode() && FNode->GetParent() != parent) FCupboard->ReparentNode(FNode, parent);
     if (!GetNode() || !FNode->GetEngineNode()) return;
-    InteriorNodes::ResetGroupRecord(FNode);
+    InteriorNodes::ResetGroupRecord(FCupboard, FNode);
     if (FFronts.empty()) {
         CFurnitureAbout *about = FNode->GetEngineNode()->GetAbout();
         about->m_vMin = about->m_vMax = {0, 0, 0};
@@ -229,7 +224,7 @@ void TFrontPanels::SelectNode()
 void TFrontPanels::GroupNodes()
 {
     if (GetNode() || !FTree) return;
-    FNode = InteriorNodes::GroupParts(FTree, [this] { ForFronts([](TFrontPanel *f) { f->SelectNode(); }, true); },
+    FNode = InteriorNodes::GroupParts(FCupboard, FTree, [this] { ForFronts([](TFrontPanel *f) { f->SelectNode(); }, true); },
                                       GetElementNode(), FName);
 }
 

@@ -30,10 +30,11 @@ void Interior::Install()
     };
 }
 
-void Cupboard::ConnectCupboards(CFurnitureTree *tree)
+std::vector<Events::TLink> Cupboard::ConnectCupboards(CFurnitureTree *tree)
 {
     Interior::Install();
     InstallCatalogueCupboardServices();
-    TCupboard::ConnectCupboards(tree);
-    Masters::InstallMasters(tree);
+    std::vector<Events::TLink> links = TCupboard::ConnectCupboards(tree);
+    if (Events::TLink masters = Masters::InstallMasters(tree); masters.Connected()) links.push_back(std::move(masters));
+    return links;
 }

@@ -1,6 +1,10 @@
 #pragma once
 // Puts the interior into every cabinet made from now on (root section, fronts, verticals) and
 // connects cabinets to a scene tree: blocks read, dissolved after a read, followed by the tree.
+#include "framework/Events/TDPEvent.h"
+
+#include <vector>
+
 class CFurnitureTree;
 
 namespace Interior {
@@ -10,5 +14,6 @@ void Install();
 namespace Cupboard {
 // Beside the panel analysis: cabinet blocks of projects, pastes and catalogue products are
 // read with their interior and become plain panels.
-void ConnectCupboards(CFurnitureTree *tree);
+// The cabinets and their masters listen to the tree for as long as the links returned.
+[[nodiscard]] std::vector<Events::TLink> ConnectCupboards(CFurnitureTree *tree);
 }

@@ -11,18 +11,6 @@
 
 namespace InteriorNodes {
 
-TNodeMoves::TNodeMoves()
-{
-    ++TCupboard::GroupLock;
-    ++TCupboard::UngroupLock;
-}
-
-TNodeMoves::~TNodeMoves()
-{
-    --TCupboard::UngroupLock;
-    --TCupboard::GroupLock;
-}
-
 TInfoFurnitureNode *MakeElementNode(TInfoFurnitureTree *tree, std::vector<D3DVECTOR> &contour, const QString &name)
 {
     const std::vector<D3DVECTOR> square{{0, 0, 0}, {0, 0.01f, 0}, {0.01f, 0.01f, 0}, {0.01f, 0, 0}};
@@ -37,11 +25,11 @@ TInfoFurnitureNode *MakeElementNode(TInfoFurnitureTree *tree, std::vector<D3DVEC
     return element;
 }
 
-TInfoFurnitureNode *GroupParts(TInfoFurnitureTree *tree, const std::function<void()> &select, TInfoFurnitureNode *element,
-                               const QString &name)
+TInfoFurnitureNode *GroupParts(TCupboard *cupboard, TInfoFurnitureTree *tree, const std::function<void()> &select,
+                               TInfoFurnitureNode *element, const QString &name)
 {
     CFurnitureTree *scene = tree->SceneTree();
-    TNodeMoves moves;
+    const TCupboard::TOwnNodeMoves moves(cupboard);
     scene->DeselectAll();
     select();
     if (element) {
@@ -55,9 +43,9 @@ TInfoFurnitureNode *GroupParts(TInfoFurnitureTree *tree, const std::function<voi
     return group;
 }
 
-void DeleteNode(TInfoFurnitureTree *tree, TInfoFurnitureNode *node)
+void DeleteNode(TCupboard *cupboard, TInfoFurnitureTree *tree, TInfoFurnitureNode *node)
 {
-    TNodeMoves moves;
+    const TCupboard::TOwnNodeMoves moves(cupboard);
     if (node->GetParent()) node->SetParent(nullptr);
     if (CFurnitureNode *engine = node->GetEngineNode()) tree->SceneTree()->DeleteNode(engine);
 }
@@ -71,7 +59,7 @@ TInfoFurnitureNode *ByKey(TInfoFurnitureTree *tree, TInfoFurnitureNode *&node, i
     return node;
 }
 
-void ResetGroupRecord(TInfoFurnitureNode *group)
+void ResetGroupRecord(TCupboard *cupboard, TInfoFurnitureNode *group)
 {
     CFurnitureNode *engine = group && group->IsGroup() ? group->GetEngineNode() : nullptr;
     if (!engine || !group->GetTree()) return;
@@ -86,7 +74,7 @@ void ResetGroupRecord(TInfoFurnitureNode *group)
     }
     const D3DMATRIX identity = IdentityMatrix();
     if (std::memcmp(&placement, &identity, sizeof identity) == 0 || !scene) return;
-    TNodeMoves moves;
+    const TCupboard::TOwnNodeMoves moves(cupboard);
     for (TInfoFurnitureNode *child : group->Children()) {
         D3DMATRIX carried;
         MultiplyMatrix(carried, child->GetMatrix(), placement);
@@ -101,7 +89,7 @@ void DissolveGroup(TCupboard *cupboard, TInfoFurnitureNode *group)
     CFurnitureTree *scene = group->GetTree()->SceneTree();
     TInfoFurnitureNode *above = group->GetParent();
     const std::vector<TInfoFurnitureNode *> children = group->Children();
-    TNodeMoves moves;
+    const TCupboard::TOwnNodeMoves moves(cupboard);
     if (above && cupboard) cupboard->ReparentNode(group, nullptr);
     if (group->GetParent()) return;
     scene->DeselectAll();
@@ -115,17 +103,6 @@ void DissolveGroup(TCupboard *cupboard, TInfoFurnitureNode *group)
 void LiftOut(TCupboard *cupboard, TInfoFurnitureNode *node)
 {
     if (cupboard && node && node->GetParent()) cupboard->ReparentNode(node, nullptr);
-}
-
-void DropElement(TInfoFurnitureTree *tree, TInfoFurnitureNode *&group, TInfoFurnitureNode *&element)
-{
-    if (HoldsOnly(group, element)) {
-        DeleteNode(tree, group);
-        group = nullptr;
-    } else {
-        DeleteNode(tree, element);
-    }
-    element = nullptr;
 }
 
 bool HoldsOnly(TInfoFurnitureNode *group, TInfoFurnitureNode *child)

@@ -214,6 +214,7 @@ TSectionCupboard *TSectionCupboard::DeleteBorder(TBorderSection *border)
             if (TSectionCupboard *found = c->DeleteBorder(border)) return found;
         return nullptr;
     }
+    const TPartRemovalScope removal(FCupboard);
     for (TSectionCupboard *s = FParent; s; s = s->FParent) s->FOnDeleteBorder.Fire(border);
     FOnDeleteBorder.Fire(border);
     const std::size_t i = static_cast<std::size_t>(at - FBorders.begin());
@@ -250,6 +251,7 @@ void TSectionCupboard::DeleteSheet(TSheetSection *sheet)
     if (!FBorders.empty()) return;
     const auto at = std::find(FSheets.begin(), FSheets.end(), sheet);
     if (at == FSheets.end()) return;
+    const TPartRemovalScope removal(FCupboard);
     Record(UndoSheetDeleted, KindSheetGone, sheet, true);
     FSheets.erase(at);
     delete sheet;
@@ -269,6 +271,7 @@ void TSectionCupboard::DeleteBox(TDependPanel *box)
     if (!FBorders.empty()) return;
     const auto at = std::find(FBoxs.begin(), FBoxs.end(), box);
     if (at == FBoxs.end()) return;
+    const TPartRemovalScope removal(FCupboard);
     Record(UndoBoxDeleted, KindBoxGone, box, true);
     FBoxs.erase(at);
     delete box;
@@ -276,6 +279,7 @@ void TSectionCupboard::DeleteBox(TDependPanel *box)
 
 void TSectionCupboard::Clear()
 {
+    const TPartRemovalScope removal(FCupboard);
     // A section read only in part (a damaged block) may hold borders without the parts between
     // them; taking a border away needs both, so such a section lets them all go at once.
     if (FChilds.size() != (FBorders.empty() ? 0 : FBorders.size() + 1)) {
@@ -431,7 +435,7 @@ void TSectionCupboard::BuildDependences()
     for (TSheetSection *sh : FSheets) sh->BuildDependences();
     ApplyDrawerSettings();
     for (TDependPanel *box : FBoxs) box->BuildDependences();
-    if (GetNode()) InteriorNodes::ResetGroupRecord(FNode);
+    if (GetNode()) InteriorNodes::ResetGroupRecord(FCupboard, FNode);
 }
 
 void TSectionCupboard::ApplyDrawerSettings() { TBoxPanel::ApplyGroupSettings(FBoxs, this); }

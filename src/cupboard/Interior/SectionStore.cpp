@@ -175,6 +175,7 @@ void TSectionCupboard::DestroyChild(TSectionCupboard *owner, TDependPanel *child
 
 void TSectionCupboard::TakeBackBorder(TBorderSection *border)
 {
+    const TPartRemovalScope removal(FCupboard);
     const auto at = std::find(FBorders.begin(), FBorders.end(), border);
     if (at == FBorders.end() || FBorders.size() == 1 || FChilds.size() != FBorders.size() + 1) {
         DeleteBorder(border); // the first division: both children were made with it
@@ -228,7 +229,7 @@ void TSectionCupboard::Update3D(TInfoFurnitureNode *parent)
     // Whatever lies in the group but belongs to nothing of the section goes.
     const std::vector<TInfoFurnitureNode *> children = FNode->Children();
     for (TInfoFurnitureNode *n : children)
-        if (!ContainsNodeKey(n->GetKey())) InteriorNodes::DeleteNode(FTree, n);
+        if (!ContainsNodeKey(n->GetKey())) InteriorNodes::DeleteNode(FCupboard, FTree, n);
 }
 
 void TSectionCupboard::GroupNodes()
@@ -241,7 +242,7 @@ void TSectionCupboard::GroupNodes()
     });
     ForEach([this](TDependPanel *p) { InteriorNodes::LiftOut(FCupboard, p->GetNode()); });
     InteriorNodes::LiftOut(FCupboard, GetElementNode());
-    FNode = InteriorNodes::GroupParts(FTree, [this] { ForEach([](TDependPanel *p) { p->SelectNode(); }); }, GetElementNode(), FName);
+    FNode = InteriorNodes::GroupParts(FCupboard, FTree, [this] { ForEach([](TDependPanel *p) { p->SelectNode(); }); }, GetElementNode(), FName);
 }
 
 void TSectionCupboard::UngroupNodes()
@@ -260,12 +261,12 @@ void TSectionCupboard::RemoveNodes()
     // After a read both nodes are known by key only.
     GetNode();
     GetElementNode();
-    if (DeletingCount == 0 && FElementNode && InteriorNodes::HoldsOnly(FNode, FElementNode)) {
-        InteriorNodes::DeleteNode(FTree, FNode);
+    TPartRemoval *removal = Removal();
+    if (!removal) return;
+    if (!removal->Whole() && FElementNode && removal->HoldsOnly(FNode, FElementNode)) {
+        removal->Name(FNode);
         FNode = nullptr;
         FElementNode = nullptr;
     }
-    if (KeepNodesCount == 0 && FNode && FElementNode) {
-        InteriorNodes::DropElement(FTree, FNode, FElementNode);
-    }
+    if (!removal->KeepsAll() && FNode && FElementNode) removal->DropElement(FNode, FElementNode);
 }

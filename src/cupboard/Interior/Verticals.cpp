@@ -38,11 +38,11 @@ TVerticalPanels::~TVerticalPanels()
 {
     // A hidden group (a straight cabinet's) goes with the part unless the nodes are kept; it
     // goes as a whole, since the last filler cannot leave a group on its own.
-    if (FTree && KeepNodesCount == 0 && GetNode() && !FNode->IsVisible()) {
+    TPartRemoval *removal = Removal();
+    if (FTree && removal && !removal->KeepsAll() && GetNode() && !FNode->IsVisible()) {
         FLeft->FNode = nullptr;
         FRight->FNode = nullptr;
-        InteriorNodes::DeleteNode(FTree, FNode);
-        FNode = nullptr;
+        removal->Name(FNode);
     }
     FLeft.reset();
     FRight.reset();
@@ -114,7 +114,7 @@ void TVerticalPanels::Update3D(TInfoFurnitureNode *parent)
 void TVerticalPanels::GroupNodes()
 {
     if (GetNode() || !FTree) return;
-    FNode = InteriorNodes::GroupParts(FTree, [this] {
+    FNode = InteriorNodes::GroupParts(FCupboard, FTree, [this] {
         FLeft->SelectNode();
         FRight->SelectNode();
     }, nullptr, FName);

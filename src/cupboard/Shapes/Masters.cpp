@@ -63,11 +63,30 @@ TMaster *Masters::CreateMaster(TInfoFurnitureTree *tree, TInfoFurnitureNode *nod
     return nullptr;
 }
 
-void Masters::InstallMasters(CFurnitureTree *tree)
+namespace {
+class TInfoTreeMasters : public IInfoMasters {
+public:
+    TMaster *MakeMaster(TInfoFurnitureTree *tree, TInfoFurnitureNode *node, int32_t kind) const override
+    {
+        return Masters::CreateMaster(tree, node, kind);
+    }
+};
+}
+
+const IInfoMasters &Masters::InfoTreeMasters()
 {
-    InfoTreeServices().CreateMasterByKind = &CreateMaster;
-    // Ungrouping hands the master its last call, then the node lets it go.
-    if (tree) tree->Services().ReleaseVarLengthMaster = [](TInfoFurnitureNode *info) { info->DeleteMaster(); };
+    static const TInfoTreeMasters masters;
+    return masters;
+}
+
+Events::TLink Masters::InstallMasters(CFurnitureTree *tree)
+{
+    if (!tree) return {};
+    // Ungrouping hands the selected nodes' masters their last call, then the nodes let them go.
+    return tree->Notices().GroupsDissolving.Subscribe([](CFurnitureTree &t) {
+        for (CFurnitureNode *node : t.Selection())
+            if (TInfoFurnitureNode *info = node->GetInfoNode()) info->DeleteMaster();
+    });
 }
 
 D3DVECTOR ScaledNodeExtent(TInfoFurnitureNode *node)

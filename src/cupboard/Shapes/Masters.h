@@ -2,9 +2,12 @@
 // The masters an information node stores with itself (kinds 2 and 8): the shape master, whose
 // node is a parametric primitive of the shapes generator, and the variable-length item master.
 // `CreateMaster` is the factory the node's reader calls; `InstallMasters` hands it to the
-// information tree and sets the release of masters when the scene ungroups.
+// information tree and releases the masters of groups the scene ungroups, for as long as the
+// link it returns.
+#include "framework/Events/TDPEvent.h"
 #include "infotree/InfoMaterials.h"
 #include "infotree/InfoPayloads.h"
+#include "infotree/InfoTreeNotices.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,7 +24,10 @@ namespace Shapes { class TShape; }
 namespace Masters {
 // Kind 2 a shape master, kind 8 a variable-length master (flag 0), any other kind none.
 TMaster *CreateMaster(TInfoFurnitureTree *tree, TInfoFurnitureNode *node, int32_t kind);
-void InstallMasters(CFurnitureTree *tree);
+// The same as the information trees make them (a tree's `Parts.Masters`).
+const IInfoMasters &InfoTreeMasters();
+// Ungrouping releases the selected nodes' masters for as long as the link returned.
+[[nodiscard]] Events::TLink InstallMasters(CFurnitureTree *tree);
 // One part from the shape: its vertices, triangles and one material group "Default" per shape
 // group. A triangle naming a vertex outside the list is dropped (and logged).
 void BuildShapeMesh(const Shapes::TShape &shape, const QString &name, shkaf &out);

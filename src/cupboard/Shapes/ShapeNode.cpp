@@ -45,8 +45,8 @@ void TMasterShape::CreateNode()
         // analysed it yet.
         CFurnitureNode *leaf = scene->GetNodeAt(0);
         node = leaf ? FTree->FindNode(leaf->GetKey()) : nullptr;
-        if (leaf && !node && scene->Services().AnalyseInfoNode) {
-            scene->Services().AnalyseInfoNode(scene, leaf->GetKey());
+        if (ISceneInformation *information = scene->Information(); leaf && !node && information) {
+            information->NodeArrived(*scene, leaf->GetKey());
             node = FTree->FindNode(leaf->GetKey());
         }
     }

@@ -344,7 +344,7 @@ void TFrameMatFurnitureFacial::ApplyChanges()
     // A virtual placement is counted on its first fitting: the others go.
     if (GetTypePlace() == TMasterFurniture::PlaceVirtual && FFittings.size() > 1) {
         UndoRedo::EnableKind(TMasterFurniture::UndoCreate);
-        for (TMasterFurniture *m : std::vector(FFittings.begin() + 1, FFittings.end())) delete m;
+        for (TMasterFurniture *m : std::vector(FFittings.begin() + 1, FFittings.end())) TMasterFurniture::Free(m);
         FFittings.resize(1);
     }
     Refresh();
@@ -393,7 +393,7 @@ void TFrameMatFurnitureFacial::btnDeleteClick()
     TInfoFurnitureTree *tree = FFittings.front()->FTree;
     UndoRedo::BeginAdd(3, T("Удаление фурнитуры"));
     UndoRedo::EnableKind(TMasterFurniture::UndoCreate);
-    for (TMasterFurniture *m : std::vector(FFittings)) delete m;
+    for (TMasterFurniture *m : std::vector(FFittings)) TMasterFurniture::Free(m);
     FFittings.clear();
     if (OnDeleted) OnDeleted();
     UndoRedo::EndAddWithHooks({}, RefreshHook());

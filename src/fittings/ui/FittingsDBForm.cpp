@@ -156,7 +156,7 @@ bool TFrameDBRowFurniture::EnsurePreview()
         TFrameDBRowFurnitureSettings *settings = FrameDBRowFurnitureSettings1;
         D3DPreviewFrame1->App()->AddCanvasPaintHandler(settings, &kSettingsOverlay,
                                                        [settings](QPainter &canvas) { settings->PaintOverlay(canvas); }, 1);
-        FInfoTree = InfoFurniture::CreateInfoTree(D3DPreviewFrame1->Tree());
+        FInfoTree = D3DPreviewFrame1->EnsureInfoTree();
         miViewPerspectiveClick();
     }
     return true;

@@ -56,7 +56,7 @@ void TSDIAppForm::WireModelling(QMenu *menu)
     WireText3D(menu);
     WireBoolean();
     CMyD3DApp *app = FD3DApp.get();
-    CFurnitureTree *tree = FFurnitureTree.get();
+    CFurnitureTree *tree = FFurnitureTree;
     TToolPages *pages = FToolPages;
     auto *frame = new TfSmooth(pages);
     pages->AddPage(tcSmooth, frame);
@@ -110,7 +110,7 @@ void TSDIAppForm::WireModelling(QMenu *menu)
 void TSDIAppForm::WireText3D(QMenu *menu)
 {
     CMyD3DApp *app = FD3DApp.get();
-    CFurnitureTree *tree = FFurnitureTree.get();
+    CFurnitureTree *tree = FFurnitureTree;
     TToolPages *pages = FToolPages;
     auto *frame = new TFont3DFrm(pages);
     pages->AddPage(tc3DText, frame);
@@ -149,7 +149,7 @@ void TSDIAppForm::WireText3D(QMenu *menu)
 void TSDIAppForm::WireBoolean()
 {
     CMyD3DApp *app = FD3DApp.get();
-    CFurnitureTree *tree = FFurnitureTree.get();
+    CFurnitureTree *tree = FFurnitureTree;
     auto *frame = new TfBoolOps(FToolPages);
     FToolPages->AddPage(tcBoolean, frame);
     frame->PickTopLevel = [app, tree](int x, int y) -> std::optional<shkaf> {

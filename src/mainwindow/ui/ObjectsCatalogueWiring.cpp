@@ -47,7 +47,7 @@ void TSDIAppForm::WireObjectsCatalogue()
     FObjectsDock->setWidget(FObjectsBrowser);
     addDockWidget(Qt::BottomDockWidgetArea, FObjectsDock);
     FObjectsDock->hide();
-    FObjectsBrowser->SetScene(FD3DApp.get(), FFurnitureTree.get());
+    FObjectsBrowser->SetScene(FD3DApp.get(), FFurnitureTree);
     FObjectsBrowser->SetDatabases(Objects::ObjectDatabases());
     // A product is placed by its box with the handles and legs it carries.
     FObjectsBrowser->InsertContext.MeasureFittings = &TMasterFurniture::WidenByFittings;
@@ -106,7 +106,7 @@ void TSDIAppForm::WireObjectsCatalogue()
         FrameInfoTree1->ApplyVariantToObject = [this](CFurnitureNode *object, const QString &key) {
             FormSelectVariant->SetSelectMode(true);
             FormSelectVariant->FNode = object;
-            FormSelectVariant->LoadForObject(object, FFurnitureTree.get(), key);
+            FormSelectVariant->LoadForObject(object, FFurnitureTree, key);
             UndoRedo::BeginAdd(12, TranslateText(QStringLiteral("Смена варианта исполнения")));
             const auto close = qScopeGuard([this] {
                 UndoRedo::EndAdd(nullptr);
@@ -122,7 +122,7 @@ void TSDIAppForm::WireObjectsCatalogue()
         CFurnitureNode *node = selection.front();
         FormSelectVariant->SetSelectMode(true);
         FormSelectVariant->FNode = nullptr;
-        FormSelectVariant->LoadForObject(node, FFurnitureTree.get(), node->GetAbout()->m_Product.colour);
+        FormSelectVariant->LoadForObject(node, FFurnitureTree, node->GetAbout()->m_Product.colour);
         FormSelectVariant->show();
     });
 
@@ -136,10 +136,9 @@ void TSDIAppForm::WireObjectsCatalogue()
             form->SetDatabases(Objects::ObjectDatabases());
             form->GlobalLightOn = [this] { return Command("mmaGlobalLight")->isChecked(); };
             form->ToggleGlobalLight = [this] { mmaGlobalLightClick(); };
-            CFurnitureTree *tree = FFurnitureTree.get();
+            CFurnitureTree *tree = FFurnitureTree;
             form->FindTexture = [tree](const QString &name) {
-                const auto &find = tree->Services().FindTexturePath;
-                const QString path = find ? find(name) : QString();
+                const QString path = tree->FindSceneTexture(name);
                 return path == QStringLiteral("-1") ? QString() : path;
             };
         }
@@ -157,7 +156,7 @@ void TSDIAppForm::WireObjectsCatalogue()
         if (!form) {
             form = new Objects::TFormSelectAnchors(this);
             form->SetDatabases(Objects::ObjectDatabases());
-            form->SetTree(FFurnitureTree.get());
+            form->SetTree(FFurnitureTree);
             form->IsOpeningModel = [this](CFurnitureNode *node) {
                 return FRooms && ::IsOpeningModel(FRooms->List(), *FFurnitureTree, node);
             };
@@ -205,9 +204,8 @@ void TSDIAppForm::WireObjectsCatalogue()
 // anchored objects follow their base through every move, turn and scale step.
 void TSDIAppForm::WireAnchors()
 {
-    FAnchors = std::make_unique<Objects::TAnchorsInfo>(FFurnitureTree.get());
-    FAnchors->Connect();
-    Objects::TAnchorsInfo *anchors = FAnchors.get();
+    FAnchors = &FDocument->ConnectAnchors();
+    Objects::TAnchorsInfo *anchors = FAnchors;
     FObjectsBrowser->InsertContext.Anchors = anchors;
     FObjectsBrowser->OnBeforeInsert.Connect(
         new Events::TPEvent<CFurnitureTree *, Objects::TDBRowObjectProduct *&, Objects::TDBRowObjectCatalogue *>::TPrEventFunctor(
@@ -268,15 +266,15 @@ void TSDIAppForm::DisarmObjectsCatalogue()
 // wall edges or placed objects, outlined in red under the cursor, the first end in green.
 void TSDIAppForm::WireLongItems()
 {
-    FLongItems = std::make_unique<Objects::TLongItemPicker>(FFurnitureTree.get());
+    FLongItems = std::make_unique<Objects::TLongItemPicker>(FFurnitureTree);
     Objects::TLongItemPicker *picker = FLongItems.get();
     FormInsertVarLength = new Objects::TFormInsertVarLength(this);
     FormInsertVarLength->SetDatabases(Objects::ObjectDatabases());
-    FormInsertVarLength->Anchors = FAnchors.get();
+    FormInsertVarLength->Anchors = FAnchors;
     FormInsertVarLength->Context = &FObjectsBrowser->InsertContext;
     FormInsertVarLength->RequestRender = [this] { FD3DApp->Render(); };
     picker->IsWallMesh = [this](_COMPLEXMESH *mesh) {
-        return FRooms && IsWallMesh(FRooms->List(), FFurnitureTree.get(), mesh);
+        return FRooms && IsWallMesh(FRooms->List(), FFurnitureTree, mesh);
     };
     picker->ShowMessage = [this](const QString &text) {
         ::ShowMessage(this, QMessageBox::Information, TranslateText(QStringLiteral("Предупреждение")), text);

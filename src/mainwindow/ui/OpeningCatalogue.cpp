@@ -44,7 +44,7 @@ void TSDIAppForm::WireOpeningCatalogue()
     FObjectsBrowser->OnBeforeInsert.Connect(new TBeforeInsert::TPrEventFunctor(
         FRooms.get(), 1,
         [this](CFurnitureTree *tree, Objects::TDBRowObjectProduct *&product, Objects::TDBRowObjectCatalogue *folder) {
-            if (tree != FFurnitureTree.get() || !folder || !product) return false;
+            if (tree != FFurnitureTree || !folder || !product) return false;
             if (OpeningKindOfCatalogueType(folder->GetCatalogueType()) < 0) return false;
             InsertOpeningProduct(product);
             product = nullptr;

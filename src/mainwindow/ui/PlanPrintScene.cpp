@@ -10,6 +10,8 @@
 #include "framework/Translate.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
+#include "infotree/InfoTree.h"
+#include "mainwindow/DocumentInfoTree.h"
 #include "project/ProjectFile.h"
 #include "regimes/NodeContour.h"
 #include "regimes/NodeRegime.h"
@@ -78,7 +80,9 @@ TScreenshotResult RenderPlanPrint(const TPlanPrintSources &sources, const QStrin
 
     CFurnitureTree tree(&app);
     app.SetFurnitureTree(&tree);
-    InfoFurniture::CreateInfoTree(&tree);
+    // Made as the document's tree: its cabinets dissolve and its fittings bind as it reads.
+    std::vector<Events::TLink> links;
+    if (TInfoFurnitureTree *info = InfoFurniture::CreateInfoTree(&tree)) links = JoinDocumentInfoTree(*info);
 
     WallServices wallServices;
     wallServices.ProjectPlanPoint = [&app](FPOINT p) {
@@ -92,7 +96,7 @@ TScreenshotResult RenderPlanPrint(const TPlanPrintSources &sources, const QStrin
     };
     wallServices.IsTopView = [] { return true; };
     CWallList walls(&wallServices, 0.24f, 2.8f, false, 0);
-    ConnectWallScene(walls, &tree);
+    const auto wallLinks = ConnectWallScene(walls, &tree);
     app.AddDCPaintHandler(&walls, &WallsTag, [&app, &walls](QPainter &p) {
         TPlanView view;
         view.size = QSize(app.Views[0].Rect.Width(), app.Views[0].Rect.Height());

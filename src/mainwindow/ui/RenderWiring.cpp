@@ -27,7 +27,7 @@ void TSDIAppForm::WireRender()
 {
     TRenderServices &s = FRenderServices;
     s.App = FD3DApp.get();
-    s.Tree = FFurnitureTree.get();
+    s.Tree = FFurnitureTree;
     s.Environment = &FDocument->Environment;
     s.TexturePath = [](const QString &name) { return TextureIndex().FindTexturePath(name); };
     s.ShadowLampSlots = [app = FD3DApp.get()] {
@@ -91,7 +91,7 @@ void TSDIAppForm::mmaRayTraceClick()
 {
     if (!FRayDlg) return;
     {
-        const TFasteningFittingsHidden hidden(FFurnitureTree.get());
+        const TFasteningFittingsHidden hidden(FFurnitureTree);
         FRayDlg->ShowModal();
     }
     if (FD3DApp) FD3DApp->Render();
@@ -113,7 +113,7 @@ void TSDIAppForm::Render1Click()
 {
     if (!FRayDlg || FRayDlg->Running()) return;
     FRayDlg->close();
-    const TFasteningFittingsHidden hidden(FFurnitureTree.get());
+    const TFasteningFittingsHidden hidden(FFurnitureTree);
     FRayDlg->StartButtonClick();
 }
 

@@ -23,7 +23,7 @@ void TSDIAppForm::WireRooms()
 {
     TRoomsHost host;
     host.App = FD3DApp.get();
-    host.Tree = FFurnitureTree.get();
+    host.Tree = FFurnitureTree;
     host.Parent = FToolPages;
     host.AddPage = [this](const QString &name, QWidget *page) { FToolPages->AddPage(name, page); };
     host.ShowToolTab = [this](const QString &name) { FToolPages->ShowToolTab(name); };
@@ -45,20 +45,20 @@ void TSDIAppForm::WireRooms()
     FDocument->SetOwner(Project::TAG_WALLDSC, FRooms->ChunkOwner());
     // A simplified scene keeps the room's exact shape.
     FD3DApp->Reduction.IsRoomMesh = [this](const _COMPLEXMESH &mesh) {
-        return FRooms && (IsWallMesh(FRooms->List(), FFurnitureTree.get(), &mesh) ||
-                          IsFloorMesh(FRooms->List(), FFurnitureTree.get(), &mesh));
+        return FRooms && (IsWallMesh(FRooms->List(), FFurnitureTree, &mesh) ||
+                          IsFloorMesh(FRooms->List(), FFurnitureTree, &mesh));
     };
     // Walls, floors and openings reflect as planar mirrors; floors are seen from above.
     FD3DApp->Mirrors.IsWallMesh = [this](const _COMPLEXMESH &mesh) {
-        return FRooms && OwnsMesh(FRooms->List(), FFurnitureTree.get(), &mesh);
+        return FRooms && OwnsMesh(FRooms->List(), FFurnitureTree, &mesh);
     };
     FD3DApp->Mirrors.IsFloorMesh = [this](const _COMPLEXMESH &mesh) {
-        return FRooms && IsFloorMesh(FRooms->List(), FFurnitureTree.get(), &mesh);
+        return FRooms && IsFloorMesh(FRooms->List(), FFurnitureTree, &mesh);
     };
     // Dragged objects stop at the walls of this document and lie flat against them.
     Regime::TCBindsFurnitureTree::WallsOf() = [window = QPointer<TSDIAppForm>(this)](CFurnitureTree *tree) {
         std::vector<Regime::TBindWall> walls;
-        if (!window || !window->FRooms || tree != window->FFurnitureTree.get()) return walls;
+        if (!window || !window->FRooms || tree != window->FFurnitureTree) return walls;
         for (const auto &w : window->FRooms->List().walls)
             walls.push_back({w->start.x, w->start.y, w->end.x, w->end.y, w->halfThickness, w->height});
         return walls;

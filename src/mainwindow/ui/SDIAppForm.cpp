@@ -102,7 +102,7 @@ TSDIAppForm::~TSDIAppForm()
     Settings::GetSettings()->OnChange.Disconnect(this, &TSDIAppForm::UpdateVirtualLightCommand);
     if (UndoRedo::TCStackUndoRedo *stack = UndoRedo::GetUndoStack())
         stack->OnAfterUndo = stack->OnAfterRedo = stack->OnAfterEndAdd = stack->OnAfterChange = nullptr;
-    if (FFurnitureTree) FFurnitureTree->Services().ShowMessage = nullptr;
+    if (FFurnitureTree) FFurnitureTree->SetSceneHost(nullptr);
     if (FrameInfoTree1) FrameInfoTree1->SetTree(nullptr);
     RefreshObjectListFrom(nullptr);
     UnwireWorkModes();
@@ -111,10 +111,9 @@ TSDIAppForm::~TSDIAppForm()
     FLongItems.reset();
     UnwireFittings();
     if (FObjectsBrowser) FObjectsBrowser->InsertContext.Anchors = nullptr;
-    FAnchors.reset();
+    FAnchors = nullptr;
     FRooms.reset();  // before the scene and the views it paints into
-    if (FFurnitureTree) FFurnitureTree->Services().RulerLeashes = nullptr;
-    if (FFurnitureTree) FFurnitureTree->Services().MeshEditingActive = nullptr;
+    FSceneLinks.clear();
     FRulers.reset();
     FSceneClipboard.reset();
     if (FControler) FControler->Select(nullptr);
@@ -122,17 +121,14 @@ TSDIAppForm::~TSDIAppForm()
     // The draft window works on the document's drafts.
     delete FDraftWindow;
     FDraftWindow = nullptr;
+    // The document's model goes with it: cabinets, the information tree, the scene tree.
     FDocument.reset();
-    // A living cabinet holds nodes of the information tree: it goes before them.
-    if (FFurnitureTree)
-        if (const auto &deleteCupboards = FFurnitureTree->Services().DeleteCupboardsOfTree) deleteCupboards(FFurnitureTree.get());
-    if (FFurnitureTree) InfoFurniture::DeleteInfoTree(FFurnitureTree.get());
+    FFurnitureTree = nullptr;
+    FInfoTreeLinks.clear();
     if (InfoFurniture::GetInfoProgress() == FInfoTreeProgress.get()) InfoFurniture::SetInfoProgress(nullptr);
-    InfoTreeServices().ShowMessage = nullptr;
     InfoAnalysis::DisconnectPanelAnalysis();
     Regime::DisconnectSlotEngine();
     InfoFurniture::DisableInfoTrees();
-    FFurnitureTree.reset();
     if (FD3DApp) FD3DApp->ReleaseEnvironment();
     FDrawPanel->SetApplication(nullptr);
     for (auto &camera : FCameraStore) camera.reset();

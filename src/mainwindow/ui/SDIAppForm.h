@@ -7,6 +7,7 @@
 // object from its 3DS model. The mouse input of the views goes to the scene tree's editing
 // (pick, drag, turn, scale, rubber band); the edit commands delete, cut, copy, paste, group,
 // ungroup, undo and redo work on the selection through the undo stack.
+#include "framework/Events/TDPEvent.h"
 #include "mainwindow/ProjectDocument.h"
 #include "mainwindow/ViewInput.h"
 #include "mainwindow/ViewMaximize.h"
@@ -14,6 +15,7 @@
 #include "pricing/PriceUnit.h"
 #include "pricing/NumberedPrint.h"
 #include "raytracer/ui/RenderServices.h"
+#include "scene/SceneHost.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -77,8 +79,8 @@ public:
     void LessonMenuClick(const QString &path);
 
     CMyD3DApp *D3DApp() const { return FD3DApp.get(); }
-    CFurnitureTree *FurnitureTree() const { return FFurnitureTree.get(); }
-    Objects::TAnchorsInfo *Anchors() const { return FAnchors.get(); }
+    CFurnitureTree *FurnitureTree() const { return FFurnitureTree; }
+    Objects::TAnchorsInfo *Anchors() const { return FAnchors; }
     Objects::TLongItemPicker *LongItems() const { return FLongItems.get(); }
     TProjectDocument *Document() const { return FDocument.get(); }
     C3DViewHost *DrawPanel() const { return FDrawPanel; }
@@ -313,15 +315,32 @@ private:
     void TriggerIfShown(const char *name);
     void ShowOrderDialog();
 
+    // What the scene tree asks of this window: its message boxes, the texture index, the mesh
+    // editor's page, the progress bar.
+    class TSceneHost final : public ISceneHost {
+    public:
+        explicit TSceneHost(TSDIAppForm &form) : FForm(form) {}
+        void ShowSceneMessage(const QString &text) override;
+        QString FindSceneTexture(const QString &name) override;
+        bool MeshEditingActive() override;
+        void ReadProgress(std::size_t bytesRead) override;
+
+    private:
+        TSDIAppForm &FForm;
+    };
+    TSceneHost FSceneHost{*this};
+
     // Destroyed in reverse: the document and the tree before the cameras and the application.
     std::unique_ptr<CMyD3DApp> FD3DApp;
     std::array<std::unique_ptr<CCamera>, 4> FCameraStore;
     std::array<CCamera *, 4> FViewCameras{};
     std::unique_ptr<CControler> FControler;
-    std::unique_ptr<CFurnitureTree> FFurnitureTree;
+    CFurnitureTree *FFurnitureTree = nullptr;  // the document's
     std::unique_ptr<TProjectDocument> FDocument;
     std::unique_ptr<SceneClipboard> FSceneClipboard;
     std::unique_ptr<TSceneTreeInput> FSceneInput;
+    // The window's subscriptions to the scene tree (rulers, fittings, cabinets).
+    std::vector<Events::TLink> FSceneLinks;
 
     C3DViewHost *FDrawPanel = nullptr;
     std::array<QFrame *, 4> FHorzBars{}, FVertBars{};
@@ -351,6 +370,8 @@ private:
     TFormPreviewOpenProject *FPreviewWindow = nullptr;
     TInfoProgress *FInfoProgress = nullptr;
     std::unique_ptr<InfoFurniture::IInfoProgress> FInfoTreeProgress;
+    // The window's own listeners on the document's information tree (its messages).
+    std::vector<Events::TLink> FInfoTreeLinks;
     class TToolPages *FToolPages = nullptr;          // the tool pages dock
     class TDockKeeper *FToolPagesPlace = nullptr;    // its place, kept (owned by the dock)
     void WireInfoTreeCommand();
@@ -374,7 +395,7 @@ private:
     Objects::TFrameObjectsFolderTree *FObjectsBrowser = nullptr;
     QAction *BtnRoomCatalogue = nullptr;
     Objects::TFormSelectVariant *FormSelectVariant = nullptr;
-    std::unique_ptr<Objects::TAnchorsInfo> FAnchors;  // the document's anchorings
+    Objects::TAnchorsInfo *FAnchors = nullptr;  // the document's anchorings
     std::unique_ptr<Objects::TLongItemPicker> FLongItems;  // the ends of a worktop's or plinth's run
     Objects::TFormInsertVarLength *FormInsertVarLength = nullptr;
     void mmaInfoScalingClick();

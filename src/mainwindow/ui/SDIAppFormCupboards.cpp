@@ -20,7 +20,7 @@ void TSDIAppForm::LoadCupboardData()
     FFormPatternCupboard = std::make_unique<TFormPatternCupboard>(this);
     ShowCupboardFailures(this, FFormPatternCupboard->Load());
     // The defaults just read name plates of the catalogue the document is bound to.
-    if (FFrameCupboard) FFrameCupboard->SetTree(FFurnitureTree.get());
+    if (FFrameCupboard) FFrameCupboard->SetTree(FFurnitureTree);
 }
 
 void TSDIAppForm::StoreCupboardData()

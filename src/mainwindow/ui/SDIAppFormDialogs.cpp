@@ -72,7 +72,7 @@ void TSDIAppForm::WireDialogs()
     // Laid out for a later editor; nothing opens it yet.
     FrmObjectProperties1 = new TFrmObjectProperties(FToolPages);
     FToolPages->AddPage(QStringLiteral("tcObjectProperties"), FrmObjectProperties1);
-    FLoadForm = new TLoadForm(this, FFurnitureTree.get(), [this] { FD3DApp->Render(); });
+    FLoadForm = new TLoadForm(this, FFurnitureTree, [this] { FD3DApp->Render(); });
 
     // "&Материалы": the catalogue of decor materials, beside the objects catalogue's commands.
     FPlatesMaterialForm = new TDBCatalogPlatesMaterialForm(this);
@@ -133,7 +133,7 @@ void TSDIAppForm::mmaFurnMaterialsClick()
     const bool wasOn = Command("mmaGlobalLight")->isChecked();
     if (!wasOn) mmaGlobalLightClick();
     FPlatesMaterialForm->SetDatabases(Catalogue::CatalogueDatabases());
-    FPlatesMaterialForm->SetSceneTree(FFurnitureTree.get());
+    FPlatesMaterialForm->SetSceneTree(FFurnitureTree);
     FPlatesMaterialForm->close();
     FPlatesMaterialForm->ShowModal();
     if (Command("mmaGlobalLight")->isChecked() != wasOn) mmaGlobalLightClick();
@@ -144,7 +144,7 @@ void TSDIAppForm::mmaProductPropertiesClick()
 {
     if (!FD3DApp) return;
     // The first selected object of the scene's top level.
-    CFurnitureTree *tree = FFurnitureTree.get();
+    CFurnitureTree *tree = FFurnitureTree;
     CFurnitureNode *node = nullptr;
     for (int i = 0; i < tree->Count() && !node; ++i)
         if (tree->IsSelectedAt(i)) node = tree->GetNodeAt(i);

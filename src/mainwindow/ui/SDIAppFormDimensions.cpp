@@ -45,7 +45,7 @@ void TSDIAppForm::InstallDimensions()
     FrameMechanic1 = frame;
     FToolPages->AddPage(DimensionPage, page);
     frame->Bind(FD3DApp.get());
-    CFurnitureTree *tree = FFurnitureTree.get();
+    CFurnitureTree *tree = FFurnitureTree;
     frame->Baze()->SetBindTree(tree);
     frame->Baze()->SetTree(tree);
 

@@ -23,7 +23,7 @@
 
 void TSDIAppForm::UpdateEditCommands()
 {
-    const bool selected = EditCommands::HasSelection(FFurnitureTree.get());
+    const bool selected = EditCommands::HasSelection(FFurnitureTree);
     for (const char *name : {"mmaCut", "BtnCut", "mmaCopy", "BtnCopy", "mmaObjPropert", "mmaProductProperties", "mmaGroup", "BtnGroup",
                              "mmaUngroup", "BtnUngroup", "mmaDelete", "BtnDelete"})
         Command(name)->setEnabled(selected);
@@ -49,13 +49,13 @@ void TSDIAppForm::DeleteMenuClick()
 {
     if (!FD3DApp || SendDeleteToEdit()) return;
     // The node panel's page may take the deletion (a cabinet element asks first).
-    if (FNodeMaterials && FNodeMaterials->OnDeleteRequest(FFurnitureTree.get())) return;
+    if (FNodeMaterials && FNodeMaterials->OnDeleteRequest(FFurnitureTree)) return;
     // On the dimension page Delete removes the selected dimension.
     if (DimensionsKey(Qt::Key_Delete, Qt::NoModifier)) return;
     FD3DApp->BeginUpdate();
     try {
         if (FRooms) FRooms->Delete();
-        EditCommands::DeleteSelected(FFurnitureTree.get(), [this] {
+        EditCommands::DeleteSelected(FFurnitureTree, [this] {
             if (FLightProp) FLightProp->DeleteSelectedLamps(46);
         });
         if (frmRotator1) frmRotator1->Bodies().PurgeDeleted();
@@ -72,7 +72,7 @@ void TSDIAppForm::DeleteMenuClick()
 
 void TSDIAppForm::CutMenuClick()
 {
-    if (!FD3DApp || !EditCommands::CanCopySelection(FFurnitureTree.get())) return;
+    if (!FD3DApp || !EditCommands::CanCopySelection(FFurnitureTree)) return;
     CopyToSystemClipboard(*FSceneClipboard);
     DeleteMenuClick();
     Command("mmaInsert")->setEnabled(true);
@@ -83,7 +83,7 @@ void TSDIAppForm::CopyClick()
 {
     if (DimensionsClipboard(true)) return;
     // Objects anchored to others, or without an information node, are not copied.
-    if (!FD3DApp || !EditCommands::CanCopySelection(FFurnitureTree.get())) return;
+    if (!FD3DApp || !EditCommands::CanCopySelection(FFurnitureTree)) return;
     CopyToSystemClipboard(*FSceneClipboard);
     Command("mmaInsert")->setEnabled(true);
     Command("BtnPaste")->setEnabled(true);
@@ -112,14 +112,14 @@ void TSDIAppForm::PasteClick()
 void TSDIAppForm::BtnGroupClick()
 {
     if (!FD3DApp) return;
-    EditCommands::GroupSelected(FFurnitureTree.get());
+    EditCommands::GroupSelected(FFurnitureTree);
     UpdateEditCommands();
 }
 
 void TSDIAppForm::BtnUngroupClick()
 {
     if (!FD3DApp) return;
-    EditCommands::UngroupSelected(FFurnitureTree.get());
+    EditCommands::UngroupSelected(FFurnitureTree);
     UpdateEditCommands();
 }
 

@@ -127,7 +127,7 @@ void TSDIAppForm::NewProjectRaiseModes()
     // A new project starts with the node panel off and no node.
     SetNodePanelOn(false);
     if (FNodeMaterials) FNodeMaterials->SetNode(nullptr, false);
-    if (FFrameCupboard) FFrameCupboard->ClearTree(FFurnitureTree.get());
+    if (FFrameCupboard) FFrameCupboard->ClearTree(FFurnitureTree);
     LightShkaf::ShowAllLamps(false);
     // The lights and rooms modes follow their buttons and give back the mode they took over:
     // the new project still starts with none.

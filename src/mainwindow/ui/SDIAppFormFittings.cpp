@@ -50,9 +50,8 @@ TFasteningFittingsHidden::~TFasteningFittingsHidden() { TMasterFurniture::EndHid
 
 void TSDIAppForm::WireFittings()
 {
-    TMasterFurniture::Connect();
-    TAPatternFurniture::Connect();
-    CFurnitureTree *scene = FFurnitureTree.get();
+    FDocument->ConnectFittings();
+    CFurnitureTree *scene = FFurnitureTree;
     FInput.Host.BeginHideFittings = [scene] {
         TMasterFurniture::BeginHideFittings(InfoFurniture::FindInfoTree(scene), 0);
     };
@@ -67,7 +66,6 @@ void TSDIAppForm::WireFittings()
         TMasterFurniture::EndHideFittings(nullptr);
         for (CFurnitureNode *node : std::vector<CFurnitureNode *>(scene->Selection())) follow(scene, node);
     };
-    scene->Services().UpdateFittingsOnNode = [](TInfoFurnitureNode *info) { TMasterFurniture::UpdateOnNode(info, true); };
     scene->OnNodeMoved.Connect(new Events::TPEvent<CFurnitureTree *, CFurnitureNode *>::TPrEventFunctor(
         this, kFittingsTag, [follow](CFurnitureTree *tree, CFurnitureNode *node) {
             TMasterFurniture::EndHideFittings(nullptr);
@@ -79,7 +77,7 @@ void TSDIAppForm::WireFittings()
 void TSDIAppForm::UnwireFittings()
 {
     // The fittings and patterns of this document go before its scene.
-    TInfoFurnitureTree *tree = FFurnitureTree ? InfoFurniture::FindInfoTree(FFurnitureTree.get()) : nullptr;
+    TInfoFurnitureTree *tree = FFurnitureTree ? InfoFurniture::FindInfoTree(FFurnitureTree) : nullptr;
     for (TAPatternFurniture *p : std::vector(TAPatternFurniture::Patterns()))
         if (!tree || p->FTree == tree || !p->FTree) delete p;
     for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters()))
@@ -88,7 +86,6 @@ void TSDIAppForm::UnwireFittings()
             delete m;
         }
     if (FFurnitureTree) {
-        FFurnitureTree->Services().UpdateFittingsOnNode = nullptr;
         Events::TIdentity id;
         std::memcpy(id.Code.data(), &kFittingsTag, sizeof kFittingsTag);
         id.Object = this;

@@ -109,7 +109,7 @@ void TSDIAppForm::WireInputTools()
     t.SceneTreeMove = [this](TToolEvent &e) { FSceneInput->Move(e); };
     t.SceneTreeUp = [this](TToolEvent &e) { FSceneInput->Release(e); };
     FDrawPanel->SelectionBand = [this](int &x1, int &y1, int &x2, int &y2) {
-        return RubberBand(FFurnitureTree.get(), x1, y1, x2, y2);
+        return RubberBand(FFurnitureTree, x1, y1, x2, y2);
     };
 }
 
@@ -227,6 +227,6 @@ void TSDIAppForm::DropPlacing()
         FFurnitureTree->CancelPendingInsert();
     }
     // Nothing is left to place: the placing ends, and the next move brings the objects mode back.
-    ResetEditState(FFurnitureTree.get());
+    ResetEditState(FFurnitureTree);
     FD3DApp->Render();
 }

@@ -102,6 +102,6 @@ void TSDIAppForm::InsertLegacyObject(TLegacyObject &object, const QString &proje
         return ChooseModelFolderHook ? ChooseModelFolderHook(start) : ChooseLegacyModelFolder(this, start);
     });
     // A missing or damaged model is reported by the loader and the object skipped.
-    if (!InsertFrom3DS(FFurnitureTree.get(), &record, 0))
+    if (!InsertFrom3DS(FFurnitureTree, &record, 0))
         qCWarning(lcMainWindow) << "legacy object" << object.Name << "model" << record.modelFile << "not inserted";
 }

@@ -103,7 +103,7 @@ void TSDIAppForm::BuildEditMenu()
                    QKeySequence(Qt::CTRL | Qt::Key_U));
     edit->addSeparator();
     AddMenuCommand(this, edit, "mmaObjPropert", NkText("Свойства объекта..."), [this] {
-        FObjectParamDlg->Bind(FD3DApp.get(), FFurnitureTree.get());
+        FObjectParamDlg->Bind(FD3DApp.get(), FFurnitureTree);
         FObjectParamDlg->show();
     });
 }

@@ -135,11 +135,11 @@ void TSDIAppForm::WireNodeFrames()
         new TNodePanelKeyFilter(panel, [this](QObject *watched, QEvent *event) { return NodePanelKey(watched, event); }));
     FD3DApp->AddCanvasPaintHandler(panel, reinterpret_cast<const void *>(&NodePanelPaintKey), [this, panel](QPainter &p) {
         TInfoFurnitureTree *tree = panel->GetInfoTree();
-        if (!tree || tree != InfoFurniture::FindInfoTree(FFurnitureTree.get())) return;
+        if (!tree || tree != InfoFurniture::FindInfoTree(FFurnitureTree)) return;
         PaintInfoOverlay(p, *FD3DApp, [panel](TInfoCanvas &canvas) { panel->Paint(canvas); });
         panel->PaintOverlay(p);
     }, 1, FD3DApp->WholeViewWhile([panel] { return panel->Paints(); }));
-    FNodeMaterials->SetTree(InfoFurniture::FindInfoTree(FFurnitureTree.get()));
+    FNodeMaterials->SetTree(InfoFurniture::FindInfoTree(FFurnitureTree));
     // The current catalogue product: the one the objects catalogue put in last.
     FNodeMaterials->FrameMatAnimation1->CurrentProduct = [this]() -> Objects::TDBRowObjectProduct * {
         Objects::TObjectDatabases *db = Objects::ObjectDatabases();
@@ -156,7 +156,7 @@ void TSDIAppForm::WireNodeFrames()
     t.CupboardDown = [cupboard](TToolEvent &e) { return cupboard->MouseDown(e.Button, e.Shift, e.X, e.Y); };
     t.CupboardMove = [cupboard](TToolEvent &e) { return cupboard->MouseMove(e.Shift, e.X, e.Y); };
     t.CupboardUp = [cupboard](TToolEvent &e) { return cupboard->MouseUp(e.Button, e.Shift, e.X, e.Y); };
-    FFrameCupboard->SetTree(FFurnitureTree.get());
+    FFrameCupboard->SetTree(FFurnitureTree);
     connect(FToolPages, &TToolPages::ToolTabChanged, FFrameCupboard, [cupboard](const QString &name) {
         if (name == QLatin1String("tcCupboard")) cupboard->ToolTabChanged();
     });

@@ -75,7 +75,7 @@ void TSDIAppForm::mmaShowNumbersClick(QObject *sender)
 std::vector<Pricing::TNumberedObject> TSDIAppForm::NumberedObjects() const
 {
     Pricing::TAnchorOf anchorOf;
-    if (Objects::TAnchorsInfo *anchors = FAnchors.get()) anchorOf = [anchors](int32_t key) { return anchors->GetAnchorOf(key); };
+    if (Objects::TAnchorsInfo *anchors = FAnchors) anchorOf = [anchors](int32_t key) { return anchors->GetAnchorOf(key); };
     return Pricing::NumberedObjects(*FFurnitureTree, anchorOf);
 }
 

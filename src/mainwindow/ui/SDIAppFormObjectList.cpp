@@ -21,7 +21,7 @@ void TSDIAppForm::WireObjectList()
     frmObjectName1->setMinimumWidth(260);
     bar->addWidget(frmObjectName1);
     frmObjectName1->RequestRender = [this] { FD3DApp->Render(); };
-    frmObjectName1->SetInfoTree(InfoFurniture::FindInfoTree(FFurnitureTree.get()));
+    frmObjectName1->SetInfoTree(InfoFurniture::FindInfoTree(FFurnitureTree));
     frmObjectName1->RefreshObjectList();
     // "..." opens the selection by name over the document's information tree.
     auto *byName = new Regime::TFormSelectByName(ProgramFolderFile("settings.ini"), this);
@@ -32,7 +32,7 @@ void TSDIAppForm::WireObjectList()
     more->setToolTip(NkText("Выбрать по имени"));
     frmObjectName1->ButtonRow()->addWidget(more);
     connect(more, &QToolButton::clicked, this, [this, byName] {
-        byName->SetTree(InfoFurniture::FindInfoTree(FFurnitureTree.get()));
+        byName->SetTree(InfoFurniture::FindInfoTree(FFurnitureTree));
         byName->ShowModal();
     });
     QAction *list = FMainToolBar->AddCommand(QStringLiteral("btnObjectList"), QStringLiteral("view-list-symbolic"),

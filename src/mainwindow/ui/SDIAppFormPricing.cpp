@@ -96,10 +96,10 @@ Pricing::TSimplePriceMakingDlg *TSDIAppForm::PriceDialog()
         return std::pair{p.article, p.name};
     };
     // The CNC export's scene, and what its script wrappers ask about walls and fittings.
-    context.SceneTree = [this]() -> CHierarchyTree * { return FFurnitureTree.get(); };
+    context.SceneTree = [this]() -> CHierarchyTree * { return FFurnitureTree; };
     context.ScriptHooks.IsInteriorLeaf = [this](CFurnitureNode *leaf) {
         CFurnitureBrush *data = leaf->GetData();
-        return FRooms && data && data->m_pMesh && ::OwnsMesh(FRooms->List(), FFurnitureTree.get(), data->m_pMesh);
+        return FRooms && data && data->m_pMesh && ::OwnsMesh(FRooms->List(), FFurnitureTree, data->m_pMesh);
     };
     context.ScriptHooks.IsFittingKey = [](int32_t key) { return TMasterFurniture::FindByNodeId(key) != nullptr; };
     FPriceDlg = new Pricing::TSimplePriceMakingDlg(std::move(context), this);
@@ -142,7 +142,7 @@ QString TSDIAppForm::RenderTitlePicture()
     {
         const auto grid = qScopeGuard([kept = std::exchange(GridVisible, false)] { GridVisible = kept; });
         const ViewTools::TRulersHidden rulers(FRulers.get());
-        TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(FFurnitureTree.get());
+        TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(FFurnitureTree);
         if (info) info->HideSharedEdges();
         const auto outlines = qScopeGuard([info] {
             if (info) info->ShowOutlineEdges();

@@ -28,7 +28,7 @@ void TSDIAppForm::SwitchMainRegime(uint32_t regime)
 {
     if (!FD3DApp) return;
     Regime::SetRegime(FD3DApp.get(), regime);
-    Regime::SwitchRegime(InfoFurniture::FindInfoTree(FFurnitureTree.get()));
+    Regime::SwitchRegime(InfoFurniture::FindInfoTree(FFurnitureTree));
     FD3DApp->Render();
 }
 
@@ -74,7 +74,7 @@ void TSDIAppForm::ApplyLoadedRegime()
         for (const auto &[name, command] : commands)
             if (QAction *a = Command(name); a && a->isVisible()) (this->*command)();
     }
-    Regime::SwitchRegime(InfoFurniture::FindInfoTree(FFurnitureTree.get()));
+    Regime::SwitchRegime(InfoFurniture::FindInfoTree(FFurnitureTree));
     if (Regime::GetRegime(FD3DApp.get())->GetRegime() == Regime::Regime2DPlanner) BtnAlignAllClick();
     RefreshObjectList();
 }

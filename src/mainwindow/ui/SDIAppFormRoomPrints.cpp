@@ -88,7 +88,7 @@ void TSDIAppForm::mmaRoomsClick()
     Pricing::TRoomPrintInputs in = RoomPrintInputs();
     if (FRooms) {
         for (const auto &room : FRooms->List().rooms) in.Rooms.push_back({room->name, room->GetArea()});
-        CFurnitureTree *tree = FFurnitureTree.get();
+        CFurnitureTree *tree = FFurnitureTree;
         for (const HoleInfo &h : CollectHoleInfo(FRooms->List(), [tree](uint32_t key) { return tree->FindNodeByKey(int32_t(key)); }))
             in.Openings.push_back({h.Kind, h.Height, h.Thickness, h.Width, h.Product, h.Count});
     }
@@ -129,7 +129,7 @@ void TSDIAppForm::mmaWindowClick()
     {
         const TRoomPrintsCleanViews clean(*FFurnitureTree, FControler.get(), FRulers.get());
         TPlanPrintSources sources;
-        sources.Tree = FFurnitureTree.get();
+        sources.Tree = FFurnitureTree;
         sources.Walls = FRooms ? &FRooms->List() : nullptr;
         sources.Sizes = FrameMechanic1 ? FrameMechanic1->Baze() : nullptr;
         sources.BackColor = FD3DApp->BackColor;
@@ -178,7 +178,7 @@ void TSDIAppForm::mmaPrintAllWindowClick()
         // The price dialog's content becomes current.
         CollectPrices();
         FPriceDlg->RecalcTotal();
-        TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(FFurnitureTree.get());
+        TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(FFurnitureTree);
         if (info) info->HideSharedEdges();
         const auto outlines = qScopeGuard([info] {
             if (info) info->ShowOutlineEdges();

@@ -32,10 +32,35 @@
 #include "scene/SceneServices.h"
 #include "sketcher/ui/ViewSketcher.h"
 #include "raytracer/ui/BackgroundFrame.h"
+#include "mainwindow/ui/ToolPages.h"
+#include "startup/TextureIndex.h"
+#include "viewtools/ToolTabs.h"
+
+#include <QProgressBar>
+#include <algorithm>
+#include <climits>
 
 namespace {
 constexpr int PresetPerspective = 0, PresetTop = 1, PresetFront = 2, PresetLeft = 3;
 constexpr float RoomLightAmbient = 0.4f;
+}
+
+// The scene's messages (a model that cannot be read, a group that cannot be undone).
+void TSDIAppForm::TSceneHost::ShowSceneMessage(const QString &text)
+{
+    ::ShowMessage(&FForm, QMessageBox::Warning, TranslateText(QStringLiteral("Ошибка")), text);
+}
+
+QString TSDIAppForm::TSceneHost::FindSceneTexture(const QString &name) { return TextureIndex().FindTexturePath(name); }
+
+bool TSDIAppForm::TSceneHost::MeshEditingActive()
+{
+    return FForm.FToolPages && FForm.FToolPages->IsToolTabActive(ViewTools::tcEditMesh);
+}
+
+void TSDIAppForm::TSceneHost::ReadProgress(std::size_t bytesRead)
+{
+    if (FForm.MainProgressBar) FForm.MainProgressBar->setValue(int(std::min<std::size_t>(bytesRead, INT_MAX)));
 }
 
 void TSDIAppForm::BuildScene()
@@ -63,37 +88,32 @@ void TSDIAppForm::BuildScene()
     light.dcvDiffuse = {1 - RoomLightAmbient, 1 - RoomLightAmbient, 1 - RoomLightAmbient, 0};
     FD3DApp->BaseLight = light;
 
-    FFurnitureTree = std::make_unique<CFurnitureTree>(FD3DApp.get());
+    FDocument = std::make_unique<TProjectDocument>(*FD3DApp, FViewCameras);
+    FFurnitureTree = &FDocument->DocumentTree();
     FControler = std::make_unique<CControler>();
     FControler->m_pApp = FD3DApp.get();
     FFurnitureTree->SetController(FControler.get());
-    FD3DApp->SetFurnitureTree(FFurnitureTree.get());
-    FSceneClipboard = std::make_unique<SceneClipboard>(FFurnitureTree.get(), FD3DApp.get());
-    FSceneInput = std::make_unique<TSceneTreeInput>(FFurnitureTree.get());
-    InstallTextureIndex(FFurnitureTree->Services());
-    // Lamps travel with their markers' node images (undo, the planner's buffers) and light first.
-    InstallLampHooks(FD3DApp.get(), FFurnitureTree.get());
-    // The scene's messages (a model that cannot be read, a group that cannot be undone).
-    FFurnitureTree->Services().ShowMessage = [this](const QString &text) {
-        ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Ошибка")), text);
-    };
+    FD3DApp->SetFurnitureTree(FFurnitureTree);
+    FSceneClipboard = std::make_unique<SceneClipboard>(FFurnitureTree, FD3DApp.get());
+    FSceneInput = std::make_unique<TSceneTreeInput>(FFurnitureTree);
+    InstallTextureIndex();
+    FFurnitureTree->SetSceneHost(&FSceneHost);
     if (UndoRedo::TCStackUndoRedo *stack = UndoRedo::GetUndoStack()) {
         const auto follow = [this](UndoRedo::TCAUndoRedo *) { UpdateUndoRedoCommands(); };
         stack->OnAfterUndo = stack->OnAfterRedo = stack->OnAfterEndAdd = stack->OnAfterChange = follow;
     }
-    FDocument = std::make_unique<TProjectDocument>(*FD3DApp, *FFurnitureTree, FViewCameras);
     FDocument->CurrentLayout = [this] { return FBars.Layout; };
     FDocument->ApplyLayout = [this](int layout) { ApplyLayout(layout); };
     FDocument->RenderPreview = [this] { return RenderPreview(); };
     FDocument->File.OnMessage = [this](const QString &text) { ShowFileMessage(text); };
     WireInfoTree();
-    FObjectParamDlg->Bind(FD3DApp.get(), FFurnitureTree.get());
+    FObjectParamDlg->Bind(FD3DApp.get(), FFurnitureTree);
     WireInput();
     WireRooms();
     WireObjectsCatalogue();
     WireViewTools();
     WireRender();
-    Regime::InstallRegimeCommands(*this, FD3DApp.get(), FFurnitureTree.get());
+    Regime::InstallRegimeCommands(*this, FD3DApp.get(), FFurnitureTree);
     WireRegimeCommands();
     AdoptToolBarCommands();
     WireTips();

@@ -189,7 +189,7 @@ void TSDIAppForm::InstallSketcher(QToolBar *bar)
         UndoRedo::BeginAdd(1, TranslateText(decor ? QStringLiteral("Создание декора") : QStringLiteral("Создание панели")));
         bool added = false;
         try {
-            InsertObject(FFurnitureTree.get(), &object, &record, 0);
+            InsertObject(FFurnitureTree, &object, &record, 0);
             added = true;
         } catch (...) {
             restore();

@@ -82,14 +82,14 @@ void TSDIAppForm::WireToolPages()
     FrameInfoTree1->IsPageActive = [this] { return FToolPages->IsToolTabActive(QStringLiteral("tcInfoTree")); };
     FrameInfoTree1->ShowPage = [this](bool show) { FToolPages->ShowToolTab(show ? QStringLiteral("tcInfoTree") : QString()); };
     FrameInfoTree1->RequestRender = [this] { FD3DApp->Render(); };
-    FrameInfoTree1->SetTree(InfoFurniture::FindInfoTree(FFurnitureTree.get()));
+    FrameInfoTree1->SetTree(InfoFurniture::FindInfoTree(FFurnitureTree));
     FrameInfoTree1->ControlledObject = [this]() -> CFurnitureAbout * { return FControler ? FControler->Common() : nullptr; };
     FrameInfoTree1->ScaleSelected = [this](float fx, float fy, float fz) {
-        ViewTools::ScaleSelectedObjects(FFurnitureTree.get(), fx, fy, fz, [this] { FD3DApp->Render(); });
+        ViewTools::ScaleSelectedObjects(FFurnitureTree, fx, fy, fz, [this] { FD3DApp->Render(); });
     };
     FrameInfoScaling1 = new TFrameInfoScaling(FToolPages);
     FToolPages->AddPage(QStringLiteral("tcInfoScaling"), FrameInfoScaling1);
-    FrameInfoScaling1->Bind(FFurnitureTree.get());
+    FrameInfoScaling1->Bind(FFurnitureTree);
     FrameInfoScaling1->IsPageActive = [this] { return FToolPages->IsToolTabActive(QStringLiteral("tcInfoScaling")); };
     FrameInfoScaling1->ShowPage = [this] { FToolPages->ShowToolTab(QStringLiteral("tcInfoScaling")); };
     FrameInfoScaling1->RequestRender = [this] { FD3DApp->Render(); };
@@ -105,7 +105,7 @@ void TSDIAppForm::WireToolPages()
                 lines.push_back({zone.Direction, zone.Border1, zone.Border2});
         PaintZoneLines(canvas, *FD3DApp, lines);
     }, 1, FD3DApp->WholeViewWhile(scalingUp));
-    InstallInfoTreeOverlays(*FD3DApp, [this] { return FFurnitureTree.get(); },
+    InstallInfoTreeOverlays(*FD3DApp, [this] { return FFurnitureTree; },
                             [this] { return FToolPages->IsToolTabActive(QStringLiteral("tcInfoTree")); });
     QToolBar *bar = addToolBar(TranslateText(QStringLiteral("Трансформация")));
     bar->setObjectName(QStringLiteral("ScalingBar"));
@@ -176,11 +176,11 @@ void TSDIAppForm::WireInfoTree()
 {
     using namespace InfoFurniture;
     EnableInfoTrees();
-    InfoAnalysis::ConnectPanelAnalysis();
-    Cupboard::ConnectCupboards(FFurnitureTree.get());
+    FDocument->ConnectCabinets();
     WireCupboardQuestions();
     Regime::ConnectSlotEngine();
-    CreateInfoTree(FFurnitureTree.get());
+    TInfoFurnitureTree *info = FDocument->ConnectInformation();
+    NK_CHECK_TEXT(info != nullptr, "InfoTree");
     // A mirror panel reflects in its main planes.
     FD3DApp->Mirrors.PanelPlane = [](const _COMPLEXMESH &mesh, int k, D3DPOINTDIR &plane) {
         TInfoFurnitureNode *info = mesh.Node ? mesh.Node->GetInfoNode() : nullptr;
@@ -189,10 +189,10 @@ void TSDIAppForm::WireInfoTree()
     WireToolPages();
     FInfoTreeProgress = std::make_unique<TInfoTreeProgress>(FInfoProgress);
     SetInfoProgress(FInfoTreeProgress.get());
-    InfoTreeServices().ShowMessage = [this](const QString &text) {
+    FInfoTreeLinks.push_back(info->Notices.Telling.Subscribe([this](const QString &text) {
         ShowMessage(this, QMessageBox::Information, QString(), text);
-    };
-    CFurnitureTree *tree = FFurnitureTree.get();
+    }));
+    CFurnitureTree *tree = FFurnitureTree;
     FDocument->SetOwner(Project::TAG_INFTREE,
                         {[tree](TMemoryCursor &c) { InfoTreeWrite(tree, c, 0); },
                          [tree](TMemoryCursor &c, uint32_t, int16_t) { InfoTreeRead(tree, c, 0); }});

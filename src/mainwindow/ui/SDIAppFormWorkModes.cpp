@@ -64,7 +64,7 @@ void Raise(const TSDIAppForm &form, const char *name)
 
 void TSDIAppForm::WireWorkModes()
 {
-    FGridBind->Bind(FD3DApp.get(), FFurnitureTree.get());
+    FGridBind->Bind(FD3DApp.get(), FFurnitureTree);
     FInput.Host.PressBindButton = [this](bool perspective) { FGridBind->PressBindButton(perspective); };
 
     // The objects catalogue browser and the navigation frame: at most one of them is open.
@@ -84,7 +84,7 @@ void TSDIAppForm::WireWorkModes()
 
     // The parameters page: a node chosen in the information tree, a product in the catalogue.
     TObjectParamsFrame::TContext params;
-    params.Tree = FFurnitureTree.get();
+    params.Tree = FFurnitureTree;
     params.Variants = FormSelectVariant;
     // The information tree's own page stays while the user chooses nodes in it, and a page this
     // window does not have leaves the current one.
@@ -99,7 +99,7 @@ void TSDIAppForm::WireWorkModes()
     params.Render = [this] { FD3DApp->Render(); };
     ObjectParamsFrame1 = new TObjectParamsFrame(std::move(params), FToolPages);
     FToolPages->AddPage(QStringLiteral("tcCatalogObjectProperties"), ObjectParamsFrame1);
-    ObjectParamsFrame1->SetInfoTree(InfoFurniture::FindInfoTree(FFurnitureTree.get()));
+    ObjectParamsFrame1->SetInfoTree(InfoFurniture::FindInfoTree(FFurnitureTree));
     if (FObjectsBrowser)
         FObjectsBrowser->OnProductSelect.Connect(ObjectParamsFrame1, &TObjectParamsFrame::OnCatalogueProductChosen);
 
@@ -200,7 +200,7 @@ void TSDIAppForm::UnwireWorkModes()
 void TSDIAppForm::WireMaterialPage()
 {
     TObjectMaterialFrm::TContext context;
-    context.Tree = FFurnitureTree.get();
+    context.Tree = FFurnitureTree;
     context.App = FD3DApp.get();
     context.Controler = FControler.get();
     context.IsPageActive = [this] { return FToolPages->IsToolTabActive(QStringLiteral("tcObjectMaterial")); };

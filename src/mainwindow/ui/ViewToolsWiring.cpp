@@ -68,19 +68,16 @@ struct TGizmoState {
 void TSDIAppForm::WireViewTools()
 {
     CMyD3DApp *app = FD3DApp.get();
-    CFurnitureTree *tree = FFurnitureTree.get();
+    CFurnitureTree *tree = FFurnitureTree;
     WireToolTabRules();
     auto state = std::make_shared<TGizmoState>(app);
     CAxesController *gizmo = &state->Gizmo;
     // Drawn and under the mouse in the object modes, with a controlled object, outside mesh editing.
-    tree->Services().MeshEditingActive = [this] {
-        return FToolPages && FToolPages->IsToolTabActive(ViewTools::tcEditMesh);
-    };
     auto active = [tree] {
         const int mode = GetMouseMode();
         CControler *c = dynamic_cast<CControler *>(tree->Controller());
         return mode >= MOUSE_MODE_MOVE && mode <= MOUSE_MODE_SCALE && GetMouseModeParam() == 0 && c && c->Common() &&
-               !tree->Services().MeshEditingActive();
+               !tree->MeshEditingActive();
     };
     for (int element = 1; element <= 10; ++element)
         gizmo->OnDrag[size_t(element - 1)] = [tree, element](int button, int shift, int dx, int dy) {
@@ -207,7 +204,11 @@ void TSDIAppForm::WireViewTools()
     rulers->ActiveToolTab = [pages] { return pages->GetActiveToolTab(); };
     rulers->ShowToolTab = [pages](const QString &tab) { pages->ShowToolTab(tab); };
     rulers->UpdateFrame = [rulersFrame] { rulersFrame->UpdateFrame(); };
-    tree->Services().RulerLeashes = [rulers](CFurnitureTree *) { return rulers->LeashLines(); };
+    FSceneLinks.push_back(tree->Notices().GuideLinesWanted.Subscribe(
+        [rulers](CFurnitureTree &, std::vector<std::array<float, 4>> &lines) {
+            const auto mine = rulers->LeashLines();
+            lines.insert(lines.end(), mine.begin(), mine.end());
+        }));
     if (FRooms)
         FRooms->Services().RulerGuides = [rulers] {
             std::vector<FPOINT> points;
@@ -312,7 +313,7 @@ void TSDIAppForm::SaveViewPicture(const QString &fileName)
     // The picture shows the objects as built: no selection, the panels' seams hidden (their
     // roots in the product regime meanwhile, then in the view's).
     FFurnitureTree->DeselectAll();
-    TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(FFurnitureTree.get());
+    TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(FFurnitureTree);
     if (info) info->HideSharedEdges();
     TScreenshotResult result;
     {
@@ -348,7 +349,7 @@ void TSDIAppForm::ApplyLayoutWithViews(int layout)
 void TSDIAppForm::WireLampTools(QMenu *menu)
 {
     CMyD3DApp *app = FD3DApp.get();
-    CFurnitureTree *tree = FFurnitureTree.get();
+    CFurnitureTree *tree = FFurnitureTree;
     TToolPages *pages = FToolPages;
     auto *properties = new TLightProp([app] { return app; }, pages);
     FLightProp = properties;
@@ -430,7 +431,7 @@ void TSDIAppForm::WireLampTools(QMenu *menu)
 void TSDIAppForm::WireRotator(QMenu *menu)
 {
     CMyD3DApp *app = FD3DApp.get();
-    CFurnitureTree *tree = FFurnitureTree.get();
+    CFurnitureTree *tree = FFurnitureTree;
     TToolPages *pages = FToolPages;
     auto *frame = new TfrmRotator(pages);
     pages->AddPage(ViewTools::tcRotator, frame);

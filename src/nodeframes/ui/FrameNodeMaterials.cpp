@@ -43,9 +43,9 @@ TFrameNodeMaterials::TFrameNodeMaterials(QWidget *parent) : QWidget(parent)
     NK_CHECK_TEXT(!ThePanel, "!FrameNodeMaterials");
     setObjectName(QStringLiteral("FrameNodeMaterials"));
     ViewRegime = [](TInfoFurnitureNode *node) -> std::optional<int32_t> {
-        const auto &regime = InfoTreeServices().ViewRegime;
-        if (!regime || !node->GetTree() || !node->GetTree()->GetD3DApp()) return std::nullopt;
-        return regime(node->GetTree());
+        const IInfoRegimes *regimes = node->TreeParts().Regimes;
+        if (!regimes || !node->GetTree()->GetD3DApp()) return std::nullopt;
+        return regimes->ViewRegime(*node->GetTree());
     };
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);

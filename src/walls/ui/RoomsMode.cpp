@@ -107,7 +107,7 @@ TRoomsMode::TRoomsMode(TRoomsHost host) : FHost(std::move(host))
     // The document's plan: 0.24 m walls 2.8 m high, joined by hand, black.
     FList = std::make_unique<CWallList>(&FServices, 0.24f, 2.8f, false, 0);
     CWallList::SetCurrent(FList.get());
-    ConnectWallScene(*FList, FHost.Tree);
+    FSceneLinks = ConnectWallScene(*FList, FHost.Tree);
 
     FCreateFrame = new TWallsCreateFrame(*FList, FHost.Parent);
     FPropertiesFrame = new TWallPropertiesFrame(*FList, FHost.Parent);
@@ -153,12 +153,7 @@ TRoomsMode::~TRoomsMode()
         FHost.App->BeforeDCHandlers.remove_if([](const _FLATDRAWING &h) { return h.Function == &PlanHandler; });
         FHost.App->RemoveCanvasPaintHandlers(&LabelHandler);
     }
-    if (FHost.Tree) {
-        auto &s = FHost.Tree->Services();
-        s.WallsHaveSelection = nullptr;
-        s.ClearWallSelection = nullptr;
-        s.WallViewCorners = nullptr;
-    }
+    FSceneLinks.clear();
 }
 
 void TRoomsMode::ShowModelMaterials(CHole2D &opening)

@@ -2,12 +2,14 @@
 // The rooms mode of a document: its wall list with the services filled from the 3D views, the
 // plan painted over top views, the wall tool's mouse and keys, openings inserted from the
 // room tool buttons, the "WALLDSC." payload, and the wall tool pages.
+#include "framework/Events/TDPEvent.h"
 #include "project/ProjectFile.h"
 #include "walls/WallList.h"
 
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CMyD3DApp;
 class CFurnitureTree;
@@ -108,6 +110,8 @@ private:
     TRoomsHost FHost;
     WallServices FServices;
     std::unique_ptr<CWallList> FList;
+    // The walls as the scene's other selectable layer.
+    std::vector<Events::TLink> FSceneLinks;
     bool FRoomMode = false;
     TWallsCreateFrame *FCreateFrame = nullptr;
     TWallPropertiesFrame *FPropertiesFrame = nullptr;

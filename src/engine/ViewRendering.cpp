@@ -127,6 +127,8 @@ HRESULT CMyD3DApp::RenderScene()
         return S_OK;
     if (UpdateDepth > 0) {
         ++PendingRenders;
+        PendingViews |= RenderAllViews ? ~0u : 1u << uint32_t(ActiveView);
+        RenderAllViews = true; // (as a render outside the lock leaves it)
         return S_OK;
     }
     if (!Device() || !Device()->IsOpen())
@@ -201,6 +203,7 @@ HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
 {
     FireEngineEvents<EE_BeforeRendering>(*EngineEvents);
     SelectView(view);
+    ++ViewRenders[view];
     IRenderDevice &device = *Device();
     // A view drawn from its saved picture is drawn again only where it changed; when the
     // changes reach beyond what the device kept to, the view is drawn again (at last wholly).
@@ -294,6 +297,21 @@ QRegion CMyD3DApp::FrameAndCaptionArea(uint32_t view) const
 QRect CMyD3DApp::CaptionBox(const QString &caption) const
 {
     return QRect(QPoint(CaptionInset(), CaptionInset()), QFontMetrics(CaptionFont).size(0, caption));
+}
+
+void CMyD3DApp::PaintFrameAndCaption(uint32_t view)
+{
+    if (!FramesAndCaptions || this != Current() || view >= ViewCount || !Views[view].Open || !Device() ||
+        !Device()->IsOpen())
+        return;
+    SelectView(view);
+    const bool active = view == uint32_t(ActiveView);
+    Device()->Paint(
+        [this, view, active](QPainter &p) {
+            p.setFont(CaptionFont);
+            PaintFrameAndCaption(p, view, active);
+        },
+        FrameAndCaptionArea(view));
 }
 
 void CMyD3DApp::PaintFrameAndCaption(QPainter &p, uint32_t view, bool active)

@@ -157,7 +157,7 @@ void CMyD3DApp::RenderNow()
 void CMyD3DApp::RenderActiveViewPicture()
 {
     OutsideTheLock([this] {
-        RenderAllViews = PendingViews != 1u << uint32_t(ActiveView);
+        RenderAllViews = false;
         RenderScene();
     });
 }

@@ -520,6 +520,8 @@ private:
     // Lives as long as the application: the drawings hold no device resources.
     std::unique_ptr<CDirect3DCanvas> canvas_;
     std::array<bool, MaxViews> snapshots_{};
+    // The view whose picture holds the active view's frame (-1: none).
+    int32_t framedActive_ = -1;
     std::array<QSize, MaxViews> snapshotSizes_{}; // the views' sizes when their pictures were saved
     // What the links of its registrations look at; gone as the application starts to go.
     std::shared_ptr<const int> life_ = std::make_shared<const int>(0);

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <array>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -282,6 +283,14 @@ TEST_F(RendersPerChange, AProductsSelectionAndDragReachEveryViewAndAnOrbitItsOwn
     Settle();
     before = Pictures();
     const auto renders = app.ViewRenders;
+    // What goes to the screen again: the views' pictures presented with a changed area.
+    GLRenderDevice &device = form->DrawPanel()->Device();
+    std::array<int, 4> presented{};
+    const auto present = device.OnPresent;
+    device.OnPresent = [&](int view, const QRect &changed) {
+        if (!changed.isEmpty()) ++presented[size_t(view & 3)];
+        present(view, changed);
+    };
     for (int step = 1; step <= 4; ++step) {
         drive.ViewMouse(QEvent::MouseMove, start + QPoint(15 * step, 4 * step), Qt::NoButton, Qt::RightButton);
         Settle();
@@ -289,7 +298,10 @@ TEST_F(RendersPerChange, AProductsSelectionAndDragReachEveryViewAndAnOrbitItsOwn
     const std::vector<QImage> orbited = Pictures();
     EXPECT_EQ(app.ViewRenders[0] - renders[0], 4u) << "a render of view 0 per step";
     EXPECT_FALSE(orbited[0] == before[0]);
+    device.OnPresent = present;
+    EXPECT_EQ(presented[0], 4);
     for (size_t view = 1; view < 4; ++view) {
+        EXPECT_EQ(presented[view], 0) << "view " << view << " shown again";
         EXPECT_EQ(app.ViewRenders[view], renders[view]) << "view " << view;
         EXPECT_TRUE(orbited[view] == before[view]) << "view " << view;
     }

@@ -11,6 +11,7 @@
 #include "raytracer/RenderSettings.h"
 #include "raytracer/ui/RenderWindow.h"
 
+#include "Goal.h"
 #include "TimeKeeper.h"
 #include "WavyPatch.h"
 
@@ -118,10 +119,8 @@ int main(int argc, char **argv)
     TTimeKeeper keeper([](const TTimeKeeper &k) {
         const double plain = k.Time("BM_PlainFrame"), render = k.Time("BM_StandardRender");
         if (plain <= 0 || render <= 0) return;
-        std::printf("standard render 2 x 1024 x 768 from its start time: %.0f ms, goal under 3000 ms %s\n", render,
-                    render < 3000 ? "(met)" : "(NOT met)");
-        std::printf("standard render / plain 2048 x 1536 frame = %.2f, goal at most 3 %s\n", render / plain,
-                    render / plain <= 3 ? "(met)" : "(NOT met)");
+        PrintGoal("standard render 2 x 1024 x 768 from its start time", render, TGoalRelation::Below, 3000, " ms");
+        PrintGoal("standard render / plain 2048 x 1536 frame", render / plain, TGoalRelation::AtMost, 3);
         std::printf("the whole call (setup and the first plain frame too): %.0f ms, %.2f x the plain frame\n", gWholeMs,
                     gWholeMs / plain);
     });

@@ -385,7 +385,7 @@ void CameraMouseMove(int shift, int x, int y)
         mouseModeParam = savedParam;
         g_iCameraTool = savedTool;
         if (CMyD3DApp *app = ActiveApp())
-            app->RenderStep();
+            app->RenderActiveView();
         return;
     }
     if (shift & SS_MIDDLE) {

@@ -136,15 +136,30 @@ HRESULT CMyD3DApp::RenderStep()
     return CD3DApplication::RenderStep();
 }
 
-void CMyD3DApp::RenderNow()
+void CMyD3DApp::OutsideTheLock(const std::function<void()> &render)
 {
     const int32_t depth = std::exchange(UpdateDepth, 0), pending = std::exchange(PendingRenders, 0);
-    const auto restore = qScopeGuard([this, depth, pending] {
+    const uint32_t views = std::exchange(PendingViews, 0);
+    const auto restore = qScopeGuard([this, depth, pending, views] {
         UpdateDepth = depth;
         PendingRenders = pending;
+        PendingViews = views;
     });
     OpenResizedViews();
-    RenderStep();
+    render();
+}
+
+void CMyD3DApp::RenderNow()
+{
+    OutsideTheLock([this] { RenderStep(); });
+}
+
+void CMyD3DApp::RenderActiveViewPicture()
+{
+    OutsideTheLock([this] {
+        RenderAllViews = false;
+        RenderScene();
+    });
 }
 
 void CMyD3DApp::EndUpdate()
@@ -157,9 +172,10 @@ void CMyD3DApp::EndUpdate()
     OpenResizedViews();
     SnapshotResizedViews();
     if (PendingRenders > 0) {
-        if (PendingRenders > 1)
-            RenderAllViews = true;
+        // Only the active view when every request asked for it alone.
+        RenderAllViews = PendingViews != 1u << uint32_t(ActiveView);
         PendingRenders = 0;
+        PendingViews = 0;
         RenderStep();
     }
 }

@@ -220,6 +220,11 @@ public:
     CLeashes SnapLeashes{20.0};
     int32_t UpdateDepth = 0;
     int32_t PendingRenders = 0;
+    // The views the requests held by the lock asked for (a bit per view): a camera's move asks
+    // for its own view only, any other change for all of them.
+    uint32_t PendingViews = 0;
+    // Renders of each view (the views a camera move leaves alone keep their pictures).
+    std::array<uint64_t, MaxViews> ViewRenders{};
     // Fired in order around every view's render; entries come and go through their links.
     std::shared_ptr<TEngineEventList> EngineEvents = std::make_shared<TEngineEventList>();
     bool AfterHandlersOff = false;
@@ -303,10 +308,27 @@ public:
     // Renders at once, also inside the lock, whose requests stay pending: a picture taken for
     // itself (the project's preview) must not be what the views last showed.
     void RenderNow();
+    // The active view rendered at once for a picture of its own (the project's preview, drawn
+    // without frames and captions), presenting nothing: the screen keeps what the views show,
+    // and the lock's requests stay pending. PaintFrameAndCaption then puts the view's frame and
+    // caption back over it, so the view's picture is again the one on the screen.
+    void RenderActiveViewPicture();
+    void PaintFrameAndCaption(uint32_t view);
     void RequestRender() override { Render(); }
+    // Asks for a render of the active view only (its camera moved): the other views keep
+    // their pictures unless another request of the same change asks for them.
+    void RenderActiveView()
+    {
+        RenderAllViews = false;
+        Render();
+    }
 
 protected:
     bool HoldsViewOpening() const override { return UpdateDepth > 0; }
+
+private:
+    // Runs `render` as if no lock were held; the lock's pending requests stay for its end.
+    void OutsideTheLock(const std::function<void()> &render);
 
 public:
 
@@ -498,6 +520,8 @@ private:
     // Lives as long as the application: the drawings hold no device resources.
     std::unique_ptr<CDirect3DCanvas> canvas_;
     std::array<bool, MaxViews> snapshots_{};
+    // The view whose picture holds the active view's frame (-1: none).
+    int32_t framedActive_ = -1;
     std::array<QSize, MaxViews> snapshotSizes_{}; // the views' sizes when their pictures were saved
     // What the links of its registrations look at; gone as the application starts to go.
     std::shared_ptr<const int> life_ = std::make_shared<const int>(0);

@@ -127,6 +127,8 @@ HRESULT CMyD3DApp::RenderScene()
         return S_OK;
     if (UpdateDepth > 0) {
         ++PendingRenders;
+        PendingViews |= RenderAllViews ? ~0u : 1u << uint32_t(ActiveView);
+        RenderAllViews = true; // (as a render outside the lock leaves it)
         return S_OK;
     }
     if (!Device() || !Device()->IsOpen())
@@ -151,10 +153,12 @@ HRESULT CMyD3DApp::RenderScene()
             RenderView(i, i == active);
         SelectView(active);
     } else {
-        // The other views keep their pictures, framed in white.
+        // The other views keep their pictures; the one framed as the active view last is
+        // framed in white (a frame painted anew would show the whole view again).
         for (uint32_t i = 0; i < ViewCount && FramesAndCaptions; ++i) {
-            if (i == active || !Views[i].Open)
+            if (i == active || !Views[i].Open || int32_t(i) != framedActive_)
                 continue;
+            framedActive_ = -1;
             Device()->SelectView(int(i));
             const int w = Views[i].Rect.Width(), h = Views[i].Rect.Height();
             Device()->Paint(
@@ -201,6 +205,7 @@ HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
 {
     FireEngineEvents<EE_BeforeRendering>(*EngineEvents);
     SelectView(view);
+    ++ViewRenders[view];
     IRenderDevice &device = *Device();
     // A view drawn from its saved picture is drawn again only where it changed; when the
     // changes reach beyond what the device kept to, the view is drawn again (at last wholly).
@@ -243,6 +248,10 @@ HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
         // A whole pass with nothing to paint over it skips the painting, which would only scan
         // an empty picture of the view's size (a partial pass keeps it: the device compares it).
         const bool frame = FramesAndCaptions && this == Current();
+        if (frame && active)
+            framedActive_ = int32_t(view);
+        else if (frame && framedActive_ == int32_t(view))
+            framedActive_ = -1;
         if (partial || PaintsAfterScene() || frame)
             device.Paint(
                 [this, view, active, frame](QPainter &p) {
@@ -294,6 +303,23 @@ QRegion CMyD3DApp::FrameAndCaptionArea(uint32_t view) const
 QRect CMyD3DApp::CaptionBox(const QString &caption) const
 {
     return QRect(QPoint(CaptionInset(), CaptionInset()), QFontMetrics(CaptionFont).size(0, caption));
+}
+
+void CMyD3DApp::PaintFrameAndCaption(uint32_t view)
+{
+    if (!FramesAndCaptions || this != Current() || view >= ViewCount || !Views[view].Open || !Device() ||
+        !Device()->IsOpen())
+        return;
+    SelectView(view);
+    const bool active = view == uint32_t(ActiveView);
+    if (active)
+        framedActive_ = int32_t(view);
+    Device()->Paint(
+        [this, view, active](QPainter &p) {
+            p.setFont(CaptionFont);
+            PaintFrameAndCaption(p, view, active);
+        },
+        FrameAndCaptionArea(view));
 }
 
 void CMyD3DApp::PaintFrameAndCaption(QPainter &p, uint32_t view, bool active)

@@ -500,6 +500,82 @@ TEST_F(Views, ADeviceOpenedAgainInItsContextDrawsWhatANewDeviceDraws)
     CMirrorManager::ReflectByMaterial = saved.second;
 }
 
+// One application drawing a cube with its own device, or another application's cube (the
+// render window's copy of the scene).
+struct TCubeView {
+    std::unique_ptr<CMyD3DApp> App;
+    std::unique_ptr<CCamera> Camera;
+    bool Open(GLRenderDevice &device)
+    {
+        App = std::make_unique<CMyD3DApp>();
+        App->SetDevice(&device);
+        const RECT rect{0, 0, 160, 120};
+        if (App->Create(&rect, 1) != S_OK)
+            return false;
+        Camera = std::make_unique<CCamera>(App.get());
+        App->SetViewCamera(0, Camera.get());
+        App->SetViewRenderMode(0, 0);
+        Camera->SetViewAndProjection(0, {1, 2, -4}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
+        return true;
+    }
+    QImage Draw(GLRenderDevice &device)
+    {
+        App->SelectView(0);
+        App->RenderNow();
+        return device.ViewImage(0);
+    }
+};
+
+// The render window's device draws the views' meshes from the buffers the views' device made
+// (both are of one share group): neither device frees or remakes them, a mesh changed between
+// the two renders shows changed in both, and the views draw on when the other device is gone.
+TEST(SharedMeshBuffers, TwoDevicesDrawOneMeshFromTheSameBuffersAndBothSeeItsChanges)
+{
+    // (Only the current application frames its view.)
+    const auto frames = qScopeGuard([was = std::exchange(CMyD3DApp::FramesAndCaptions, false)] {
+        CMyD3DApp::FramesAndCaptions = was;
+    });
+    GLRenderDevice viewsDevice;
+    auto renderDevice = std::make_unique<GLRenderDevice>();
+    renderDevice->KeepContext = true;
+    TCubeView views, render;
+    ASSERT_TRUE(views.Open(viewsDevice));
+    _COMPLEXMESH *entry = views.App->AddSceneMesh(std::make_unique<_COMPLEXMESH>());
+    entry->SetMesh(Cube("cube", 0.5f, {0.2f, 0.4f, 0.9f, 1}));
+    CD3DMesh &mesh = *entry->GetMesh();
+    const QImage first = views.Draw(viewsDevice);
+    ASSERT_FALSE(first.isNull());
+    const TDeviceResource *buffers = mesh.Device.get();
+    ASSERT_TRUE(buffers);
+
+    ASSERT_TRUE(render.Open(*renderDevice));
+    render.App->ShareScene(views.App.get());
+    EXPECT_TRUE(render.Draw(*renderDevice) == first) << "the render device draws the same cube";
+    EXPECT_EQ(mesh.Device.get(), buffers) << "the views' buffers stay the mesh's";
+    EXPECT_TRUE(views.Draw(viewsDevice) == first);
+    EXPECT_EQ(mesh.Device.get(), buffers);
+
+    // The cube grows; the render device draws it first, then the views.
+    std::vector<D3DVERTEX> grown = mesh.Vertices;
+    for (D3DVERTEX &v : grown) {
+        v.x *= 1.5f;
+        v.y *= 1.5f;
+        v.z *= 1.5f;
+    }
+    mesh.SetGeometry(std::move(grown), std::vector<uint32_t>(mesh.Indices));
+    const QImage bigger = render.Draw(*renderDevice);
+    EXPECT_FALSE(bigger == first);
+    EXPECT_TRUE(views.Draw(viewsDevice) == bigger) << "the views show the grown cube too";
+
+    render.App->ShareScene(nullptr);
+    render.App->SetViewCamera(0, nullptr);
+    render.Camera.reset();
+    render.App.reset();
+    renderDevice.reset();
+    EXPECT_TRUE(views.Draw(viewsDevice) == bigger) << "the views draw on without the other device";
+    EXPECT_EQ(mesh.Device.get(), buffers);
+}
+
 TEST_F(Views, OverlayMarksAndLinesAcrossTheView)
 {
     app->SelectView(0);

@@ -6,6 +6,7 @@
 #include "catalogue/CatalogueSetup.h"
 #include "controls/ui/MessageBox.h"
 #include "engine/MyD3DApp.h"
+#include "engine/ui/GLRenderDevice.h"
 #include "engine/ui/ViewHost.h"
 #include "framework/Paths.h"
 #include "framework/UndoRedo/UndoRedo.h"
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <array>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -83,6 +85,28 @@ protected:
         change();
         Settle();
         return int(form->D3DApp()->RendersDone - before);
+    }
+    // A product of the catalogue dropped in view 0 at `at`, the catalogue hidden again.
+    void DropProduct(QPoint at)
+    {
+        QAction *catalogue = drive.Command("BtnRoomCatalogue");
+        ASSERT_TRUE(catalogue);
+        catalogue->trigger();
+        ASSERT_TRUE(drive.OpenFolder(QStringLiteral("Кухня - нижние модули")));
+        ASSERT_TRUE(drive.PressProduct(QStringLiteral("Стол-тумба 600")));
+        drive.ViewMouse(QEvent::MouseMove, at - QPoint(1, 1), Qt::NoButton, Qt::NoButton);
+        drive.ViewMouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        drive.Click(at);
+        catalogue->trigger();
+        Settle();
+        ASSERT_EQ(drive.TopCount(), 1);
+    }
+    // The pictures of the four views as their device holds them.
+    std::vector<QImage> Pictures()
+    {
+        std::vector<QImage> pictures;
+        for (int view = 0; view < 4; ++view) pictures.push_back(form->DrawPanel()->Device().ViewImage(view));
+        return pictures;
     }
     QTemporaryDir root;
     std::unique_ptr<TSDIAppForm> form;
@@ -208,4 +232,98 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     UndoRedo::CreateUndoStack(100);
     return RUN_ALL_TESTS();
+}
+
+// A change is drawn in every view that shows it, and a view it does not reach keeps its picture:
+// selecting a product and dragging it change all four pictures at once (before the release),
+// while orbiting view 0's camera redraws view 0 alone at each step.
+TEST_F(RendersPerChange, AProductsSelectionAndDragReachEveryViewAndAnOrbitItsOwnViewOnly)
+{
+    ASSERT_NO_FATAL_FAILURE(DropProduct(drive.View()->geometry().center() + QPoint(8, 4)));
+    CMyD3DApp &app = *form->D3DApp();
+    form->FurnitureTree()->DeselectAll();
+    app.Render();
+    Settle();
+    const auto changedInEveryView = [&](const std::vector<QImage> &before, const char *what) {
+        const std::vector<QImage> now = Pictures();
+        for (int view = 0; view < 4; ++view) EXPECT_FALSE(now[size_t(view)] == before[size_t(view)]) << what << ", view " << view;
+    };
+
+    std::vector<QImage> before = Pictures();
+    // Where view 0 shows the product: the middle of its grey pixels (away from the frame and caption).
+    const QImage &shown = before[0];
+    QPoint sum;
+    int count = 0;
+    for (int y = 30; y < shown.height() - 2; ++y)
+        for (int x = 2; x < shown.width() - 2; ++x)
+            if (qGray(shown.pixel(x, y)) < 240) {
+                sum += QPoint(x, y);
+                ++count;
+            }
+    ASSERT_GT(count, 100) << "the product shows in view 0";
+    const QPoint at = drive.View()->geometry().topLeft() + sum / count;
+    drive.ViewMouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    drive.Click(at);
+    Settle();
+    ASSERT_FALSE(form->FurnitureTree()->Selection().empty());
+    changedInEveryView(before, "selected");
+
+    before = Pictures();
+    drive.ViewMouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 3; ++step)
+        drive.ViewMouse(QEvent::MouseMove, at + QPoint(10 * step, 0), Qt::NoButton, Qt::LeftButton);
+    Settle();
+    changedInEveryView(before, "dragged");
+    drive.ViewMouse(QEvent::MouseButtonRelease, at + QPoint(30, 0), Qt::LeftButton, Qt::NoButton);
+    Settle();
+
+    // The right button orbits the active view's camera.
+    const QPoint start = drive.View()->geometry().center() - QPoint(60, 40);
+    drive.ViewMouse(QEvent::MouseButtonPress, start, Qt::RightButton, Qt::RightButton);
+    Settle();
+    before = Pictures();
+    const auto renders = app.ViewRenders;
+    // What goes to the screen again: the views' pictures presented with a changed area.
+    GLRenderDevice &device = form->DrawPanel()->Device();
+    std::array<int, 4> presented{};
+    const auto present = device.OnPresent;
+    device.OnPresent = [&](int view, const QRect &changed) {
+        if (!changed.isEmpty()) ++presented[size_t(view & 3)];
+        present(view, changed);
+    };
+    for (int step = 1; step <= 4; ++step) {
+        drive.ViewMouse(QEvent::MouseMove, start + QPoint(15 * step, 4 * step), Qt::NoButton, Qt::RightButton);
+        Settle();
+    }
+    const std::vector<QImage> orbited = Pictures();
+    EXPECT_EQ(app.ViewRenders[0] - renders[0], 4u) << "a render of view 0 per step";
+    EXPECT_FALSE(orbited[0] == before[0]);
+    device.OnPresent = present;
+    EXPECT_EQ(presented[0], 4);
+    for (size_t view = 1; view < 4; ++view) {
+        EXPECT_EQ(presented[view], 0) << "view " << view << " shown again";
+        EXPECT_EQ(app.ViewRenders[view], renders[view]) << "view " << view;
+        EXPECT_TRUE(orbited[view] == before[view]) << "view " << view;
+    }
+    drive.ViewMouse(QEvent::MouseButtonRelease, start + QPoint(60, 16), Qt::RightButton, Qt::NoButton);
+    Settle();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// Saving renders the project's preview in the active view only and shows nothing of it: the
+// other views are not drawn, and the active view's picture is again the one it showed, with its
+// frame and caption.
+TEST_F(RendersPerChange, ASaveRendersOnlyThePreviewAndTheViewKeepsItsPicture)
+{
+    ASSERT_NO_FATAL_FAILURE(DropProduct(drive.View()->geometry().center()));
+    CMyD3DApp &app = *form->D3DApp();
+    const std::vector<QImage> before = Pictures();
+    const auto renders = app.ViewRenders;
+    const int active = app.ActiveView;
+    ASSERT_TRUE(form->SaveProjectFile(root.filePath(QStringLiteral("room.3di"))));
+    Settle();
+    for (size_t view = 0; view < 4; ++view)
+        EXPECT_EQ(app.ViewRenders[view] - renders[view], view == size_t(active) ? 1u : 0u) << "view " << view;
+    EXPECT_TRUE(Pictures() == before) << "the views show what they showed";
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }

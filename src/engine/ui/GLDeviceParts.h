@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // What device resources need to free themselves: the context and a surface to make it
 // current on. Cleared when the device releases its context.
@@ -25,9 +26,18 @@ namespace GLDeviceParts {
 constexpr GLbitfield SnapshotBuffers = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
 
 struct GLMeshBuffers : TDeviceResource {
-    std::weak_ptr<void> owner;
+    std::weak_ptr<void> owner; // the device that made them
     std::function<void()> free;
     unsigned vao = 0, vbo = 0, ibo = 0;
+    // The buffers belong to every context of the owner's share group, a vertex array to one
+    // context: another device of the group (the render window's) draws the same buffers
+    // through a vertex array of its own.
+    struct TArray {
+        std::weak_ptr<void> device;
+        unsigned vao = 0;
+        std::function<void()> free;
+    };
+    std::vector<TArray> arrays;
     // Of an edge drawing's buffers: the indices sent, their largest, and a number of that
     // upload no other upload of the device has (the partial scenes' key).
     std::vector<uint32_t> indices;
@@ -35,6 +45,9 @@ struct GLMeshBuffers : TDeviceResource {
     uint64_t upload = 0;
     ~GLMeshBuffers() override
     {
+        for (TArray &array : arrays)
+            if (array.free)
+                array.free();
         if (free)
             free();
     }

@@ -125,55 +125,81 @@ void GLRenderDevice::UseMeshProgram(const TDrawMaterial &material)
     }
 }
 
-bool GLRenderDevice::BuffersIn(std::unique_ptr<TDeviceResource> &slot, std::array<unsigned, 3> &names)
+std::function<void()> GLRenderDevice::FreeLater(unsigned vao, unsigned vbo, unsigned ibo) const
+{
+    return [weak = std::weak_ptr<Shared>(shared_), vao, vbo, ibo] {
+        auto s = weak.lock();
+        // Freed while another device draws (it takes the record over): that device's
+        // context is current again afterwards.
+        QOpenGLContext *current = QOpenGLContext::currentContext();
+        QSurface *surface = current ? current->surface() : nullptr;
+        if (!s || !s->MakeCurrent())
+            return;
+        s->gl->glDeleteVertexArrays(1, &vao);
+        if (vbo)
+            s->gl->glDeleteBuffers(1, &vbo);
+        if (ibo)
+            s->gl->glDeleteBuffers(1, &ibo);
+        if (current && current != s->context && surface)
+            current->makeCurrent(surface);
+    };
+}
+
+GLRenderDevice::TBuffers GLRenderDevice::BuffersIn(std::unique_ptr<TDeviceResource> &slot,
+                                                   std::array<unsigned, 3> &names)
 {
     auto *buffers = dynamic_cast<GLMeshBuffers *>(slot.get());
-    // Vertex arrays belong to one context: a record drawn by another application's device
-    // (the render dialog's copy of the scene) gets buffers of this device.
-    const bool made = !buffers || buffers->owner.lock() != shared_;
-    if (made) {
-        auto fresh = std::make_unique<GLMeshBuffers>();
-        fresh->owner = shared_;
-        gl_->glGenVertexArrays(1, &fresh->vao);
-        gl_->glGenBuffers(1, &fresh->vbo);
-        gl_->glGenBuffers(1, &fresh->ibo);
-        std::weak_ptr<Shared> weak = shared_;
-        fresh->free = [weak, vao = fresh->vao, vbo = fresh->vbo, ibo = fresh->ibo] {
-            auto s = weak.lock();
-            // Freed while another device draws (it takes the record over): that device's
-            // context is current again afterwards.
-            QOpenGLContext *current = QOpenGLContext::currentContext();
-            QSurface *surface = current ? current->surface() : nullptr;
-            if (!s || !s->MakeCurrent())
-                return;
-            s->gl->glDeleteVertexArrays(1, &vao);
-            s->gl->glDeleteBuffers(1, &vbo);
-            s->gl->glDeleteBuffers(1, &ibo);
-            if (current && current != s->context && surface)
-                current->makeCurrent(surface);
-        };
-        buffers = fresh.get();
-        slot = std::move(fresh);
+    const std::shared_ptr<void> owner = buffers ? buffers->owner.lock() : nullptr;
+    if (buffers && owner == shared_) {
+        names = {buffers->vao, buffers->vbo, buffers->ibo};
+        return TBuffers::Kept;
     }
-    names = {buffers->vao, buffers->vbo, buffers->ibo};
-    return made;
+    const auto *maker = static_cast<const Shared *>(owner.get());
+    if (buffers && maker && maker->context && SharesWith(maker->context)) {
+        std::erase_if(buffers->arrays, [](const GLMeshBuffers::TArray &a) { return a.device.expired(); });
+        auto mine = std::find_if(buffers->arrays.begin(), buffers->arrays.end(),
+                                 [this](const GLMeshBuffers::TArray &a) { return a.device.lock() == shared_; });
+        const bool made = mine == buffers->arrays.end();
+        if (made) {
+            GLMeshBuffers::TArray array{shared_, 0, {}};
+            gl_->glGenVertexArrays(1, &array.vao);
+            array.free = FreeLater(array.vao, 0, 0);
+            mine = buffers->arrays.insert(buffers->arrays.end(), std::move(array));
+        }
+        names = {mine->vao, buffers->vbo, buffers->ibo};
+        return made ? TBuffers::NewArray : TBuffers::Kept;
+    }
+    // Another device's (or a released one's) that this one cannot reach: new ones in its place.
+    auto fresh = std::make_unique<GLMeshBuffers>();
+    fresh->owner = shared_;
+    gl_->glGenVertexArrays(1, &fresh->vao);
+    gl_->glGenBuffers(1, &fresh->vbo);
+    gl_->glGenBuffers(1, &fresh->ibo);
+    fresh->free = FreeLater(fresh->vao, fresh->vbo, fresh->ibo);
+    names = {fresh->vao, fresh->vbo, fresh->ibo};
+    slot = std::move(fresh);
+    return TBuffers::Made;
 }
 
 void GLRenderDevice::Upload(CD3DMesh &mesh)
 {
     std::array<unsigned, 3> buffers;
-    if (BuffersIn(mesh.Device, buffers))
+    const TBuffers got = BuffersIn(mesh.Device, buffers);
+    if (got == TBuffers::Made)
         mesh.DeviceVersion = 0;
     gl_->glBindVertexArray(buffers[0]);
-    if (mesh.DeviceVersion == mesh.Version())
+    const bool stale = mesh.DeviceVersion != mesh.Version();
+    if (!stale && got == TBuffers::Kept)
         return;
-    const std::vector<uint32_t> &indices = mesh.DrawIndices();
     gl_->glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
-    gl_->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.Vertices.size() * sizeof(D3DVERTEX)), mesh.Vertices.data(),
-                 GL_STATIC_DRAW);
     gl_->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[2]);
-    gl_->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
-                 GL_STATIC_DRAW);
+    if (stale) {
+        const std::vector<uint32_t> &indices = mesh.DrawIndices();
+        gl_->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.Vertices.size() * sizeof(D3DVERTEX)),
+                          mesh.Vertices.data(), GL_STATIC_DRAW);
+        gl_->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                          GL_STATIC_DRAW);
+    }
     gl_->glEnableVertexAttribArray(0);
     gl_->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(D3DVERTEX), nullptr);
     gl_->glEnableVertexAttribArray(1);
@@ -252,7 +278,7 @@ bool GLRenderDevice::DrawMeshEdges(_SIMPLEMESH &edges, uint32_t colour)
         return true;
     CD3DMesh &mesh = *edges.Mesh;
     std::array<unsigned, 3> names;
-    const bool made = BuffersIn(edges.Device, names);
+    const bool made = BuffersIn(edges.Device, names) != TBuffers::Kept;
     auto &kept = static_cast<GLMeshBuffers &>(*edges.Device);
     // The segments' indices go to the device when the drawing changed, not on every draw; the
     // vertices are the mesh's own buffer, sent when the mesh changes.

@@ -135,9 +135,13 @@ private:
     void UseMeshProgram(const TDrawMaterial &material);
     void UploadLights(QOpenGLShaderProgram &program);
     void Upload(CD3DMesh &mesh);
-    // This device's vertex array and two buffers in an engine record's slot, made (empty) when
-    // the slot holds none of this device's; true when they were made now.
-    bool BuffersIn(std::unique_ptr<TDeviceResource> &slot, std::array<unsigned, 3> &names);
+    // This device's vertex array and two buffers in an engine record's slot: the buffers of the
+    // slot when a device of this one's share group made them (with a vertex array of this
+    // device's, made on first use), else new ones (empty) in place of the slot's.
+    enum class TBuffers { Kept, NewArray, Made };
+    TBuffers BuffersIn(std::unique_ptr<TDeviceResource> &slot, std::array<unsigned, 3> &names);
+    // Frees the named objects through the device's context once the record goes.
+    std::function<void()> FreeLater(unsigned vao, unsigned vbo, unsigned ibo) const;
     // Counts a volume into the stencil from a vertex array; `uploadTo` (when not 0) is first
     // filled with the triangles with the given buffer usage.
     void DrawVolume(const std::vector<D3DVECTOR> &triangles, unsigned vao, unsigned uploadTo, unsigned usage);

@@ -115,7 +115,7 @@ void GLRenderDevice::DrawKeptStencilVolume(const std::vector<D3DVECTOR> &triangl
     if (selected_ < 0 || triangles.empty())
         return;
     std::array<unsigned, 3> buffers;
-    const bool made = BuffersIn(kept, buffers);
+    const bool made = BuffersIn(kept, buffers) != TBuffers::Kept;
     // A volume never changes: a rebuilt one comes with an empty slot, so only new buffers are filled.
     DrawVolume(triangles, buffers[0], made ? buffers[1] : 0, GL_STATIC_DRAW);
 }

@@ -309,6 +309,7 @@ void TSDIAppForm::NoteProjectFolder(const QString &fileName)
 QByteArray TSDIAppForm::RenderPreview()
 {
     const int view = FD3DApp->ActiveView;
+    bool lamps = false;
     {
         // Without frames and captions for the picture only, also when rendering throws.
         const auto restore = qScopeGuard([frames = std::exchange(CMyD3DApp::FramesAndCaptions, false)] {
@@ -316,14 +317,20 @@ QByteArray TSDIAppForm::RenderPreview()
         });
         // The lamps' markers, lines and cones belong to the lights mode, not to the scene: the
         // picture shows the room without them, as a reopened project shows it.
-        const bool lamps = GetMouseMode() == MOUSE_MODE_LIGHTS;
+        lamps = GetMouseMode() == MOUSE_MODE_LIGHTS;
         LightShkaf::ShowAllLamps(false);
         const auto showLamps = qScopeGuard([lamps] { LightShkaf::ShowAllLamps(lamps); });
-        // Saving holds the render lock: the preview is rendered now, for itself.
-        FD3DApp->RenderNow();
+        // Saving holds the render lock: the preview is rendered now, for itself, in the active
+        // view only, and not shown.
+        FD3DApp->RenderActiveViewPicture();
     }
     QImage image = FDrawPanel->Device().ViewImage(view);
-    FD3DApp->Render();
+    // The view's picture is again the one on the screen: the same scene with its frame and
+    // caption, and with the lamps where the lights mode shows them (those change the scene).
+    if (lamps)
+        FD3DApp->RenderActiveView();
+    else
+        FD3DApp->PaintFrameAndCaption(uint32_t(view));
     if (image.isNull()) return {};
     image = image.scaled(image.width() / 2, image.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QByteArray bytes;

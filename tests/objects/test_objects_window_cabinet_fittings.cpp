@@ -100,6 +100,45 @@ TEST_F(CabinetFittingsShown, ACabinetsFittingsAreDrawnWithItThroughClicksUndoAnd
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
+// A door's handle is where a hand opens it: on the door's half away from its hinges and wholly
+// on the door, the hinges by the other edge; on the door of one opening and on each of two.
+TEST_F(CabinetFittingsShown, ADoorsHandleStandsByTheEdgeAwayFromItsHinges)
+{
+    for (const char *product : {"Тумба с полкой 600", "Шкаф навесной 800", "Шкаф платяной 1000"}) {
+        SCOPED_TRACE(product);
+        form->ClearProject();
+        Drop(product);
+        ASSERT_EQ(TopCount(), 1);
+        std::vector<std::array<D3DVECTOR, 2>> doors;
+        for (const auto &[name, box] : Boards())
+            if (name == QStringLiteral("Фасад")) doors.push_back(box);
+        ASSERT_FALSE(doors.empty());
+        int handles = 0;
+        for (const auto &door : doors) {
+            const float left = door[0].x, right = door[1].x, middle = (left + right) / 2;
+            float handleX = 0, hingeX = 0, handleLeft = 0, handleRight = 0;
+            int hinges = 0, handlesHere = 0;
+            for (TMasterFurniture *m : Masters()) {
+                D3DVECTOR a, b;
+                Info()->FindNode(m->FNodeKey)->GetBounds(a, b, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true, nullptr, true);
+                const float x = (a.x + b.x) / 2;
+                if (x < left || x > right) continue;
+                if (m->FName == QStringLiteral("Ручка скоба 128")) handleX = x, handleLeft = a.x, handleRight = b.x, ++handlesHere;
+                else if (m->FName == QStringLiteral("Петля накладная")) hingeX = x, ++hinges;
+            }
+            ASSERT_EQ(handlesHere, 1);
+            ASSERT_GE(hinges, 2);
+            ++handles;
+            // Opposite halves, the whole handle on the door.
+            EXPECT_LT((handleX - middle) * (hingeX - middle), 0) << "the handle is on the hinges' side";
+            EXPECT_GE(handleLeft, left);
+            EXPECT_LE(handleRight, right);
+        }
+        EXPECT_EQ(handles, int(doors.size()));
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
 // What the views draw of the drawer unit changes when its fittings are put away: the handles
 // are seen in every view that shows the cabinet.
 TEST_F(CabinetFittingsShown, TheDrawerUnitsHandlesAreSeenInTheViews)

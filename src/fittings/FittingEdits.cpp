@@ -132,7 +132,9 @@ void TMasterFurniture::SetVisible(bool value)
     const bool was = FNode ? FNode->IsVisible() : FVisible;
     FVisible = value;
     if (!FNode) return;
-    const bool shown = value && UpdateVisibility();
+    // A fastening fitting (a runner, a dowel) is shown with its panels as a facial one is: left
+    // hidden, a drawer's runners never came back after a hide bracket (a click in a view).
+    const bool shown = value && (IsFastening() ? PanelsShown() : UpdateVisibility());
     if (FNode->IsVisible() != shown) FNode->SetVisible(shown);
     if (shown && !was) Rebind(false);
 }

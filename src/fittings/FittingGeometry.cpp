@@ -14,6 +14,8 @@ using namespace Fittings;
 
 namespace {
 constexpr D3DVECTOR E1{1, 0, 0}, E2{0, 1, 0}, E3{0, 0, 1};
+// Cosines this close to 0 are a level direction.
+constexpr double kLevelCosine = 1e-4;
 
 bool IsClass0(int32_t k) { return (k & 5) == 5; }
 bool IsClass1(int32_t k) { return (k & 9) == 9; }
@@ -472,13 +474,19 @@ D3DMATRIX TMasterFurniture::ComputeMatrix()
     const D3DMATRIX identity = IdentityMatrix();
     D3DVECTOR hx, hy, hz, ho, tx, ty, tz, to;
     if (!GetHoleFrame(hx, hy, hz, ho) || !GetTargetFrame(tx, ty, tz, to)) return identity;
-    if (IsClass23(FKind) && Cos(ty, {0, -1, 0}) >= 0) {
+    // Only a Y that points down is turned up: a level one (a door's hinge) was turned at every
+    // update, and the hinges went from the side's inner face to its outer one and back.
+    if (IsClass23(FKind) && Cos(ty, {0, -1, 0}) > kLevelCosine) {
         FReverseY = !FReverseY;
         if (!GetTargetFrame(tx, ty, tz, to) || !GetHoleFrame(hx, hy, hz, ho)) return identity;
     }
     hz = Unit(hz);
     if (IsZero(hz)) return identity;
     hx = Unit(hx);
+    // A runner's frame centres it along its X; a model whose holes leave X open (one screw
+    // hole) gets it only below, and is centred there, else it stood with its hole in the
+    // middle of its joint and half its length out of the cabinet.
+    const bool centreAlongX = IsClass3(FKind) && IsZero(hx) && FNode;
     if (IsZero(hx)) {
         for (const auto &h : FHoles)
             if (std::fabs(Cos(h->Direction, hz)) < 0.99) {
@@ -497,6 +505,11 @@ D3DMATRIX TMasterFurniture::ComputeMatrix()
     if (IsZero(hy)) {
         hy = Unit(Cross(hz, hx));
         if (IsZero(hy)) return identity;
+    }
+    if (centreAlongX) {
+        D3DVECTOR min, max;
+        FrameBounds(FNode, min, max, ho, hx, hy, hz);
+        ho = ho + hx * ((double(min.x) + max.x) / 2);
     }
     if (FBaseIsCenter && FNode) {
         D3DVECTOR min, max;

@@ -77,8 +77,8 @@ void TMasterFurniture::WidenByFittings(TInfoFurnitureNode *node, D3DVECTOR &lo, 
                 hi = D3DVECTOR{std::max(hi.x, max.x), std::max(hi.y, max.y), std::max(hi.z, max.z)};
             }
         }
-        // A product comes into the room with its fittings not drawn.
-        m->SetVisible(false);
+        // The product comes into the room with its fittings drawn: a handle or a runner that is
+        // priced is seen.
     }
 }
 

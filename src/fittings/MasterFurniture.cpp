@@ -231,14 +231,19 @@ bool TMasterFurniture::HeldByOwner() const
     return false;
 }
 
+bool TMasterFurniture::PanelsShown() const
+{
+    for (TInfoFigure *f : FFigures)
+        if (TInfoFurnitureNode *n = FigureNode(f); !n || !n->IsVisible()) return false;
+    return true;
+}
+
 bool TMasterFurniture::UpdateVisibility()
 {
     if (FPlacement == PlaceVirtual) return true;
     if (!FNode) return false;
     if (IsFastening()) return false;
-    bool shown = true;
-    for (TInfoFigure *f : FFigures)
-        if (TInfoFurnitureNode *n = FigureNode(f); !n || !n->IsVisible()) shown = false;
+    const bool shown = PanelsShown();
     const bool want = shown && FVisible;
     if (FNode->IsVisible() != want) FNode->SetVisible(want);
     return shown;

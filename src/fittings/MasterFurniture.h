@@ -143,6 +143,8 @@ public:
     // -- state
     double GetParameter() const;
     bool UpdateVisibility();
+    // Whether every panel the fitting sits on is shown.
+    bool PanelsShown() const;
     // A pattern holds the fitting, or a holder (a drawer box, a front) watches its changes.
     bool HeldByOwner() const;
     void ClearSegments();

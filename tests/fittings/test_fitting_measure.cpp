@@ -218,7 +218,7 @@ protected:
 
 // A catalogue product made of the cabinet with its handle, turned so that the cabinet's own
 // y axis stands along the world's z axis, put into the room with the fittings' measure.
-TEST_F(ProductFittings, AnInsertedProductsFittingsAreMeasuredThenNotShownAndItsUpAxisFound)
+TEST_F(ProductFittings, AnInsertedProductsFittingsAreMeasuredAndShownAndItsUpAxisFound)
 {
     BuildCabinet();
     auto *row = AddFitting(QStringLiteral("Ручка"), 1, 0);
@@ -247,12 +247,13 @@ TEST_F(ProductFittings, AnInsertedProductsFittingsAreMeasuredThenNotShownAndItsU
     EXPECT_NE(Regime::FindNodeRegime(info), nullptr);
     EXPECT_EQ(Regime::FindNodeRegime(Info(cabinet)), nullptr);
 
-    // The copy's handle is measured and left not shown; the first cabinet's stays as it was.
+    // The copy's handle is measured and drawn with the product; the first cabinet's stays as it was.
     std::vector<TMasterFurniture *> carried;
     TMasterFurniture::CollectOnNode(info, carried, 0, true, -1);
     ASSERT_EQ(carried.size(), 1u);
     EXPECT_EQ(std::count(before.begin(), before.end(), carried.front()), 0);
-    EXPECT_FALSE(carried.front()->FVisible);
+    EXPECT_TRUE(carried.front()->FVisible);
+    EXPECT_TRUE(carried.front()->GetNode()->IsVisible());
     ASSERT_EQ(before.size(), 1u);
     EXPECT_TRUE(before.front()->FVisible);
     // The box that stood the product on the floor held its handle.

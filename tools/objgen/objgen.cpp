@@ -382,7 +382,9 @@ const QString kHinges = QStringLiteral("Петли дверные"), kHandle = Q
 TFrontPanels *CabinetFronts(TCupboard *c) { return static_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts]); }
 
 // A door hung on the side `hinges`, its handle half way up near the other edge: the handle's
-// Y runs across the door from the hinges (hinges on the right turn it), its X up the door.
+// Y runs across the door from the edge away from the hinges (hinges on the right turn it), its
+// X down the door from the top. The offset places the handle's first screw, 170 mm in, so that
+// the whole handle, which runs from it back toward that edge, stays on the door.
 TFrontPanel *Door(TFrontPanel *front, int32_t hinges)
 {
     front->FHingeSide = hinges;
@@ -390,7 +392,7 @@ TFrontPanel *Door(TFrontPanel *front, int32_t hinges)
     front->FHasHandle = true;
     front->FHandleName = kHandle;
     front->FHandleX = -0.5;
-    front->FHandleY = -0.9;
+    front->FHandleY = 0.17;
     return front;
 }
 

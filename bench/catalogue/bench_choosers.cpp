@@ -106,19 +106,29 @@ int PaintedItems(QListView *list)
     return painted;
 }
 
+// The chooser of the plates of the class and thickness, shown.
+struct TShownChooser {
+    std::vector<TDBRowPlateMaterial *> rows;
+    TFrameDBSelPlateMaterial frame;
+    explicit TShownChooser(TBenchCatalogue &b)
+        : rows(b.set->TablePlateMaterials->Rows.begin(), b.set->TablePlateMaterials->Rows.end()), frame(nullptr, b.set.get())
+    {
+        frame.resize(320, 600);
+        frame.SelectedClass = b.classKey;
+        frame.SelectedThickness = 0.016;
+        frame.show();
+    }
+};
+
 // The chooser filled with the plates and painted; the time of the fill and paint. `extra` gains
 // the pictures made beyond the painted items.
 double FillAndPaint(benchmark::State &state, TBenchCatalogue &b, int &extra)
 {
-    const std::vector<TDBRowPlateMaterial *> rows(b.set->TablePlateMaterials->Rows.begin(), b.set->TablePlateMaterials->Rows.end());
-    TFrameDBSelPlateMaterial frame(nullptr, b.set.get());
-    frame.resize(320, 600);
-    frame.SelectedClass = b.classKey;
-    frame.SelectedThickness = 0.016;
-    frame.show();
+    TShownChooser chooser(b);
+    TFrameDBSelPlateMaterial &frame = chooser.frame;
     QApplication::processEvents();
     const auto t0 = Clock::now();
-    frame.SetMaterials(rows);
+    frame.SetMaterials(chooser.rows);
     frame.repaint();
     frame.PreviewTreeView->viewport()->repaint();
     const double ms = Ms(t0, Clock::now());
@@ -174,13 +184,9 @@ BENCHMARK(BM_PlateChooserLists)->Unit(benchmark::kMillisecond)->Iterations(60);
 void BM_PlateChooserKeyboardSearch(benchmark::State &state)
 {
     TBenchCatalogue &b = Bench();
-    const std::vector<TDBRowPlateMaterial *> rows(b.set->TablePlateMaterials->Rows.begin(), b.set->TablePlateMaterials->Rows.end());
-    TFrameDBSelPlateMaterial frame(nullptr, b.set.get());
-    frame.resize(320, 600);
-    frame.SelectedClass = b.classKey;
-    frame.SelectedThickness = 0.016;
-    frame.show();
-    frame.SetMaterials(rows);
+    TShownChooser chooser(b);
+    TFrameDBSelPlateMaterial &frame = chooser.frame;
+    frame.SetMaterials(chooser.rows);
     QApplication::processEvents();
     double worst = 0, total = 0;
     int keys = 0;

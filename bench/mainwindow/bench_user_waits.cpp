@@ -302,16 +302,22 @@ bool DragInView(const QString &product, int steps, double &stepMs)
     return moved > 0.05f;
 }
 
-void BM_KitchenUnitDrag(benchmark::State &state)
+// One drag of the product, its step beside the goal.
+void MeasureDrag(benchmark::State &state, const QString &product, const char *goal, double boundMs)
 {
-    if (!Ready(state)) return;
     double step = 0;
     bool followed = true;
-    for (auto _ : state) followed = DragInView(QStringLiteral("Стол-тумба 600"), 60, step) && followed;
-    if (!followed) state.SkipWithError("the unit did not follow the mouse");
+    for (auto _ : state) followed = DragInView(product, 60, step) && followed;
+    if (!followed) state.SkipWithError("the object did not follow the mouse");
     if (kitchen->window.Late) state.SkipWithError("a view's picture did not reach the screen");
     state.counters["step_ms"] = step;
-    PrintGoal("kitchen unit drag step, mouse move to the pictures on the screen", step, TGoalRelation::Below, 16, " ms");
+    PrintGoal(goal, step, TGoalRelation::Below, boundMs, " ms");
+}
+
+void BM_KitchenUnitDrag(benchmark::State &state)
+{
+    if (Ready(state))
+        MeasureDrag(state, QStringLiteral("Стол-тумба 600"), "kitchen unit drag step, mouse move to the pictures on the screen", 16);
 }
 // One drag of 60 moves: the first from the kitchen as it was made.
 BENCHMARK(BM_KitchenUnitDrag)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -498,14 +504,8 @@ void BM_BoardCabinetDragAmong300(benchmark::State &state)
         state.SkipWithError("the 270 products were not dropped");
         return;
     }
-    double step = 0;
-    bool followed = true;
     // The wardrobe, built of boards, stands free at the kitchen's end.
-    for (auto _ : state) followed = DragInView(QStringLiteral("Шкаф платяной 1000"), 60, step) && followed;
-    if (!followed) state.SkipWithError("the cabinet did not follow the mouse");
-    if (kitchen->window.Late) state.SkipWithError("a view's picture did not reach the screen");
-    state.counters["step_ms"] = step;
-    PrintGoal("board cabinet drag step among 300 products", step, TGoalRelation::Below, 33, " ms");
+    MeasureDrag(state, QStringLiteral("Шкаф платяной 1000"), "board cabinet drag step among 300 products", 33);
 }
 BENCHMARK(BM_BoardCabinetDragAmong300)->Unit(benchmark::kMillisecond)->Iterations(1);
 }

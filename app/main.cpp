@@ -1,6 +1,7 @@
 // Nk3D: furniture design for showrooms and workshops.
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/CatalogueSetup.h"
+#include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
 #include "framework/Paths.h"
 #include "mainwindow/ui/SDIAppForm.h"
@@ -66,7 +67,8 @@ int main(int argc, char *argv[])
         auto *form = new TSDIAppForm;
         form->ShowNewProjectDialog = true;
         form->RestoreWindowPlace();
-        // The start-up benchmark: the program ends once the views have shown their first frame.
+        // The start-up benchmark: the program ends once a view has shown its first rendered
+        // picture (a view exposed before the first render shows only its white ground).
         if (qEnvironmentVariableIsSet("NK3D_QUIT_AFTER_FIRST_FRAME")) {
             auto *poll = new QTimer(form);
             QObject::connect(poll, &QTimer::timeout, form, [form, poll] {
@@ -75,7 +77,9 @@ int main(int argc, char *argv[])
                 if (views.isEmpty()) return;
                 poll->stop();
                 // Ends at once: the measure is the start, not the program's end.
-                QObject::connect(views.first(), &C3DViewWidget::frameSwapped, qApp, [] { std::_Exit(0); });
+                QObject::connect(views.first(), &C3DViewWidget::frameSwapped, qApp, [form] {
+                    if (form->D3DApp() && form->D3DApp()->RendersDone > 0) std::_Exit(0);
+                });
             });
             poll->start(1);
         }

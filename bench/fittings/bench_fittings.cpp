@@ -1,8 +1,10 @@
 // 200 cabinets of 8 analysed boards with a step pattern on every joint: re-applying every
 // pattern after the cabinets moved, beside the joint search over the same cabinets (goal: under
-// 100 ms and no slower than the joint search; the first placement within 3 times it). A drag
+// 100 ms and no slower than the joint search, the best of five runs each; the first placement,
+// cold, within 3 times the first joint search over the freshly made cabinets, cold too). A drag
 // step of one cabinet among 2,000 facial fittings (the hide bracket closed, the fittings on the
 // cabinet re-bound), beside a plain loop over the registry (goal: under 1 ms, within 10 times).
+#include "../include/Goal.h"
 #include "BoardMeshes.h"
 #include "FittingRows.h"
 
@@ -40,7 +42,7 @@ struct Scene {
     std::vector<TInfoFurnitureNode *> Cabinets;
     std::vector<std::unique_ptr<TAPatternFurniture>> Patterns;
     std::vector<Events::TLink> Links;
-    double FirstPlacement = 0;
+    double FirstPlacement = 0, FirstSearch = 0; // cold, each the first of its kind
     Scene()
     {
         Db = std::make_unique<Catalogue::TCatalogueDatabases>(Dir.path());
@@ -72,7 +74,9 @@ struct Scene {
             Tree.DeselectAll();
         }
         Tree.ApplyAllMatrices();
+        const auto search = std::chrono::steady_clock::now();
         InfoJoints::AnalyseJoints(Cabinets);
+        FirstSearch = Ms(search);
         const auto start = std::chrono::steady_clock::now();
         for (TInfoJoint *joint : Info()->Joints) {
             auto p = std::make_unique<TPatternFurnitureBinding1>(nullptr);
@@ -119,12 +123,12 @@ void BM_ReapplyPatterns(benchmark::State &state)
     state.counters["patterns"] = static_cast<double>(scene.Patterns.size());
     state.counters["fittings"] = static_cast<double>(TMasterFurniture::AttachedMasters().size());
     state.counters["reapply_ms"] = reapply;
-    state.counters["goal_ms"] = 100;
     state.counters["joint_search_ms"] = search;
-    state.counters["ratio"] = reapply / search;
-    state.counters["goal_ratio"] = 1;
-    state.counters["first_placement_ratio"] = scene.FirstPlacement / search;
-    state.counters["goal_first_ratio"] = 3;
+    state.counters["first_placement_ms"] = scene.FirstPlacement;
+    state.counters["first_search_ms"] = scene.FirstSearch;
+    PrintGoal("patterns re-applied after a move", reapply, TGoalRelation::Below, 100, " ms");
+    PrintGoal("patterns re-applied / joint search (best of five each)", reapply / search, TGoalRelation::AtMost, 1);
+    PrintGoal("first placement / first joint search (both cold)", scene.FirstPlacement / scene.FirstSearch, TGoalRelation::AtMost, 3);
 }
 BENCHMARK(BM_ReapplyPatterns)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -160,10 +164,9 @@ void BM_DragStep(benchmark::State &state)
     }
     state.counters["fittings"] = static_cast<double>(TMasterFurniture::AttachedMasters().size());
     state.counters["drag_ms"] = drag;
-    state.counters["goal_ms"] = 1;
     state.counters["plain_ms"] = plain;
-    state.counters["ratio"] = drag / plain;
-    state.counters["goal_ratio"] = 10;
+    PrintGoal("fittings drag step among 2,000 fittings", drag, TGoalRelation::Below, 1, " ms");
+    PrintGoal("fittings drag step / plain loop over the registry", drag / plain, TGoalRelation::AtMost, 10);
 }
 BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond)->Iterations(20);
 }

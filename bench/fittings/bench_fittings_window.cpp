@@ -11,6 +11,7 @@
 // products of the shipped objects catalogue (the four board-built cabinets with their fittings
 // among them), the dialogs' last folder empty and holding 50,000 model files.
 // Needs a display: xvfb-run with a 1920 x 1080 screen.
+#include "../include/Goal.h"
 #include "CatalogueDriver.h"
 #include "ShippedCatalogues.h"
 
@@ -176,7 +177,7 @@ void Report(const QString &name, int runs, const std::function<double()> &measur
         each += QStringLiteral(" %1").arg(ms, 0, 'f', 0);
     }
     std::printf("%-62s %9.1f  (each:%s)\n", qPrintable(name), worst, qPrintable(each));
-    std::printf("goal %s < 1000 ms: %.1f ms %s\n", qPrintable(name), worst, worst < 1000 ? "met" : "MISSED");
+    PrintGoal(name.toStdString() + ", the worst", worst, TGoalRelation::Below, 1000, " ms");
 }
 
 // `count` empty model files in a new folder.

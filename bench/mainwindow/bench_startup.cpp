@@ -1,8 +1,11 @@
-// The program's start on a fresh data folder (start window off) until the main window, with
-// every form made, shows the new project's first frame, beside an empty Qt main window with one
-// OpenGL view until its first frame. Both run as child processes; run under a display (xvfb-run)
-// with --benchmark_repetitions=10 for medians. The closing line gives the ratio beside the goal.
-#include "../include/TimeKeeper.h"
+// The program's start on a fresh data folder (start window off) until its main window, with
+// every form made, has shown the new project's first rendered picture, beside a bare Qt main
+// window with one OpenGL view, placed as the program's is (filling the screen), until it has
+// shown its first picture. Both run as child processes, ending themselves at once at that
+// picture, taken in turns so that both meet the same state of the machine; the medians of the
+// turns are compared. Goals: at most 3 times the bare window, under 2 s. Run under a display
+// of 1920 x 1080 (xvfb-run -s "-screen 0 1920x1080x24").
+#include "../include/Goal.h"
 #include "TestPaths.h"
 
 #include <QCoreApplication>
@@ -12,11 +15,12 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
+#include <algorithm>
+#include <vector>
 
 namespace {
 // Seconds from the start of `program` to its end; negative when it failed.
-double RunToFirstFrame(const QString &program, const QStringList &arguments)
+double RunToFirstPicture(const QString &program, const QStringList &arguments)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -35,44 +39,56 @@ double RunToFirstFrame(const QString &program, const QStringList &arguments)
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
-void Report(benchmark::State &state, double seconds)
+double Nk3dStart()
 {
-    if (seconds < 0) state.SkipWithError("the program did not reach its first frame");
-    else state.SetIterationTime(seconds);
+    QTemporaryDir data;
+    QFile settings(data.filePath(QStringLiteral("settings.ini")));
+    settings.open(QIODevice::WriteOnly);
+    settings.write("[NewProject]\r\nIsForm=0\r\n");
+    settings.close();
+    return RunToFirstPicture(TestPaths::Built("app/nk3d"), {QStringLiteral("--data-dir"), data.path()});
 }
 
-void BM_Nk3dFirstFrame(benchmark::State &state)
+double BareStart() { return RunToFirstPicture(QString::fromUtf8(TestPaths::Beside("bench_bare_gl_window")), {}); }
+
+double Median(std::vector<double> v)
 {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void BM_FirstPicture(benchmark::State &state)
+{
+    std::vector<double> program, bare;
     for (auto _ : state) {
-        QTemporaryDir data;
-        QFile settings(data.filePath(QStringLiteral("settings.ini")));
-        settings.open(QIODevice::WriteOnly);
-        settings.write("[NewProject]\r\nIsForm=0\r\n");
-        settings.close();
-        Report(state, RunToFirstFrame(TestPaths::Built("app/nk3d"), {QStringLiteral("--data-dir"), data.path()}));
+        // A first run of each outside the count: the system's file cache filled for both.
+        if (program.empty() && (Nk3dStart() < 0 || BareStart() < 0)) {
+            state.SkipWithError("a program did not reach its first picture");
+            return;
+        }
+        const double p = Nk3dStart(), b = BareStart();
+        if (p < 0 || b < 0) {
+            state.SkipWithError("a program did not reach its first picture");
+            return;
+        }
+        program.push_back(p);
+        bare.push_back(b);
+        state.SetIterationTime(p);
     }
+    const double p = Median(program), b = Median(bare);
+    state.counters["nk3d_ms"] = p * 1000;
+    state.counters["bare_qt_ms"] = b * 1000;
+    PrintGoal("start-up to the first rendered picture / bare Qt GL window", p / b, TGoalRelation::AtMost, 3);
+    PrintGoal("start-up to the first rendered picture", p, TGoalRelation::Below, 2, " s");
 }
-BENCHMARK(BM_Nk3dFirstFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_BareQtFirstFrame(benchmark::State &state)
-{
-    for (auto _ : state) Report(state, RunToFirstFrame(QString::fromUtf8(TestPaths::Beside("bench_bare_gl_window")), {}));
-}
-BENCHMARK(BM_BareQtFirstFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPicture)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 }
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    TTimeKeeper keeper([](const TTimeKeeper &k) {
-        const double program = k.Time("BM_Nk3dFirstFrame"), bare = k.Time("BM_BareQtFirstFrame");
-        if (program <= 0 || bare <= 0) return;
-        std::printf("\nstart-up to the first frame: %.0f ms, bare Qt %.0f ms: ratio %.2f (goal: at most 3), "
-                    "%.2f s (goal: under 2 s)\n",
-                    program, bare, program / bare, program / 1000.0);
-    });
-    benchmark::RunSpecifiedBenchmarks(&keeper);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

@@ -104,20 +104,6 @@ long double HGrid::Orientation(IterGPnt a, IterGPnt b, IterGPnt c) const
            (static_cast<long double>(pb.Y()) - pa.Y()) * (static_cast<long double>(pc.X()) - pa.X());
 }
 
-bool HGrid::IsCounterClockwise(IterGPnt a, IterGPnt b, IterGPnt c) const
-{
-    // Doubles decide when the result is clear of their rounding error.
-    const Vect2D &pa = FPoints[a], &pb = FPoints[b], &pc = FPoints[c];
-    const double left = (pb.X() - pa.X()) * (pc.Y() - pa.Y()), right = (pb.Y() - pa.Y()) * (pc.X() - pa.X());
-    const double bound = 3.3306690738754716e-16 * (std::fabs(left) + std::fabs(right)); // (3 + 16 eps) eps
-    const double det = left - right;
-    if (det > bound)
-        return true;
-    if (det < -bound)
-        return false;
-    return Orientation(a, b, c) > 0;
-}
-
 // ---------------------------------------------------------------- input stage
 
 namespace {

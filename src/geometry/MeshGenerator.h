@@ -199,8 +199,10 @@ private:
     // Boundary recovery.
     IterGCell NextCell(IterGCell t, const HFroSeg &seg, IterGCell previous) const;
     void SwapTriangles(IterGCell t1, IterGCell t2);
+    // Whether stop(t) holds for a triangle t around s, asked in the order of TrianglesAround.
+    template <class F> bool AnyAround(IterGPnt s, F stop) const;
     void TrianglesAround(IterGPnt s, std::vector<IterGCell> &out) const;
-    bool HasEdge(IterGPnt s, IterGPnt e, std::vector<IterGCell> &scratch) const;
+    bool HasEdge(IterGPnt s, IterGPnt e) const;
     void RestoreSegment(HFroSeg &seg, std::vector<IterGCell> &around);
     bool SplitAtPointsInside(HFront &front, size_t k);
 
@@ -248,5 +250,20 @@ public:
 private:
     QString FError;
 };
+
+// In line: every fan triangle of an insertion is checked with it.
+inline bool HGrid::IsCounterClockwise(IterGPnt a, IterGPnt b, IterGPnt c) const
+{
+    // Doubles decide when the result is clear of their rounding error.
+    const Vect2D &pa = FPoints[a], &pb = FPoints[b], &pc = FPoints[c];
+    const double left = (pb.X() - pa.X()) * (pc.Y() - pa.Y()), right = (pb.Y() - pa.Y()) * (pc.X() - pa.X());
+    const double bound = 3.3306690738754716e-16 * (std::fabs(left) + std::fabs(right)); // (3 + 16 eps) eps
+    const double det = left - right;
+    if (det > bound)
+        return true;
+    if (det < -bound)
+        return false;
+    return Orientation(a, b, c) > 0;
+}
 
 } // namespace Triangulate

@@ -3,6 +3,7 @@
 // reference) and its point-by-point insertion. Prints the time ratios per size beside the goals
 // and checks that both cover the same area.
 #include "Goal.h"
+#include "InTurns.h"
 
 #include "geometry/Triangulation.h"
 
@@ -318,16 +319,7 @@ int main(int argc, char **argv)
     }
     std::printf("\n");
 
-    // Both sides in turns, repeated, each taken by its median: on a shared machine a load that
-    // comes and goes would otherwise fall on one side only. Flags given on the command line win.
-    std::vector<char *> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=9", interleaving[] = "--benchmark_enable_random_interleaving=true",
-         aggregates[] = "--benchmark_display_aggregates_only=true";
-    args.insert(args.begin() + 1, {repetitions, interleaving, aggregates});
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    RunInTurns(argc, argv, reporter, 9);
     return failures == 0 ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 // and a ray that starts inside a cabinet goes on through its sides. Embree hits both sides; its
 // filter refuses the back-side hits, so both find the same nearest hits (checked before timing).
 #include "Goal.h"
+#include "InTurns.h"
 #include "TimeKeeper.h"
 
 #include "raytracer/RtContainer.h"
@@ -505,17 +506,7 @@ void PrintGoals(const TTimeKeeper &k)
 int main(int argc, char **argv)
 {
     const bool sameHits = SameHits();
-    // Each benchmark repeated, in turns with the others, and taken by its median: on a shared
-    // machine a load that comes and goes would otherwise fall on one side only. Flags given on
-    // the command line win.
-    std::vector<char *> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5", interleaving[] = "--benchmark_enable_random_interleaving=true",
-         aggregates[] = "--benchmark_display_aggregates_only=true";
-    args.insert(args.begin() + 1, {repetitions, interleaving, aggregates});
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
     TTimeKeeper reporter(PrintGoals);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    RunInTurns(argc, argv, reporter, 5);
     return sameHits ? 0 : 1;
 }

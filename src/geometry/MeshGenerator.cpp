@@ -41,53 +41,6 @@ QString Except::Report() const
 
 // ---------------------------------------------------------------- triangle list
 
-IterGCell HGrid::NewTri()
-{
-    IterGCell t;
-    if (!FFree.empty()) {
-        t = FFree.back();
-        FFree.pop_back();
-    } else {
-        t = IterGCell(FTris.size());
-        FTris.emplace_back();
-    }
-    HGrdTri &tri = FTris[t];
-    tri.Pnt = {NONE, NONE, NONE};
-    tri.Cell = {NONE, NONE, NONE};
-    tri.Outer = 0;
-    tri.Count = 0;
-    tri.Next = NONE;
-    tri.Visit = 0;
-    tri.Alive = true;
-    tri.Prev = FTail;
-    if (FTail != NONE)
-        FTris[FTail].Next = t;
-    else
-        FHead = t;
-    FTail = t;
-    ++FLiveCount;
-    return t;
-}
-
-void HGrid::EraseTri(IterGCell t)
-{
-    HGrdTri &tri = FTris[t];
-    NK_CHECK_TEXT(tri.Alive, "ptri");
-    if (tri.Prev != NONE)
-        FTris[tri.Prev].Next = tri.Next;
-    else
-        FHead = tri.Next;
-    if (tri.Next != NONE)
-        FTris[tri.Next].Prev = tri.Prev;
-    else
-        FTail = tri.Prev;
-    tri.Alive = false;
-    FFree.push_back(t);
-    --FLiveCount;
-    if (FLastTri == t)
-        FLastTri = NONE;
-}
-
 void HGrid::UnlinkNeighbours(IterGCell t)
 {
     for (IterGCell n : FTris[t].Cell)

@@ -6,6 +6,8 @@
 //
 // A generation either succeeds completely or fails with a reason; a failed generation
 // gives no triangles, and no triangle ever uses a corner of the enclosing rectangle.
+#include "framework/Error.h"
+
 #include <QLoggingCategory>
 #include <QString>
 
@@ -250,6 +252,54 @@ public:
 private:
     QString FError;
 };
+
+// In line: every insertion makes and removes triangles.
+inline IterGCell HGrid::NewTri()
+{
+    IterGCell t;
+    if (!FFree.empty()) {
+        t = FFree.back();
+        FFree.pop_back();
+    } else {
+        t = IterGCell(FTris.size());
+        FTris.emplace_back();
+    }
+    HGrdTri &tri = FTris[t];
+    tri.Pnt = {NONE, NONE, NONE};
+    tri.Cell = {NONE, NONE, NONE};
+    tri.Outer = 0;
+    tri.Count = 0;
+    tri.Next = NONE;
+    tri.Visit = 0;
+    tri.Alive = true;
+    tri.Prev = FTail;
+    if (FTail != NONE)
+        FTris[FTail].Next = t;
+    else
+        FHead = t;
+    FTail = t;
+    ++FLiveCount;
+    return t;
+}
+
+inline void HGrid::EraseTri(IterGCell t)
+{
+    HGrdTri &tri = FTris[t];
+    NK_CHECK_TEXT(tri.Alive, "ptri");
+    if (tri.Prev != NONE)
+        FTris[tri.Prev].Next = tri.Next;
+    else
+        FHead = tri.Next;
+    if (tri.Next != NONE)
+        FTris[tri.Next].Prev = tri.Prev;
+    else
+        FTail = tri.Prev;
+    tri.Alive = false;
+    FFree.push_back(t);
+    --FLiveCount;
+    if (FLastTri == t)
+        FLastTri = NONE;
+}
 
 // In line: every fan triangle of an insertion is checked with it.
 inline bool HGrid::IsCounterClockwise(IterGPnt a, IterGPnt b, IterGPnt c) const

@@ -114,7 +114,7 @@ IterGCell HGrid::Locate(const Vect2D &p) const
 namespace {
 
 template <class Real>
-Real InCircleDeterminant(const Vect2D &a, const Vect2D &b, const Vect2D &c, const Vect2D &p, Real *permanent)
+__attribute__((always_inline)) inline Real InCircleDeterminant(const Vect2D &a, const Vect2D &b, const Vect2D &c, const Vect2D &p, Real *permanent)
 {
     const Real adx = Real(a.X()) - p.X(), ady = Real(a.Y()) - p.Y();
     const Real bdx = Real(b.X()) - p.X(), bdy = Real(b.Y()) - p.Y();

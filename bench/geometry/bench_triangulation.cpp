@@ -2,6 +2,9 @@
 // Delaunay triangulation on the same input in the same run: CGAL's bulk insertion (the
 // reference) and its point-by-point insertion. Prints the time ratios per size beside the goals
 // and checks that both cover the same area.
+#include "Goal.h"
+#include "InTurns.h"
+
 #include "geometry/Triangulation.h"
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
@@ -264,25 +267,35 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        // Goals: no slower than CGAL's bulk insertion at 1,000 points, within 1.5x at 100,000.
         std::printf("\nmedians of the repetitions, run in turns\n");
-        std::printf("size    ours/CGAL bulk  goal    ours/CGAL point by point\n");
+        std::printf("size    ours/CGAL bulk  ours/CGAL point by point\n");
         for (const char *size : {"100", "1000", "10000", "100000"}) {
             const auto ours = FTimes.find(std::string("BM_MWTriangulation/") + size);
             const auto bulk = FTimes.find(std::string("BM_CgalBulkInsertion/") + size);
             const auto single = FTimes.find(std::string("BM_CgalConstrainedDelaunay/") + size);
             if (ours == FTimes.end() || bulk == FTimes.end())
                 continue;
-            const std::string size_ = size;
-            const char *goal = size_ == "1000" ? "<= 1.0" : (size_ == "100000" ? "<= 1.5" : "-");
-            std::printf("%-7s %-15.2f %-7s", size, ours->second / bulk->second, goal);
+            std::printf("%-7s %-15.2f", size, ours->second / bulk->second);
             if (single != FTimes.end())
                 std::printf(" %.2f", ours->second / single->second);
             std::printf("\n");
         }
+        // Goals: within 0.8 of CGAL's bulk insertion at 1,000 points, within 1.5 at 100,000 (a
+        // size that did not run misses its goal).
+        std::printf("\n");
+        for (const auto &[size, bound] : {std::pair{"1000", 0.8}, std::pair{"100000", 1.5}}) {
+            const double ours = Time(std::string("BM_MWTriangulation/") + size), bulk = Time(std::string("BM_CgalBulkInsertion/") + size);
+            PrintGoal(std::string("triangulation of ") + size + " points / CGAL's bulk insertion",
+                      ours > 0 && bulk > 0 ? ours / bulk : std::nan(""), TGoalRelation::AtMost, bound);
+        }
     }
 
 private:
+    double Time(const std::string &name) const
+    {
+        const auto found = FTimes.find(name);
+        return found == FTimes.end() ? 0 : found->second;
+    }
     std::map<std::string, double> FTimes;
 };
 
@@ -306,16 +319,7 @@ int main(int argc, char **argv)
     }
     std::printf("\n");
 
-    // Both sides in turns, repeated, each taken by its median: on a shared machine a load that
-    // comes and goes would otherwise fall on one side only. Flags given on the command line win.
-    std::vector<char *> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=9", interleaving[] = "--benchmark_enable_random_interleaving=true",
-         aggregates[] = "--benchmark_display_aggregates_only=true";
-    args.insert(args.begin() + 1, {repetitions, interleaving, aggregates});
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    RunInTurns(argc, argv, reporter, 9);
     return failures == 0 ? 0 : 1;
 }

@@ -1,7 +1,16 @@
 // The ray tracer over a generated room of about 200,000 triangles (walls, 300 cabinets, four
 // lamps): building the scene, closest-hit rays per second (camera rays at 1280 x 720 and random
 // secondary kRays), the first progressive picture and the whole picture; beside Embree's build
-// and closest-hit queries on the same triangles where Embree is installed.
+// and closest-hit queries on the same triangles where Embree is installed, on as many threads.
+//
+// The hit rule is the render's: an opaque triangle is hit from its front only (edge1 x edge2
+// towards the ray's origin), so that a camera outside the room sees in through the walls' backs
+// and a ray that starts inside a cabinet goes on through its sides. Embree hits both sides; its
+// filter refuses the back-side hits, so both find the same nearest hits (checked before timing).
+#include "Goal.h"
+#include "InTurns.h"
+#include "TimeKeeper.h"
+
 #include "raytracer/RtContainer.h"
 #include "raytracer/RtConvert.h"
 #include "raytracer/RtPreview.h"
@@ -9,7 +18,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -102,6 +116,16 @@ const TConvertInput &TheRoom()
     return room;
 }
 
+// The processors this process may run on (fewer than the machine's under taskset): both sides
+// take as many threads.
+int Cores()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 void BM_BuildScene(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -117,20 +141,22 @@ BENCHMARK(BM_BuildScene)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The search tree alone, over the meshes the conversion made (Embree's build starts from its
 // triangle arrays as well), on every core: on threads started for each build (state.range(0) ==
-// 0) or on the scene's threads, kept from its first build (1; Embree's device, made before its
-// builds, keeps its threads likewise); or on one thread (2).
+// 0) or on threads kept from the first build (1; the scene keeps its threads so, and Embree's
+// device, made before its builds, likewise); or on one thread (2).
 void BM_BuildSearchTree(benchmark::State &state)
 {
     TRtScene scene;
     TRtView view;
     BuildScene(TheRoom(), scene, view);
     scene.PrepareForTracing();
-    TTaskPool oneThread(1);
-    TTaskPool *threads = state.range(0) == 1 ? &scene.buildThreads : state.range(0) == 2 ? &oneThread : nullptr;
-    for (auto _ : state)
+    TTaskPool kept{unsigned(Cores())}, oneThread{1};
+    for (auto _ : state) {
+        std::optional<TTaskPool> started;
+        TTaskPool &threads = state.range(0) == 1 ? kept : state.range(0) == 2 ? oneThread : started.emplace(static_cast<unsigned>(Cores()));
         for (const auto &p : scene.PrimitiveList.Items())
             if (p->kind == KindContainer)
-                BuildSearchTree(static_cast<CMyRectangle &>(*p), false, threads);
+                BuildSearchTree(static_cast<CMyRectangle &>(*p), false, &threads);
+    }
     size_t nodes = 0, packets = 0;
     for (const auto &p : scene.PrimitiveList.Items())
         if (p->kind == KindContainer) {
@@ -146,7 +172,7 @@ constexpr int kRays = 1280 * 720;
 
 int ThreadCount(int64_t wanted)
 {
-    return wanted > 0 ? int(wanted) : int(std::max(1u, std::thread::hardware_concurrency()));
+    return wanted > 0 ? int(wanted) : Cores();
 }
 
 // Random rays from points inside the room.
@@ -185,6 +211,75 @@ float Nearest(const TRtScene &scene, TTraceState &ts, Vector3 o, Vector3 d)
     return best;
 }
 
+// The rays of a run: camera rays (through each pixel's centre) or random rays from points
+// inside the room, ray i of the run as (origin, direction, pixel).
+struct TRays {
+    Vector3 eye;
+    const TProgressiveRender *camera = nullptr;
+    std::vector<std::pair<Vector3, Vector3>> random;
+    bool primary() const { return random.empty(); }
+};
+
+// Every ray of the run once on threads threads, rows of 1280 handed out as they are taken; each
+// thread traces with a tracer of its own, made by makeTracer: t = trace(origin, direction,
+// column, row), -1 for a miss. Answers the hits and the sum of their distances.
+template <class F> std::pair<long, double> TraceAll(const TRays &rays, int threads, F makeTracer)
+{
+    std::atomic<int> next{0};
+    std::atomic<long> hits{0};
+    std::atomic<double> reach{0};
+    auto work = [&] {
+        auto trace = makeTracer();
+        long h = 0;
+        double r = 0;
+        for (;;) {
+            const int begin = next.fetch_add(1280);
+            if (begin >= kRays)
+                break;
+            for (int i = begin; i < begin + 1280; ++i) {
+                const int column = i % 1280, row = i / 1280;
+                const float t = rays.primary() ? trace(rays.eye, rays.camera->PixelDirection(column, row), column, row)
+                                               : trace(rays.random[size_t(i)].first, rays.random[size_t(i)].second, -1, -1);
+                h += t >= 0;
+                r += t >= 0 ? double(t) : 0.0;
+            }
+        }
+        hits += h;
+        reach.fetch_add(r);
+    };
+    OnThreads(threads, work);
+    return {hits.load(), reach.load()};
+}
+
+// Our tracer's: a camera ray is refused by the pixel rectangles, any other by the boxes.
+auto OurTracer(const TRtScene &scene)
+{
+    return [&scene] {
+        return [&scene, ts = TTraceState()](Vector3 o, Vector3 d, int column, int row) mutable {
+            ts.PrimaryRay = column >= 0;
+            ts.CurrentColumn = column;
+            ts.CurrentRow = row;
+            return Nearest(scene, ts, o, d);
+        };
+    };
+}
+
+// Rays per second, the hit share and the mean distance to the hit (the same on both sides).
+template <class F> void TimeRays(benchmark::State &state, const TRays &rays, F makeTracer)
+{
+    const int threads = ThreadCount(state.range(1));
+    long hits = 0;
+    double reach = 0;
+    for (auto _ : state) {
+        const auto [h, r] = TraceAll(rays, threads, makeTracer);
+        hits += h;
+        reach += r;
+    }
+    state.counters["rays/s"] = benchmark::Counter(double(kRays), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["hit share"] = double(hits) / double(kRays) / double(state.iterations());
+    state.counters["mean distance"] = reach / double(std::max(1L, hits));
+}
+
 // Camera rays (state.range(0) == 1) or random rays from points inside the room, on
 // state.range(1) threads (0: every core).
 void BM_ClosestHit(benchmark::State &state)
@@ -194,46 +289,8 @@ void BM_ClosestHit(benchmark::State &state)
     BuildScene(TheRoom(), scene, view);
     scene.PrepareForTracing();
     TProgressiveRender camera(scene, view, 1280, 720, 0);
-    const bool primary = state.range(0) == 1;
-    const int threads = ThreadCount(state.range(1));
-    const std::vector<std::pair<Vector3, Vector3>> random = RandomRays(primary ? 0 : kRays);
-    std::atomic<long> hits{0};
-    std::atomic<double> reach{0};
-    for (auto _ : state) {
-        std::atomic<int> next{0};
-        auto work = [&] {
-            TTraceState ts;
-            long h = 0;
-            double r = 0;
-            for (;;) {
-                const int begin = next.fetch_add(1280);
-                if (begin >= kRays)
-                    break;
-                for (int i = begin; i < begin + 1280; ++i) {
-                    float t;
-                    if (primary) {
-                        ts.PrimaryRay = true;
-                        ts.CurrentColumn = i % 1280;
-                        ts.CurrentRow = i / 1280;
-                        t = Nearest(scene, ts, view.eye, camera.PixelDirection(i % 1280, i / 1280));
-                    } else {
-                        ts.PrimaryRay = false;
-                        t = Nearest(scene, ts, random[size_t(i)].first, random[size_t(i)].second);
-                    }
-                    h += t >= 0;
-                    r += t >= 0 ? double(t) : 0.0;
-                }
-            }
-            hits += h;
-            reach.fetch_add(r);
-        };
-        OnThreads(threads, work);
-    }
-    state.counters["rays/s"] = benchmark::Counter(double(kRays), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["hit share"] = double(hits) / double(kRays) / double(state.iterations());
-    // The mean distance to the hit: opaque triangles are hit from the front only, so a ray that
-    // starts inside a cabinet goes on through its sides (Embree's stops at the first side).
-    state.counters["mean distance"] = reach.load() / double(std::max(1L, hits.load()));
+    const TRays rays{view.eye, &camera, state.range(0) == 1 ? std::vector<std::pair<Vector3, Vector3>>{} : RandomRays(kRays)};
+    TimeRays(state, rays, OurTracer(scene));
 }
 BENCHMARK(BM_ClosestHit)->Args({1, 1})->Args({1, 0})->Args({0, 1})->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -282,13 +339,29 @@ void BM_MaterialPreview(benchmark::State &state)
 BENCHMARK(BM_MaterialPreview)->Unit(benchmark::kMillisecond);
 
 #ifdef NK3D_WITH_EMBREE
+// The render's hit rule in Embree's terms: a hit on an opaque triangle's back is refused, and
+// the ray goes on. Embree's geometry normal is (v1 - v0) x (v2 - v0), the tracer's front.
+void FrontOnly(const RTCFilterFunctionNArguments *args)
+{
+    for (unsigned i = 0; i < args->N; ++i) {
+        if (args->valid[i] == 0)
+            continue;
+        const float dn = RTCHitN_Ng_x(args->hit, args->N, i) * RTCRayN_dir_x(args->ray, args->N, i) +
+                         RTCHitN_Ng_y(args->hit, args->N, i) * RTCRayN_dir_y(args->ray, args->N, i) +
+                         RTCHitN_Ng_z(args->hit, args->N, i) * RTCRayN_dir_z(args->ray, args->N, i);
+        if (!(dn < 0))
+            args->valid[i] = 0;
+    }
+}
+
 struct EmbreeRoom {
     RTCDevice device;
     RTCScene scene = nullptr;
     std::vector<Vector3> vertices;
     std::vector<uint32_t> indices;
-    // On every core, or on one thread.
-    explicit EmbreeRoom(bool oneThread = false) : device(rtcNewDevice(oneThread ? "threads=1" : nullptr))
+    // On as many threads as the tracer (every core), or on one thread.
+    explicit EmbreeRoom(bool oneThread = false)
+        : device(rtcNewDevice(("threads=" + std::to_string(oneThread ? 1 : Cores())).c_str()))
     {
         const TConvertInput &in = TheRoom();
         for (const auto &m : in.meshes) {
@@ -316,14 +389,31 @@ struct EmbreeRoom {
                                    sizeof(Vector3), vertices.size());
         rtcSetSharedGeometryBuffer(geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, indices.data(), 0,
                                    3 * sizeof(uint32_t), indices.size() / 3);
+        rtcSetGeometryIntersectFilterFunction(geom, FrontOnly);
         rtcCommitGeometry(geom);
         rtcAttachGeometry(scene, geom);
         rtcReleaseGeometry(geom);
         rtcCommitScene(scene);
     }
+    // The nearest hit's distance, -1 for none.
+    float Nearest(RTCIntersectContext &context, Vector3 o, Vector3 d) const
+    {
+        RTCRayHit rh{};
+        rh.ray.org_x = o.x;
+        rh.ray.org_y = o.y;
+        rh.ray.org_z = o.z;
+        rh.ray.dir_x = d.x;
+        rh.ray.dir_y = d.y;
+        rh.ray.dir_z = d.z;
+        rh.ray.tnear = 0.0001f;
+        rh.ray.tfar = 3.4e38f;
+        rh.ray.mask = 0xffffffffu;
+        rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+        rtcIntersect1(scene, &context, &rh);
+        return rh.hit.geomID != RTC_INVALID_GEOMETRY_ID ? rh.ray.tfar : -1.0f;
+    }
 };
 
-// On every core (state.range(0) == 0) or on one thread (1).
 void BM_EmbreeBuild(benchmark::State &state)
 {
     EmbreeRoom room(state.range(0) == 1);
@@ -331,6 +421,16 @@ void BM_EmbreeBuild(benchmark::State &state)
         room.Build();
 }
 BENCHMARK(BM_EmbreeBuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Embree's tracer: every ray alike.
+auto EmbreeTracer(const EmbreeRoom &room)
+{
+    return [&room] {
+        RTCIntersectContext context;
+        rtcInitIntersectContext(&context);
+        return [&room, context](Vector3 o, Vector3 d, int, int) mutable { return room.Nearest(context, o, d); };
+    };
+}
 
 void BM_EmbreeClosestHit(benchmark::State &state)
 {
@@ -340,59 +440,73 @@ void BM_EmbreeClosestHit(benchmark::State &state)
     TRtView view;
     BuildScene(TheRoom(), scene, view);
     TProgressiveRender camera(scene, view, 1280, 720, 0);
-    const bool primary = state.range(0) == 1;
-    const int threads = ThreadCount(state.range(1));
-    const std::vector<std::pair<Vector3, Vector3>> random = RandomRays(primary ? 0 : kRays);
-    std::atomic<double> reach{0};
-    std::atomic<long> hits{0};
-    for (auto _ : state) {
-        std::atomic<int> next{0};
-        auto work = [&] {
-            double r = 0;
-            long h = 0;
-            RTCIntersectContext context;
-            rtcInitIntersectContext(&context);
-            for (;;) {
-                const int begin = next.fetch_add(1280);
-                if (begin >= kRays)
-                    break;
-                for (int i = begin; i < begin + 1280; ++i) {
-                    Vector3 o = view.eye, d;
-                    if (primary) {
-                        d = camera.PixelDirection(i % 1280, i / 1280);
-                    } else {
-                        o = random[size_t(i)].first;
-                        d = random[size_t(i)].second;
-                    }
-                    RTCRayHit rh{};
-                    rh.ray.org_x = o.x;
-                    rh.ray.org_y = o.y;
-                    rh.ray.org_z = o.z;
-                    rh.ray.dir_x = d.x;
-                    rh.ray.dir_y = d.y;
-                    rh.ray.dir_z = d.z;
-                    rh.ray.tnear = 0.0001f;
-                    rh.ray.tfar = 3.4e38f;
-                    rh.ray.mask = 0xffffffffu;
-                    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-                    rtcIntersect1(room.scene, &context, &rh);
-                    if (rh.hit.geomID != RTC_INVALID_GEOMETRY_ID) {
-                        ++h;
-                        r += double(rh.ray.tfar);
-                    }
-                }
-            }
-            reach.fetch_add(r);
-            hits += h;
-        };
-        OnThreads(threads, work);
-    }
-    state.counters["rays/s"] = benchmark::Counter(double(kRays), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["mean distance"] = reach.load() / double(std::max(1L, hits.load()));
+    const TRays rays{view.eye, &camera, state.range(0) == 1 ? std::vector<std::pair<Vector3, Vector3>>{} : RandomRays(kRays)};
+    TimeRays(state, rays, EmbreeTracer(room));
 }
 BENCHMARK(BM_EmbreeClosestHit)->Args({1, 1})->Args({1, 0})->Args({0, 1})->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
+// Whether both sides find the same nearest hits: the distances of every random ray compared
+// (within rounding). Answers true without Embree.
+bool SameHits()
+{
+#ifdef NK3D_WITH_EMBREE
+    TRtScene scene;
+    TRtView view;
+    BuildScene(TheRoom(), scene, view);
+    scene.PrepareForTracing();
+    EmbreeRoom room;
+    room.Build();
+    const std::vector<std::pair<Vector3, Vector3>> rays = RandomRays(kRays);
+    auto ours = OurTracer(scene)();
+    auto theirs = EmbreeTracer(room)();
+    long differ = 0;
+    for (const auto &[o, d] : rays) {
+        const float a = ours(o, d, -1, -1), b = theirs(o, d, -1, -1);
+        if ((a < 0) != (b < 0) || std::fabs(a - b) > 1e-4f * std::max(1.0f, a))
+            ++differ;
+    }
+    // A ray that grazes an edge may meet either triangle beside it; a few in a million.
+    const bool same = differ <= kRays / 10000;
+    std::printf("nearest hits of %d random rays: %ld differ from Embree's %s\n\n", kRays, differ, same ? "ok" : "HIT RULES DIFFER");
+    return same;
+#else
+    return true;
+#endif
+}
+
+void PrintGoals(const TTimeKeeper &k)
+{
+    std::printf("\n");
+#ifdef NK3D_WITH_EMBREE
+    // Not a number (so a goal missed) where either side did not run.
+    const auto ratio = [&k](const char *ours, const char *theirs) {
+        const double a = k.Time(ours), b = k.Time(theirs);
+        return a > 0 && b > 0 ? a / b : std::nan("");
+    };
+    const std::string cores = std::to_string(Cores());
+    PrintGoal("search tree build / Embree's on " + cores + " cores", ratio("BM_BuildSearchTree/1", "BM_EmbreeBuild/0"),
+              TGoalRelation::AtMost, 2);
+    PrintGoal("search tree build / Embree's on 1 core", ratio("BM_BuildSearchTree/2", "BM_EmbreeBuild/1"), TGoalRelation::AtMost, 2);
+    // Times per run of as many rays: their ratio inverted is the ratio of rays per second.
+    PrintGoal("random rays per second / Embree's on " + cores + " cores", 1 / ratio("BM_ClosestHit/0/0", "BM_EmbreeClosestHit/0/0"),
+              TGoalRelation::AtLeast, 0.5);
+    PrintGoal("random rays per second / Embree's on 1 core", 1 / ratio("BM_ClosestHit/0/1", "BM_EmbreeClosestHit/0/1"),
+              TGoalRelation::AtLeast, 0.5);
+    std::printf("camera rays per second / Embree's: %.2f on %s cores, %.2f on 1 core (no goal)\n",
+                1 / ratio("BM_ClosestHit/1/0", "BM_EmbreeClosestHit/1/0"), cores.c_str(),
+                1 / ratio("BM_ClosestHit/1/1", "BM_EmbreeClosestHit/1/1"));
+#endif
+    const double preview = k.Time("BM_MaterialPreview");
+    PrintGoal("material preview, 128 x 128 on 1 core", preview > 0 ? preview : std::nan(""), TGoalRelation::AtMost, 20, " ms");
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    const bool sameHits = SameHits();
+    TTimeKeeper reporter(PrintGoals);
+    RunInTurns(argc, argv, reporter, 5);
+    return sameHits ? 0 : 1;
+}

@@ -92,38 +92,51 @@ void HGrid::SwapTriangles(IterGCell t1, IterGCell t2)
     relink(nbc, t1, t2);
 }
 
-void HGrid::TrianglesAround(IterGPnt s, std::vector<IterGCell> &out) const
+template <class F> bool HGrid::AnyAround(IterGPnt s, F stop) const
 {
-    out.clear();
     const IterGCell start = FPointTri[s];
     if (start == NONE)
-        return;
+        return false;
     auto cornerOf = [&](IterGCell t) {
         const HGrdTri &tri = FTris[t];
         return tri.Pnt[0] == s ? 0 : (tri.Pnt[1] == s ? 1 : 2);
     };
     // Turn one way through the edges leaving s; a contour point is inside the enclosing
     // rectangle, so the turn normally closes. Otherwise turn the other way as well.
+    int seen = 0;
     IterGCell t = start;
     do {
-        out.push_back(t);
+        if (stop(t))
+            return true;
+        ++seen;
         t = FTris[t].Cell[cornerOf(t)];
-    } while (t != NONE && t != start && int(out.size()) <= FLiveCount);
+    } while (t != NONE && t != start && seen <= FLiveCount);
     if (t == NONE)
-        for (t = FTris[start].Cell[Prev3(cornerOf(start))]; t != NONE && int(out.size()) <= FLiveCount;
-             t = FTris[t].Cell[Prev3(cornerOf(t))])
-            out.push_back(t);
+        for (t = FTris[start].Cell[Prev3(cornerOf(start))]; t != NONE && seen <= FLiveCount;
+             t = FTris[t].Cell[Prev3(cornerOf(t))]) {
+            if (stop(t))
+                return true;
+            ++seen;
+        }
+    return false;
 }
 
-bool HGrid::HasEdge(IterGPnt s, IterGPnt e, std::vector<IterGCell> &scratch) const
+void HGrid::TrianglesAround(IterGPnt s, std::vector<IterGCell> &out) const
 {
-    TrianglesAround(s, scratch);
-    for (IterGCell t : scratch) {
+    out.clear();
+    AnyAround(s, [&out](IterGCell t) {
+        out.push_back(t);
+        return false;
+    });
+}
+
+bool HGrid::HasEdge(IterGPnt s, IterGPnt e) const
+{
+    // Ends at the first triangle that has e: nearly every contour segment is an edge already.
+    return AnyAround(s, [&](IterGCell t) {
         const HGrdTri &tri = FTris[t];
-        if (tri.Pnt[0] == e || tri.Pnt[1] == e || tri.Pnt[2] == e)
-            return true;
-    }
-    return false;
+        return tri.Pnt[0] == e || tri.Pnt[1] == e || tri.Pnt[2] == e;
+    });
 }
 
 void HGrid::RestoreSegment(HFroSeg &seg, std::vector<IterGCell> &around)
@@ -230,24 +243,19 @@ void HGrid::CheckBoundIntegr()
         for (IterGPnt p : FTris[t].Pnt)
             FPointTri[p] = t;
 
-    std::vector<IterGCell> around, scratch;
+    std::vector<IterGCell> around;
     for (HFront &front : FFronts)
         for (size_t k = 0; k < front.Segments.size(); ++k) {
             HFroSeg &seg = front.Segments[k];
-            TrianglesAround(seg.Start, around);
-            bool present = false;
-            for (IterGCell t : around) {
-                const HGrdTri &tri = FTris[t];
-                present = present || tri.Pnt[0] == seg.End || tri.Pnt[1] == seg.End || tri.Pnt[2] == seg.End;
-            }
-            if (present)
+            if (HasEdge(seg.Start, seg.End))
                 continue;
+            TrianglesAround(seg.Start, around);
             if (SplitAtPointsInside(front, k)) {
                 --k; // the first piece is examined next
                 continue;
             }
             RestoreSegment(seg, around);
-            if (!HasEdge(seg.Start, seg.End, scratch))
+            if (!HasEdge(seg.Start, seg.End))
                 throw MG_INTERNAL("CheckBoundIntegr - a contour segment was not restored");
         }
 }
@@ -295,10 +303,13 @@ void HGrid::FlagOuterTris()
     };
     // Bit i: edge i carries an odd number of segments, either way. Every segment must be
     // found as an edge running its way (the triangle on its left).
+    // The live triangles in storage order (no pass below depends on the order of the list).
     std::vector<std::uint8_t> contourEdges(FTris.size(), 0);
     size_t found = 0;
-    for (IterGCell t = FHead; t != NONE; t = FTris[t].Next) {
+    for (IterGCell t = 0; t < IterGCell(FTris.size()); ++t) {
         const HGrdTri &tri = FTris[t];
+        if (!tri.Alive)
+            continue;
         for (int i = 0; i < NUM_TRI; ++i) {
             const IterGPnt a = tri.Pnt[i], b = tri.Pnt[Next3(i)];
             if (a >= FInputPointCount || b >= FInputPointCount)
@@ -315,8 +326,8 @@ void HGrid::FlagOuterTris()
     const IterGCell cornerTri = FPointTri[FCorners[0]];
     FPointTri.clear();
 
-    for (IterGCell t = FHead; t != NONE; t = FTris[t].Next)
-        FTris[t].Count = -1;
+    for (HGrdTri &tri : FTris)
+        tri.Count = -1;
     // A corner of the enclosing rectangle lies outside every contour.
     const IterGCell start = cornerTri;
     NK_CHECK_TEXT(start != NONE && FTris[start].Alive &&
@@ -342,10 +353,12 @@ void HGrid::FlagOuterTris()
         }
     }
 
-    for (IterGCell t = FHead; t != NONE; t = FTris[t].Next) {
-        if (FTris[t].Count == -1)
+    for (HGrdTri &tri : FTris) {
+        if (!tri.Alive)
+            continue;
+        if (tri.Count == -1)
             throw MG_INTERNAL("FlagOuterTris - a triangle cannot be reached");
-        FTris[t].Outer = FTris[t].Count == 1 ? 0 : 1;
+        tri.Outer = tri.Count == 1 ? 0 : 1;
     }
 }
 

@@ -41,53 +41,6 @@ QString Except::Report() const
 
 // ---------------------------------------------------------------- triangle list
 
-IterGCell HGrid::NewTri()
-{
-    IterGCell t;
-    if (!FFree.empty()) {
-        t = FFree.back();
-        FFree.pop_back();
-    } else {
-        t = IterGCell(FTris.size());
-        FTris.emplace_back();
-    }
-    HGrdTri &tri = FTris[t];
-    tri.Pnt = {NONE, NONE, NONE};
-    tri.Cell = {NONE, NONE, NONE};
-    tri.Outer = 0;
-    tri.Count = 0;
-    tri.Next = NONE;
-    tri.Visit = 0;
-    tri.Alive = true;
-    tri.Prev = FTail;
-    if (FTail != NONE)
-        FTris[FTail].Next = t;
-    else
-        FHead = t;
-    FTail = t;
-    ++FLiveCount;
-    return t;
-}
-
-void HGrid::EraseTri(IterGCell t)
-{
-    HGrdTri &tri = FTris[t];
-    NK_CHECK_TEXT(tri.Alive, "ptri");
-    if (tri.Prev != NONE)
-        FTris[tri.Prev].Next = tri.Next;
-    else
-        FHead = tri.Next;
-    if (tri.Next != NONE)
-        FTris[tri.Next].Prev = tri.Prev;
-    else
-        FTail = tri.Prev;
-    tri.Alive = false;
-    FFree.push_back(t);
-    --FLiveCount;
-    if (FLastTri == t)
-        FLastTri = NONE;
-}
-
 void HGrid::UnlinkNeighbours(IterGCell t)
 {
     for (IterGCell n : FTris[t].Cell)
@@ -102,20 +55,6 @@ long double HGrid::Orientation(IterGPnt a, IterGPnt b, IterGPnt c) const
     const Vect2D &pa = FPoints[a], &pb = FPoints[b], &pc = FPoints[c];
     return (static_cast<long double>(pb.X()) - pa.X()) * (static_cast<long double>(pc.Y()) - pa.Y()) -
            (static_cast<long double>(pb.Y()) - pa.Y()) * (static_cast<long double>(pc.X()) - pa.X());
-}
-
-bool HGrid::IsCounterClockwise(IterGPnt a, IterGPnt b, IterGPnt c) const
-{
-    // Doubles decide when the result is clear of their rounding error.
-    const Vect2D &pa = FPoints[a], &pb = FPoints[b], &pc = FPoints[c];
-    const double left = (pb.X() - pa.X()) * (pc.Y() - pa.Y()), right = (pb.Y() - pa.Y()) * (pc.X() - pa.X());
-    const double bound = 3.3306690738754716e-16 * (std::fabs(left) + std::fabs(right)); // (3 + 16 eps) eps
-    const double det = left - right;
-    if (det > bound)
-        return true;
-    if (det < -bound)
-        return false;
-    return Orientation(a, b, c) > 0;
 }
 
 // ---------------------------------------------------------------- input stage

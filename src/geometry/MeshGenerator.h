@@ -6,6 +6,8 @@
 //
 // A generation either succeeds completely or fails with a reason; a failed generation
 // gives no triangles, and no triangle ever uses a corner of the enclosing rectangle.
+#include "framework/Error.h"
+
 #include <QLoggingCategory>
 #include <QString>
 
@@ -199,8 +201,10 @@ private:
     // Boundary recovery.
     IterGCell NextCell(IterGCell t, const HFroSeg &seg, IterGCell previous) const;
     void SwapTriangles(IterGCell t1, IterGCell t2);
+    // Whether stop(t) holds for a triangle t around s, asked in the order of TrianglesAround.
+    template <class F> bool AnyAround(IterGPnt s, F stop) const;
     void TrianglesAround(IterGPnt s, std::vector<IterGCell> &out) const;
-    bool HasEdge(IterGPnt s, IterGPnt e, std::vector<IterGCell> &scratch) const;
+    bool HasEdge(IterGPnt s, IterGPnt e) const;
     void RestoreSegment(HFroSeg &seg, std::vector<IterGCell> &around);
     bool SplitAtPointsInside(HFront &front, size_t k);
 
@@ -248,5 +252,68 @@ public:
 private:
     QString FError;
 };
+
+// In line: every insertion makes and removes triangles.
+inline IterGCell HGrid::NewTri()
+{
+    IterGCell t;
+    if (!FFree.empty()) {
+        t = FFree.back();
+        FFree.pop_back();
+    } else {
+        t = IterGCell(FTris.size());
+        FTris.emplace_back();
+    }
+    HGrdTri &tri = FTris[t];
+    tri.Pnt = {NONE, NONE, NONE};
+    tri.Cell = {NONE, NONE, NONE};
+    tri.Outer = 0;
+    tri.Count = 0;
+    tri.Next = NONE;
+    tri.Visit = 0;
+    tri.Alive = true;
+    tri.Prev = FTail;
+    if (FTail != NONE)
+        FTris[FTail].Next = t;
+    else
+        FHead = t;
+    FTail = t;
+    ++FLiveCount;
+    return t;
+}
+
+inline void HGrid::EraseTri(IterGCell t)
+{
+    HGrdTri &tri = FTris[t];
+    NK_CHECK_TEXT(tri.Alive, "ptri");
+    if (tri.Prev != NONE)
+        FTris[tri.Prev].Next = tri.Next;
+    else
+        FHead = tri.Next;
+    if (tri.Next != NONE)
+        FTris[tri.Next].Prev = tri.Prev;
+    else
+        FTail = tri.Prev;
+    tri.Alive = false;
+    FFree.push_back(t);
+    --FLiveCount;
+    if (FLastTri == t)
+        FLastTri = NONE;
+}
+
+// In line: every fan triangle of an insertion is checked with it.
+inline bool HGrid::IsCounterClockwise(IterGPnt a, IterGPnt b, IterGPnt c) const
+{
+    // Doubles decide when the result is clear of their rounding error.
+    const Vect2D &pa = FPoints[a], &pb = FPoints[b], &pc = FPoints[c];
+    const double left = (pb.X() - pa.X()) * (pc.Y() - pa.Y()), right = (pb.Y() - pa.Y()) * (pc.X() - pa.X());
+    const double bound = 3.3306690738754716e-16 * (std::fabs(left) + std::fabs(right)); // (3 + 16 eps) eps
+    const double det = left - right;
+    if (det > bound)
+        return true;
+    if (det < -bound)
+        return false;
+    return Orientation(a, b, c) > 0;
+}
 
 } // namespace Triangulate

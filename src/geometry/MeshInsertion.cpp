@@ -81,7 +81,8 @@ void HGrid::InitTriangles()
         InsertPoint(pnt);
 }
 
-IterGCell HGrid::NextCell(IterGCell t, const Vect2D &p) const
+// In line in the walk, which takes most of its time.
+__attribute__((always_inline)) inline IterGCell HGrid::NextCell(IterGCell t, const Vect2D &p) const
 {
     const HGrdTri &tri = FTris[t];
     for (int i = 0; i < NUM_TRI; ++i) {
@@ -113,7 +114,7 @@ IterGCell HGrid::Locate(const Vect2D &p) const
 namespace {
 
 template <class Real>
-Real InCircleDeterminant(const Vect2D &a, const Vect2D &b, const Vect2D &c, const Vect2D &p, Real *permanent)
+__attribute__((always_inline)) inline Real InCircleDeterminant(const Vect2D &a, const Vect2D &b, const Vect2D &c, const Vect2D &p, Real *permanent)
 {
     const Real adx = Real(a.X()) - p.X(), ady = Real(a.Y()) - p.Y();
     const Real bdx = Real(b.X()) - p.X(), bdy = Real(b.Y()) - p.Y();
@@ -127,9 +128,16 @@ Real InCircleDeterminant(const Vect2D &a, const Vect2D &b, const Vect2D &c, cons
     return alift * bc + blift * ca + clift * ab;
 }
 
+// Seldom needed, so kept out of the line of the double test.
+__attribute__((noinline, cold)) bool IsInsideByLongDouble(const Vect2D &a, const Vect2D &b, const Vect2D &c, const Vect2D &p)
+{
+    return InCircleDeterminant<long double>(a, b, c, p, nullptr) > 0;
+}
+
 } // namespace
 
-bool HGrid::IsInsideCircle(IterGCell t, const Vect2D &p) const
+// In line in the cavity's search, which asks it of every triangle it meets.
+__attribute__((always_inline)) inline bool HGrid::IsInsideCircle(IterGCell t, const Vect2D &p) const
 {
     // The in-circle determinant relative to p: the same strict test as comparing distances
     // to the circumcentre, without its cancellation. Doubles decide when the result is
@@ -143,7 +151,7 @@ bool HGrid::IsInsideCircle(IterGCell t, const Vect2D &p) const
         return true;
     if (det < -bound)
         return false;
-    return InCircleDeterminant<long double>(a, b, c, p, nullptr) > 0;
+    return IsInsideByLongDouble(a, b, c, p);
 }
 
 bool HGrid::IsVisible(IterGCell t, IterGCell neighbour, const Vect2D &p) const

@@ -150,6 +150,7 @@ template <class T> using TScratch = std::vector<T, TTree::TLargePageAllocator<T>
 
 struct TBuilder {
     const TSource *sources;
+    const std::vector<PolyMesh *> &walk;  // the meshes, by a source's mesh
     TItem *items;  // partitioned in place: a leaf's triangles are its items' range
     TItem *spare;  // as many items, where large ranges are partitioned
     TTaskPool &pool;
@@ -441,15 +442,15 @@ struct TBuilder {
         return TTree::LeafBit | first << 3 | (packets - 1);
     }
 
-    // The packets of a leaf of the items from first on, at packet.
+    // The packets of a leaf of the items from first on, at packet, and the corners beside them.
     void Fill(TTree &tree, const TPart::TLeaf &leaf, size_t packet) const
     {
         const TPart::TLeaf r = leaf;
-        // Unused lanes keep a zero normal.
+        // Unused lanes keep a zero normal (and zero corners).
         for (size_t k = packet; k < packet + size_t(r.count + 3) / 4; ++k) {
             tree.packets[k] = {};
             for (size_t lane = 0; lane < 4; ++lane)
-                tree.corners[k * 4 + lane].face = 0;
+                tree.corners[k * 4 + lane] = {};
         }
         for (int k = 0; k < r.count; ++k) {
             const TSource &s = sources[items[size_t(r.first + k)].Index()];
@@ -471,7 +472,30 @@ struct TBuilder {
             p.det[lane] = t.solver.det;
             p.axes[lane] = uint32_t(P[c]) | uint32_t(Q[c]) << 2 | s.flags;
             p.mesh[lane] = s.mesh;
-            tree.corners[(packet + size_t(k / 4)) * 4 + size_t(lane)].face = t.faceNumber;
+            FillCorners(*walk[s.mesh], t.faceNumber, tree.corners[(packet + size_t(k / 4)) * 4 + size_t(lane)]);
+        }
+    }
+
+    // What a hit's record blends from the triangle's corners: its mesh's normals and texture
+    // coordinates (zero where the mesh has none).
+    static void FillCorners(const PolyMesh &mesh, int32_t face, TTree::TCorners &c)
+    {
+        c.face = face;
+        const int e = 3 * face;
+        if (face < 0 || size_t(e) + 2 >= mesh.indices.size())
+            return;
+        for (int v = 0; v < 3; ++v) {
+            if (mesh.normals) {
+                const Vector3 n = mesh.normals[mesh.NormalIndex(e + v)];
+                c.normal[v][0] = n.x;
+                c.normal[v][1] = n.y;
+                c.normal[v][2] = n.z;
+            }
+            if (mesh.texCoords) {
+                const Vector3 t = mesh.texCoords[mesh.TexIndex(e + v)];
+                c.tex[v][0] = t.x;
+                c.tex[v][1] = t.y;
+            }
         }
     }
 
@@ -645,39 +669,6 @@ bool RecordFromCorners(const PolyMesh &mesh)
     return mesh.normals && mesh.layers.empty() && std::memcmp(&mesh.toWorld, &identity, sizeof identity) == 0;
 }
 
-// The corners a hit's record blends, beside each lane of every packet (its face set by the
-// packets' fill), from its mesh's normals and texture coordinates (zero where the mesh has none,
-// and in unused lanes).
-void FillCorners(const std::vector<PolyMesh *> &walk, TTree &tree, TTaskPool &pool)
-{
-    pool.ForEach(tree.packets.size(), 1024, [&](size_t k) {
-        const TTree::TPacket &p = tree.packets[k];
-        for (int lane = 0; lane < 4; ++lane) {
-            TTree::TCorners &c = tree.corners[k * 4 + size_t(lane)];
-            const int32_t face = c.face;
-            c = {};
-            c.face = face;
-            const PolyMesh &mesh = *walk[p.mesh[lane]];
-            const int e = 3 * face;
-            if (face < 0 || size_t(e) + 2 >= mesh.indices.size())
-                continue;
-            for (int v = 0; v < 3; ++v) {
-                if (mesh.normals) {
-                    const Vector3 n = mesh.normals[mesh.NormalIndex(e + v)];
-                    c.normal[v][0] = n.x;
-                    c.normal[v][1] = n.y;
-                    c.normal[v][2] = n.z;
-                }
-                if (mesh.texCoords) {
-                    const Vector3 t = mesh.texCoords[mesh.TexIndex(e + v)];
-                    c.tex[v][0] = t.x;
-                    c.tex[v][1] = t.y;
-                }
-            }
-        }
-    });
-}
-
 }  // namespace rt_search_tree
 
 void *CMyRectangle::TSearchTree::AllocateLarge(size_t bytes)
@@ -772,7 +763,7 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk, TTaskPool *threads)
         }
     });
     TScratch<TItem> spare(triangles);
-    TBuilder builder{sources.data(), items.data(), spare.data(), pool};
+    TBuilder builder{sources.data(), walk, items.data(), spare.data(), pool};
     TPart root;
     root.root = builder.Node(root, TBuilder::Measure(items.data(), 0, int(triangles)), 0);
     if (root.depth >= MaxDepth)
@@ -783,7 +774,6 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk, TTaskPool *threads)
         const PolyMesh &mesh = *walk[m];
         c.tree.meshBounds[m] = {mesh.boxMin, mesh.boxMax, mesh.screenRect, RecordFromCorners(mesh), mesh.texCoords != nullptr};
     });
-    FillCorners(walk, c.tree, pool);
     c.tree.toObject = walk[0]->toObject;
     c.tree.meshes = std::move(walk);
     c.tree.wideBoxes = __builtin_cpu_supports("avx2");

@@ -1,6 +1,7 @@
 // Opening the catalogue with 20,000 plate materials (each with its render material) in 200
 // folders, beside a plain sqlite3 SELECT that reads every column of the same rows. Goal: within
 // 2x of the plain read and under 1 s (the start-up tidy must not go quadratic).
+#include "../include/Goal.h"
 #include "catalogue/CatalogueDatabases.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,8 @@ using namespace Catalogue;
 namespace {
 
 constexpr int kFolders = 200, kPlates = 20000;
+// The last run's figures, for the goals printed once the run is over.
+double gOpenMs = 0, gPlainMs = 0;
 
 QString Folder()
 {
@@ -98,8 +101,8 @@ void BM_OpenCatalogueDatabases(benchmark::State &state)
     state.counters["open_ms"] = open / n;
     state.counters["plain_ms"] = plain / n;
     state.counters["ratio"] = plain > 0 ? open / plain : 0;
-    state.counters["goal_ratio"] = 2;
-    state.counters["goal_ms"] = 1000;
+    gOpenMs = open / n;
+    gPlainMs = plain / n;
 }
 BENCHMARK(BM_OpenCatalogueDatabases)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -110,6 +113,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    if (gPlainMs > 0) {
+        PrintGoal("catalogue open of 20,000 plates", gOpenMs, TGoalRelation::Below, 1000, " ms");
+        PrintGoal("catalogue open / plain SELECT of the same rows", gOpenMs / gPlainMs, TGoalRelation::AtMost, 2);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -4,6 +4,7 @@
 // look-up took 12 s for 250 plates). The catalogues live in memory (/dev/shm where there is
 // one): every new plate writes its render material at once, and a disk's sync per row would
 // measure the disk, not the naming.
+#include "../include/Goal.h"
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/TreeExchange.h"
 
@@ -111,7 +112,7 @@ int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nimport of %d same-named plates: %.1f ms (last round), goal < 1000 ms\n", kPlates, gImportMs);
+    if (gImportMs > 0) PrintGoal("import of 3,500 same-named plates (last round)", gImportMs, TGoalRelation::Below, 1000, " ms");
     benchmark::Shutdown();
     return 0;
 }

@@ -2,6 +2,7 @@
 // folders as one catalogue action, beside a plain sqlite3 UPDATE of the same columns in one
 // transaction (goal: within 3x and under 1 s); and one texture-size edit of a decor (store,
 // post, one preview render) beside a plain UPDATE and the same render (goal: under 16 ms).
+#include "../include/Goal.h"
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/CatalogueEdit.h"
 #include "catalogue/MaterialFolders.h"
@@ -18,6 +19,9 @@
 using namespace Catalogue;
 
 namespace {
+
+// The last run's figures, for the goals printed once the run is over.
+double gApplyMs = 0, gPlainApplyMs = 0, gEditMs = 0;
 
 constexpr int kFolders = 200, kPlates = 20000;
 using Clock = std::chrono::steady_clock;
@@ -126,8 +130,8 @@ void BM_ApplyToFolderRenderValues(benchmark::State &state)
     state.counters["apply_ms"] = apply / n;
     state.counters["plain_ms"] = plain / n;
     state.counters["ratio"] = plain > 0 ? apply / plain : 0;
-    state.counters["goal_ratio"] = 3;
-    state.counters["goal_ms"] = 1000;
+    gApplyMs = apply / n;
+    gPlainApplyMs = plain / n;
 }
 BENCHMARK(BM_ApplyToFolderRenderValues)->Unit(benchmark::kMillisecond)->Iterations(4);
 
@@ -166,7 +170,7 @@ void BM_DecorTextureSizeEdit(benchmark::State &state)
     const double n = double(state.iterations());
     state.counters["edit_ms"] = edit / n;
     state.counters["plain_ms"] = plain / n;
-    state.counters["goal_ms"] = 16;
+    gEditMs = edit / n;
 }
 BENCHMARK(BM_DecorTextureSizeEdit)->Unit(benchmark::kMillisecond)->Iterations(50);
 
@@ -211,6 +215,11 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    if (gPlainApplyMs > 0) {
+        PrintGoal("folder render values into 20,000 plates", gApplyMs, TGoalRelation::Below, 1000, " ms");
+        PrintGoal("folder render values / plain UPDATE", gApplyMs / gPlainApplyMs, TGoalRelation::AtMost, 3);
+    }
+    if (gEditMs > 0) PrintGoal("decor texture-size edit with its preview", gEditMs, TGoalRelation::Below, 16, " ms");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,8 @@
 // The update folder's "Delete.info": 100,000 lines against a table of 5,000 products, beside
 // a plain loop that splits the same text and parses every line's folder key. Goal: under 1 s
 // (one database look-up per line and row took minutes).
+#include "../include/Goal.h"
+#include "../include/TimeKeeper.h"
 #include "catalogue/DBUpdate.h"
 #include "catalogue/FolderBase.h"
 #include "catalogue/TableBase.h"
@@ -80,4 +82,16 @@ void BM_PlainLineLoop(benchmark::State &state)
 
 BENCHMARK(BM_DeleteList)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainLineLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    TTimeKeeper reporter([](const TTimeKeeper &times) {
+        if (const double ms = times.Time("BM_DeleteList"); ms > 0)
+            PrintGoal("delete list of 100,000 lines on 5,000 products", ms, TGoalRelation::Below, 1000, " ms");
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -2,6 +2,7 @@
 // records into a shkaf (goal: within 3 times the loop and under 1 ms), and the builder's pass
 // over a whole cabinet: rules evaluated, boards placed, their nodes analysed and their joints
 // found (goal: under 16 ms).
+#include "Goal.h"
 #include "TimeKeeper.h"
 #include "cupboard/CarcassParts.h"
 #include "cupboard/CupboardBuilder.h"
@@ -117,10 +118,22 @@ namespace bench_cupboard_open {
 void PrintOpenGoals(const TTimeKeeper &k);
 }
 
+namespace {
+void PrintGoals(const TTimeKeeper &k)
+{
+    const double build = k.Time("BM_BuildObject"), plain = k.Time("BM_PlainRecords");
+    if (build > 0) PrintGoal("BuildObject of 30 boards", build / 1000, TGoalRelation::Below, 1, " ms");
+    if (build > 0 && plain > 0) PrintGoal("BuildObject / plain records", build / plain, TGoalRelation::AtMost, 3);
+    if (const double update = k.Time("BM_BuilderUpdate3D"); update > 0)
+        PrintGoal("builder pass over a cabinet", update, TGoalRelation::Below, 16, " ms");
+    bench_cupboard_open::PrintOpenGoals(k);
+}
+}
+
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    TTimeKeeper reporter(bench_cupboard_open::PrintOpenGoals);
+    TTimeKeeper reporter(PrintGoals);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -3,6 +3,7 @@
 // plain read of its bytes (the project file read into memory, as the open does before parsing)
 // and the same read with cabinet reading off (their blocks kept as bytes). Goal: at most 30 %
 // more than the read without cabinets, and under 0.5 s in all.
+#include "Goal.h"
 #include "TimeKeeper.h"
 #include "cupboard/CupboardBuilder.h"
 #include "cupboard/CupboardServices.h"
@@ -122,8 +123,8 @@ void PrintOpenGoals(const TTimeKeeper &k)
     const double with = k.Time("BM_OpenCabinetProject"), without = k.Time("BM_OpenCabinetProjectWithoutCabinets"),
                  plain = k.Time("BM_ReadProjectBytes");
     if (with <= 0 || without <= 0) return;
-    std::printf("\nOpen of %d cabinets: %.1f ms (goal < 500 ms)\n", Cabinets, with);
-    std::printf("  with / without cabinet reading = %.2f (goal <= 1.3)\n", with / without);
+    PrintGoal("open of " + std::to_string(Cabinets) + " cabinets", with, TGoalRelation::Below, 500, " ms");
+    PrintGoal("open with / without cabinet reading", with / without, TGoalRelation::AtMost, 1.3);
     if (plain > 0)
         std::printf("  plain read of its bytes %.2f ms: with / plain = %.1f, without / plain = %.1f\n", plain,
                     with / plain, without / plain);

@@ -4,6 +4,8 @@
 // 2x); and the snap search of one mouse move over 200 panels of 126 triangles each, beside a
 // loop of every vertex's distance to the ray (goal: under 10 ms, within 5x).
 #include "../../tests/dimensions/DimFixture.h"
+#include "../include/Goal.h"
+#include "../include/TimeKeeper.h"
 
 #include "dimensions/DimensionBase.h"
 #include "dimensions/SizeGabarite.h"
@@ -166,4 +168,20 @@ BENCHMARK(BM_PaintDimensions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintPlainLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnapOneMove)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnapPlainLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    TTimeKeeper reporter([](const TTimeKeeper &times) {
+        const double paint = times.Time("BM_PaintDimensions"), paintPlain = times.Time("BM_PaintPlainLoop");
+        const double snap = times.Time("BM_SnapOneMove"), snapPlain = times.Time("BM_SnapPlainLoop");
+        if (paint > 0) PrintGoal("painting 1,000 dimensions", paint, TGoalRelation::Below, 16, " ms");
+        if (paint > 0 && paintPlain > 0) PrintGoal("painting / plain QPainter loop", paint / paintPlain, TGoalRelation::AtMost, 2);
+        if (snap > 0) PrintGoal("snap search of one mouse move", snap, TGoalRelation::Below, 10, " ms");
+        if (snap > 0 && snapPlain > 0) PrintGoal("snap search / plain vertex loop", snap / snapPlain, TGoalRelation::AtMost, 5);
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -7,6 +7,7 @@
 //   rendering the pictures is timed apart.
 #include "BoardMeshes.h"
 #include <cstdio>
+#include "Goal.h"
 #include "TimeKeeper.h"
 #include "InfoTreeTestUtil.h"
 
@@ -325,33 +326,28 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     TTimeKeeper keeper([](const TTimeKeeper &k) {
-        const auto verdict = [](bool met) { return met ? "(met)" : "(NOT met)"; };
         const double choose = k.Time("BM_ChooseDraftEntry/0"), copy = k.Time("BM_CopyNodeThroughImage");
         const double painted = k.Time("BM_ChooseDraftEntryAndPaint/1"), again = k.Time("BM_ChooseDraftEntryShownBefore/2");
         if (painted > 0) std::printf("choosing the entry and drawing its four panes: %.1f ms (no goal)\n", painted);
-        if (choose > 0)
-            std::printf("choosing the entry of 30 analysed panels: %.1f ms, goal under 100 ms %s\n", choose,
-                        verdict(choose < 100));
+        if (choose > 0) PrintGoal("choosing the entry of 30 analysed panels", choose, TGoalRelation::Below, 100, " ms");
+        // The ratio from the two taken in turns; from their own runs one after the other only
+        // when the paired run was left out (those swing with the load).
         const double pairedChoice = k.Counter("BM_ChooseBesideCopy", "ratio");
         if (pairedChoice > 0)
-            std::printf("choosing / copying the node through an image, in turns = %.1f, goal at most 4 %s\n", pairedChoice,
-                        verdict(pairedChoice <= 4));
-        if (choose > 0 && copy > 0)
-            std::printf("the same from their own runs, one after the other = %.1f %s\n", choose / copy,
-                        pairedChoice > 0 ? "(swings with the load)" : verdict(choose / copy <= 4));
+            PrintGoal("choosing / copying the node through an image, in turns", pairedChoice, TGoalRelation::AtMost, 4);
+        else if (choose > 0 && copy > 0)
+            PrintGoal("choosing / copying the node through an image, own runs", choose / copy, TGoalRelation::AtMost, 4);
         if (again > 0 && copy > 0)
             std::printf("choosing an entry shown before: %.1f ms, %.1f x the copy (no goal of its own)\n", again, again / copy);
         const double compose = k.Time("BM_ComposeTwentyPagesPdf"), plain = k.Time("BM_PlainPdfOfThePictures");
+        if (compose > 0) PrintGoal("twenty pages composed into a PDF", compose, TGoalRelation::Below, 2000, " ms");
         const double paired = k.Counter("BM_ComposeBesidePlainPdf", "ratio");
         if (paired > 0)
-            std::printf("twenty pages into a PDF / the same pictures drawn, in turns = %.2f, goal at most 1.5 %s\n",
-                        paired, verdict(paired <= 1.5));
-        if (compose > 0 && plain > 0)
-            std::printf("the same from their own runs, one after the other = %.2f %s\n", compose / plain,
-                        paired > 0 ? "(swings with the load)" : verdict(compose / plain <= 1.5));
+            PrintGoal("twenty pages into a PDF / the same pictures drawn, in turns", paired, TGoalRelation::AtMost, 1.5);
+        else if (compose > 0 && plain > 0)
+            PrintGoal("twenty pages into a PDF / the same pictures drawn, own runs", compose / plain, TGoalRelation::AtMost, 1.5);
         const double render = k.Time("BM_RenderTwentyDraftPages");
-        if (render > 0)
-            std::printf("rendering twenty draft pages: %.0f ms, goal under 2000 ms %s\n", render, verdict(render < 2000));
+        if (render > 0) PrintGoal("rendering twenty draft pages", render, TGoalRelation::Below, 2000, " ms");
     });
     benchmark::RunSpecifiedBenchmarks(&keeper);
     benchmark::Shutdown();

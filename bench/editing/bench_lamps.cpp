@@ -1,6 +1,8 @@
 // Lamps: 10,000 lamp records with their 20,000 marker objects read as a project reads them
 // (objects, then the lamp image binding each lamp to its markers), beside a plain loop that
 // copies the same records into a vector. Goal: the read grows linearly, under 0.5 s.
+#include "../include/Goal.h"
+#include "../include/TimeKeeper.h"
 #include "editing/LightShkaf.h"
 #include "editing/SceneEdit.h"
 #include "engine/MyD3DApp.h"
@@ -88,4 +90,19 @@ void BM_PlainRecordLoop(benchmark::State &state)
 
 BENCHMARK(BM_ReadLamps)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainRecordLoop)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    TTimeKeeper reporter([](const TTimeKeeper &times) {
+        const double small = times.Time("BM_ReadLamps/1000"), large = times.Time("BM_ReadLamps/10000");
+        if (large > 0) PrintGoal("reading 10,000 lamps", large, TGoalRelation::Below, 500, " ms");
+        // Linear: ten times the lamps take at most about ten times as long.
+        if (small > 0 && large > 0)
+            PrintGoal("lamp read growth per lamp, 1,000 to 10,000", large / small / 10, TGoalRelation::AtMost, 2);
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,6 +4,8 @@
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
+#include "../include/Goal.h"
+#include "../include/TimeKeeper.h"
 #include "../include/WavyPatch.h"
 
 #include <QApplication>
@@ -103,8 +105,8 @@ void BM_FourViewsFrame(benchmark::State &state)
     state.counters["reference_ms"] = referenceMs;
     const double ratio = referenceMs > 0 ? engineMs / referenceMs : 0;
     state.counters["ratio"] = ratio;
-    std::printf("four views: engine / reference frame time ratio = %.2f (median of %zu), goal 1.5 %s\n", ratio,
-                engine.size(), ratio <= 1.5 ? "met" : "MISSED");
+    std::printf("four views: medians of %zu frames\n", engine.size());
+    PrintGoal("four views: engine / reference frame time", ratio, TGoalRelation::AtMost, 1.5);
     state.counters["triangles"] = double(scene.app->DrawCounts[2]);
     while (!scene.app->SceneMeshes.empty())
         scene.app->RemoveSceneMesh(scene.app->SceneMeshes.front());
@@ -161,7 +163,6 @@ void BM_Pick(benchmark::State &state)
     }
     state.counters["triangles"] = double(meshes) * 2 * n * n;
     state.counters["hit"] = hits > 0;
-    state.counters["goal_ms"] = 30;
     scene.app->RemoveAllComplexMeshes();
 }
 BENCHMARK(BM_Pick)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
@@ -173,7 +174,13 @@ int main(int argc, char **argv)
     PrepareViewContexts();
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    TTimeKeeper reporter([](const TTimeKeeper &times) {
+        for (const char *meshes : {"1", "100"})
+            if (const double pick = times.Time(std::string("BM_Pick/") + meshes); pick > 0)
+                PrintGoal(std::string("pick against 500,000 triangles in ") + meshes + " meshes", pick, TGoalRelation::Below, 30,
+                          " ms");
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

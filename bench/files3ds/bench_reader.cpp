@@ -6,6 +6,7 @@
 // mesh per part, which does the same. Reported: time per import of each side and the ratio
 // ours / assimp (goal: at most 1).
 #include "AssimpModels.h"
+#include "Goal.h"
 #include "engine/D3DMesh.h"
 #include "engine/MyD3DApp.h"
 #include "files3ds/C3DSLoader.h"
@@ -162,7 +163,7 @@ int main(int argc, char **argv)
     for (const char *key : {"largest", "500k"}) {
         const auto ours = gSeconds.find(std::string(key) + "/ours"), theirs = gSeconds.find(std::string(key) + "/assimp");
         if (ours != gSeconds.end() && theirs != gSeconds.end() && theirs->second > 0)
-            std::printf("%s: ours / assimp time ratio = %.3f (goal <= 1)\n", key, ours->second / theirs->second);
+            PrintGoal(std::string(key) + ": ours / assimp import time", ours->second / theirs->second, TGoalRelation::AtMost, 1);
     }
     return 0;
 }

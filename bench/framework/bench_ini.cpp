@@ -1,5 +1,7 @@
 // Loading a settings file of 80,000 keys. Goal: well under a second per megabyte; the counter
 // "ratio" is the measured seconds per megabyte beside that goal of 1 (goal: ratio < 1).
+#include "../include/Goal.h"
+#include "../include/TimeKeeper.h"
 #include "framework/IniFile.h"
 
 #include <QFile>
@@ -35,4 +37,16 @@ static void BM_LoadLargeIni(benchmark::State &state)
 }
 BENCHMARK(BM_LoadLargeIni)->Arg(80000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    TTimeKeeper reporter([](const TTimeKeeper &times) {
+        const double ms = times.Time("BM_LoadLargeIni/80000"), megabytes = times.Counter("BM_LoadLargeIni/80000", "MB");
+        if (ms > 0 && megabytes > 0)
+            PrintGoal("settings file load, seconds per megabyte", ms / 1000 / megabytes, TGoalRelation::Below, 1, " s");
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

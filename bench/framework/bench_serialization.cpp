@@ -5,6 +5,7 @@
 // into reused ones; every read is checked against the written values. The closing table gives each ratio to memcpy beside its goal, from
 // the medians of five repetitions in CPU time: every side runs on one thread, and on a shared
 // machine the wall clock also counts the other processes' turns.
+#include "../include/MemcpyAnchor.h"
 #include "../include/TimeKeeper.h"
 #include "framework/Serialization/InfoMemory.h"
 #include "framework/Serialization/MemoryImage.h"
@@ -70,6 +71,9 @@ QByteArray &Image()
     return image;
 }
 
+// The memcpy anchor of the same bytes, taken beside each benchmark (see BestMemcpyMs).
+void TakeAnchor() { BestMemcpyMs(Image().constData(), std::size_t(Image().size()), 50); }
+
 void CheckRead(benchmark::State &state, const std::vector<TSmall> &back)
 {
     if (back != Objects()) state.SkipWithError("read values differ from the written ones");
@@ -79,6 +83,7 @@ void CheckRead(benchmark::State &state, const std::vector<TSmall> &back)
 // What a save does: the document's image written over again, without counting first.
 static void BM_Write(benchmark::State &state)
 {
+    TakeAnchor();
     TMemoryImage image;
     for (auto _ : state) {
         TMemoryCursor &c = image.Start();
@@ -94,6 +99,7 @@ BENCHMARK(BM_Write)->Unit(benchmark::kMillisecond)->Repetitions(5);
 // The same into a fresh image each time: its pages are new to the process.
 static void BM_WriteFresh(benchmark::State &state)
 {
+    TakeAnchor();
     QByteArray last;
     for (auto _ : state) {
         TMemoryImage image;
@@ -112,6 +118,7 @@ BENCHMARK(BM_WriteFresh)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 static void BM_CountAndWrite(benchmark::State &state)
 {
+    TakeAnchor();
     QByteArray data(Image().size(), 0);
     for (auto _ : state) {
         uint32_t total = 0;
@@ -128,6 +135,7 @@ BENCHMARK(BM_CountAndWrite)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 static void BM_ReadFresh(benchmark::State &state)
 {
+    TakeAnchor();
     std::vector<TSmall> back;
     for (auto _ : state) {
         state.PauseTiming();
@@ -146,6 +154,7 @@ BENCHMARK(BM_ReadFresh)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 static void BM_ReadReused(benchmark::State &state)
 {
+    TakeAnchor();
     std::vector<TSmall> back(kBlocks);
     for (auto _ : state) {
         TMemoryCursor c = TMemoryCursor::ForRead(Image());
@@ -172,21 +181,19 @@ int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    // Each speed as a fraction of memcpy's beside its goal.
+    // Each time as a multiple of memcpy's (the best of many copies of the same bytes into a warm
+    // buffer) beside its goal.
     TTimeKeeper reporter([](const TTimeKeeper &times) {
-        const double memcpy = times.CpuTime("BM_Memcpy");
-        if (memcpy == 0) return;
-        std::printf("\nspeed as a fraction of memcpy   measured   goal\n");
-        // Goal 0: shown for reference.
-        const std::pair<const char *, double> goals[] = {{"BM_Write", 8},         {"BM_WriteFresh", 0},
-                                                         {"BM_CountAndWrite", 0}, {"BM_ReadFresh", 20},
-                                                         {"BM_ReadReused", 8}};
-        for (const auto &[name, goal] : goals) {
-            if (times.CpuTime(name) == 0) continue;
-            const double ratio = memcpy / times.CpuTime(name);
-            if (goal == 0) std::printf("%-31s 1/%-8.1f -\n", name, 1 / ratio);
-            else std::printf("%-31s 1/%-8.1f 1/%.0f %s\n", name, 1 / ratio, goal, ratio >= 1 / goal ? "met" : "MISSED");
-        }
+        if (times.CpuTime("BM_Memcpy") == 0) return;
+        const double memcpy = BestMemcpyMs(Image().constData(), std::size_t(Image().size()));
+        std::printf("\nmemcpy of the image's %lld bytes: best %.3f ms\n", static_cast<long long>(Image().size()), memcpy);
+        PrintMemcpyRows(memcpy,
+                        {{"BM_Write", 2},
+                         {"BM_WriteFresh", 0},
+                         {"BM_CountAndWrite", 2},
+                         {"BM_ReadFresh", 5},
+                         {"BM_ReadReused", 5}},
+                        [&times](const char *name) { return times.CpuTime(name); });
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

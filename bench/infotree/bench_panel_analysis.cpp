@@ -13,6 +13,8 @@
 #include "scene/FurnitureTree.h"
 
 #include "../include/FreedMemory.h"
+#include "../include/Goal.h"
+#include "../include/MemcpyAnchor.h"
 #include "../include/TimeKeeper.h"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +27,8 @@
 
 namespace {
 constexpr float T = 0.018f;
+// The last run's best analysis and plain pass, for the goals printed once the run is over.
+double gAnalysisMs = 0, gPlainMs = 0;
 
 // A cap drawn in x-y turned to lie flat (y up), then moved.
 shkaf Flat(const TCap &cap, float dx, float dy, float dz, float depth)
@@ -203,10 +207,10 @@ void BM_AnalyseCabinets(benchmark::State &state)
     state.counters["triangles"] = static_cast<double>(scene.triangles);
     state.counters["joints"] = static_cast<double>(scene.Info()->Joints.size());
     state.counters["analysis_ms"] = analysis;
-    state.counters["goal_ms"] = 100;
     state.counters["plain_ms"] = plain;
     state.counters["ratio"] = analysis / plain;
-    state.counters["goal_ratio"] = 10;
+    gAnalysisMs = analysis;
+    gPlainMs = plain;
 }
 BENCHMARK(BM_AnalyseCabinets)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -241,6 +245,8 @@ QByteArray InfoImage()
     info->Memory(&cursor, InfoFurniture::MEMORY_WRITE, 0);
     return bytes;
 }
+// The memcpy anchor of the same bytes, taken beside each benchmark (see BestMemcpyMs).
+void TakeAnchor(const QByteArray &image) { BestMemcpyMs(image.constData(), std::size_t(image.size()), 20); }
 
 void BM_InfoTreeWrite(benchmark::State &state)
 {
@@ -248,6 +254,7 @@ void BM_InfoTreeWrite(benchmark::State &state)
     // as a save does.
     TInfoFurnitureTree *info = AnalysedInfo();
     const QByteArray expected = InfoImage();
+    TakeAnchor(expected);
     InfoFurniture::TMemoryImage image;
     for (auto _ : state) {
         InfoFurniture::TMemoryCursor &cursor = image.Start();
@@ -265,6 +272,7 @@ void BM_InfoTreeCountAndWrite(benchmark::State &state)
 {
     TInfoFurnitureTree *info = AnalysedInfo();
     const QByteArray expected = InfoImage();
+    TakeAnchor(expected);
     QByteArray bytes(expected.size(), '\0');
     for (auto _ : state) {
         benchmark::DoNotOptimize(info->Memory(nullptr, InfoFurniture::MEMORY_COUNT, 0));
@@ -290,6 +298,7 @@ void ReadInfoTree(benchmark::State &state, TReadStart start)
 {
     TInfoFurnitureTree *info = AnalysedInfo();
     const QByteArray image = InfoImage();
+    TakeAnchor(image);
     const std::size_t nodes = info->GetNodes().size(), joints = info->Joints.size();
     for (auto _ : state) {
         if (start == TReadStart::WithClear) {
@@ -333,24 +342,27 @@ int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    // The information tree's write and read as fractions of memcpy's speed beside the goals of
-    // block serialization: medians of the repetitions in CPU time (every side runs on one thread;
-    // on a shared machine the wall clock also counts the other processes' turns). The read into
-    // fresh pages and the clearing with the read have no goal of their own.
+    // The information tree's write and read as multiples of memcpy's time beside the goals of
+    // block serialization: medians of the repetitions in CPU time (every side runs on one
+    // thread; on a shared machine the wall clock also counts the other processes' turns), beside
+    // the best of many copies of the same bytes into a warm buffer. The read into fresh pages
+    // and the clearing with the read have no goal of their own.
     TTimeKeeper reporter([](const TTimeKeeper &times) {
-        const double memcpy = times.CpuTime("BM_InfoTreeMemcpy");
-        if (memcpy == 0) return;
-        std::printf("\ninformation tree, fraction of memcpy   measured   goal\n");
-        const struct { const char *name; double goal; } rows[] = {
-            {"BM_InfoTreeWrite", 8}, {"BM_InfoTreeCountAndWrite", 0}, {"BM_InfoTreeRead", 20}, {"BM_InfoTreeReadFresh", 0}, {"BM_InfoTreeClearAndRead", 0}};
-        for (const auto &row : rows) {
-            if (times.CpuTime(row.name) == 0) continue;
-            const double ratio = times.CpuTime(row.name) / memcpy;
-            if (row.goal > 0)
-                std::printf("%-38s 1/%-8.1f 1/%.0f %s\n", row.name, ratio, row.goal, ratio <= row.goal ? "met" : "MISSED");
-            else
-                std::printf("%-38s 1/%-8.1f -\n", row.name, ratio);
+        if (gPlainMs > 0) {
+            PrintGoal("analysis of 1,000 panels in 50 cabinets", gAnalysisMs, TGoalRelation::Below, 100, " ms");
+            PrintGoal("analysis / plain pass over the same meshes", gAnalysisMs / gPlainMs, TGoalRelation::AtMost, 10);
         }
+        if (times.CpuTime("BM_InfoTreeMemcpy") == 0) return;
+        const QByteArray image = InfoImage();
+        const double memcpy = BestMemcpyMs(image.constData(), std::size_t(image.size()));
+        std::printf("\nmemcpy of the information tree's %lld bytes: best %.3f ms\n", static_cast<long long>(image.size()), memcpy);
+        PrintMemcpyRows(memcpy,
+                        {{"BM_InfoTreeWrite", 8},
+                         {"BM_InfoTreeCountAndWrite", 0},
+                         {"BM_InfoTreeRead", 20},
+                         {"BM_InfoTreeReadFresh", 0},
+                         {"BM_InfoTreeClearAndRead", 0}},
+                        [&times](const char *name) { return times.CpuTime(name); });
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

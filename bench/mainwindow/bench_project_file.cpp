@@ -5,6 +5,7 @@
 // opening's ratio to the plain read beside the goal; "faults" counts the fresh pages each open
 // and read takes; "in_place" is the share of the objects' face and vertex arrays left in the
 // file's image after the open (and its meshes): 1 unless something copied them.
+#include "../include/Goal.h"
 #include "../include/TimeKeeper.h"
 #include "DocumentFixture.h"
 
@@ -283,7 +284,6 @@ int main(int argc, char **argv)
         // Judged by CPU time: one thread on a machine that others share, where the wall clock
         // also counts their turns (the wall-clock ratio is shown beside it).
         const double plainCpu = times.CpuTime("BM_PlainRead");
-        std::printf("\nopening / plain read              CPU time   wall time  goal\n");
         for (const char *name : {"BM_OpenProject", "BM_OpenProjectMissingTexture", "BM_OpenProjectMeshesAtOnce",
                                  "BM_OpenProjectThenAllMeshes"}) {
             if (times.Time(name) == 0 || plainCpu == 0) continue;
@@ -291,10 +291,10 @@ int main(int argc, char **argv)
             // The meshes built at once or all after the open are for reference: the goal is the
             // open itself, the meshes made on first use (the earlier goal was 10).
             const bool goal = std::string(name) == "BM_OpenProject" || std::string(name) == "BM_OpenProjectMissingTexture";
-            if (goal)
-                std::printf("%-34s %-10.1f %-10.1f 3     %s\n", name, ratio, wall, ratio <= 3 ? "met" : "MISSED");
-            else
-                std::printf("%-34s %-10.1f %-10.1f -\n", name, ratio, wall);
+            const std::string what = std::string(name) + " / plain read";
+            if (goal) PrintGoal(what + ", CPU time", ratio, TGoalRelation::AtMost, 3);
+            else std::printf("%s, CPU time: %.1f (no goal of its own)\n", what.c_str(), ratio);
+            std::printf("%s, wall time: %.1f (no goal of its own)\n", what.c_str(), wall);
         }
         // Linear: eight times the objects take at most about eight times as long (goal: growth
         // per object at most 2, judged from cold caches; the warm rows for reference).
@@ -302,9 +302,10 @@ int main(int argc, char **argv)
             const double small = times.Time(std::string(name) + "/1000"), large = times.Time(std::string(name) + "/8000");
             if (small == 0 || large == 0) continue;
             const double growth = large / small / 8;
-            const bool goal = !std::string(name).ends_with("Warm");
-            std::printf("%-34s %-10.2f %s %s (%.2f ms for 8000 objects, %.3f for 1000)\n", (std::string(name) + " growth").c_str(),
-                        growth, goal ? "2" : "-", goal ? (growth <= 2 ? "met" : "MISSED") : "", large, small);
+            const std::string what = std::string(name) + " growth per object, 1,000 to 8,000";
+            std::printf("%s: %.2f ms for 8000 objects, %.3f for 1000\n", name, large, small);
+            if (!std::string(name).ends_with("Warm")) PrintGoal(what, growth, TGoalRelation::AtMost, 2);
+            else std::printf("%s: %.2f (no goal of its own)\n", what.c_str(), growth);
         }
         if (times.Time("BM_SaveProject") > 0 && times.Time("BM_PlainWrite") > 0)
             std::printf("%-34s %.1f\n", "save / plain write", times.Time("BM_SaveProject") / times.Time("BM_PlainWrite"));

@@ -4,6 +4,7 @@
 // tool at I = 10, D = 2. CGAL and OpenMesh link into this program only.
 #include "CgalMeshes.h"
 #include "ModellingMeshes.h"
+#include "Goal.h"
 #include "TimeKeeper.h"
 #include "modelling/BoolOperation.h"
 #include "modelling/Smoothing.h"
@@ -126,18 +127,16 @@ BENCHMARK(BM_CountChangeI10D2)->Unit(benchmark::kMillisecond);
 
 void PrintGoals(const TTimeKeeper &k)
 {
-    const auto ratio = [&k](const char *ours, const char *theirs) {
-        const double t = k.Time(theirs);
-        return t > 0 ? k.Time(ours) / t : 0.0;
+    const auto ratio = [&k](const std::string &what, const char *ours, const char *theirs, double goal) {
+        if (k.Time(ours) > 0 && k.Time(theirs) > 0) PrintGoal(what, k.Time(ours) / k.Time(theirs), TGoalRelation::AtMost, goal);
     };
-    std::printf("\nGoals:\n");
     for (const char *op : {"Union", "Intersection", "Difference"}) {
         const std::string ours = std::string("BM_Ours") + op, cgal = std::string("BM_Cgal") + op;
-        std::printf("  %-12s ours / CGAL = %.2f (goal <= 2)\n", op, ratio(ours.c_str(), cgal.c_str()));
+        ratio(std::string(op) + ": ours / CGAL", ours.c_str(), cgal.c_str(), 2);
     }
-    std::printf("  subdivide 4 and smooth: ours / OpenMesh = %.2f (goal <= 1)\n",
-                ratio("BM_OursSubdivideAndSmooth", "BM_OpenMeshSubdivideAndSmooth"));
-    std::printf("  count change I 10 D 2 on 10,000 faces: %.1f ms (goal < 100 ms)\n", k.Time("BM_CountChangeI10D2"));
+    ratio("subdivide 4 and smooth: ours / OpenMesh", "BM_OursSubdivideAndSmooth", "BM_OpenMeshSubdivideAndSmooth", 1);
+    if (const double change = k.Time("BM_CountChangeI10D2"); change > 0)
+        PrintGoal("count change I 10 D 2 on 10,000 faces", change, TGoalRelation::Below, 100, " ms");
 }
 
 }  // namespace

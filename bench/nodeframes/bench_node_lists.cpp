@@ -12,6 +12,7 @@
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
 
+#include "../include/Goal.h"
 #include "../include/TimeKeeper.h"
 
 #include <QCollator>
@@ -91,9 +92,8 @@ int main(int argc, char **argv)
     TTimeKeeper reporter([](const TTimeKeeper &times) {
         const double lists = times.CpuTime("BM_NodeLists"), plain = times.CpuTime("BM_CollectAndSort");
         if (lists == 0 || plain == 0) return;
-        std::printf("\nnode page lists of 1,000 panels   measured   goal\n");
-        std::printf("%-32s %-10.2f <16 ms %s\n", "time (ms)", lists, lists < 16 ? "met" : "MISSED");
-        std::printf("%-32s %-10.2f <=2 %s\n", "against collect and sort", lists / plain, lists / plain <= 2 ? "met" : "MISSED");
+        PrintGoal("node page lists of 1,000 panels", lists, TGoalRelation::Below, 16, " ms");
+        PrintGoal("node page lists / collect and sort", lists / plain, TGoalRelation::AtMost, 2);
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

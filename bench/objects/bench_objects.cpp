@@ -3,6 +3,7 @@
 // plain sqlite3 read of the same rows and blobs; and inserting a 20,000-triangle product into a
 // 500-object scene, beside a plain 3DS read of the same model. Goals: the browser's part under
 // 200 ms, the insertion under 50 ms, each beside its ratio to the plain read.
+#include "../include/Goal.h"
 #include "files3ds/C3DSLoader.h"
 #include "files3ds/Writer3DS.h"
 #include "objects/ObjectDatabases.h"
@@ -24,6 +25,8 @@ using namespace Objects;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+// The last run's figures, for the goals printed once the run is over.
+double gBrowserMs = 0, gInsertMs = 0;
 
 constexpr int kFolders = 500, kProducts = 10000, kShown = 200;
 
@@ -164,7 +167,7 @@ void BM_OpenAndShowFolder(benchmark::State &state)
     state.counters["open_ms"] = opening / n;
     state.counters["plain_ms"] = plain / n;
     state.counters["ratio"] = plain > 0 ? ours / plain : 0;
-    state.counters["goal_ms"] = 200;
+    gBrowserMs = ours / n;
 }
 BENCHMARK(BM_OpenAndShowFolder)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -193,7 +196,7 @@ void BM_InsertDenseProduct(benchmark::State &state)
     state.counters["insert_ms"] = ours / n;
     state.counters["plain_3ds_ms"] = plain / n;
     state.counters["ratio"] = plain > 0 ? ours / plain : 0;
-    state.counters["goal_ms"] = 50;
+    gInsertMs = ours / n;
 }
 BENCHMARK(BM_InsertDenseProduct)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -205,6 +208,8 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    if (gBrowserMs > 0) PrintGoal("catalogue open and a 200-product folder's pictures", gBrowserMs, TGoalRelation::Below, 200, " ms");
+    if (gInsertMs > 0) PrintGoal("insertion of a 20,000-triangle product", gInsertMs, TGoalRelation::Below, 50, " ms");
     benchmark::Shutdown();
     return 0;
 }

@@ -2,6 +2,7 @@
 // product descriptions: both walk one scene the same way and read the same fields (the texts
 // down to their characters), so the ratio is the collection's own work. Each side is repeated
 // in turns with the other and taken by its median.
+#include "../include/Goal.h"
 #include "../include/TimeKeeper.h"
 #include "pricing/PriceLists.h"
 #include "scene/FurnitureTree.h"
@@ -92,10 +93,9 @@ int main(int argc, char **argv)
         const double readWall = times.Time("BM_ReadDescriptions"), collectWall = times.Time("BM_CollectProject");
         if (read == 0 || collect == 0 || readWall == 0) return;
         // Times are in the benchmarks' unit (ns).
-        std::printf("\nCollectProject + total, 500 objects: %.3f ms (goal < 100 ms) %s; %.1fx the plain read in CPU time "
-                    "(goal <= 10x) %s; %.1fx in wall time\n",
-                    collectWall / 1e6, collectWall / 1e6 < 100 ? "met" : "MISSED", collect / read,
-                    collect / read <= 10 ? "met" : "MISSED", collectWall / readWall);
+        PrintGoal("CollectProject + total, 500 objects", collectWall / 1e6, TGoalRelation::Below, 100, " ms");
+        PrintGoal("CollectProject / plain read, CPU time", collect / read, TGoalRelation::AtMost, 10);
+        std::printf("CollectProject / plain read, wall time: %.1f (no goal of its own)\n", collectWall / readWall);
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

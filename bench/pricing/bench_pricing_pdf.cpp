@@ -1,5 +1,6 @@
 // A 20-page specification written as a PDF beside QPdfWriter drawing the same texts in place
 // (no tables, no page count pass): goal within 1.5x and under 1 s.
+#include "../include/Goal.h"
 #include "../include/TimeKeeper.h"
 #include "pricing/ui/SpecificationReport.h"
 
@@ -92,9 +93,9 @@ int main(int argc, char **argv)
         // Times are in the benchmarks' unit (ms), medians of the repetitions. The ratio is of CPU
         // time: on the shared machine the wall clock also counts the waits for a core.
         const double ratio = specCpu / plainCpu;
-        std::printf("\nSpecification to PDF: %.1f ms (goal < 1000 ms) %s; %.2fx drawing the texts in place (goal <= 1.5x) %s"
-                    " (wall clock %.2fx)\n",
-                    spec, spec < 1000 ? "met" : "MISSED", ratio, ratio <= 1.5 ? "met" : "MISSED", spec / plain);
+        PrintGoal("specification to PDF", spec, TGoalRelation::Below, 1000, " ms");
+        PrintGoal("specification to PDF / drawing the texts in place, CPU time", ratio, TGoalRelation::AtMost, 1.5);
+        std::printf("the same in wall time: %.2f (no goal of its own)\n", spec / plain);
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -1,5 +1,6 @@
 // A work table of 1,000 lines with five script columns, computed by the script engine, beside
 // the same formulas written in C++.
+#include "../include/Goal.h"
 #include "../include/TimeKeeper.h"
 #include "pricing/WorkTable.h"
 #include "scripting/ScriptEngine.h"
@@ -75,8 +76,8 @@ int main(int argc, char **argv)
         const double scripts = times.Time("BM_WorkTableScripts"), formulas = times.Time("BM_WorkTableFormulas");
         if (scripts == 0 || formulas == 0) return;
         // Times are in the benchmarks' unit (ms).
-        std::printf("\n1,000 work lines x 5 script columns: %.1f ms (goal < 200 ms) %s; %.0fx the C++ formulas\n", scripts,
-                    scripts < 200 ? "met" : "MISSED", scripts / formulas);
+        PrintGoal("1,000 work lines x 5 script columns", scripts, TGoalRelation::Below, 200, " ms");
+        std::printf("scripts / the same formulas in C++: %.0f (no goal of its own)\n", scripts / formulas);
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -6,6 +6,7 @@
 // reduced surface, relative to the object's size, measured by one routine for both. Then one
 // drag step of the 3D binds with 100 fixed and 5 moving objects (goal: under 1 ms).
 #include "AssimpModels.h"
+#include "Goal.h"
 #include "ReducerMeshes.h"
 #include "SceneTestUtil.h"
 #include "TimeKeeper.h"
@@ -250,12 +251,17 @@ int main(int argc, char **argv)
         for (const auto &[key, c] : Cases()) {
             const double ours = times.Time("Reduce/ours/" + key), cgal = times.Time("Reduce/cgal/" + key);
             const auto o = gDistances[key + "/ours"], g = gDistances[key + "/cgal"];
-            std::printf("%-24s %9.1f %9.1f %7.3f  %9.5f / %-10.6f %9.5f / %-10.6f%s\n", c.Name.c_str(), ours, cgal,
-                        cgal > 0 ? ours / cgal : 0, o.first, o.second, g.first, g.second,
-                        key.find("50000") != std::string::npos ? "  (goal: ratio <= 1)" : "");
+            std::printf("%-24s %9.1f %9.1f %7.3f  %9.5f / %-10.6f %9.5f / %-10.6f\n", c.Name.c_str(), ours, cgal,
+                        cgal > 0 ? ours / cgal : 0, o.first, o.second, g.first, g.second);
         }
-        const double step = times.Time("BindDragStep");
-        std::printf("3D-bind drag step, 100 fixed and 5 moving objects: %.3f ms (goal < 1 ms of the 16 ms per mouse move)\n", step / 1000);
+        for (const auto &[key, c] : Cases()) {
+            const double ours = times.Time("Reduce/ours/" + key), cgal = times.Time("Reduce/cgal/" + key);
+            if (key.find("50000") != std::string::npos && ours > 0 && cgal > 0)
+                PrintGoal("reduction of " + c.Name + ": ours / CGAL", ours / cgal, TGoalRelation::AtMost, 1);
+        }
+        // Of the 16 ms of a mouse move.
+        if (const double step = times.Time("BindDragStep"); step > 0)
+            PrintGoal("3D-bind drag step, 100 fixed and 5 moving objects", step / 1000, TGoalRelation::Below, 1, " ms");
     });
     benchmark::RunSpecifiedBenchmarks(&keeper);
     benchmark::Shutdown();

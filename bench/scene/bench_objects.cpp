@@ -2,6 +2,7 @@
 // memcpy of the same bytes, and a walk over top-level nodes by index (linear thanks to the cache).
 // Reads into reused memory (after a warm-up) and into memory fresh from the system are timed apart.
 #include "../include/FreedMemory.h"
+#include "../include/MemcpyAnchor.h"
 #include "../include/TimeKeeper.h"
 #include "scene/FurnitureTree.h"
 
@@ -67,6 +68,9 @@ QByteArray &Image()
     return image;
 }
 
+// The memcpy anchor of the same bytes, taken beside each benchmark (see BestMemcpyMs).
+void TakeAnchor() { BestMemcpyMs(Image().constData(), std::size_t(Image().size()), 5); }
+
 void BM_MemcpyObjectsSize(benchmark::State &state)
 {
     const QByteArray &image = Image();
@@ -82,6 +86,7 @@ BENCHMARK(BM_MemcpyObjectsSize)->Unit(benchmark::kMillisecond);
 
 void BM_WriteObjects(benchmark::State &state)
 {
+    TakeAnchor();
     CFurnitureTree &tree = SourceTree();
     QByteArray bytes(Image().size(), '\0');
     for (auto _ : state) {
@@ -109,6 +114,7 @@ void ReadOnce(benchmark::State &state, const QByteArray &image, bool timed = tru
 // Into memory the process used before (warmed up by one read first): copying, as memcpy does.
 void BM_ReadObjectsReused(benchmark::State &state)
 {
+    TakeAnchor();
     const QByteArray &image = Image();
     ReadOnce(state, image, false);
     for (auto _ : state)
@@ -120,6 +126,7 @@ BENCHMARK(BM_ReadObjectsReused)->Unit(benchmark::kMillisecond);
 // Into memory handed back to the system before every read: the page faults of a first open.
 void BM_ReadObjectsFresh(benchmark::State &state)
 {
+    TakeAnchor();
     const QByteArray &image = Image();
     for (auto _ : state) {
         state.PauseTiming();
@@ -155,21 +162,15 @@ int main(int argc, char **argv)
     mallopt(M_TRIM_THRESHOLD, INT32_MAX);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    // Each speed as a fraction of memcpy's, beside its goal where it has one.
+    // Each time as a multiple of memcpy's (the best of many copies of the same bytes into a warm
+    // buffer), beside its goal where it has one.
     TTimeKeeper reporter([](const TTimeKeeper &times) {
-        const double memcpy = times.Time("BM_MemcpyObjectsSize");
-        if (memcpy == 0) return;
-        std::printf("\nspeed as a fraction of memcpy   measured   goal\n");
-        const std::pair<const char *, double> goals[] = {
-            {"BM_WriteObjects", 0}, {"BM_ReadObjectsReused", 4}, {"BM_ReadObjectsFresh", 0}};
-        for (const auto &[name, goal] : goals) {
-            if (times.Time(name) == 0) continue;
-            const double ratio = memcpy / times.Time(name);
-            if (goal > 0)
-                std::printf("%-31s 1/%-8.1f 1/%.0f %s\n", name, 1 / ratio, goal, ratio >= 1 / goal ? "met" : "MISSED");
-            else
-                std::printf("%-31s 1/%-8.1f -\n", name, 1 / ratio);
-        }
+        if (times.Time("BM_MemcpyObjectsSize") == 0) return;
+        const QByteArray &image = Image();
+        const double memcpy = BestMemcpyMs(image.constData(), std::size_t(image.size()), 10);
+        std::printf("\nmemcpy of the objects image's %lld bytes: best %.3f ms\n", static_cast<long long>(image.size()), memcpy);
+        PrintMemcpyRows(memcpy, {{"BM_WriteObjects", 0}, {"BM_ReadObjectsReused", 4}, {"BM_ReadObjectsFresh", 0}},
+                        [&times](const char *name) { return times.Time(name); });
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -1,5 +1,7 @@
 // Mouse-move queries of the sketcher over a sketch of 1,000 curves, and ear clipping of a
 // 1,000-vertex contour. The "allocations" counter must stay 0 for the mouse-move queries.
+#include "../include/Goal.h"
+#include "../include/TimeKeeper.h"
 #include "sketch/ArcData.h"
 #include "sketch/BezierCurveData.h"
 #include "sketch/EllipseData.h"
@@ -178,4 +180,18 @@ BENCHMARK(BM_ClipEars1000Vertices)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // A mouse move's queries allocate nothing.
+    TTimeKeeper reporter([](const TTimeKeeper &times) {
+        for (const char *query : {"BM_HitTest1000Curves/8", "BM_HitTest1000Curves/16", "BM_HitTest1000Curves/32",
+                                  "BM_MaxDistance1000Curves", "BM_NearestParameterOneCurve", "BM_NearestParameterAllBeziers"})
+            if (times.Time(query) > 0)
+                PrintGoal(std::string(query) + " allocations", times.Counter(query, "allocations"), TGoalRelation::AtMost, 0);
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -2,6 +2,7 @@
 // hit tests, the drag step and the whole overlay painted into a 1920 × 1080 picture, against
 // the 16 ms of one frame. And contours with holes flattened, merged and triangulated into the
 // mesh of an extruded object.
+#include "Goal.h"
 #include "TimeKeeper.h"
 
 #include "sketcher/Sketch.h"
@@ -195,13 +196,11 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     TTimeKeeper keeper([](const TTimeKeeper &k) {
         const double drag = k.Time("BM_NodeDragStep");
-        if (drag > 0)
-            std::printf("node drag step: %.2f ms per move, goal 16 ms (ratio %.2f)\n", drag, drag / 16.0);
+        if (drag > 0) PrintGoal("node drag step", drag, TGoalRelation::Below, 16, " ms");
         const double mesh = k.Time("BM_ContourToMesh");
         const double cgal = k.Time("BM_CgalConstrainedDelaunay");
         if (mesh > 0 && cgal > 0)
-            std::printf("contour with 20 holes to mesh: %.1f ms, CGAL constrained Delaunay %.1f ms, goal within 2x (ratio %.2f)\n",
-                        mesh, cgal, mesh / cgal);
+            PrintGoal("contour with 20 holes to mesh / CGAL constrained Delaunay", mesh / cgal, TGoalRelation::AtMost, 2);
     });
     benchmark::RunSpecifiedBenchmarks(&keeper);
     return 0;

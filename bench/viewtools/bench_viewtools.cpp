@@ -4,6 +4,7 @@
 // OpenGL views run (a screen pass over the identification and mask pictures, four lights at
 // once) beside a plain box pass on the device over the same pictures. The frame and device
 // benchmarks need a display (xvfb-run).
+#include "../include/Goal.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ShadowVolumes.h"
@@ -130,8 +131,7 @@ void BM_ShadowFrame(benchmark::State &state)
     frame(true); // buffers uploaded, shaders compiled, volumes built
     frame(false);
     const double ratio = TimeBeside(state, [&] { frame(true); }, [&] { frame(false); }, "shadows_ms", "plain_ms");
-    std::printf("1920 x 1080, 202,500 triangles, four shadow lamps: with / without shadows = %.2f (goal <= 4)\n",
-                ratio);
+    PrintGoal("1920 x 1080, 202,500 triangles, four shadow lamps: with / without shadows", ratio, TGoalRelation::AtMost, 4);
     app->RemoveAllComplexMeshes();
     app->ReleaseEnvironment();
 }
@@ -189,7 +189,7 @@ void BM_Softening(benchmark::State &state)
     state.counters["soften_ms"] = s;
     state.counters["box_ms"] = b;
     state.counters["ratio"] = ratio;
-    std::printf("softening r = 4 / plain 9 x 9 box pass = %.2f (goal <= 1.5)\n", ratio);
+    PrintGoal("softening r = 4 / plain 9 x 9 box pass", ratio, TGoalRelation::AtMost, 1.5);
 }
 BENCHMARK(BM_Softening)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -5,6 +5,7 @@
 #include <CGAL/Arr_segment_traits_2.h>
 #include <CGAL/Arrangement_2.h>
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
+#include "../include/Goal.h"
 #include "TimesReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -113,9 +114,9 @@ void PrintGoals(TimesReporter::Times &times)
     const std::string g = std::to_string(Grid);
     const double rooms = times["BM_RebuildRooms/" + g], cgal = times["BM_CgalArrangement/" + g];
     const double joins = times["BM_JoinWalls"];
-    std::printf("\nRebuildRooms          %8.3f ms  goal < 16 ms      ratio %.2f\n", rooms, rooms / 16.0);
-    std::printf("RebuildRooms / CGAL   %8.3f     goal <= 1\n", cgal > 0 ? rooms / cgal : 0.0);
-    std::printf("JoinWalls + joins     %8.3f ms  goal < 8 ms       ratio %.2f\n", joins, joins / 8.0);
+    if (rooms > 0) PrintGoal("RebuildRooms", rooms, TGoalRelation::Below, 16, " ms");
+    if (rooms > 0 && cgal > 0) PrintGoal("RebuildRooms / CGAL arrangement", rooms / cgal, TGoalRelation::AtMost, 1);
+    if (joins > 0) PrintGoal("JoinWalls + joins", joins, TGoalRelation::Below, 8, " ms");
 }
 }
 

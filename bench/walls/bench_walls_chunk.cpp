@@ -12,6 +12,8 @@
 #include "walls/WallList.h"
 #include "walls/WallScene.h"
 
+#include "../include/Goal.h"
+#include "../include/Goal.h"
 #include "TimesReporter.h"
 
 #include <QGuiApplication>
@@ -130,15 +132,14 @@ BENCHMARK(BM_OpenSeparateRooms)->Arg(200)->Arg(2000)->Unit(benchmark::kMilliseco
 void PrintGoals(TimesReporter::Times &times)
 {
     if (times.count("BM_OpenPlanOf4000Walls/iterations:3"))
-        std::printf("\nBM_OpenPlanOf4000Walls %10.1f ms  goal < 2000 ms  ratio %.2f\n", times["BM_OpenPlanOf4000Walls/iterations:3"],
-                    times["BM_OpenPlanOf4000Walls/iterations:3"] / 2000.0);
+        PrintGoal("open of a plan of 4,079 walls", times["BM_OpenPlanOf4000Walls/iterations:3"], TGoalRelation::Below, 2000, " ms");
     if (!times.count("BM_OpenSeparateRooms/200/iterations:3") || !times.count("BM_OpenSeparateRooms/2000/iterations:3")) return;
     // Ten times the rooms: n log n takes 10 x log(2000) / log(200) = 14.3 times as long, an
     // exponent of 1.16; the goal leaves room for the timer's noise.
     const double small = times["BM_OpenSeparateRooms/200/iterations:3"], large = times["BM_OpenSeparateRooms/2000/iterations:3"];
     const double exponent = small > 0 && large > 0 ? std::log10(large / small) : 0;
     std::printf("BM_OpenSeparateRooms 200 rooms %.1f ms, 2,000 rooms %.1f ms: exponent %.2f\n", small, large, exponent);
-    std::printf("goal exponent <= 1.25 %s\n", exponent <= 1.25 ? "met" : "MISSED");
+    PrintGoal("separate rooms' open, exponent from 200 to 2,000 rooms", exponent, TGoalRelation::AtMost, 1.25);
 }
 }
 

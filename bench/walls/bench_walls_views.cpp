@@ -17,6 +17,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include "../include/Goal.h"
 #include "TimesReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -190,11 +191,10 @@ BENCHMARK(BM_Rebuild3DScene)->Unit(benchmark::kMillisecond);
 
 void PrintGoals(TimesReporter::Times &times)
 {
-    std::printf("\n");
     for (const char *name : {"BM_MoveWhileDrawing", "BM_MoveDraggingCorner", "BM_MoveDraggingSelection"})
-        std::printf("%-26s %8.3f ms  goal < 16 ms   ratio %.2f\n", name, times[name], times[name] / 16.0);
+        if (times.count(name)) PrintGoal(name, times[name], TGoalRelation::Below, 16, " ms");
     for (const char *name : {"BM_Rebuild3DMeshes", "BM_Rebuild3DScene"})
-        std::printf("%-26s %8.3f ms  goal < 50 ms   ratio %.2f\n", name, times[name], times[name] / 50.0);
+        if (times.count(name)) PrintGoal(name, times[name], TGoalRelation::Below, 50, " ms");
 }
 }
 

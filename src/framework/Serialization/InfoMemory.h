@@ -78,6 +78,19 @@ uint32_t MemoryString(TMemoryCursor *cursor, QString &text, int mode);
     return 0;
 }
 
+// The text image written into `room` bytes at `p` when it fits and codes inline (ASCII and
+// Cyrillic): returns the bytes written, or 0 when the text needs MemoryString's way.
+[[gnu::always_inline]] inline uint32_t WriteTextInPlace(unsigned char *p, std::size_t room, const QString &text)
+{
+    const qsizetype size = text.size();
+    if (room < static_cast<std::size_t>(size) + 5) return 0;
+    const qsizetype written = Cp1251::Encode(text, reinterpret_cast<char *>(p + 4));
+    const int32_t n = static_cast<int32_t>(written) + 1;
+    std::memcpy(p, &n, 4);
+    p[4 + written] = 0;
+    return static_cast<uint32_t>(written) + 5;
+}
+
 // MemoryString with the mode fixed at compile time and a non-null cursor for writing and reading:
 // ASCII and Cyrillic texts are coded inline, anything else through the codec.
 template <int Mode> uint32_t MemoryStringOf(TMemoryCursor *cursor, QString &text)
@@ -85,15 +98,12 @@ template <int Mode> uint32_t MemoryStringOf(TMemoryCursor *cursor, QString &text
     if constexpr (Mode == MEMORY_COUNT) {
         return static_cast<uint32_t>(Cp1251::EncodedLength(text)) + 5;
     } else if constexpr (Mode == MEMORY_WRITE) {
-        const qsizetype size = text.size();
-        if (cursor->Remaining() < static_cast<std::size_t>(size) + 5) return MemoryString(cursor, text, Mode);
         unsigned char *start = cursor->Pos();
-        const qsizetype written = Cp1251::Encode(text, reinterpret_cast<char *>(start + 4));
-        const int32_t n = static_cast<int32_t>(written) + 1;
-        std::memcpy(start, &n, 4);
-        start[4 + written] = 0;
-        cursor->SetPos(start + 5 + written);
-        return static_cast<uint32_t>(written) + 5;
+        if (const uint32_t n = WriteTextInPlace(start, cursor->Remaining(), text)) {
+            cursor->SetPos(start + n);
+            return n;
+        }
+        return MemoryString(cursor, text, Mode);
     } else {
         static_assert(Mode == MEMORY_READ);
         unsigned char *start = cursor->Pos();
@@ -167,7 +177,7 @@ public:
     // fields go through it.
     TMemoryCursor *Cursor()
     {
-        if constexpr (M == MEMORY_READ) Share();
+        if constexpr (M == MEMORY_READ || M == MEMORY_WRITE) Share();
         return FCursor;
     }
     int Mode() const
@@ -203,6 +213,14 @@ public:
                 return;
             }
         }
+        if constexpr (M == MEMORY_WRITE) {
+            if (!FShared) {
+                if (sizeof(T) > static_cast<std::size_t>(FEnd - FPos)) [[unlikely]] FEnd = GrowEnd(FCursor, FPos, sizeof(T));
+                std::memcpy(FPos, &value, sizeof(T));
+                FPos += sizeof(T);
+                return;
+            }
+        }
         if (Writing()) {
             NK_CHECK_TEXT(FCursor != nullptr, "ToSv != NULL");
             FCursor->Put(&value, sizeof(T));
@@ -222,6 +240,17 @@ public:
             if (!FShared && total <= static_cast<std::size_t>(FEnd - FPos)) {
                 const unsigned char *p = FPos;
                 ((std::memcpy(&values, p, sizeof(T)), p += sizeof(T)), ...);
+                FPos += total;
+                FResult += static_cast<uint32_t>(total);
+                return;
+            }
+        }
+        if constexpr (M == MEMORY_WRITE) {
+            constexpr std::size_t total = (sizeof(T) + ...);
+            if (!FShared) {
+                if (total > static_cast<std::size_t>(FEnd - FPos)) [[unlikely]] FEnd = GrowEnd(FCursor, FPos, total);
+                unsigned char *p = FPos;
+                ((std::memcpy(p, &values, sizeof(T)), p += sizeof(T)), ...);
                 FPos += total;
                 FResult += static_cast<uint32_t>(total);
                 return;
@@ -273,6 +302,17 @@ public:
                 return;
             }
         }
+        if constexpr (M == MEMORY_WRITE) {
+            if (!FShared) {
+                if (const uint32_t n = WriteTextInPlace(FPos, static_cast<std::size_t>(FEnd - FPos), text)) {
+                    FPos += n;
+                    FResult += n;
+                } else {
+                    FResult += ByCursor([&] { return MemoryString(FCursor, text, MEMORY_WRITE); });
+                }
+                return;
+            }
+        }
         if constexpr (M == MEMORY_ANY) FResult += MemoryString(FCursor, text, FMode);
         else FResult += MemoryStringOf<M>(FCursor, text);
     }
@@ -314,14 +354,14 @@ public:
     // While reading: the bytes left in the block from the read's position.
     std::size_t Remaining() const
     {
-        if constexpr (M == MEMORY_READ)
+        if constexpr (M == MEMORY_READ || M == MEMORY_WRITE)
             if (!FShared) return static_cast<std::size_t>(FEnd - FPos);
         return FCursor->Remaining();
     }
     // While reading: the read's position in the block.
     const unsigned char *Position() const
     {
-        if constexpr (M == MEMORY_READ)
+        if constexpr (M == MEMORY_READ || M == MEMORY_WRITE)
             if (!FShared) return FPos;
         return FCursor->Pos();
     }
@@ -342,6 +382,7 @@ public:
             }
         }
         NK_CHECK_TEXT(FCursor != nullptr, "ToSv != NULL");
+        if constexpr (M == MEMORY_WRITE) Share();
         const unsigned char *at = FCursor->Pos();
         FCursor->Skip(n);
         return at;
@@ -389,7 +430,14 @@ private:
         std::memcpy(FSizeAt, &zero, 4);
         std::memcpy(FSizeAt + 4, &version, 4);
         std::memcpy(FSizeAt + 8, &options, 4);
-        cursor->Skip(FResult);
+        if constexpr (M == MEMORY_WRITE) {
+            // The fields are written from here, the cursor brought up to date when someone needs it.
+            FPos = p + FResult;
+            FEnd = cursor->End();
+            FShared = false;
+        } else {
+            cursor->Skip(FResult);
+        }
     }
     // A whole, sound header within reach is taken with one bounds check; anything else goes
     // the checked way, which tells what is wrong.
@@ -458,13 +506,33 @@ private:
     void Share()
     {
         if (!FShared) {
-            Bind();
+            if constexpr (M == MEMORY_WRITE) FCursor->SetPos(FPos);
+            else Bind();
             FShared = true;
         }
+    }
+    // A write past the cursor's end: the cursor is asked for `n` more bytes at `pos` (a growing
+    // image grows, a fixed buffer throws); returns its new end. The bytes written never move.
+    [[gnu::noinline, gnu::cold]] static unsigned char *GrowEnd(TMemoryCursor *cursor, unsigned char *pos, std::size_t n)
+    {
+        cursor->SetPos(pos);
+        cursor->Need(n);
+        return cursor->End();
     }
     // A step done by a function of the cursor: the cursor gets the position for it and hands it back.
     template <class Step> uint32_t ByCursor(Step step)
     {
+        if constexpr (M == MEMORY_WRITE) {
+            if (!FShared) {
+                FCursor->SetPos(FPos);
+                FShared = true; // a step that throws leaves the cursor where it failed
+                const uint32_t n = step();
+                FShared = false;
+                FPos = FCursor->Pos();
+                FEnd = FCursor->End();
+                return n;
+            }
+        }
         if constexpr (M == MEMORY_READ) {
             if (!FShared) {
                 Bind();
@@ -482,6 +550,8 @@ private:
     [[gnu::always_inline]] void Finish()
     {
         if (Writing() && FSizeAt) {
+            if constexpr (M == MEMORY_WRITE)
+                if (!FShared) FCursor->SetPos(FPos);
             NK_CHECK_TEXT(FCursor->Pos() == FStart + FResult, "Written == Counted");
             std::memcpy(FSizeAt, &FResult, sizeof FResult);
             FSizeAt = nullptr;
@@ -539,7 +609,7 @@ uint32_t MemoryBlockRun(TMemoryCursor *cursor, int mode, uint32_t options, std::
     try {
         RunBlockFields(fields, m);
     } catch (...) {
-        if constexpr (M == MEMORY_READ)
+        if constexpr (M == MEMORY_READ || M == MEMORY_WRITE)
             if (!m.FShared) cursor->SetPos(m.FPos); // where the failing step left it, as through the cursor
         if (m.FOuterEnd) cursor->Unlimit(m.FOuterEnd);
         throw;
@@ -575,6 +645,8 @@ uint32_t MemoryInnerBlockRun(TInfoMemoryOf<M> &outer, uint32_t options, std::str
             return m.FResult;
         }
     }
+    if constexpr (M == MEMORY_WRITE)
+        return outer.ByCursor([&] { return MemoryBlockRun<M, L>(outer.FCursor, M, options, name, version, fields); });
     return MemoryBlockRun<M, L>(outer.Cursor(), outer.Mode(), options, name, version, fields);
 }
 // A class name given as a literal.

@@ -45,13 +45,22 @@ QString PlaceholderValue(const QString &name)
     return end < 0 ? QString() : name.mid(1, end - 1);
 }
 
-template <class Row> std::optional<Row> Look(const std::function<std::optional<Row>(const QString &)> &f, const QString &name)
+const IInfoMaterialRows *RowsOf(const TInfoFurnitureNode *node) { return node ? node->TreeParts().MaterialRows : nullptr; }
+
+template <class Row>
+std::optional<Row> Look(const IInfoMaterialRows *rows, std::optional<Row> (IInfoMaterialRows::*row)(const QString &) const,
+                        const QString &name)
 {
-    if (!f || name.isEmpty()) return std::nullopt;
-    return f(name);
+    if (!rows || name.isEmpty()) return std::nullopt;
+    return (rows->*row)(name);
 }
 
-bool EngineMeshOf(TInfoFurnitureNode *node) { return node && SlotServices().HasMesh && SlotServices().HasMesh(node); }
+// The engine's groups of the node's mesh, when the tree has an engine and the node a mesh on it.
+const IInfoMeshGroups *EngineMeshOf(TInfoFurnitureNode *node)
+{
+    const IInfoMeshGroups *groups = node ? node->TreeParts().MeshGroups : nullptr;
+    return groups && groups->HasMesh(*node) ? groups : nullptr;
+}
 
 bool IsPlannerView(TInfoFurnitureNode *node)
 {
@@ -59,12 +68,6 @@ bool IsPlannerView(TInfoFurnitureNode *node)
     const std::optional<int32_t> r = regimes ? regimes->ViewRegime(*node->GetTree()) : std::nullopt;
     return r == 1 || r == 2;  // the 2D and the 3D planner
 }
-}
-
-TSlotServices &SlotServices()
-{
-    static TSlotServices services;
-    return services;
 }
 
 namespace {
@@ -278,7 +281,7 @@ void TInfoMaterial::SetMaterial(const QString &given)
     Record(UndoKindName, this, MaskName);
     TInfoObj *record = FMaterials->Obj();
     TInfoFurnitureNode *node = Node();
-    const TSlotServices &services = SlotServices();
+    const IInfoMaterialRows *rows = RowsOf(node);
     if (!record) {
         // A list of no analysis record holds values only (a master's copy of a material).
         FName = name;
@@ -290,7 +293,7 @@ void TInfoMaterial::SetMaterial(const QString &given)
     // Without an engine, or for a node without a mesh on it (an object a document brought
     // without its information tree may have none), the slot's values are all there is: the mesh
     // part's names follow alone.
-    const bool engine = EngineMeshOf(node);
+    const bool engine = EngineMeshOf(node) != nullptr;
     const bool changed = name != FName;
     const auto allowed = [&](const QString &row) {
         return !(changed && node && node->Settings.AllowMaterialChange && !node->Settings.AllowMaterialChange(node, row, FIndex));
@@ -298,7 +301,7 @@ void TInfoMaterial::SetMaterial(const QString &given)
 
     if (IsPanel() && (FIndex == 0 || FollowsFace(name))) {
         if (FIndex > 0) name = Face()->FName;
-        const auto plate = Look(services.PlateRow, name);
+        const auto plate = Look(rows, &IInfoMaterialRows::PlateRow, name);
         if (plate && !allowed(name)) return;
         if (FIndex == 0) {
             double thickness = Sizes[2];
@@ -320,7 +323,7 @@ void TInfoMaterial::SetMaterial(const QString &given)
         }
     } else if (IsPanel()) {
         if (IsPlaceholder(name)) name.clear();
-        const auto edge = Look(services.EdgeRow, name);
+        const auto edge = Look(rows, &IInfoMaterialRows::EdgeRow, name);
         const TInfoMaterial *face = Face();
         // A band of another thickness than the panel's does not fit it.
         if (edge && face && std::fabs(edge->SizeZ - face->Sizes[2]) > 0.0001) return;
@@ -331,7 +334,7 @@ void TInfoMaterial::SetMaterial(const QString &given)
     FName = name;
 
     UpdateRenderName();
-    const auto render = Look(services.RenderRow, FRenderName);
+    const auto render = Look(rows, &IInfoMaterialRows::RenderRow, FRenderName);
     const bool inPart = FIndex >= 0 && FIndex < part->materials.Count();
     const QString shown = MeshName();
     // A group that already shows a material the catalogue does not know keeps the texture the
@@ -343,7 +346,7 @@ void TInfoMaterial::SetMaterial(const QString &given)
         part->materials[FIndex].name = shown;
         part->materials[FIndex].textureName = texture;
     }
-    if (engine && EngineMeshOf(node) && services.SetGroup) services.SetGroup(node, FIndex, shown, texture);
+    if (const IInfoMeshGroups *groups = engine ? EngineMeshOf(node) : nullptr) groups->SetGroup(*node, FIndex, shown, texture);
 
     TDataView view = FDataView;
     if (render && view.IsCatalogue) {
@@ -373,15 +376,15 @@ void TInfoMaterial::SetDataView(const TDataView &given)
     FDataView = view;
     if (!FMaterials->Obj()) return;
     if (IsPanel()) FDataView.IsCatalogue = 1;
+    TInfoFurnitureNode *node = Node();
     if (FDataView.IsCatalogue) {
-        if (const auto render = Look(SlotServices().RenderRow, FRenderName)) {
+        if (const auto render = Look(RowsOf(node), &IInfoMaterialRows::RenderRow, FRenderName)) {
             FDataView.FromMaterialRow(*render);
         } else {
             FDataView = TDataView();
         }
     }
-    TInfoFurnitureNode *node = Node();
-    if (SlotServices().SetGroupView && EngineMeshOf(node)) SlotServices().SetGroupView(node, FIndex, FDataView);
+    if (const IInfoMeshGroups *groups = EngineMeshOf(node)) groups->SetGroupView(*node, FIndex, FDataView);
 }
 
 void TInfoMaterial::SetDataState(const TDataState &given)
@@ -391,7 +394,7 @@ void TInfoMaterial::SetDataState(const TDataState &given)
     FDataState = state;
     if (!FMaterials->Obj()) return;
     TInfoFurnitureNode *node = Node();
-    const TSlotServices &services = SlotServices();
+    const IInfoMaterialRows *rows = RowsOf(node);
     const bool profile = node && node->GetType() == ProfileType;
     TDataState &s = FDataState;
     // Catalogue values: offsets as fractions, sizes in metres, angles in radians.
@@ -406,7 +409,7 @@ void TInfoMaterial::SetDataState(const TDataState &given)
     if (s.IsCatalogue) {
         if (IsPanel()) {
             const bool ownEdge = FIndex > 0 && !FollowsFace(FName);
-            if (const auto plate = ownEdge ? std::nullopt : Look(services.PlateRow, FName))
+            if (const auto plate = ownEdge ? std::nullopt : Look(rows, &IInfoMaterialRows::PlateRow, FName))
                 place(plate->TextureMoveU, plate->TextureMoveV, plate->TextureSizeU, plate->TextureSizeV, s.BaseAngle,
                       plate->TextureAngle, plate->Stretch);
         } else if (profile) {
@@ -420,24 +423,28 @@ void TInfoMaterial::SetDataState(const TDataState &given)
         } else {
             s.BaseAngle = 0;
             // U runs along the decor's height, V along its width.
-            if (const auto decor = Look(services.DecorRow, FName))
+            if (const auto decor = Look(rows, &IInfoMaterialRows::DecorRow, FName))
                 place(decor->OffsetX, decor->OffsetY, decor->Height, decor->Width, s.Angle, decor->Angle, decor->IsStretch);
         }
     }
     if (profile) s.Stretch = 1;
-    if (!EngineMeshOf(node) || !services.GetTextureState) return;
+    const IInfoMeshGroups *groups = EngineMeshOf(node);
+    if (!groups) return;
     const TEXTURESTATE wanted = s.ToTextureState();
-    if (services.MapTexture) services.MapTexture(node, FIndex, nullptr, nullptr, nullptr);
+    groups->MapTexture(*node, FIndex, nullptr, nullptr, nullptr);
     if (IsPanel() && FIndex > 0) {
         // Edge bands run along the panel's edges whatever the state asks.
         D3DVECTOR x{}, y{}, z{};
         node->GetAxes(&x, &y, &z);
         const int16_t kind = 4;
-        if (services.MapTexture) services.MapTexture(node, FIndex, &kind, &x, &z);
-    } else if (services.SetTextureState) {
-        services.SetTextureState(node, FIndex, wanted);
+        groups->MapTexture(*node, FIndex, &kind, &x, &z);
+    } else {
+        groups->SetTextureState(*node, FIndex, wanted);
     }
-    s.FromTextureState(services.GetTextureState(node, FIndex));
+    // An engine that keeps no placement leaves the slot's as set.
+    const std::optional<TEXTURESTATE> placed = groups->GetTextureState(*node, FIndex);
+    if (!placed) return;
+    s.FromTextureState(*placed);
     s.IsAxes = 0;
 }
 
@@ -466,7 +473,7 @@ void TInfoMaterial::ReadFromObject()
     if (panel) {
         if (FIndex > 0) {
             if (const TInfoMaterial *face = Face()) std::copy(face->Sizes, face->Sizes + 3, Sizes);
-        } else if (const auto plate = Look(SlotServices().PlateRow, FName)) {
+        } else if (const auto plate = Look(RowsOf(node), &IInfoMaterialRows::PlateRow, FName)) {
             Sizes[2] = float(plate->SizeZ);
         } else if (node) {
             Sizes[2] = node->GetSize().z;
@@ -474,10 +481,9 @@ void TInfoMaterial::ReadFromObject()
     }
     const QString shown = MeshName();
     if (FIndex >= 0 && FIndex < part->materials.Count()) part->materials[FIndex].name = shown;
-    const TSlotServices &services = SlotServices();
-    if (EngineMeshOf(node)) {
-        if (services.SetGroup) services.SetGroup(node, FIndex, shown, FIndex < part->materials.Count() ? part->materials[FIndex].textureName : QString());
-        if (services.GetTextureState) FDataState.FromTextureState(services.GetTextureState(node, FIndex));
+    if (const IInfoMeshGroups *groups = EngineMeshOf(node)) {
+        groups->SetGroup(*node, FIndex, shown, FIndex < part->materials.Count() ? part->materials[FIndex].textureName : QString());
+        if (const std::optional<TEXTURESTATE> placed = groups->GetTextureState(*node, FIndex)) FDataState.FromTextureState(*placed);
     }
     FDataState.IsCatalogue = 1;
     FDataView.IsCatalogue = 1;
@@ -495,20 +501,20 @@ QString TInfoMaterial::MeshName() const
 void TInfoMaterial::UpdateRenderName()
 {
     FRenderName.clear();
-    const TSlotServices &services = SlotServices();
+    const IInfoMaterialRows *rows = RowsOf(Node());
     if (!IsPanel()) {
-        if (const auto decor = Look(services.DecorRow, FName)) FRenderName = decor->Color;
+        if (const auto decor = Look(rows, &IInfoMaterialRows::DecorRow, FName)) FRenderName = decor->Color;
         return;
     }
     // A face takes a plate, or a decor chosen for it on the material page, or a render
     // material of the catalogue by its own name (as the catalogue's products name theirs).
-    const auto faceRender = [&services](const QString &name) {
-        if (const auto plate = Look(services.PlateRow, name)) return plate->FrontColor;
-        if (const auto decor = Look(services.DecorRow, name)) return decor->Color;
-        return Look(services.RenderRow, name) ? name : QString();
+    const auto faceRender = [rows](const QString &name) {
+        if (const auto plate = Look(rows, &IInfoMaterialRows::PlateRow, name)) return plate->FrontColor;
+        if (const auto decor = Look(rows, &IInfoMaterialRows::DecorRow, name)) return decor->Color;
+        return Look(rows, &IInfoMaterialRows::RenderRow, name) ? name : QString();
     };
     if (FIndex > 0 && !FollowsFace(FName)) {
-        if (const auto edge = Look(services.EdgeRow, FName)) FRenderName = edge->FrontColor;
+        if (const auto edge = Look(rows, &IInfoMaterialRows::EdgeRow, FName)) FRenderName = edge->FrontColor;
     } else if (FIndex > 0) {
         // In the planners the edges show the face; elsewhere they stay plain.
         if (IsPlannerView(Node())) FRenderName = faceRender(Face()->FName);

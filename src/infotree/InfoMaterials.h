@@ -11,7 +11,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -174,29 +173,38 @@ struct TSlotRenderRow {
     bool IsTexture = false;
 };
 
-// What slots ask of the catalogue and of the 3D engine; the catalogue and the engine fill them.
-// A look-up left empty knows no row; without the engine hooks a slot keeps its values and only
-// the mesh part's names follow.
-struct TSlotServices {
-    std::function<std::optional<TSlotPlateRow>(const QString &)> PlateRow;
-    std::function<std::optional<TSlotEdgeRow>(const QString &)> EdgeRow;
-    std::function<std::optional<TSlotDecorRow>(const QString &)> DecorRow;
-    std::function<std::optional<TSlotRenderRow>(const QString &)> RenderRow;
+// The catalogue rows a slot reads, by name (a tree's `Parts.MaterialRows`); none: the catalogue
+// has no row of that name. A tree without them knows no row.
+class IInfoMaterialRows {
+public:
+    virtual ~IInfoMaterialRows() = default;
+    virtual std::optional<TSlotPlateRow> PlateRow(const QString &name) const = 0;
+    virtual std::optional<TSlotEdgeRow> EdgeRow(const QString &name) const = 0;
+    virtual std::optional<TSlotDecorRow> DecorRow(const QString &name) const = 0;
+    virtual std::optional<TSlotRenderRow> RenderRow(const QString &name) const = 0;
+};
+
+// The material groups of the nodes' engine meshes as slots change them (a tree's
+// `Parts.MeshGroups`). A tree without them has no engine: a slot keeps its values and only the
+// mesh part's names follow.
+class IInfoMeshGroups {
+public:
+    virtual ~IInfoMeshGroups() = default;
     // Whether the node's leaf has an engine mesh.
-    std::function<bool(TInfoFurnitureNode *)> HasMesh;
+    virtual bool HasMesh(TInfoFurnitureNode &node) const = 0;
     // Group `index` of the node's engine mesh takes the material name and texture file; the
     // texture is loaded again when it differs or is not loaded.
-    std::function<void(TInfoFurnitureNode *, int32_t index, const QString &name, const QString &texture)> SetGroup;
-    std::function<void(TInfoFurnitureNode *, int32_t index, const TInfoMaterial::TDataView &)> SetGroupView;
-    // Texture placement in user units (degrees, millimetres, per cent).
-    std::function<TEXTURESTATE(TInfoFurnitureNode *, int32_t index)> GetTextureState;
-    std::function<void(TInfoFurnitureNode *, int32_t index, const TEXTURESTATE &)> SetTextureState;
+    virtual void SetGroup(TInfoFurnitureNode &node, int32_t index, const QString &name, const QString &texture) const = 0;
+    virtual void SetGroupView(TInfoFurnitureNode &node, int32_t index, const TInfoMaterial::TDataView &view) const = 0;
+    // Texture placement in user units (degrees, millimetres, per cent); none: the engine keeps
+    // no placement, and a slot's stays as the slot set it.
+    virtual std::optional<TEXTURESTATE> GetTextureState(TInfoFurnitureNode &node, int32_t index) const = 0;
+    virtual void SetTextureState(TInfoFurnitureNode &node, int32_t index, const TEXTURESTATE &state) const = 0;
     // Texture coordinates of the group made again, the mapping kind and its two axes first
     // when given.
-    std::function<void(TInfoFurnitureNode *, int32_t index, const int16_t *kind, const D3DVECTOR *u,
-                       const D3DVECTOR *v)> MapTexture;
+    virtual void MapTexture(TInfoFurnitureNode &node, int32_t index, const int16_t *kind, const D3DVECTOR *u,
+                            const D3DVECTOR *v) const = 0;
 };
-TSlotServices &SlotServices();
 
 // The registered slot with the identity made of the two halves, or none.
 TInfoMaterial *FindMaterialById(uint32_t low, uint32_t high);

@@ -650,11 +650,11 @@ void TInfoFurnitureNode::Analyse(bool quick)
     // A creator of panels (the curve editor) hands over the plate and edge band it was given.
     // Through the slots, which hold the names the mesh takes again at every update.
     if (!FIsGroup && !InfoObjs.empty()) {
-        const TSlotServices &rows = SlotServices();
+        const IInfoMaterialRows *rows = TreeParts().MaterialRows;
         TInfoMaterials &slotList = InfoObjs.front()->Materials;
-        if (!NewNodePlateMaterial.isEmpty() && rows.PlateRow && rows.PlateRow(NewNodePlateMaterial) && slotList.Count() > 0)
+        if (!NewNodePlateMaterial.isEmpty() && rows && rows->PlateRow(NewNodePlateMaterial) && slotList.Count() > 0)
             slotList.Get(0)->SetMaterial(NewNodePlateMaterial);
-        if (!NewNodeEdgeMaterial.isEmpty() && rows.EdgeRow && rows.EdgeRow(NewNodeEdgeMaterial))
+        if (!NewNodeEdgeMaterial.isEmpty() && rows && rows->EdgeRow(NewNodeEdgeMaterial))
             for (uint32_t slot = 1; slot < slotList.Count(); ++slot) slotList.Get(slot)->SetMaterial(NewNodeEdgeMaterial);
     }
     FIsAnalysed = FIsGroup || !InfoObjs.empty();
@@ -820,7 +820,8 @@ void TInfoFurnitureNode::Update(bool *boundsPending)
     // their materials again by name, and their placement with them.
     if (FUpdateGeometry || FUpdateMesh || FUpdateMaterials || FUpdateMaterialNames) {
         if (!FUpdateGeometry && data && data->m_pMesh) RebuildEngineMesh();
-        if (!InfoObjs.empty() && (!SlotServices().HasMesh || SlotServices().HasMesh(this))) ReapplySlotMaterials();
+        const IInfoMeshGroups *groups = TreeParts().MeshGroups;
+        if (!InfoObjs.empty() && (!groups || groups->HasMesh(*this))) ReapplySlotMaterials();
     }
     if (FUpdateMatrix && FNode && scene) {
         if (CFurnitureNode *top = scene->GetTopLevelNode(FNode)) scene->ApplyMatrix(top, nullptr);

@@ -642,8 +642,10 @@ template <class M> void MemoryName(M &m, QString &name, TNameShare *share = null
 // Slots read from a block take their materials again, once the record's object and its engine mesh are there.
 void ReapplyReadSlots(TInfoObj &record)
 {
+    // Without an engine the slots hold all there is and take their materials at once.
     TInfoFurnitureNode *node = record.Node();
-    if (!record.GetObj() || (SlotServices().HasMesh && !(node && SlotServices().HasMesh(node)))) return;
+    const IInfoMeshGroups *groups = node ? node->TreeParts().MeshGroups : nullptr;
+    if (!record.GetObj() || (groups && !groups->HasMesh(*node))) return;
     record.Materials.ReapplyMaterials();
 }
 }

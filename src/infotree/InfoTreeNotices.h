@@ -17,6 +17,8 @@ class TInfoFurnitureTree;
 class TInfoObj;
 class TInfoNodeRegime;
 class TMaster;
+class IInfoMaterialRows;
+class IInfoMeshGroups;
 
 // A vertex of the engine's render mesh: its position in the mesh's own space and its texture
 // coordinates.
@@ -98,6 +100,9 @@ struct TInfoTreeParts {
     const IInfoMasters *Masters = nullptr;
     const IInfoRegimes *Regimes = nullptr;
     const IInfoRenderMeshes *RenderMeshes = nullptr;
+    // The catalogue rows and the engine's mesh groups the material slots use (infotree/InfoMaterials.h).
+    const IInfoMaterialRows *MaterialRows = nullptr;
+    const IInfoMeshGroups *MeshGroups = nullptr;
 };
 
 // The notices of one tree, called in the order of falling priority, then of subscription.

@@ -19,6 +19,8 @@ std::vector<Events::TLink> JoinDocumentInfoTree(TInfoFurnitureTree &tree)
     tree.Parts.Masters = &Masters::InfoTreeMasters();
     tree.Parts.Regimes = &Regime::InfoTreeRegimes();
     tree.Parts.RenderMeshes = &Regime::InfoTreeRenderMeshes();
+    tree.Parts.MaterialRows = &Catalogue::InfoTreeMaterialRows();
+    tree.Parts.MeshGroups = &Regime::InfoTreeMeshGroups();
     std::vector<Events::TLink> links;
     const auto keep = [&links](std::vector<Events::TLink> joined) {
         links.insert(links.end(), std::make_move_iterator(joined.begin()), std::make_move_iterator(joined.end()));

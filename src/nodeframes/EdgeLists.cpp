@@ -67,9 +67,9 @@ TEdgeRowTexts EdgeRowTexts(const TEdgeEntry &entry)
     if (entry.Segments.empty()) return t;
     const TEdgeSegment &s = entry.Segments.front();
     const QString raw = s.Panel->GetMaterialName(s.Slot);
-    const auto &look = SlotServices().EdgeRow;
-    if (raw.isEmpty() || !look) return t;
-    if (const auto row = look(raw)) {
+    const IInfoMaterialRows *rows = s.Panel->TreeParts().MaterialRows;
+    if (raw.isEmpty() || !rows) return t;
+    if (const auto row = rows->EdgeRow(raw)) {
         t.Width = TenthMillimetres(row->SizeZ);
         t.Thickness = TenthMillimetres(row->SizeY);
     }

@@ -55,6 +55,50 @@ public:
         return Regime::GroupVertices(*mesh, group);
     }
 };
+
+class TInfoTreeMeshGroups : public IInfoMeshGroups {
+public:
+    bool HasMesh(TInfoFurnitureNode &node) const override { return EntryOf(&node) != nullptr; }
+    void SetGroup(TInfoFurnitureNode &node, int32_t index, const QString &name, const QString &texture) const override
+    {
+        _COMPLEXMESH *entry = EntryOf(&node);
+        MeshMaterialData *group = GroupOf(entry, index);
+        if (!group) return;
+        const bool missing = !texture.isEmpty() && !TextureManager::FindTexture(texture, entry->App);
+        if (group->TextureName != texture.left(79) || missing) entry->SetMaterialTexture(index, texture);
+        group->Name = name;
+    }
+    void SetGroupView(TInfoFurnitureNode &node, int32_t index, const TInfoMaterial::TDataView &view) const override
+    {
+        _COMPLEXMESH *entry = EntryOf(&node);
+        if (!GroupOf(entry, index)) return;
+        MATERIALRECORD record = entry->GetMaterialRecord(index);
+        view.ToMeshMaterial(record);
+        entry->SetMaterialRecord(index, record);
+    }
+    std::optional<TEXTURESTATE> GetTextureState(TInfoFurnitureNode &node, int32_t index) const override
+    {
+        _COMPLEXMESH *entry = EntryOf(&node);
+        CFurnitureTree *scene = SceneOf(&node);
+        if (!GroupOf(entry, index) || !scene) return TEXTURESTATE{};
+        return GetNodeTextureState(entry->App, *scene, node.GetEngineNode(), index);
+    }
+    void SetTextureState(TInfoFurnitureNode &node, int32_t index, const TEXTURESTATE &state) const override
+    {
+        _COMPLEXMESH *entry = EntryOf(&node);
+        CFurnitureTree *scene = SceneOf(&node);
+        if (!GroupOf(entry, index) || !scene) return;
+        SetNodeTextureState(entry->App, *scene, node.GetEngineNode(), index, state);
+    }
+    void MapTexture(TInfoFurnitureNode &node, int32_t index, const int16_t *kind, const D3DVECTOR *u,
+                    const D3DVECTOR *v) const override
+    {
+        _COMPLEXMESH *entry = EntryOf(&node);
+        if (!GroupOf(entry, index) || !entry->App) return;
+        if (kind) entry->App->SetTextureMappingAxes(entry, index, uint16_t(*kind), u, v);
+        entry->App->MapTexture(entry, index);
+    }
+};
 }
 
 const IInfoRenderMeshes &InfoTreeRenderMeshes()
@@ -63,55 +107,10 @@ const IInfoRenderMeshes &InfoTreeRenderMeshes()
     return meshes;
 }
 
-void ConnectSlotEngine()
+const IInfoMeshGroups &InfoTreeMeshGroups()
 {
-    TSlotServices &s = SlotServices();
-    s.HasMesh = [](TInfoFurnitureNode *node) { return EntryOf(node) != nullptr; };
-    s.SetGroup = [](TInfoFurnitureNode *node, int32_t index, const QString &name, const QString &texture) {
-        _COMPLEXMESH *entry = EntryOf(node);
-        MeshMaterialData *group = GroupOf(entry, index);
-        if (!group) return;
-        const bool missing = !texture.isEmpty() && !TextureManager::FindTexture(texture, entry->App);
-        if (group->TextureName != texture.left(79) || missing) entry->SetMaterialTexture(index, texture);
-        group->Name = name;
-    };
-    s.SetGroupView = [](TInfoFurnitureNode *node, int32_t index, const TInfoMaterial::TDataView &view) {
-        _COMPLEXMESH *entry = EntryOf(node);
-        if (!GroupOf(entry, index)) return;
-        MATERIALRECORD record = entry->GetMaterialRecord(index);
-        view.ToMeshMaterial(record);
-        entry->SetMaterialRecord(index, record);
-    };
-    s.GetTextureState = [](TInfoFurnitureNode *node, int32_t index) {
-        _COMPLEXMESH *entry = EntryOf(node);
-        CFurnitureTree *scene = SceneOf(node);
-        if (!GroupOf(entry, index) || !scene) return TEXTURESTATE{};
-        return GetNodeTextureState(entry->App, *scene, node->GetEngineNode(), index);
-    };
-    s.SetTextureState = [](TInfoFurnitureNode *node, int32_t index, const TEXTURESTATE &state) {
-        _COMPLEXMESH *entry = EntryOf(node);
-        CFurnitureTree *scene = SceneOf(node);
-        if (!GroupOf(entry, index) || !scene) return;
-        SetNodeTextureState(entry->App, *scene, node->GetEngineNode(), index, state);
-    };
-    s.MapTexture = [](TInfoFurnitureNode *node, int32_t index, const int16_t *kind, const D3DVECTOR *u,
-                      const D3DVECTOR *v) {
-        _COMPLEXMESH *entry = EntryOf(node);
-        if (!GroupOf(entry, index) || !entry->App) return;
-        if (kind) entry->App->SetTextureMappingAxes(entry, index, uint16_t(*kind), u, v);
-        entry->App->MapTexture(entry, index);
-    };
-}
-
-void DisconnectSlotEngine()
-{
-    TSlotServices &s = SlotServices();
-    s.HasMesh = {};
-    s.SetGroup = {};
-    s.SetGroupView = {};
-    s.GetTextureState = {};
-    s.SetTextureState = {};
-    s.MapTexture = {};
+    static const TInfoTreeMeshGroups groups;
+    return groups;
 }
 
 }

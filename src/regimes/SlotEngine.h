@@ -1,12 +1,13 @@
 #pragma once
-// The material slots of analysed meshes reach the 3D engine through these hooks: the group's
-// material name and texture, its colours and ray-tracing values, and its texture placement.
+// The 3D engine as the information trees' material slots and analysis reach it: the group's
+// material name and texture, its colours and ray-tracing values, its texture placement, and the
+// render mesh's vertices.
+class IInfoMeshGroups;
 class IInfoRenderMeshes;
 
 namespace Regime {
 // The engine's render meshes as information trees ask them (a tree's `Parts.RenderMeshes`).
 const IInfoRenderMeshes &InfoTreeRenderMeshes();
-// Fills the engine half of the slots' services; the main window calls it with the panel analysis.
-void ConnectSlotEngine();
-void DisconnectSlotEngine();
+// The engine's material groups of the nodes' meshes (a tree's `Parts.MeshGroups`).
+const IInfoMeshGroups &InfoTreeMeshGroups();
 }

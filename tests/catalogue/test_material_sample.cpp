@@ -20,7 +20,6 @@
 #include "infotree/InfoRegistry.h"
 #include "infotree/PanelAnalysis.h"
 #include "regimes/NodeRegime.h"
-#include "regimes/SlotEngine.h"
 #include "scene/FurnitureTree.h"
 #include "startup/TextureIndex.h"
 
@@ -47,13 +46,11 @@ protected:
         TextureIndex().ScanTextures();
         InstallMaterialLookups();
         InfoFurniture::EnableInfoTrees();
-        Regime::ConnectSlotEngine();
         Regime::InstallNodeRegimes();
     }
     void TearDown() override
     {
         FFrame.reset();
-        Regime::DisconnectSlotEngine();
         InfoAnalysis::DisconnectPanelAnalysis();
         InfoFurniture::DisableInfoTrees();
         CloseCatalogueDatabases();

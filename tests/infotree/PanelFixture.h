@@ -21,12 +21,14 @@ protected:
         InfoTreeFixture::TearDown();
         InfoAnalysis::DisconnectPanelAnalysis();
     }
-    CDataNode *Board(shkaf object, const QString &name = QStringLiteral("board"))
+    CDataNode *Board(shkaf object, const QString &name = QStringLiteral("board")) { return BoardIn(*scene, std::move(object), name); }
+    // A board of another scene tree (a second document's).
+    CDataNode *BoardIn(CFurnitureTree &into, shkaf object, const QString &name = QStringLiteral("board"))
     {
-        CDataNode *leaf = scene->AddData(new CFurnitureBrush(std::move(object)));
+        CDataNode *leaf = into.AddData(new CFurnitureBrush(std::move(object)));
         leaf->GetAbout()->m_Product.name = name;
         leaf->GetData()->m_pMesh = engine.AddComplexMesh(*leaf->GetData()->pData, 0);
-        InfoFurniture::AnalyseInfoNode(scene.get(), leaf->GetKey());
+        InfoFurniture::AnalyseInfoNode(&into, leaf->GetKey());
         return leaf;
     }
     TInfoObj &Record(CFurnitureNode *leaf, std::size_t i = 0) { return *Info(leaf)->InfoObjs.at(i); }

@@ -4,12 +4,12 @@
 #include "AnalysisInvariants.h"
 #include "BoardMeshes.h"
 #include "InfoTreeTestUtil.h"
+#include "TestSlotParts.h"
 
 #include "infotree/InfoMaterials.h"
 #include "infotree/PanelAnalysis.h"
 #include "scene/FurnitureBrush.h"
 
-#include <QScopeGuard>
 
 #include <cstring>
 #include <limits>
@@ -767,12 +767,13 @@ TEST_F(BlockFixture, EverySlotOfAnOldBlockStartsAsReadFromTheObject)
     placed.OffsetU = 5;
     placed.SpareFlag = 0;
     std::vector<std::pair<int32_t, QString>> groups;
-    SlotServices().HasMesh = [](TInfoFurnitureNode *) { return true; };
-    SlotServices().GetTextureState = [&](TInfoFurnitureNode *, int32_t) { return placed; };
-    SlotServices().SetGroup = [&](TInfoFurnitureNode *, int32_t index, const QString &name, const QString &) {
+    TestSlotParts slotParts(*tree);
+    slotParts.HasMesh = [](TInfoFurnitureNode *) { return true; };
+    slotParts.GetTextureState = [&](TInfoFurnitureNode *, int32_t) { return placed; };
+    slotParts.SetGroup = [&](TInfoFurnitureNode *, int32_t index, const QString &name, const QString &) {
         groups.emplace_back(index, name);
     };
-    const auto restore = qScopeGuard([] { SlotServices() = {}; });
+    slotParts.Join();
     // The object's first group named as a placeholder: the read names it by the value.
     Obj &mesh = leaf->GetData()->pData->parts[0];
     ASSERT_GE(mesh.materials.Count(), 1);

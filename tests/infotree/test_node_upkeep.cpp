@@ -3,6 +3,7 @@
 // the texture direction of a face and the area rule of the panel classification.
 #include "BoardMeshes.h"
 #include "PanelFixture.h"
+#include "TestSlotParts.h"
 
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoMaterials.h"
@@ -19,11 +20,6 @@ constexpr float UpkeepT = 0.018f;
 
 class UpkeepFixture : public PanelFixture {
 protected:
-    void TearDown() override
-    {
-        SlotServices() = {};
-        PanelFixture::TearDown();
-    }
     Obj &Mesh(CFurnitureNode *leaf) { return leaf->GetData()->pData->parts.front(); }
 };
 
@@ -162,10 +158,12 @@ TEST_F(UpkeepFixture, UpdateReappliesTheSlotsByName)
     CDataNode *leaf = Board(Extrude(RectCap(0.6f, 0.4f), UpkeepT));
     TInfoFurnitureNode *node = Info(leaf);
     std::vector<std::pair<int32_t, QString>> groups;
-    SlotServices().HasMesh = [](TInfoFurnitureNode *) { return true; };
-    SlotServices().SetGroup = [&](TInfoFurnitureNode *, int32_t index, const QString &name, const QString &) {
+    TestSlotParts slotParts(*tree);
+    slotParts.HasMesh = [](TInfoFurnitureNode *) { return true; };
+    slotParts.SetGroup = [&](TInfoFurnitureNode *, int32_t index, const QString &name, const QString &) {
         groups.emplace_back(index, name);
     };
+    slotParts.Join();
     const auto count = static_cast<int32_t>(node->GetMaterialCount());
     ASSERT_EQ(count, 5);
     struct Case {

@@ -45,18 +45,18 @@ protected:
         TextureIndex().ScanTextures();
         Catalogue::InstallMaterialLookups();
         InfoFurniture::EnableInfoTrees();
-        Regime::ConnectSlotEngine();
         scene = std::make_unique<TDocumentScene>();
         info = InfoFurniture::CreateInfoTree(scene->Tree);
         ASSERT_NE(info, nullptr);
         InfoAnalysis::ConnectPanelAnalysis(*info);
         info->Parts.Catalogue = &Catalogue::InfoTreeCatalogue();
         info->Parts.RenderMeshes = &Regime::InfoTreeRenderMeshes();
+        info->Parts.MaterialRows = &Catalogue::InfoTreeMaterialRows();
+        info->Parts.MeshGroups = &Regime::InfoTreeMeshGroups();
     }
     void TearDown() override
     {
         scene.reset();
-        Regime::DisconnectSlotEngine();
         InfoAnalysis::DisconnectPanelAnalysis();
         InfoFurniture::DisableInfoTrees();
         Catalogue::CloseCatalogueDatabases();

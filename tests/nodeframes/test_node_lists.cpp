@@ -4,6 +4,7 @@
 #include "BoardMeshes.h"
 #include "NodeShapes.h"
 #include "PanelFixture.h"
+#include "TestSlotParts.h"
 
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoMaterials.h"
@@ -28,7 +29,6 @@ protected:
     void TearDown() override
     {
         UndoRedo::DestroyUndoStack();
-        SlotServices().EdgeRow = nullptr;
         TInfoFurnitureNode::ForcedNodeType = 0;
         PanelFixture::TearDown();
     }
@@ -185,13 +185,15 @@ TEST_F(NodeListsTest, EdgeBandsListBySegmentAndByName)
     EXPECT_EQ(lists.BySegment.size(), 8u);
     for (const auto &e : lists.BySegment) EXPECT_EQ(e.Segments.size(), 1u);
 
-    SlotServices().EdgeRow = [](const QString &name) -> std::optional<TSlotEdgeRow> {
+    TestSlotParts slotParts(*tree);
+    slotParts.EdgeRow = [](const QString &name) -> std::optional<TSlotEdgeRow> {
         if (name != QStringLiteral("ПВХ 22x0,4")) return std::nullopt;
         TSlotEdgeRow row;
         row.SizeZ = 0.022;
         row.SizeY = 0.0004;
         return row;
     };
+    slotParts.Join();
     const TEdgeRowTexts texts = EdgeRowTexts(lists.ByName[0]);
     EXPECT_EQ(texts.Width, QStringLiteral("22"));
     EXPECT_EQ(texts.Thickness, QStringLiteral("0,4"));

@@ -4,6 +4,7 @@
 // record. The catalogue and the engine are fakes behind the slots' services.
 #include "BoardMeshes.h"
 #include "PanelFixture.h"
+#include "TestSlotParts.h"
 
 #include "infotree/InfoMaterials.h"
 #include "infotree/InfoNode.h"
@@ -31,7 +32,7 @@ protected:
     void SetUp() override
     {
         PanelFixture::SetUp();
-        TSlotServices &s = SlotServices();
+        TestSlotParts &s = SlotParts.emplace(*tree);
         s.PlateRow = Finder(Plates);
         s.EdgeRow = Finder(Edges);
         s.DecorRow = Finder(Decors);
@@ -75,10 +76,11 @@ protected:
         Renders[QStringLiteral("Бук")] = render;
         render.IsTexture = false;
         Renders[QStringLiteral("Венге")] = render;
+        s.Join();
     }
     void TearDown() override
     {
-        SlotServices() = {};
+        SlotParts.reset();
         PanelFixture::TearDown();
     }
     template <class Row> static std::function<std::optional<Row>(const QString &)> Finder(const std::map<QString, Row> &rows)
@@ -107,6 +109,7 @@ protected:
     void OnBefore(TInfoMaterial *) { ++Before; }
     void OnAfter(TInfoMaterial *) { ++After; }
 
+    std::optional<TestSlotParts> SlotParts;
     std::map<QString, TSlotPlateRow> Plates;
     std::map<QString, TSlotEdgeRow> Edges;
     std::map<QString, TSlotDecorRow> Decors;
@@ -399,6 +402,55 @@ TEST_F(SlotFixture, SlotsTravelWithTheRecord)
     EXPECT_EQ(Slots(node).Get(2)->Name(), QStringLiteral("Кромка 18"));
     EXPECT_EQ(Group(node, 0).Texture, QStringLiteral("beech.jpg"));
     EXPECT_EQ(Group(node, 2).Name, QStringLiteral("Кромка 18"));
+}
+
+// The slots of each tree read the rows and change the engine groups their own tree was given:
+// a second document in the process takes its own plate without touching the first's, and a tree
+// given neither knows no row and only names its mesh part.
+TEST_F(SlotFixture, EachTreesSlotsUseTheRowsAndEngineGroupsOfTheirOwnTree)
+{
+    const QString plate = QStringLiteral("ДСП 18");
+    const auto analysedTree = [](CFurnitureTree &scene) {
+        TInfoFurnitureTree *info = InfoFurniture::CreateInfoTree(&scene);
+        if (info) InfoAnalysis::ConnectPanelAnalysis(*info);
+        return info;
+    };
+    CFurnitureTree secondScene(&engine), bareScene(&engine);
+    TInfoFurnitureTree *second = analysedTree(secondScene);
+    ASSERT_TRUE(second && analysedTree(bareScene));
+    std::map<std::pair<TInfoFurnitureNode *, int32_t>, QString> secondGroups;
+    TestSlotParts secondSlots(*second);
+    secondSlots.PlateRow = [&plate](const QString &name) -> std::optional<TSlotPlateRow> {
+        if (name != plate) return std::nullopt;
+        return TSlotPlateRow{QStringLiteral("Ясень"), 0.025, 0, 0, 1, 1, 0, true};
+    };
+    secondSlots.HasMesh = [](TInfoFurnitureNode *) { return true; };
+    secondSlots.SetGroup = [&](TInfoFurnitureNode *node, int32_t i, const QString &name, const QString &) {
+        secondGroups[{node, i}] = name;
+    };
+    secondSlots.Join();
+
+    TInfoFurnitureNode *mine = Panel();
+    TInfoFurnitureNode *theirs = Info(BoardIn(secondScene, Extrude(RectCap(0.6f, 0.4f), T)));
+    TInfoFurnitureNode *bare = Info(BoardIn(bareScene, Extrude(RectCap(0.6f, 0.4f), T)));
+    for (TInfoFurnitureNode *node : {mine, theirs, bare}) {
+        ASSERT_EQ(node->GetType(), TInfoFurnitureNode::TypePanel);
+        Slots(node).Get(0)->SetMaterial(plate);
+        EXPECT_EQ(Slots(node).Get(0)->Name(), plate);
+    }
+    EXPECT_EQ(Slots(mine).Get(0)->RenderName(), QStringLiteral("Бук"));
+    EXPECT_NEAR(mine->GetSize().z, T, 1e-5);
+    EXPECT_EQ(Group(mine, 0).Name, plate);
+    EXPECT_EQ(Slots(theirs).Get(0)->RenderName(), QStringLiteral("Ясень"));
+    EXPECT_NEAR(theirs->GetSize().z, 0.025f, 1e-5);
+    EXPECT_EQ(secondGroups[std::make_pair(theirs, 0)], plate);
+    EXPECT_EQ(secondGroups.count({mine, 0}), 0u);
+    EXPECT_EQ(Groups.count({theirs, 0}), 0u);
+    // No rows, no engine: the name stays, the mesh part takes it, the board keeps its thickness.
+    EXPECT_TRUE(Slots(bare).Get(0)->RenderName().isEmpty());
+    EXPECT_NEAR(bare->GetSize().z, T, 1e-5);
+    EXPECT_EQ(bare->InfoObjs.front()->GetObj()->materials[0].name, plate);
+    EXPECT_EQ(Groups.count({bare, 0}) + secondGroups.count({bare, 0}), 0u);
 }
 
 } // namespace test_slot_assignment

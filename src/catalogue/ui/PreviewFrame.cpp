@@ -226,6 +226,8 @@ TInfoFurnitureTree *TD3DPreviewFrame::EnsureInfoTree()
     info->Parts.Catalogue = &Catalogue::InfoTreeCatalogue();
     info->Parts.Regimes = &Regime::InfoTreeRegimes();
     info->Parts.RenderMeshes = &Regime::InfoTreeRenderMeshes();
+    info->Parts.MaterialRows = &Catalogue::InfoTreeMaterialRows();
+    info->Parts.MeshGroups = &Regime::InfoTreeMeshGroups();
     FInfoLinks.push_back(info->Notices.Telling.Subscribe(
         [this](const QString &text) { ShowMessage(this, QMessageBox::Information, QString(), text); }));
     return info;

@@ -10,7 +10,6 @@
 #include "mainwindow/ui/ColourSchemes.h"
 #include "controls/ui/FileDialogColumns.h"
 #include "mainwindow/ui/DockKeeper.h"
-#include "regimes/SlotEngine.h"
 #include "viewtools/Rulers.h"
 #include "objects/Anchors.h"
 #include "objects/LongItems.h"
@@ -127,7 +126,6 @@ TSDIAppForm::~TSDIAppForm()
     FInfoTreeLinks.clear();
     if (InfoFurniture::GetInfoProgress() == FInfoTreeProgress.get()) InfoFurniture::SetInfoProgress(nullptr);
     InfoAnalysis::DisconnectPanelAnalysis();
-    Regime::DisconnectSlotEngine();
     InfoFurniture::DisableInfoTrees();
     if (FD3DApp) FD3DApp->ReleaseEnvironment();
     FDrawPanel->SetApplication(nullptr);

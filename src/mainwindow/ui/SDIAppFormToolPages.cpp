@@ -4,7 +4,6 @@
 #include "mainwindow/ui/DockKeeper.h"
 #include "mainwindow/ui/SDIAppFormCommon.h"
 #include "mainwindow/ui/InfoTreeOverlays.h"
-#include "regimes/SlotEngine.h"
 #include "cupboard/Interior/Interior.h"
 #include "cupboard/CupboardServices.h"
 
@@ -178,7 +177,6 @@ void TSDIAppForm::WireInfoTree()
     EnableInfoTrees();
     FDocument->ConnectCabinets();
     WireCupboardQuestions();
-    Regime::ConnectSlotEngine();
     TInfoFurnitureTree *info = FDocument->ConnectInformation();
     NK_CHECK_TEXT(info != nullptr, "InfoTree");
     // A mirror panel reflects in its main planes.

@@ -1,7 +1,7 @@
 #include "catalogue/CatalogueDatabases.h"
 
 // Alone in its unit: the build folder's path is compiled in here only.
-QString BuiltCatalogueFolder()
+QString Catalogue::BuiltCatalogueFolder()
 {
     return QString::fromUtf8(NK3D_DEFAULT_CATALOGUE);
 }

@@ -20,6 +20,8 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QTimer>
 #include <QToolButton>
 
 namespace test_fittings_editor {
@@ -83,7 +85,15 @@ protected:
         return n;
     }
 
-    QTemporaryDir Catalogue;
+    // A 3DS model file "oak.3ds" of a 5 cm cube in the fixture's folder.
+    QString OakModel()
+    {
+        const QString file = Models.filePath(QStringLiteral("oak.3ds"));
+        Save3DS(BoxBoard(0, 0, 0, 0.05f, 0.05f, 0.05f, 2), file);
+        return file;
+    }
+
+    QTemporaryDir Catalogue, Models;
     std::unique_ptr<Catalogue::TCatalogueDatabases> Db;
     Catalogue::TAFolderBase *Folder = nullptr;
     Catalogue::TDBRowFurniture *Handle = nullptr, *Bare = nullptr;
@@ -131,11 +141,61 @@ TEST_F(FittingsEditor, TheChosenFittingShowsItsModelAndAFolderOrABareRowShowsNot
     EXPECT_EQ(ModelPixels(Shot(record)), empty);
 }
 
+// The editor opens without its preview's engine and without the open dialog of new fittings:
+// the dialog would read its start folder (the last folder any dialog visited, of any size)
+// while the editor opens. Each is made when the user reaches it: the preview draws the first
+// fitting chosen, and the tree's new-object button shows the dialog, which makes the fitting
+// from the chosen file, or nothing when cancelled.
+TEST_F(FittingsEditor, ThePreviewAndTheOpenDialogAreMadeWhenTheUserReachesThem)
+{
+    const QString file = OakModel();
+    Fittings::TFormDBFurniture *editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    Fittings::TFrameDBRowFurniture *record = editor->FrameDBFurniture1->FrameDBRowFurniture1;
+    Catalogue::TFrameABaseTree *tree = editor->FrameDBFurniture1->FrameABaseTree1;
+    EXPECT_TRUE(editor->findChildren<QFileDialog *>().isEmpty());
+    EXPECT_EQ(record->D3DPreviewFrame1->App(), nullptr);
+
+    tree->SelectRow(Handle);
+    ASSERT_NE(record->D3DPreviewFrame1->App(), nullptr);
+    EXPECT_GT(ModelPixels(Shot(record)), 200);
+
+    auto *newObject = tree->findChild<QToolButton *>(QStringLiteral("NewObjectBtn"));
+    ASSERT_NE(newObject, nullptr);
+    // The user's answer in the dialog while it runs: the file chosen, or cancelled.
+    const auto answer = [&](bool choose) {
+        QStringList filters;
+        bool shown = false;
+        QTimer::singleShot(0, editor, [&] {
+            // The dialog that runs, whichever it is: a test never waits on an unanswered one.
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            shown = dialog->objectName() == QStringLiteral("odLoad3DS") && dialog->fileMode() == QFileDialog::ExistingFile;
+            filters = dialog->nameFilters();
+            if (!choose) return dialog->reject();
+            dialog->selectFile(file);
+            static_cast<QDialog *>(dialog)->accept(); // the dialog's own accept, as its button runs it
+        });
+        tree->SelectRow(Folder);
+        const unsigned before = Db->TableFurnitures->Count();
+        newObject->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(filters, QStringList{QStringLiteral("3ds (*.3ds)")});
+        return Db->TableFurnitures->Count() - before;
+    };
+    EXPECT_EQ(answer(false), 0u);
+    ASSERT_EQ(answer(true), 1u);
+    EXPECT_EQ(editor->findChildren<QFileDialog *>().size(), 1); // the one dialog, kept
+    Catalogue::TDBRowFurniture *oak = Db->TableFurnitures->FindByName(QStringLiteral("oak"));
+    ASSERT_NE(oak, nullptr);
+    EXPECT_EQ(record->Current(), oak);
+    EXPECT_EQ(TopCount(record->D3DPreviewFrame1->Tree()), 1);
+}
+
 TEST_F(FittingsEditor, ANewFittingTakesItsModelFileAndItsNameClosingSavesAndRefreshes)
 {
-    QTemporaryDir models;
-    const QString file = models.path() + QStringLiteral("/oak.3ds");
-    Save3DS(BoxBoard(0, 0, 0, 0.05f, 0.05f, 0.05f, 2), file);
+    const QString file = OakModel();
     Fittings::TFormDBFurniture *editor = OpenEditor();
     ASSERT_NE(editor, nullptr);
     Fittings::TFrameDBRowFurniture *record = editor->FrameDBFurniture1->FrameDBRowFurniture1;

@@ -128,12 +128,25 @@ TFrameDBRowFurniture::TFrameDBRowFurniture(QWidget *parent) : QFrame(parent)
     connect(BtnViewTop, &QToolButton::clicked, this, &TFrameDBRowFurniture::miViewTopClick);
     connect(BtnViewPerspective, &QToolButton::clicked, this, &TFrameDBRowFurniture::miViewPerspectiveClick);
 
-    odLoad3DS = new QFileDialog(this);
-    odLoad3DS->setObjectName(QStringLiteral("odLoad3DS"));
-    odLoad3DS->setFileMode(QFileDialog::ExistingFile);
-    odLoad3DS->setNameFilter(QStringLiteral("3ds (*.3ds)"));
-    ChooseModelFile = [this] { return odLoad3DS->exec() == QDialog::Accepted ? odLoad3DS->selectedFiles().value(0) : QString(); };
+    // The open dialog is made when a new fitting first asks for its file: made with the editor,
+    // it would read its start folder (the last one a dialog visited, of any size) while the
+    // editor opens.
+    ChooseModelFile = [this] {
+        QFileDialog *dialog = ModelFileDialog();
+        return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
+    };
     ShowMessage = [this](const QString &text) { ::ShowMessage(this, QMessageBox::Warning, T("Ошибка"), text); };
+}
+
+QFileDialog *TFrameDBRowFurniture::ModelFileDialog()
+{
+    if (!odLoad3DS) {
+        odLoad3DS = new QFileDialog(this);
+        odLoad3DS->setObjectName(QStringLiteral("odLoad3DS"));
+        odLoad3DS->setFileMode(QFileDialog::ExistingFile);
+        odLoad3DS->setNameFilter(QStringLiteral("3ds (*.3ds)"));
+    }
+    return odLoad3DS;
 }
 
 bool TFrameDBRowFurniture::EnsurePreview()

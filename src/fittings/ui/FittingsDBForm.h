@@ -71,6 +71,8 @@ public:
     // The view menu ("Сверху", "Перспектива"), likewise opened by no control; the tool bar's
     // two buttons do the same.
     QMenu *pmView = nullptr;
+    // The open dialog of new fittings ("3ds (*.3ds)"), made on first use.
+    QFileDialog *ModelFileDialog();
     QFileDialog *odLoad3DS = nullptr;
     QToolButton *BtnAlignAll = nullptr, *BtnZoomIn = nullptr, *BtnZoomOut = nullptr, *BtnViewTop = nullptr,
                 *BtnViewPerspective = nullptr, *TraceObject = nullptr, *BitBtn4 = nullptr;

@@ -89,6 +89,15 @@ endfunction()
 #   LOCKED_TESTS <gtest filter> gives the lock only to the tests it matches.
 #   SERIAL_TESTS <gtest filter>: tests that read their windows back from the X screen run alone,
 #   since any other test's window may lie over theirs on the one shared server.
+# QtTest names the target's source and build folders in definitions of its own (for
+# QFINDTESTDATA, which our tests do not use): every object would miss the cache in another
+# checkout. Qt6::Test is found per folder, so each folder that links it drops them.
+function(nk3d_drop_qttest_folders)
+  get_target_property(qt_test_defs Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+  list(FILTER qt_test_defs EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
+  set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${qt_test_defs}")
+endfunction()
+
 function(nk3d_add_test name)
   cmake_parse_arguments(A "DISPLAY" "RESOURCE_LOCK;LOCKED_TESTS;SERIAL_TESTS" "SOURCES;DEPS" ${ARGN})
   if(A_SERIAL_TESTS AND A_LOCKED_TESTS)
@@ -109,12 +118,7 @@ function(nk3d_add_test name)
   endif()
   nk3d_use_pch(${name} nk3d_pch_test)
   if("Qt6::Test" IN_LIST A_DEPS)
-    # QtTest names the target's source and build folders in definitions of its own (for
-    # QFINDTESTDATA, which our tests do not use): every object would miss the cache in another
-    # checkout.
-    get_target_property(qt_test_defs Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
-    list(FILTER qt_test_defs EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
-    set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${qt_test_defs}")
+    nk3d_drop_qttest_folders()
   endif()
   # (No empty value among the properties: the list would lose it and pair the rest wrongly.)
   if(A_DISPLAY)

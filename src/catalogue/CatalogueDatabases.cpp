@@ -412,7 +412,7 @@ QString DefaultCatalogueFolder(const QString &programFolder)
         const QString installed = programFolder + QStringLiteral("/../share/nk3d/catalogue");
         if (QFileInfo(installed).isDir()) return QDir::cleanPath(installed);
     }
-    return QString::fromUtf8(NK3D_DEFAULT_CATALOGUE);
+    return BuiltCatalogueFolder();
 }
 
 TCatalogueSeed CopyDefaultCatalogue(const QString &defaultFolder, const QString &dataRoot)

@@ -110,6 +110,8 @@ void CloseCatalogueDatabases();
 // Where the default catalogue built with the program lies (for a program in `programFolder`).
 QString DefaultCatalogueFolder();
 QString DefaultCatalogueFolder(const QString &programFolder);
+// The catalogue this build folder makes (where no installed one lies beside the program).
+QString BuiltCatalogueFolder();
 // Copies the default catalogue's files into the data root where they are missing; false when
 // the data root has a catalogue of its own (nothing is copied).
 bool SeedDefaultCatalogue(const QString &defaultFolder, const QString &dataRoot);

@@ -105,7 +105,7 @@ QString DefaultObjectsFolder(const QString &programFolder)
         const QString installed = programFolder + QStringLiteral("/../share/nk3d/objects-catalogue");
         if (QFileInfo(installed).isDir()) return QDir::cleanPath(installed);
     }
-    return QString::fromUtf8(NK3D_DEFAULT_OBJECTS);
+    return BuiltObjectsFolder();
 }
 
 void SeedDefaultObjects(const QString &defaultFolder, const QString &dataRoot)

@@ -63,6 +63,8 @@ void OpenObjectDatabases(std::function<void(const QString &, int)> begin, std::f
 // that has no objects databases yet.
 QString DefaultObjectsFolder();
 QString DefaultObjectsFolder(const QString &programFolder);
+// The objects catalogue this build folder makes (where no installed one lies beside the program).
+QString BuiltObjectsFolder();
 void SeedDefaultObjects(const QString &defaultFolder, const QString &dataRoot);
 // Registers the opening of the objects catalogue with the start-up, after the materials.
 void InstallObjectDatabases();

@@ -65,6 +65,13 @@ protected:
     }
     TDBRowPlateMaterial *Plate(const QString &name, int32_t cls, double sizeZ) { return Made(Set->TablePlateMaterials, name, cls, sizeZ); }
     TDBRowEdgeMaterial *Band(const QString &name, int32_t cls, double sizeZ) { return Made(Set->TableEdgeMaterials, name, cls, sizeZ); }
+    // More plates of one class and thickness than a picture list shows at once.
+    std::vector<TDBRowPlateMaterial *> ManyPlates()
+    {
+        std::vector<TDBRowPlateMaterial *> rows;
+        for (int i = 0; i < 400; ++i) rows.push_back(Plate(QStringLiteral("Плита %1").arg(i, 3, 10, QLatin1Char('0')), Boards, 0.016));
+        return rows;
+    }
     static QStringList Items(const QComboBox *box)
     {
         QStringList texts;
@@ -230,8 +237,7 @@ TEST_F(Choosers, ADeletedCandidateLeavesTheChooserAndTheChoice)
 
 TEST_F(Choosers, PicturesAreMadeForPaintedItemsOnly)
 {
-    std::vector<TDBRowPlateMaterial *> rows;
-    for (int i = 0; i < 400; ++i) rows.push_back(Plate(QStringLiteral("Плита %1").arg(i, 3, 10, QLatin1Char('0')), Boards, 0.016));
+    const std::vector<TDBRowPlateMaterial *> rows = ManyPlates();
     TFrameDBSelPlateMaterial frame(nullptr, Set.get());
     frame.SelectedClass = Boards;
     frame.SelectedThickness = 0.016;
@@ -250,8 +256,7 @@ TEST_F(Choosers, PicturesAreMadeForPaintedItemsOnly)
 // paints any: the measure makes no picture, and the items keep the size a plain delegate gives.
 TEST_F(Choosers, MeasuringThePictureListMakesNoPictureBeyondThePaintedItems)
 {
-    std::vector<TDBRowPlateMaterial *> rows;
-    for (int i = 0; i < 400; ++i) rows.push_back(Plate(QStringLiteral("Плита %1").arg(i, 3, 10, QLatin1Char('0')), Boards, 0.016));
+    const std::vector<TDBRowPlateMaterial *> rows = ManyPlates();
     TFrameDBSelPlateMaterial frame(nullptr, Set.get());
     frame.SelectedClass = Boards;
     frame.SelectedThickness = 0.016;

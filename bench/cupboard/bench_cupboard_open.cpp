@@ -35,11 +35,12 @@ const QByteArray &Project()
     static QByteArray stream;
     if (!stream.isEmpty()) return stream;
     InfoFurniture::EnableInfoTrees();
-    CupboardServices().PlateThickness = [](const QString &) -> std::optional<double> { return 0.016; };
     CFurnitureTree scene;
     TInfoFurnitureTree *tree = InfoFurniture::CreateInfoTree(&scene);
     InfoAnalysis::ConnectPanelAnalysis(*tree);
-    const auto links = Cupboard::ConnectCupboards(&scene);
+    // The program's catalogue answers, as connecting the cabinets installs them.
+    TCupboardServices services;
+    const auto links = Cupboard::ConnectCupboards(&scene, services);
     const std::vector<Events::TLink> infoLinks = TCupboard::JoinInfoTree(*tree);
     for (int i = 0; i < Cabinets; ++i) {
         TCupboard *made = TCupboardBuilder(tree).Build([](TCupboard *c) {
@@ -72,8 +73,9 @@ void Open(benchmark::State &state, bool cabinets)
         auto scene = std::make_unique<CFurnitureTree>();
         TInfoFurnitureTree *tree = InfoFurniture::CreateInfoTree(scene.get());
         InfoAnalysis::ConnectPanelAnalysis(*tree);
+        TCupboardServices services;
         std::vector<Events::TLink> links;
-        if (cabinets) links = Cupboard::ConnectCupboards(scene.get());
+        if (cabinets) links = Cupboard::ConnectCupboards(scene.get(), services);
         // The cabinets listen to the read either way; without their block there are none to read.
         for (Events::TLink &link : TCupboard::JoinInfoTree(*tree)) links.push_back(std::move(link));
         state.ResumeTiming();

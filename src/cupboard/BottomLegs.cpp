@@ -144,7 +144,7 @@ bool TBottomPanel::OnLegChanging(TMasterFurniture *master, void *, bool &ask)
     if (ask) {
         const QString text = TranslateText(QStringLiteral("Данная фурнитура принадлежит дну шкафа.")) +
                              TranslateText(QStringLiteral("Продолжить? "));
-        const auto &question = CupboardServices().AskYesCancel;
+        const auto &question = CupboardServices(FTree).AskYesCancel;
         if (question && !question(text)) return true;
     }
     ask = false; // the later subscribers do not ask again

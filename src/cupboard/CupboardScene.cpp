@@ -124,7 +124,7 @@ bool TCupboard::CheckUngroup(CFurnitureTree *tree)
     const QString text = TranslateText(QStringLiteral("Разгруппировка шкафа приведет к переводу его к простому объекту.")) +
                          QStringLiteral("\n") +
                          TranslateText(QStringLiteral("Дальнейшее редактирование его как шкафа будет невозможно. Продолжить?"));
-    const auto &ask = CupboardServices().AskYesNoCancel;
+    const auto &ask = CupboardServices(info).AskYesNoCancel;
     if ((ask ? ask(text) : 1) != 1) return true;
     Free(c, TPartRemoval::KeepVisible);
     return true;
@@ -134,7 +134,7 @@ bool TCupboard::CheckGroup(CFurnitureTree *tree)
 {
     TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(tree);
     if (!info || MovesOwnNodes(info)) return false;
-    TRaise quiet(InfoFurniture::InfoProgressSilence);
+    TRaise quiet(info->ProgressSilence);
     if (tree->Controller()) tree->Controller()->Select(nullptr);
     return SelectedCabinet(tree, info) != nullptr;
 }
@@ -169,7 +169,7 @@ bool TCupboard::SelectByNode(CFurnitureNode *node)
         if (c->FBlockMoves > 0) return false;
     if (Current && (!node || Current->FGroupID != node->GetKey())) {
         Current = nullptr;
-        if (OnCurrentCleared) OnCurrentCleared();
+        CurrentCleared().Fire();
     }
     if (node) {
         for (TCupboard *c : Cupboards())
@@ -177,9 +177,9 @@ bool TCupboard::SelectByNode(CFurnitureNode *node)
                 Current = c;
                 break;
             }
-        if (OnCurrentSet && Current) OnCurrentSet(Current);
+        if (Current) CurrentSet().Fire(Current);
     }
-    return Current && OnCurrentSet;
+    return Current && CurrentSet().Count() > 0;
 }
 
 std::vector<Events::TLink> TCupboard::JoinInfoTree(TInfoFurnitureTree &tree)

@@ -1,10 +1,17 @@
 #pragma once
-// What the cabinet model needs of the catalogue and the user, as one struct of callbacks. The
-// program's catalogue answers by default (InstallCatalogueCupboardServices); tests set their
-// own. An empty member means: no such row, no question asked (the first answer).
+// What the cabinet model needs of the catalogue and the user, as one struct of callbacks. Whoever
+// owns a scene (the document) owns its cabinets' services and provides them for that scene while
+// the link returned lives; the program's catalogue answers the look-ups
+// (InstallCatalogueCupboardServices). An empty member means: no such row, no question asked (the
+// first answer).
+#include "framework/Events/TDPEvent.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
+
+class CFurnitureTree;
+class TInfoFurnitureTree;
 
 struct TCupboardServices {
     // The thickness (SizeZ) of a plate-material row of that name; none when the table lacks it.
@@ -19,6 +26,12 @@ struct TCupboardServices {
     std::function<void(const QString &text)> Tell;
 };
 
-TCupboardServices &CupboardServices();
-// Answers from the program's materials catalogue.
-void InstallCatalogueCupboardServices();
+// The cabinets of the scene ask these services (not owned: they outlive the link) until the link
+// is dropped; a later provision for the same scene stands in front of an earlier one.
+[[nodiscard]] Events::TLink ProvideCupboardServices(const CFurnitureTree &scene, const TCupboardServices &services);
+// The services of the cabinets of the scene, or of the information tree's scene; empty ones when
+// none are provided.
+const TCupboardServices &CupboardServices(const CFurnitureTree *scene);
+const TCupboardServices &CupboardServices(const TInfoFurnitureTree *tree);
+// The look-ups answered from the program's materials catalogue.
+void InstallCatalogueCupboardServices(TCupboardServices &services);

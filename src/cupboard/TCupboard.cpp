@@ -6,6 +6,7 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoTree.h"
+#include "scene/NodeDeletionBar.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
 #include "scene/SceneServices.h"
@@ -23,8 +24,16 @@ uint64_t CupboardIdCounter = 0;
 }
 
 TCupboard *TCupboard::Current = nullptr;
-std::function<void(TCupboard *)> TCupboard::OnCurrentSet;
-std::function<void()> TCupboard::OnCurrentCleared;
+Events::TPEvent<TCupboard *> &TCupboard::CurrentSet()
+{
+    static Events::TPEvent<TCupboard *> notice;
+    return notice;
+}
+Events::TPEvent<> &TCupboard::CurrentCleared()
+{
+    static Events::TPEvent<> notice;
+    return notice;
+}
 std::function<void(TCupboard *)> TCupboard::OnDeleted;
 std::vector<std::function<void(TCupboard *)>> &TCupboard::OnDestroy()
 {
@@ -182,13 +191,14 @@ TCupboard::TCupboard(TInfoFurnitureTree *tree) : FId(NewId()), FTree(tree), FAng
 
 TCupboard::~TCupboard()
 {
+    const TNodeDeletionBar bar;
     const auto destroy = OnDestroy();
     for (const auto &f : destroy) f(this);
     std::erase(CupboardsById(), this);
     ReleaseNodes();
     if (Current == this) {
         Current = nullptr;
-        if (OnCurrentCleared) OnCurrentCleared();
+        CurrentCleared().Fire();
     }
     if (FNode) DetachPartNode(FNode, nullptr);
     if (OnDeleted) OnDeleted(this);

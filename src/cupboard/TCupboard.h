@@ -145,10 +145,11 @@ public:
     };
     // Whether a cabinet of the tree moves its own nodes.
     static bool MovesOwnNodes(const TInfoFurnitureTree *tree);
-    // The cabinet the editor shows, and what it is told.
+    // The cabinet the editor shows, and what its listeners are told (each keeps the link of its
+    // subscription): a cabinet became or stays current, none is current any more.
     static TCupboard *Current;
-    static std::function<void(TCupboard *)> OnCurrentSet;
-    static std::function<void()> OnCurrentCleared;
+    static Events::TPEvent<TCupboard *> &CurrentSet();
+    static Events::TPEvent<> &CurrentCleared();
     static std::function<void(TCupboard *)> OnDeleted;
     static std::vector<std::function<void(TCupboard *)>> &OnDestroy();
 

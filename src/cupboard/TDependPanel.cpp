@@ -10,6 +10,7 @@
 #include "infotree/InfoMaterials.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoTree.h"
+#include "scene/NodeDeletionBar.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
 
@@ -254,6 +255,7 @@ TDependPanel::TDependPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurni
 
 TDependPanel::~TDependPanel()
 {
+    const TNodeDeletionBar bar;
     FireBeforeChange(this, ChangeDestroyed);
     // A board read with its part but not yet looked up is still the part's board.
     if (!FNode && FTree && FNodeKey != -1) FNode = FTree->FindNode(FNodeKey);
@@ -422,7 +424,7 @@ void TDependPanel::SetPlateMaterial(const QString &wanted)
     const QString name = wanted;
     GetNode();
     if (FNode && FNode->IsGroup()) return;
-    const auto &lookup = CupboardServices().PlateThickness;
+    const auto &lookup = CupboardServices(FTree).PlateThickness;
     const std::optional<double> thickness = lookup ? lookup(name) : std::nullopt;
     if (!thickness) return;
     const bool hasSlot = FNode && FNode->GetMaterialCount() > 0;

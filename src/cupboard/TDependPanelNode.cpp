@@ -87,7 +87,7 @@ void TDependPanel::CreateNode(bool create)
         if (CFurnitureNode *engine = FNode->GetEngineNode()) scene->DeleteNode(engine);
         FNode = nullptr;
     }
-    const auto &plates = CupboardServices().PlateThickness;
+    const auto &plates = CupboardServices(FTree).PlateThickness;
     const std::optional<double> row = plates ? plates(FPlateMaterial) : std::nullopt;
     const QString plateName = row ? FPlateMaterial : QString();
     const std::optional<double> edgeRow = plates ? plates(FEdgeMaterial) : std::nullopt;
@@ -97,7 +97,7 @@ void TDependPanel::CreateNode(bool create)
     if (!(FThickness->Value() > 0)) FThickness->SetAbsValue(t);
     if (!(t > 0)) t = 0.001;
 
-    DFMaterialPanel panel;
+    DFMaterialPanel panel(CupboardServices(FTree).PlateThickness);
     panel.Clear();
     panel.SetContour(FContour, plateName, 0);
     panel.SetThickness(0.001f);
@@ -108,7 +108,7 @@ void TDependPanel::CreateNode(bool create)
     NK_CHECK_TEXT(FNode, "FNode");
 
     SetPlateMaterial(FPlateMaterial);
-    const auto &edges = CupboardServices().HasEdgeMaterial;
+    const auto &edges = CupboardServices(FTree).HasEdgeMaterial;
     if (!edges || !edges(FEdgeMaterial)) FEdgeMaterial.clear();
     SetEdgeMaterial(FEdgeMaterial);
     if (TInfoMaterial *slot = Slot0(FNode)) {

@@ -10,6 +10,7 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoTree.h"
+#include "scene/NodeDeletionBar.h"
 #include "scene/FurnitureTree.h"
 
 #include <algorithm>
@@ -170,6 +171,7 @@ void TMasterFurniture::Free(TMasterFurniture *master)
 // Free or a removal of the scene takes the object away, so no destructor changes the scene.
 TMasterFurniture::~TMasterFurniture()
 {
+    const TNodeDeletionBar bar;
     FObjectLeaves = true;
     Retire();
 }

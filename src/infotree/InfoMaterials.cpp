@@ -6,6 +6,7 @@
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoPayloads.h"
+#include "infotree/InfoTree.h"
 #include "scene/EngineLink.h"
 #include "framework/UndoRedo/TPUndoRedoChange.h"
 #include "framework/UndoRedo/UndoRedo.h"
@@ -614,10 +615,14 @@ TInfoMaterial *FindMaterialById(uint32_t low, uint32_t high)
     return TInfoMaterial::FindById(uint64_t(high) << 32 | low);
 }
 
-TNodeStorageMode &NodeStorageMode()
+namespace {
+// The storage mode of the tree the list's record belongs to.
+TNodeStorageMode StorageModeOf(const TInfoObj *record)
 {
-    static TNodeStorageMode mode;
-    return mode;
+    const TInfoFurnitureNode *node = record ? record->Node() : nullptr;
+    const TInfoFurnitureTree *tree = node ? node->GetTree() : nullptr;
+    return tree ? tree->StorageMode : TNodeStorageMode{};
+}
 }
 
 TInfoMaterials::~TInfoMaterials() = default;
@@ -672,9 +677,10 @@ void TInfoMaterials::ReapplyStates()
 
 uint32_t TInfoMaterials::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
+    const TNodeStorageMode storage = StorageModeOf(FObj);
     return InfoFurniture::MemoryBlock(cursor, mode, options, "TInfoMaterials", 1, [&](TInfoMemory &m) {
         if (m.Reading()) {
-            if (NodeStorageMode().ReadMode == 1) {
+            if (storage.ReadMode == 1) {
                 // A block of the memory buffer: skipped whole, the slots stay.
                 m.Cursor()->Skip(m.Cursor()->Remaining());
                 return;
@@ -700,7 +706,7 @@ uint32_t TInfoMaterials::Memory(TMemoryCursor *cursor, int mode, uint32_t option
                 if (ids[i] && !TInfoMaterial::FindById(ids[i])) FMaterials[i]->SetID(ids[i]);
             return;
         }
-        if (NodeStorageMode().Mode == 1) return;
+        if (storage.Mode == 1) return;
         int32_t count = int32_t(FMaterials.size());
         m.Field(count);
         for (const auto &slot : FMaterials) m.Add(slot->MemoryBlock(m.Cursor(), m.Mode(), 0));

@@ -209,14 +209,13 @@ public:
 // The registered slot with the identity made of the two halves, or none.
 TInfoMaterial *FindMaterialById(uint32_t low, uint32_t high);
 
-// The storage mode of the information tree's node blocks: 2 file, 1 memory (counting and
-// writing), and its reading companion (0 file, 1 memory). A "TInfoMaterials" block in memory
-// mode holds no slots.
+// The storage mode of an information tree's node blocks (the tree's `StorageMode`): 2 file, 1
+// memory (counting and writing), and its reading companion (0 file, 1 memory). A
+// "TInfoMaterials" block in memory mode holds no slots; a list outside a tree is stored as in a file.
 struct TNodeStorageMode {
     uint8_t Mode = 2;
     uint8_t ReadMode = 0;
 };
-TNodeStorageMode &NodeStorageMode();
 
 class TInfoMaterials {
 public:

@@ -18,7 +18,6 @@ namespace InfoFurniture {
 uint8_t InfoMemoryKind = 2;
 uint8_t InfoMemoryRestoring = 0;
 uint8_t InfoTreeChanged = 0;
-int InfoProgressSilence = 0;
 int InfoAnalyseDepth = 0;
 
 namespace {
@@ -624,7 +623,7 @@ void TInfoFurnitureNode::Analyse(bool quick)
             if (CFurnitureBrush *data = FNode->GetData())
                 for (const Obj &part : data->pData->parts) faces += static_cast<uint32_t>(part.FaceCount());
             progress->ElementCount = faces;
-            if (InfoProgressSilence == 0) progress->Step();
+            if (!FTree || FTree->ProgressSilence == 0) progress->Step();
         }
         // Without the panel analysis there is nothing to rebuild: the node keeps what it has.
         if (analysis) {

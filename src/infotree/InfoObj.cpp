@@ -741,7 +741,7 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
             if (version == 2 || version == 4 || version == 5) ReadStoredStates(m, version);
             if (version >= 6) {
                 // A kept buffer's block leaves the slots as they are; otherwise the block's replace them.
-                if (NodeStorageMode().ReadMode == 1) MakeDueSlots();
+                if (tree && tree->StorageMode.ReadMode == 1) MakeDueSlots();
                 m.Add(Materials.Memory(m.Cursor(), m.Mode(), m.Options()));
                 FDueSlots = -1;
             } else {

@@ -31,8 +31,6 @@ public:
 void SetInfoProgress(IInfoProgress *progress);
 IInfoProgress *GetInfoProgress();
 
-// While above zero, node analysis sets its texts but makes no progress step.
-extern int InfoProgressSilence;
 // Number of object analyses under way; node updates wait while it is above zero.
 extern int InfoAnalyseDepth;
 

@@ -173,7 +173,8 @@ struct TDepth {
 
 void AnalyseInfoNode(CFurnitureTree *sceneTree, int32_t key)
 {
-    if (!Active() || !FindInfoTree(sceneTree)) return;
+    TInfoFurnitureTree *info = Active() ? FindInfoTree(sceneTree) : nullptr;
+    if (!info) return;
     CFurnitureNode *node = sceneTree->FindNodeByKey(key);
     if (!node) return;
     IInfoProgress *progress = GetInfoProgress();
@@ -192,11 +193,11 @@ void AnalyseInfoNode(CFurnitureTree *sceneTree, int32_t key)
         }
         // Inside another stage the analysis neither opens nor closes one, and makes no steps.
         if (!ownStage) silenced = 1;
-        InfoProgressSilence += silenced;
+        info->ProgressSilence += silenced;
         try {
             if (TInfoFurnitureTree *tree = FindInfoTree(sceneTree)) tree->AddNodeByKey(key);
         } catch (...) {
-            InfoProgressSilence -= silenced;
+            info->ProgressSilence -= silenced;
             if (ownStage) progress->End();
             throw;
         }
@@ -204,12 +205,12 @@ void AnalyseInfoNode(CFurnitureTree *sceneTree, int32_t key)
     try {
         if (TInfoFurnitureTree *tree = FindInfoTree(sceneTree)) tree->UpdateTopLevelNodes();
     } catch (...) {
-        InfoProgressSilence -= silenced;
+        info->ProgressSilence -= silenced;
         if (ownStage) progress->End();
         throw;
     }
     if (ownStage) progress->End();
-    InfoProgressSilence -= silenced;
+    info->ProgressSilence -= silenced;
 }
 
 void AnalyseModelNode(CFurnitureTree *sceneTree, int32_t key, const TModelKey &model)

@@ -161,6 +161,12 @@ public:
     uint64_t JointsChange() const { return FJointsChange; }
     void JointsChanged() { ++FJointsChange; }
 
+    // While above zero, the analysis of the tree's nodes sets its progress texts but makes no
+    // progress step (an analysis inside another's stage, an insertion that reports its own).
+    int ProgressSilence = 0;
+    // How the tree's node blocks are stored: in a file, or in a regime's own memory copy.
+    TNodeStorageMode StorageMode;
+
     // -- what the tree is made with and tells the folders above it (InfoTreeNotices.h)
     TInfoTreeParts Parts;
     TInfoTreeNotices Notices;

@@ -103,7 +103,7 @@ TInfoFurnitureTree *TProjectDocument::ConnectInformation()
 
 void TProjectDocument::ConnectCabinets()
 {
-    for (Events::TLink &link : Cupboard::ConnectCupboards(&FTree)) KeepLink(std::move(link));
+    for (Events::TLink &link : Cupboard::ConnectCupboards(&FTree, CabinetServices)) KeepLink(std::move(link));
 }
 
 void TProjectDocument::ConnectFittings()

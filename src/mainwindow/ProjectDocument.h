@@ -7,6 +7,7 @@
 // (SALONIN), the program settings (SETTING), the project's render materials (MATERLS), the
 // preview picture (PREVIEW) and the drafts (DRAFTS). Parts of later subsystems plug in through
 // SetOwner; until then their chunks are kept as read and written again unchanged.
+#include "cupboard/CupboardServices.h"
 #include "drafts/DraftState.h"
 #include "pricing/PriceInfo.h"
 #include "project/OrderInfo.h"
@@ -50,6 +51,9 @@ public:
     void KeepLink(Events::TLink link) { FLinks.push_back(std::move(link)); }
 
     Project::TProjectFile File;
+    // What the cabinets of this document ask of the catalogue and the user (the catalogue's
+    // look-ups filled when the cabinets are connected, the questions by the window).
+    TCupboardServices CabinetServices;
     Project::TOrderInfo Order;
     // The saved price lines ("PRIINFO."), emptied for a new project.
     Pricing::TPriceInfoLines PriceInfoLines;

@@ -88,22 +88,26 @@ private:
 // material slots stay with their nodes).
 class TRegimeCopy {
 public:
-    TRegimeCopy() : FStorage(NodeStorageMode())
+    explicit TRegimeCopy(TInfoFurnitureTree *info) : FInfo(info)
     {
         InfoMemoryKind = 1;
         InfoMemoryRestoring = 1;
-        NodeStorageMode() = {1, 1};
+        if (FInfo) {
+            FStorage = FInfo->StorageMode;
+            FInfo->StorageMode = {1, 1};
+        }
     }
     ~TRegimeCopy()
     {
         InfoMemoryKind = 2;
         InfoMemoryRestoring = 0;
-        NodeStorageMode() = FStorage;
+        if (FInfo) FInfo->StorageMode = FStorage;
     }
     TRegimeCopy(const TRegimeCopy &) = delete;
     TRegimeCopy &operator=(const TRegimeCopy &) = delete;
 
 private:
+    TInfoFurnitureTree *FInfo;
     TNodeStorageMode FStorage;
 };
 
@@ -302,7 +306,7 @@ void TInfoNodeRegime3DPlaner::Simplify()
     }
     {
         const TNoRegimeBlock noRegime(FNode);
-        const TRegimeCopy copy;
+        const TRegimeCopy copy(info);
         uint32_t size = 0;
         for (TInfoFurnitureNode *n : nodes) size += n->Memory(nullptr, MEMORY_COUNT, 0);
         if (info) TInfoFurnitureTree::BeforeTreeMemory().Fire(info, nodes, 1);
@@ -356,7 +360,7 @@ void TInfoNodeRegime3DPlaner::RestoreGroup()
         const TKeyHooks hooks(scene);
         const TNoRegimeBlock noRegime(FNode);
         {
-            const TRegimeCopy copy;
+            const TRegimeCopy copy(info);
             // Keys stored in the blocks are those of the records; a key of a node outside the
             // product (a joint to a neighbour) keeps the scene's own translation.
             if (scene) {

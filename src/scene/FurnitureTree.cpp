@@ -6,9 +6,11 @@
 #include "framework/UndoRedo/Identified.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "scene/ImageText.h"
+#include "scene/NodeDeletionBar.h"
 #include "scene/SceneMath.h"
 
 #include <algorithm>
+#include <cassert>
 #include <unordered_set>
 
 using InfoFurniture::TMemoryCursor;
@@ -225,6 +227,7 @@ void CFurnitureTree::DeleteNode(CFurnitureNode *node, bool recorded)
 
 void CFurnitureTree::RemoveTopNodes(const std::vector<int32_t> &keys, bool recorded)
 {
+    assert(!TNodeDeletionBar::Held() && "a destructor of a model object deletes scene nodes");
     // Every named node's undo step is made while all it depends on still stands.
     std::vector<int32_t> named;
     for (int32_t key : keys) {

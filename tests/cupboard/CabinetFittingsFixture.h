@@ -28,7 +28,7 @@ protected:
         }
         CupboardFixture::SetUp();
         catalogue.Plates[QStringLiteral("ЛДСП 16")] = 0.016;
-        catalogue.Install();
+        catalogue.Install(scene.get());
         Interior::Install();
         Db = std::make_unique<Catalogue::TCatalogueDatabases>(Dir.path());
         Db->Open();
@@ -40,8 +40,6 @@ protected:
     std::vector<Events::TLink> fittingLinks;
     void TearDown() override
     {
-        CupboardServices().AskYesCancel = {};
-        CupboardServices().Tell = {};
         CupboardFixture::TearDown();
         for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) TMasterFurniture::Free(m);
         TMasterFurniture::UnregisterBlocks();

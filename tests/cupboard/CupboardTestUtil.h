@@ -103,20 +103,25 @@ inline QByteArray PartBytes(TDependPanel *p, uint32_t options)
     return Block("TDependPanel", 6, options, f.Bytes);
 }
 
-// Catalogue stand-in: plate thicknesses and edge names.
+// Catalogue stand-in: plate thicknesses and edge names, the services of one scene's cabinets
+// (with any questions a test answers) while it lives.
 struct TTestCatalogue {
     std::map<QString, double> Plates;
     std::vector<QString> Edges;
-    void Install()
+    TCupboardServices Services;
+    Events::TLink Link;
+    // The look-ups answer from Plates and Edges, for the cabinets of the scene (none: for those
+    // given the services by hand).
+    void Install(const CFurnitureTree *scene)
     {
-        CupboardServices().PlateThickness = [this](const QString &name) -> std::optional<double> {
+        Services.PlateThickness = [this](const QString &name) -> std::optional<double> {
             const auto it = Plates.find(name);
             if (it == Plates.end()) return std::nullopt;
             return it->second;
         };
-        CupboardServices().HasEdgeMaterial = [this](const QString &name) {
+        Services.HasEdgeMaterial = [this](const QString &name) {
             return std::find(Edges.begin(), Edges.end(), name) != Edges.end();
         };
+        if (scene) Link = ProvideCupboardServices(*scene, Services);
     }
-    ~TTestCatalogue() { CupboardServices() = {}; }
 };

@@ -119,7 +119,7 @@ protected:
             return p;
         };
         catalogue.Plates[QStringLiteral("ЛДСП 16")] = 0.016;
-        catalogue.Install();
+        catalogue.Install(scene.get());
     }
     // 0.896 x 0.7 x 0.5 of 16 mm boards: an interior 0.864 wide from x 0.016.
     TCupboard *Build(const std::function<void(TCupboard *)> &more = {})

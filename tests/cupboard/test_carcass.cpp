@@ -16,7 +16,7 @@ protected:
     {
         CupboardFixture::SetUp();
         catalogue.Plates[QStringLiteral("ЛДСП 16")] = 0.016;
-        catalogue.Install();
+        catalogue.Install(scene.get());
         EmptyInterior();
     }
     static void ExpectBox(TDependPanel *p, double x, double y, double z, double w, double h, double d, const char *what)

@@ -29,7 +29,7 @@ protected:
         EnsureTestApplication<QCoreApplication>("test_cupboard_fittings");
         CupboardFixture::SetUp();
         catalogue.Plates[QStringLiteral("ЛДСП 16")] = 0.016;
-        catalogue.Install();
+        catalogue.Install(scene.get());
         EmptyInterior();
         Db = std::make_unique<Catalogue::TCatalogueDatabases>(Dir.path());
         Db->Open();
@@ -44,7 +44,6 @@ protected:
     std::vector<Events::TLink> fittingLinks;
     void TearDown() override
     {
-        CupboardServices().AskYesCancel = {};
         CupboardFixture::TearDown();
         for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) TMasterFurniture::Free(m);
         TMasterFurniture::UnregisterBlocks();
@@ -136,7 +135,7 @@ TEST_F(CarcassFittings, EditingALegAsksAndHandsAllFourOver)
     int asked = 0;
     QString question;
     bool answer = false;
-    CupboardServices().AskYesCancel = [&](const QString &text) {
+    catalogue.Services.AskYesCancel = [&](const QString &text) {
         ++asked;
         question = text;
         return answer;
@@ -169,7 +168,7 @@ TEST_F(CarcassFittings, ALegsOwnSetterReleasesWithoutAsking)
 {
     TBottomPanel *bottom = BottomWithLegs();
     int asked = 0;
-    CupboardServices().AskYesCancel = [&](const QString &) {
+    catalogue.Services.AskYesCancel = [&](const QString &) {
         ++asked;
         return false;
     };

@@ -198,7 +198,7 @@ TEST_F(FrameBasePanel, DrawBoxOutlinesTheBoardOfAPart)
     InfoAnalysis::ConnectPanelAnalysis(*views[0].Tree);
     TTestCatalogue catalogue;
     catalogue.Plates[QStringLiteral("ЛДСП 16")] = 0.016;
-    catalogue.Install();
+    catalogue.Install(views[0].Scene.get());
     TCupboard::Interior().MakePart = [](TCupboard *c, int) {
         auto *p = new TTestPart(c, &c->FSizes, c->FTree);
         for (int i = 0; i < 3; ++i) p->FSize.Axis(i)->SetAbsValue(0);

@@ -13,22 +13,22 @@ namespace test_cupboard_scene {
 class CupboardScene : public CupboardFixture {
 protected:
     std::vector<Events::TLink> cabinetLinks;
+    TCupboardServices services;
+    Events::TLink servicesLink;
     void SetUp() override
     {
         CupboardFixture::SetUp();
         cabinetLinks = TCupboard::ConnectCupboards(scene.get());
         Keep(TCupboard::JoinInfoTree(*tree));
-        CupboardServices().AskYesNoCancel = [this](const QString &text) {
+        services.AskYesNoCancel = [this](const QString &text) {
             Questions << text;
             return Answer;
         };
+        servicesLink = ProvideCupboardServices(*scene, services);
     }
     void TearDown() override
     {
         TInfoFurnitureNode::UnregisterSubBlock(&TCupboard::Block());
-        CupboardServices() = {};
-        TCupboard::OnCurrentSet = nullptr;
-        TCupboard::OnCurrentCleared = nullptr;
         CupboardFixture::TearDown();
     }
     TCupboard *Build()
@@ -138,8 +138,8 @@ TEST_F(CupboardScene, SelectionFollowsTheCabinet)
 {
     TCupboard *c = Build();
     int set = 0, cleared = 0;
-    TCupboard::OnCurrentSet = [&](TCupboard *) { ++set; };
-    TCupboard::OnCurrentCleared = [&] { ++cleared; };
+    const Events::TLink setLink = TCupboard::CurrentSet().Subscribe([&](TCupboard *) { ++set; });
+    const Events::TLink clearedLink = TCupboard::CurrentCleared().Subscribe([&] { ++cleared; });
     EXPECT_TRUE(TCupboard::SelectByNode(scene->FindNodeByKey(c->FPanels[TCupboard::Cover]->FNode->GetKey())));
     EXPECT_EQ(TCupboard::Current, c);
     EXPECT_TRUE(TCupboard::SelectByNode(scene->FindNodeByKey(c->FGroupID)));

@@ -100,7 +100,7 @@ TEST_F(DrawerFittings, AnEditedHandleFreesTheGroupAfterAYes)
     TMasterFurniture *second = Box(c, 0)->FFurnHands[1];
     bool answer = false;
     int asked = 0;
-    CupboardServices().AskYesCancel = [&](const QString &text) {
+    catalogue.Services.AskYesCancel = [&](const QString &text) {
         ++asked;
         EXPECT_EQ(text, QStringLiteral("Данная фурнитура принадлежит группе ящиков шкафа. Продолжить?"));
         return answer;

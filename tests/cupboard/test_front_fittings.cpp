@@ -158,7 +158,7 @@ TEST_F(FrontFittings, AnEditedHandleAsksAndAfterYesIsTheFrontsNoMore)
     ASSERT_TRUE(handle);
     int asked = 0;
     bool answer = false;
-    CupboardServices().AskYesCancel = [&](const QString &text) {
+    catalogue.Services.AskYesCancel = [&](const QString &text) {
         ++asked;
         EXPECT_EQ(text, QStringLiteral("Данная фурнитура принадлежит фасаду шкафа.Продолжить? "));
         return answer;
@@ -194,7 +194,7 @@ TEST_F(FrontFittings, ASilentEditADeletionAndNoHandleLetTheHandleGo)
     // An edit that does not ask: let go without a question; the fitting stays on the face.
     TMasterFurniture *freed = front->FHandle;
     int asked = 0;
-    CupboardServices().AskYesCancel = [&](const QString &) { return ++asked, true; };
+    catalogue.Services.AskYesCancel = [&](const QString &) { return ++asked, true; };
     front->FHandle->SetOffsetY(-0.2);
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(front->FHandle, nullptr);

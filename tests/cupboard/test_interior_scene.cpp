@@ -244,7 +244,7 @@ TEST_F(InteriorScene, EveryShelfOfATallCabinetSurvivesTheRead)
 {
     catalogue.Plates[QStringLiteral("Белый 18")] = 0.018;
     catalogue.Plates[QStringLiteral("ДВП 4")] = 0.004;
-    catalogue.Install();
+    catalogue.Install(scene.get());
     TFrontPanel::ClassSettings().PlateMaterial = QStringLiteral("Белый 18");
     TCupboard *c = Build([](TCupboard *c) {
         TFrontPanel::ClassSettings().PlateMaterial = QStringLiteral("Белый 18");

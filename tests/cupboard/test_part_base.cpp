@@ -84,7 +84,7 @@ TEST_F(PartBase, ConstructionNamesDimensionsAndBroadcasts)
 TEST_F(PartBase, PresenceBroadcastsOnceAndFollowsSettings)
 {
     TTestCatalogue catalogue;
-    catalogue.Install();
+    catalogue.Install(scene.get());
     std::vector<int> kinds; // outlives the part, which tells of its end
     auto part = Part();
     TDependPanel::AfterChangeList().push_back([&](TDependPanel *, int32_t kind) { kinds.push_back(kind); });
@@ -104,7 +104,7 @@ TEST_F(PartBase, SettingsFollowTheLastChoice)
 {
     TTestCatalogue catalogue;
     catalogue.Plates[QStringLiteral("Oak 16")] = 0.016;
-    catalogue.Install();
+    catalogue.Install(scene.get());
     auto a = Part();
     auto b = Part();
     EXPECT_EQ(a->GetClassSettings(), b->GetClassSettings());

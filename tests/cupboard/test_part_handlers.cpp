@@ -21,7 +21,7 @@ protected:
         CupboardFixture::SetUp();
         catalogue.Plates[QStringLiteral("ЛДСП 16")] = 0.016;
         catalogue.Plates[QStringLiteral("ЛДСП 22")] = 0.022;
-        catalogue.Install();
+        catalogue.Install(scene.get());
         EmptyInterior();
     }
     TCupboard *Build()

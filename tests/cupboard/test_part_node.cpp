@@ -20,7 +20,7 @@ protected:
         TTestPart::Settings() = TDependPanel::TSettings();
         catalogue.Plates[QStringLiteral("Oak 18")] = 0.018;
         catalogue.Edges.push_back(QStringLiteral("ABS"));
-        catalogue.Install();
+        catalogue.Install(scene.get());
     }
     // A board lying in X-Y, the thickness along Z, at (x, y, z) of size (w, h, t).
     std::unique_ptr<TTestPart> Board(float x, float y, float z, float w, float h, float t)

@@ -297,13 +297,13 @@ TEST(PolygonPanels, MaterialPanelThickness)
 {
     TTestCatalogue catalogue;
     catalogue.Plates[QStringLiteral("Oak 16")] = 0.016;
-    catalogue.Install();
+    catalogue.Install(nullptr);
     struct TCase {
         QString Plate;
         double Given, Expected;
     } cases[] = {{QStringLiteral("None"), 0, 0.01}, {QStringLiteral("Oak 16"), 0, 0.016}, {QStringLiteral("Oak 16"), 0.02, 0.02}};
     for (const TCase &c : cases) {
-        DFMaterialPanel panel;
+        DFMaterialPanel panel(catalogue.Services.PlateThickness);
         panel.SetContour(Square, c.Plate, c.Given);
         EXPECT_NEAR(panel.GetThickness(), c.Expected, 1e-6) << c.Plate.toStdString() << " " << c.Given;
     }
@@ -330,13 +330,13 @@ TEST_F(PanelNodes, InsertionMakesAnAnalysedPanel)
 {
     TTestCatalogue catalogue;
     catalogue.Plates[QStringLiteral("Oak 16")] = 0.016;
-    catalogue.Install();
-    const int silence = InfoProgressSilence;
-    DFMaterialPanel panel;
+    catalogue.Install(scene.get());
+    const int silence = tree->ProgressSilence;
+    DFMaterialPanel panel(catalogue.Services.PlateThickness);
     panel.SetContour(Square, QStringLiteral("Oak 16"), 0);
     panel.SetEdgeMaterial(QStringLiteral("ABS"));
     panel.AddToTree(scene.get());
-    EXPECT_EQ(InfoProgressSilence, silence);
+    EXPECT_EQ(tree->ProgressSilence, silence);
     EXPECT_EQ(TInfoFurnitureNode::ForcedNodeType, 0);
     EXPECT_TRUE(TInfoFurnitureNode::DefaultPlateMaterialName.isEmpty());
     ASSERT_NE(panel.getID(), 0);

@@ -4,6 +4,7 @@
 #include "FittingsFixture.h"
 
 #include "framework/Serialization/InfoMemory.h"
+#include "scene/NodeDeletionBar.h"
 
 #include <cmath>
 #include <functional>
@@ -259,6 +260,19 @@ TEST_F(FacialTest, AFittingFollowsItsPanelAndGoesWithItsObject)
 }
 
 namespace test_fitting_master {
+
+// A fitting's destructor holds the deletion bar for its whole run, so that nothing it tells on
+// its way out deletes scene nodes.
+TEST_F(FacialTest, AFittingsDestructorBarsNodeDeletion)
+{
+    TMasterFurniture *m = Handle();
+    std::vector<bool> held;
+    const Events::TLink going =
+        TMasterFurniture::OnDestroy().Subscribe([&](TMasterFurniture *) { held.push_back(TNodeDeletionBar::Held()); });
+    delete m;
+    EXPECT_EQ(held, std::vector<bool>{true});
+    EXPECT_FALSE(TNodeDeletionBar::Held());
+}
 
 // The tree image carries a facial fitting in its object's node block, also when its panel is
 // hidden; reading binds it again and the refresh after the read places it.

@@ -29,15 +29,18 @@ struct TCupboardScene {
     CFurnitureTree Tree{&Engine};
     TInfoFurnitureTree *Info = nullptr;
     int32_t Key = -1;
+    TCupboardServices Services;
+    Events::TLink ServicesLink;
     TCupboardScene()
     {
         static const bool ready = [] {
             InfoFurniture::EnableInfoTrees();
             Interior::Install();
-            CupboardServices().PlateThickness = [](const QString &) -> std::optional<double> { return 0.016; };
             return true;
         }();
         (void)ready;
+        Services.PlateThickness = [](const QString &) -> std::optional<double> { return 0.016; };
+        ServicesLink = ProvideCupboardServices(Tree, Services);
         InfoFurniture::CreateInfoTree(&Tree);
         Info = InfoFurniture::FindInfoTree(&Tree);
         // A partition with a shelf beside it and a door on either side.

@@ -14,6 +14,7 @@
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
 #include "infotree/InfoTree.h"
+#include "mainwindow/ProjectDocument.h"
 #include "pricing/ReportMaster.h"
 #include "scene/FurnitureTree.h"
 #include "TestShots.h"
@@ -29,7 +30,7 @@ protected:
     TCupboard *BuildCabinet()
     {
         const QString plate = QStringLiteral("Дуб сонома 16 мм");
-        CupboardServices().PlateThickness = [plate](const QString &name) -> std::optional<double> {
+        form->Document()->CabinetServices.PlateThickness = [plate](const QString &name) -> std::optional<double> {
             if (name == plate) return 0.016;
             return std::nullopt;
         };
@@ -77,7 +78,7 @@ TEST_F(MainWindowInteriors, ACabinetProjectOpensAsPanelsAndSavesAgain)
 {
     const QString plate = QStringLiteral("Дуб сонома 16 мм");
     // The test's data root has no materials catalogue: its one plate answers here.
-    CupboardServices().PlateThickness = [plate](const QString &name) -> std::optional<double> {
+    form->Document()->CabinetServices.PlateThickness = [plate](const QString &name) -> std::optional<double> {
         if (name == plate) return 0.016;
         return std::nullopt;
     };
@@ -188,16 +189,17 @@ TEST_F(MainWindowInteriors, ARefusedSubBlockLeavesAPlainObjectAndIsNotSavedAgain
 TEST_F(MainWindowInteriors, CabinetPartsSpeakThroughTheWindowsBoxes)
 {
     // A runner's "not editable" message is the window's warning box.
-    ASSERT_TRUE(CupboardServices().Tell);
-    ASSERT_TRUE(CupboardServices().AskYesCancel);
-    ASSERT_TRUE(CupboardServices().AskYesNoCancel);
+    const TCupboardServices &services = CupboardServices(Info());
+    ASSERT_TRUE(services.Tell);
+    ASSERT_TRUE(services.AskYesCancel);
+    ASSERT_TRUE(services.AskYesNoCancel);
     QString caption, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     const TMessageHook previous = SetMessageHook([&](QMessageBox::Icon i, const QString &c, const QString &t) {
         icon = i, caption = c, text = t;
         return int(QMessageBox::Ok);
     });
-    CupboardServices().Tell(QStringLiteral("Данная фурнитура принадлежит шкафу. Редактирование невозможно"));
+    services.Tell(QStringLiteral("Данная фурнитура принадлежит шкафу. Редактирование невозможно"));
     SetMessageHook(previous);
     EXPECT_EQ(icon, QMessageBox::Warning);
     EXPECT_EQ(caption, QStringLiteral("Предупреждение"));

@@ -25,7 +25,7 @@ protected:
     {
         InteriorFixture::SetUp();
         catalogue.Plates[QStringLiteral("ЛДСП 18")] = 0.018;
-        catalogue.Install();
+        catalogue.Install(scene.get());
         page = std::make_unique<TFrameMatCupboard>();
         section = page->FrameMatCupboardSection1;
         section->ChooseMaterial = [this](const QString &plate, const QString &, unsigned kind) {

@@ -22,6 +22,7 @@
 #include "catalogue/ui/FrameABaseTree.h"
 #include "objects/ui/ObjectsDBForm.h"
 #include "objects/ui/ProductEditor.h"
+#include "objects/ui/TreeProductPage.h"
 #include "TestShots.h"
 
 #include <QAction>
@@ -285,19 +286,20 @@ TEST_F(PriceEditorWindow, TheTreePageShowsAVariantOfItsProduct)
     ASSERT_TRUE(product);
     auto *frame = form->findChild<TFrameInfoTree *>();
     ASSERT_TRUE(frame);
+    Objects::TTreeProductPage page(*frame);
     frame->ShowNodes({product});
     const QString key = QStringLiteral("Модерн/Венге/Ваниль");
     TDBRowFurn *variant = ObjectDatabases()->DBTableFurn->FindByVariantKey(key, unit->Article);
     ASSERT_TRUE(variant);
     auto *colour = frame->SalonObjectPage()->findChild<QLineEdit *>(QStringLiteral("edColor"));
     // Unbound, or for another product, nothing changes.
-    frame->ShowVariant(unit, variant);
+    page.ShowVariant(unit, variant);
     EXPECT_EQ(colour->text(), QString());
-    frame->SetProductRow(unit);
-    frame->ShowVariant(nullptr, variant);
+    page.SetProductRow(unit);
+    page.ShowVariant(nullptr, variant);
     EXPECT_EQ(colour->text(), QString());
     UndoRedo::ClearUndo();
-    frame->ShowVariant(unit, variant);
+    page.ShowVariant(unit, variant);
     EXPECT_EQ(colour->text(), key);
     EXPECT_EQ(node->GetAbout()->m_Product.colour, key);
     std::vector<TInfoFurnitureNode *> modern, classic;
@@ -319,16 +321,16 @@ TEST_F(PriceEditorWindow, TheTreePageShowsAVariantOfItsProduct)
     ASSERT_TRUE(UndoRedo::Undo());
     EXPECT_NE(node->GetAbout()->m_Product.colour, key);
     frame->ShowSalonObjectPage(false);
-    frame->SetProductRow(nullptr);
+    page.SetProductRow(nullptr);
 
     const QString text = unit->Color;
     unit->IsModified = false;
-    TFrameInfoTree::SetVariantName(*unit, text);
+    Objects::TTreeProductPage::SetVariantName(*unit, text);
     EXPECT_FALSE(unit->IsModified);
-    TFrameInfoTree::SetVariantName(*unit, key);
+    Objects::TTreeProductPage::SetVariantName(*unit, key);
     EXPECT_TRUE(unit->IsModified);
     EXPECT_EQ(unit->Color, key);
-    TFrameInfoTree::SetVariantName(*unit, text);
+    Objects::TTreeProductPage::SetVariantName(*unit, text);
     unit->IsModified = false;
 }
 }

@@ -1,10 +1,13 @@
 // Material slots: defaults, the list's resize, the named blocks of every version, the memory
 // mode, refusals of damaged blocks, and the undo of a slot's changes by its full identity.
 #include "BlockBytes.h"
+#include "InfoTreeTestUtil.h"
 #include "framework/Cp1251.h"
 #include "framework/Error.h"
 #include "framework/UndoRedo/UndoRedo.h"
+#include "infotree/InfoAnalysis.h"
 #include "infotree/InfoMaterials.h"
+#include "infotree/InfoTree.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +40,19 @@ QByteArray Text(const char *utf8)
 
 class MaterialSlots : public ::testing::Test {
 protected:
-    void TearDown() override { NodeStorageMode() = {}; }
     TInfoMaterials list{nullptr};
+};
+
+// Slot lists of records of a node in a tree, whose storage mode the test sets.
+class TreeMaterialSlots : public InfoTreeFixture {
+protected:
+    void SetUp() override
+    {
+        InfoTreeFixture::SetUp();
+        node = Info(Leaf());
+        ASSERT_NE(node, nullptr);
+    }
+    TInfoFurnitureNode *node = nullptr;
 };
 
 TEST_F(MaterialSlots, NewSlotsHoldTheDefaultsAndResizeReplacesThem)
@@ -135,17 +149,26 @@ TEST_F(MaterialSlots, BlocksRoundTripAndOlderVersionsReadTheirFields)
     }
 }
 
-TEST_F(MaterialSlots, MemoryModeKeepsNoSlotsAndSkipsStoredOnes)
+TEST_F(TreeMaterialSlots, MemoryModeKeepsNoSlotsAndSkipsStoredOnes)
 {
+    TInfoObj record(node, 0);
+    TInfoMaterials &list = record.Materials;
     list.SetCount(4);
-    NodeStorageMode().Mode = 1;
+    tree->StorageMode.Mode = 1;
     const QByteArray empty = BlockFrom([&](TMemoryCursor *c, int mode) { return list.Memory(c, mode, 0); });
     EXPECT_EQ(empty.size(), qsizetype(std::strlen("TInfoMaterials") + 19)); // header and options only
-    NodeStorageMode() = {};
+    // A list outside every tree is stored in full whatever a tree's mode.
+    TInfoMaterials outside(nullptr);
+    outside.SetCount(4);
+    const QByteArray alone = BlockFrom([&](TMemoryCursor *c, int mode) { return outside.Memory(c, mode, 0); });
+    tree->StorageMode = {};
     const QByteArray full = BlockFrom([&](TMemoryCursor *c, int mode) { return list.Memory(c, mode, 0); });
-    TInfoMaterials kept(nullptr);
+    EXPECT_EQ(alone.size(), full.size());
+    EXPECT_GT(full.size(), empty.size());
+    TInfoObj keptRecord(node, 0);
+    TInfoMaterials &kept = keptRecord.Materials;
     kept.SetCount(1);
-    NodeStorageMode().ReadMode = 1;
+    tree->StorageMode.ReadMode = 1;
     auto cursor = TMemoryCursor::ForRead(full);
     kept.Memory(&cursor, MEMORY_READ, 0);
     EXPECT_TRUE(cursor.AtEnd());

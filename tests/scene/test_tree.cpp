@@ -3,6 +3,7 @@
 #include "SceneTestUtil.h"
 
 #include "framework/UndoRedo/UndoRedo.h"
+#include "scene/NodeDeletionBar.h"
 #include "scene/SceneMath.h"
 
 #include <gtest/gtest.h>
@@ -653,4 +654,26 @@ TEST(SceneNodes, ANewGroupTakesTheFirstFreeProductNumber)
     EXPECT_EQ(tree.NextFreeName(), QStringLiteral("Изделие001"));
 }
 
+}
+
+// While a model object's destructor holds the bar, a removal of top-level nodes is a fault the
+// checked build stops at; once the bar is gone the same deletion goes through.
+TEST(SceneTree, NoNodeIsDeletedWhileADestructorHoldsTheBar)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    CFurnitureTree tree;
+    CDataNode *a = AddLeaf(tree);
+    const int32_t key = a->GetKey();
+    {
+        const TNodeDeletionBar bar;
+        EXPECT_TRUE(TNodeDeletionBar::Held());
+#ifndef NDEBUG
+        EXPECT_DEATH(tree.DeleteNode(a), "a destructor of a model object deletes scene nodes");
+        EXPECT_DEATH(tree.RemoveTopNodes({key}, false), "a destructor of a model object deletes scene nodes");
+#endif
+    }
+    EXPECT_FALSE(TNodeDeletionBar::Held());
+    ASSERT_EQ(tree.FindNodeByKey(key), a);
+    tree.DeleteNode(a, false);
+    EXPECT_EQ(tree.FindNodeByKey(key), nullptr);
 }

@@ -459,7 +459,8 @@ private:
 
 // The cabinet in a scene tree of its own with the information tree on: its boards, joints and
 // fittings go into the model stream. The links keep the tree's listeners while the cabinet lives.
-[[nodiscard]] std::vector<Events::TLink> BuildCabinet(const TCabinetSpec &spec, CFurnitureTree &tree, const TCupboardServices &plates,
+[[nodiscard]] std::vector<Events::TLink> BuildCabinet(const TCabinetSpec &spec, CFurnitureTree &tree, TCupboardServices &services,
+                                                      const TCupboardServices &plates,
                                                       const IInfoCatalogue &jointClasses)
 {
     TInfoFurnitureTree *info = InfoFurniture::CreateInfoTree(&tree);
@@ -469,12 +470,12 @@ private:
     std::vector<Events::TLink> links = TMasterFurniture::JoinInfoTree(*info);
     for (Events::TLink &link : TAPatternFurniture::JoinInfoTree(*info)) links.push_back(std::move(link));
     for (Events::TLink &link : TCupboard::JoinInfoTree(*info)) links.push_back(std::move(link));
-    for (Events::TLink &link : Cupboard::ConnectCupboards(&tree)) links.push_back(std::move(link));
+    for (Events::TLink &link : Cupboard::ConnectCupboards(&tree, services)) links.push_back(std::move(link));
     for (Events::TLink &link : TMasterFurniture::ListenTo(tree)) links.push_back(std::move(link));
     // Connecting installs the program's catalogue answers, and objgen never opens the
     // program's catalogue: without its own answers back every plate is refused and the
     // boards keep their unit sizes.
-    CupboardServices() = plates;
+    services = plates;
     TFrontPanel::ClassSettings().PlateMaterial = kDoor;
     TSheetSection::ClassSettings().PlateMaterial = kCarcass;
     TBorderSection::ClassSettings().PlateMaterial = kCarcass;
@@ -569,9 +570,11 @@ int AddCabinetProducts(TObjectDatabases &db, const QString &materials, int32_t &
     folder->IsModified = true;
     folder->Post();
     int32_t order = 0;
+    // The cabinets' services, the plates above standing in for the program's catalogue.
+    TCupboardServices services;
     for (const TCabinetSpec &s : CabinetProducts()) {
         CFurnitureTree tree;
-        const std::vector<Events::TLink> links = BuildCabinet(s, tree, plates, jointClasses);
+        const std::vector<Events::TLink> links = BuildCabinet(s, tree, services, plates, jointClasses);
         TDBRowObjectProduct *p = NewProduct(db, folder, s.Name, s.Article, s.Price, s.HeightAboveFloor, order++, QString());
         p->SetSizes(int32_t(s.W), int32_t(s.H), int32_t(s.D));
         p->SetModelStream(WriteModelStream(&tree), kModelFormatVersion);
@@ -582,7 +585,6 @@ int AddCabinetProducts(TObjectDatabases &db, const QString &materials, int32_t &
     }
     TMasterFurniture::UnregisterBlocks();
     Fittings::FittingCatalogue().Tables = nullptr;
-    CupboardServices() = {};
     return order;
 }
 

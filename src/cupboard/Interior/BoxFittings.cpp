@@ -173,7 +173,7 @@ bool TBoxPanel::FittingBeforeChange(TMasterFurniture *master, void *, bool &ask)
 {
     if (Holds(FFurnHands, master)) {
         if (ask) {
-            const auto &question = CupboardServices().AskYesCancel;
+            const auto &question = CupboardServices(FTree).AskYesCancel;
             if (question && !question(TranslateText(QStringLiteral("Данная фурнитура принадлежит группе ящиков шкафа. Продолжить?"))))
                 return true;
         }
@@ -190,7 +190,7 @@ bool TBoxPanel::FittingBeforeChange(TMasterFurniture *master, void *, bool &ask)
     }
     if (Holds(FFurnGuides, master)) {
         if (ask)
-            if (const auto &tell = CupboardServices().Tell)
+            if (const auto &tell = CupboardServices(FTree).Tell)
                 tell(TranslateText(QStringLiteral("Данная фурнитура принадлежит шкафу. Редактирование невозможно")));
         return true;
     }

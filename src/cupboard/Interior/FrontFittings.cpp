@@ -147,7 +147,7 @@ bool TFrontPanel::OnFittingVeto(TMasterFurniture *master, void *, bool &ask)
 {
     if (!master || master != FHandle) return false;
     if (ask) {
-        const auto &question = CupboardServices().AskYesCancel;
+        const auto &question = CupboardServices(FTree).AskYesCancel;
         const QString text = TranslateText(QStringLiteral("Данная фурнитура принадлежит фасаду шкафа.")) +
                              TranslateText(QStringLiteral("Продолжить? "));
         if (question && !question(text)) return true;

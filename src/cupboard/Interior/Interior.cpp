@@ -30,11 +30,12 @@ void Interior::Install()
     };
 }
 
-std::vector<Events::TLink> Cupboard::ConnectCupboards(CFurnitureTree *tree)
+std::vector<Events::TLink> Cupboard::ConnectCupboards(CFurnitureTree *tree, TCupboardServices &services)
 {
     Interior::Install();
-    InstallCatalogueCupboardServices();
+    InstallCatalogueCupboardServices(services);
     std::vector<Events::TLink> links = TCupboard::ConnectCupboards(tree);
+    links.push_back(ProvideCupboardServices(*tree, services));
     if (Events::TLink masters = Masters::InstallMasters(tree); masters.Connected()) links.push_back(std::move(masters));
     return links;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 class CFurnitureTree;
+struct TCupboardServices;
 
 namespace Interior {
 void Install();
@@ -14,6 +15,8 @@ void Install();
 namespace Cupboard {
 // Beside the panel analysis: cabinet blocks of projects, pastes and catalogue products are
 // read with their interior and become plain panels.
-// The cabinets and their masters listen to the tree for as long as the links returned.
-[[nodiscard]] std::vector<Events::TLink> ConnectCupboards(CFurnitureTree *tree);
+// The cabinets and their masters listen to the tree for as long as the links returned, and ask
+// the services (the catalogue's look-ups filled in here; owned by the caller, they outlive the
+// links).
+[[nodiscard]] std::vector<Events::TLink> ConnectCupboards(CFurnitureTree *tree, TCupboardServices &services);
 }

@@ -1,13 +1,14 @@
 #include "cupboard/Panels/PolygonPanel.h"
 
-#include "cupboard/CupboardServices.h"
 #include "editing/SceneEdit.h"
 #include "framework/Error.h"
 #include "framework/Translate.h"
 #include "geometry/Triangulation.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoPayloads.h"
+#include "infotree/InfoTree.h"
 #include "infotree/InfoProgress.h"
+#include "infotree/InfoRegistry.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
@@ -58,24 +59,26 @@ bool FanTriangles(const std::vector<FPOINT> &p, std::vector<Triangle> &out)
 }
 
 // The information tree's insertion state, under the names the panels know it by: the type a
-// new node takes, the count that keeps the analysis quiet, the material names of its groups.
+// new node takes, the material names of its groups.
 int32_t &PendingNodeType() { return TInfoFurnitureNode::ForcedNodeType; }
-int32_t &AnalysisQuietCount() { return InfoProgressSilence; }
 QString &PendingPlateMaterial() { return TInfoFurnitureNode::DefaultPlateMaterialName; }
 QString &PendingEdgeMaterial() { return TInfoFurnitureNode::DefaultEdgeMaterialName; }
 
-// Raises the quiet count and forces the node type for one insertion, also on errors.
+// Keeps the tree's analysis quiet and forces the node type for one insertion, also on errors.
 struct TInsertionScope {
-    TInsertionScope() : FType(PendingNodeType())
+    explicit TInsertionScope(CFurnitureTree *scene) : FInfo(InfoFurniture::FindInfoTree(scene)), FType(PendingNodeType())
     {
-        ++AnalysisQuietCount();
+        if (FInfo) ++FInfo->ProgressSilence;
         PendingNodeType() = TInfoFurnitureNode::TypePanel;
     }
     ~TInsertionScope()
     {
-        --AnalysisQuietCount();
+        if (FInfo) --FInfo->ProgressSilence;
         PendingNodeType() = FType;
     }
+    TInsertionScope(const TInsertionScope &) = delete;
+    TInsertionScope &operator=(const TInsertionScope &) = delete;
+    TInfoFurnitureTree *FInfo;
     int32_t FType;
 };
 }
@@ -376,7 +379,7 @@ CFurnitureNode *DFPanel::FindNode(CFurnitureTree *tree, bool translate)
 
 void DFPanel::AddToTree(CFurnitureTree *tree)
 {
-    TInsertionScope scope;
+    const TInsertionScope scope(tree);
     const std::unique_ptr<shkaf> object = BuildObject();
     InsertObject(tree, object.get(), 0);
     CFurnitureNode *node = tree->GetNodeAt(0);
@@ -428,8 +431,7 @@ void DFMaterialPanel::SetThickness(float t)
 
 void DFMaterialPanel::SetPlateMaterial(const QString &name)
 {
-    const auto &lookup = CupboardServices().PlateThickness;
-    if (const std::optional<double> row = lookup ? lookup(name) : std::nullopt) FThickness = *row;
+    if (const std::optional<double> row = FPlateThickness ? FPlateThickness(name) : std::nullopt) FThickness = *row;
     if (!(FThickness >= 0.00001)) FThickness = 0.01;
     FPlateMaterial = name;
     SetThickness(static_cast<float>(FThickness));

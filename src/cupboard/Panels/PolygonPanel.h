@@ -7,7 +7,9 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class shkaf;
@@ -89,6 +91,11 @@ protected:
 
 class DFMaterialPanel : public DFPanel {
 public:
+    // The plate look-up its thickness follows (none: no row, the thickness stays).
+    explicit DFMaterialPanel(std::function<std::optional<double>(const QString &name)> plateThickness = {})
+        : FPlateThickness(std::move(plateThickness))
+    {
+    }
     void SetThickness(float t) override;
     std::unique_ptr<shkaf> BuildObject() const override;
     int32_t GetStreamSize() const override;
@@ -104,6 +111,7 @@ public:
     double Thickness() const { return FThickness; }
 
 private:
+    std::function<std::optional<double>(const QString &name)> FPlateThickness;
     double FThickness = 0;
     QString FPlateMaterial, FEdgeMaterial;
 };

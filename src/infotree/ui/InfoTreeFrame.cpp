@@ -1,7 +1,5 @@
 #include "infotree/ui/InfoTreeFrame.h"
 
-#include "objects/ObjectDatabases.h"
-#include "objects/ObjectRows.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoTree.h"
 #include "infotree/InfoNode.h"
@@ -11,6 +9,8 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
+#include <QPixmap>
 #include <QToolButton>
 #include <QStackedWidget>
 #include <QPushButton>
@@ -464,28 +464,17 @@ void TFrameInfoTree::BuildSalonObjectPage()
     layout->addStretch(1);
 }
 
-void TFrameInfoTree::ShowVariant(const Objects::TDBRowObjectProduct *product, Objects::TDBRowFurn *variant)
+void TFrameInfoTree::ShowVariant(const QString &key, const QImage &picture)
 {
-    if (!product || !variant || product != FProductRow) return;
-    Objects::TObjectDatabases *db = FProductRow->Set();
-    const QString key = db ? variant->GetVariantKey(*db) : QString();
     edColor->setText(key);
     if (!key.isEmpty() && ApplyVariantToObject && !FRoots.empty())
         if (CFurnitureNode *object = FRoots.front()->GetEngineNode()) ApplyVariantToObject(object, key);
-    QImage picture;
-    variant->GetPreview(picture);
     VariantPreview->setPixmap(QPixmap::fromImage(picture));
 }
 
-void TFrameInfoTree::SetProductRow(Objects::TDBRowObjectProduct *row)
+void TFrameInfoTree::ShowVariantPanel(bool shown)
 {
-    FProductRow = row;
-    if (QWidget *panel = tsSalonObject->findChild<QWidget *>(QStringLiteral("VariantPreviewPanel"))) panel->setVisible(row != nullptr);
-}
-
-void TFrameInfoTree::SetVariantName(Objects::TDBRowObjectProduct &row, const QString &text)
-{
-    if (row.Color != text) row.SetVariantName(text);
+    if (QWidget *panel = tsSalonObject->findChild<QWidget *>(QStringLiteral("VariantPreviewPanel"))) panel->setVisible(shown);
 }
 
 void TFrameInfoTree::ShowSalonObjectPage(bool show)

@@ -18,7 +18,7 @@ class QComboBox;
 class TInfoFurnitureTree;
 class TInfoFurnitureNode;
 class CFurnitureNode;
-namespace Objects { class TDBRowObjectProduct; class TDBRowFurn; }
+class QImage;
 
 class TFrameInfoTree : public QWidget {
     Q_OBJECT
@@ -67,15 +67,12 @@ public:
     std::function<void(float fx, float fy, float fz)> ScaleSelected;
     std::function<void()> ExportModel;
 
-    // The catalogue product the page is about (none: the variant display does nothing).
-    // The variant display is shown while a product is bound.
-    void SetProductRow(Objects::TDBRowObjectProduct *row);
-    Objects::TDBRowObjectProduct *ProductRow() const { return FProductRow; }
-    // One execution variant of the bound product: its key shown as the colour, given to the
-    // shown object through the execution-variant form, its picture in the preview.
-    void ShowVariant(const Objects::TDBRowObjectProduct *product, Objects::TDBRowFurn *variant);
-    // The product row's variant text; an equal text leaves the row unmodified.
-    static void SetVariantName(Objects::TDBRowObjectProduct &row, const QString &text);
+    // The variant display of the catalogue product the page is about (the objects folder binds
+    // the product: this frame sits below it). Shown while a product is bound.
+    void ShowVariantPanel(bool shown);
+    // One execution variant of that product: its key shown as the colour, given to the shown
+    // object through the execution-variant form, its picture in the preview.
+    void ShowVariant(const QString &key, const QImage &picture);
     // The execution-variant form, prepared for one object, gives it the variant of that key
     // (the main window fills it: the form sits above this frame).
     std::function<void(CFurnitureNode *object, const QString &key)> ApplyVariantToObject;
@@ -115,7 +112,6 @@ private:
     QWidget *tsSalonObject = nullptr;
     class QLineEdit *edArticle, *edName, *edCost, *edColor, *edWidth, *edHeight, *edDepth;
     class QLabel *VariantPreview = nullptr;
-    Objects::TDBRowObjectProduct *FProductRow = nullptr;
     std::vector<std::pair<int32_t, QString>> FPanelKinds;
     TInfoFurnitureTree *FTree = nullptr;
     TInfoFurnitureNode *FCurrent = nullptr;

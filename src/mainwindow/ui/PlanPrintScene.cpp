@@ -6,6 +6,7 @@
 #include "engine/MyD3DApp.h"
 #include "engine/SceneDrawing.h"
 #include "engine/ui/GLRenderDevice.h"
+#include "cupboard/CupboardServices.h"
 #include "framework/Serialization/MemoryImage.h"
 #include "framework/Translate.h"
 #include "infotree/InfoNode.h"
@@ -83,6 +84,8 @@ TScreenshotResult RenderPlanPrint(const TPlanPrintSources &sources, const QStrin
     // Made as the document's tree: its cabinets dissolve and its fittings bind as it reads.
     std::vector<Events::TLink> links;
     if (TInfoFurnitureTree *info = InfoFurniture::CreateInfoTree(&tree)) links = JoinDocumentInfoTree(*info);
+    // Its cabinets ask what the document's ask.
+    links.push_back(ProvideCupboardServices(tree, CupboardServices(sources.Tree)));
 
     WallServices wallServices;
     wallServices.ProjectPlanPoint = [&app](FPOINT p) {

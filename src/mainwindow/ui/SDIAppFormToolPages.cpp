@@ -161,11 +161,12 @@ bool TSDIAppForm::ScalingMoveGuard(int x, int y)
 void TSDIAppForm::WireCupboardQuestions()
 {
     const QString caption = TranslateText(QStringLiteral("Предупреждение"));
-    CupboardServices().Tell = [this, caption](const QString &text) { ShowMessage(this, QMessageBox::Warning, caption, text); };
-    CupboardServices().AskYesCancel = [this, caption](const QString &text) {
+    TCupboardServices &services = FDocument->CabinetServices;
+    services.Tell = [this, caption](const QString &text) { ShowMessage(this, QMessageBox::Warning, caption, text); };
+    services.AskYesCancel = [this, caption](const QString &text) {
         return QMessageBox::warning(this, caption, text, QMessageBox::Yes | QMessageBox::Cancel) == QMessageBox::Yes;
     };
-    CupboardServices().AskYesNoCancel = [this, caption](const QString &text) {
+    services.AskYesNoCancel = [this, caption](const QString &text) {
         const int answer = QMessageBox::warning(this, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         return answer == QMessageBox::Yes ? 1 : answer == QMessageBox::No ? 0 : -1;
     };

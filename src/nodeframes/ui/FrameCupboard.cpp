@@ -31,8 +31,8 @@ TFrameCupboard::TFrameCupboard(QWidget *parent) : QWidget(parent)
     RemovePaint = [this](TInfoFurnitureTree *tree) {
         if (auto *app = dynamic_cast<CMyD3DApp *>(tree->GetD3DApp())) app->RemoveCanvasPaintHandlers(this);
     };
-    TCupboard::OnCurrentSet = [this](TCupboard *c) { SetCupboard(c); };
-    TCupboard::OnCurrentCleared = [this] { HideToolTab(); };
+    FCabinetLinks.push_back(TCupboard::CurrentSet().Subscribe([this](TCupboard *c) { SetCupboard(c); }));
+    FCabinetLinks.push_back(TCupboard::CurrentCleared().Subscribe([this] { HideToolTab(); }));
     TDependPanel::PartDestroyedHandler() = [this](TDependPanel *part) { PartDestroyed(part); };
     // The model's list of destroy calls keeps its entries: the entry asks for the frame of the
     // moment, and is added once per process.
@@ -49,8 +49,7 @@ TFrameCupboard::TFrameCupboard(QWidget *parent) : QWidget(parent)
 TFrameCupboard::~TFrameCupboard()
 {
     SetTree(nullptr);
-    TCupboard::OnCurrentSet = nullptr;
-    TCupboard::OnCurrentCleared = nullptr;
+    FCabinetLinks.clear();
     TDependPanel::PartDestroyedHandler() = nullptr;
     TheFrame = nullptr;
 }

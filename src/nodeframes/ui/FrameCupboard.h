@@ -3,9 +3,12 @@
 // parametric cabinet is selected and leaves it when the selection leaves the cabinet or the
 // cabinet goes; it keeps the cabinet classes' default plates valid for the bound document and
 // draws the highlighted cabinet node over the views. One per process.
+#include "framework/Events/TDPEvent.h"
+
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class CFurnitureTree;
 class QColor;
@@ -57,4 +60,6 @@ private:
     static void PaintPart(QPainter &canvas, TDependPanel *part, const QColor &colour);
     TCupboard *FCurrent = nullptr;
     TInfoFurnitureTree *FTree = nullptr;
+    // The frame follows the current cabinet while it lives.
+    std::vector<Events::TLink> FCabinetLinks;
 };

@@ -7,6 +7,14 @@ CMAKE_GEN  := -G Ninja
 # A compiler warning fails the build. A newer compiler may warn where GCC 12 does not: build
 # there with `make test NK3D_WERROR=OFF`.
 NK3D_WERROR ?= ON
+# Test sources whose tests one process runs (cmake/Nk3dHelpers.cmake): starting a test program
+# was most of the suites' time. 0 gives each test its own process (`ctest -R <test>` then finds
+# one test).
+TEST_PROCESS_SOURCES ?= 3
+# A display test mostly waits for the virtual X server and the frames it draws: the suites keep
+# the cores busy with more test processes than cores (at most 16: a sanitizer process takes up to
+# half a gigabyte).
+TEST_JOBS ?= $(shell j=$$(( $(JOBS) * 2 + 2 )); echo $$(( j > 16 ? 16 : j )))
 
 # One compiler cache for every checkout of the project on this machine: paths under the source
 # root are hashed relative to it, the build folder is not hashed, and the one option that
@@ -41,16 +49,19 @@ disk:
 	echo "Free disk space here: $$free GB"; \
 	if [ "$$free" -lt 10 ]; then echo "warning: under 10 GB free; the two builds need about 8 GB" >&2; fi
 
-# Configured once, and again when the folder holds another NK3D_WERROR than asked for.
+# Configured once, and again when the folder holds another NK3D_WERROR or test split than asked for.
 build:
-	@grep -qsx 'NK3D_WERROR:BOOL=$(NK3D_WERROR)' $(BUILD)/CMakeCache.txt && [ -f $(BUILD)/build.ninja ] || \
-	  cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNK3D_WERROR=$(NK3D_WERROR)
+	@grep -qsx 'NK3D_WERROR:BOOL=$(NK3D_WERROR)' $(BUILD)/CMakeCache.txt && \
+	  grep -qsx 'NK3D_TEST_PROCESS_SOURCES:STRING=$(TEST_PROCESS_SOURCES)' $(BUILD)/CMakeCache.txt && \
+	  [ -f $(BUILD)/build.ninja ] || \
+	  cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNK3D_WERROR=$(NK3D_WERROR) \
+	    -DNK3D_TEST_PROCESS_SOURCES=$(TEST_PROCESS_SOURCES)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The sanitizer build holds the user interface too (an older model-only build is switched over).
 build-asan:
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DNK3D_WITH_UI=ON -DNK3D_SANITIZE=ON -DNK3D_BENCH=OFF \
-	  -DNK3D_WERROR=$(NK3D_WERROR)
+	  -DNK3D_WERROR=$(NK3D_WERROR) -DNK3D_TEST_PROCESS_SOURCES=$(TEST_PROCESS_SOURCES)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # The fuzz build of docs/design/build.md, held compiling: clang builds one small entry (the ray
@@ -71,7 +82,7 @@ build-fuzz:
 # connecting meanwhile was refused ("could not connect to display"), 11 times in 400 starts.
 XVFB_SCREEN := -screen 0 1280x1024x24 -noreset
 test-main:
-	cd $(BUILD) && xvfb-run -a -s "$(XVFB_SCREEN)" ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && xvfb-run -a -s "$(XVFB_SCREEN)" ctest --output-on-failure -j $(TEST_JOBS)
 
 # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer, leaks checked; the
 # display tests under the virtual X server. Leaks of Mesa and D-Bus are not ours; Mesa's software
@@ -81,7 +92,7 @@ test-asan:
 	cd $(ASAN_BUILD) && xvfb-run -a -s "$(XVFB_SCREEN)" env \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt:print_suppressions=0 \
 	  ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 LD_PRELOAD=$(MESA_DRIVER) \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure -j $(TEST_JOBS)
 
 bench: deps build
 	@for b in $(BUILD)/bench/*/bench_*; do [ -x $$b ] && $$b; done

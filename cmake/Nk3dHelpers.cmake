@@ -77,6 +77,14 @@ function(nk3d_unity_sources target out has_qt)
   set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
+# Test sources whose tests one process runs (0: each test its own process, found when ctest
+# starts). Starting a test program is most of a small test's time: a display program's 41 tests
+# took 23.0 s as 41 processes against 9.3 s as one (73 s against 25 s in the sanitizer build).
+# A program's tests are then split over ceil(sources / N) processes by GoogleTest's sharding; the
+# locked and the serial tests of a program run in one process each. ctest then names the
+# processes ("test_drafts.part1of3"), and a failure's output names the failing test.
+set(NK3D_TEST_PROCESS_SOURCES 0 CACHE STRING "Test sources whose tests one process runs (0: one process per test)")
+
 # nk3d_add_test(<name> SOURCES ... [DEPS ...] [DISPLAY] [RESOURCE_LOCK <name> [LOCKED_TESTS <filter>]]
 #               [SERIAL_TESTS <filter>])
 #   One GoogleTest executable; each test case becomes a CTest test. Its sources are compiled in
@@ -122,11 +130,12 @@ function(nk3d_add_test name)
   endif()
   # (No empty value among the properties: the list would lose it and pair the rest wrongly.)
   if(A_DISPLAY)
-    set(properties LABELS display)
+    set(label display)
+    set(environment "")
   else()
-    set(properties LABELS model ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    set(label model)
+    set(environment QT_QPA_PLATFORM=offscreen)
   endif()
-  list(APPEND properties TIMEOUT 300)
   # One discovery per group of tests: the locked (or serial) ones and the others.
   set(groups "*")
   set(locks "${A_RESOURCE_LOCK}")
@@ -148,10 +157,47 @@ function(nk3d_add_test name)
     elseif(lock)
       set(lock_property RESOURCE_LOCK "${lock}")
     endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${filter_option}
-      PROPERTIES ${properties} ${lock_property})
+    if(NK3D_TEST_PROCESS_SOURCES GREATER 0)
+      list(LENGTH A_SOURCES source_count)
+      nk3d_add_test_processes(${name} ${source_count} "${filter}" "${lock}" "${label}" "${environment}"
+        ${lock_property})
+    else()
+      set(environment_property "")
+      if(environment)
+        set(environment_property ENVIRONMENT "${environment}")
+      endif()
+      gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${filter_option}
+        PROPERTIES LABELS ${label} ${environment_property} TIMEOUT 300 ${lock_property})
+    endif()
   endforeach()
   cmake_language(EVAL CODE "cmake_language(DEFER CALL nk3d_check_test_paths [[${name}]])")
+endfunction()
+
+# nk3d_add_test_processes(<program> <source count> <filter> <lock> <label> <environment>
+#                         [<lock property>...])
+#   The tests of <program> that <filter> matches as a few ctest tests, each one process running
+#   its share (GoogleTest's sharding); locked or serial tests as one process, since they would
+#   wait for each other anyway.
+function(nk3d_add_test_processes name source_count filter lock label environment)
+  set(parts 1)
+  if(NOT lock)
+    math(EXPR parts "(${source_count} + ${NK3D_TEST_PROCESS_SOURCES} - 1) / ${NK3D_TEST_PROCESS_SOURCES}")
+  endif()
+  set(group "")
+  if(lock STREQUAL "serial")
+    set(group ".serial")
+  elseif(lock)
+    set(group ".locked")
+  endif()
+  math(EXPR last "${parts} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    set(test "${name}${group}.part${number}of${parts}")
+    add_test(NAME ${test} COMMAND ${name} "--gtest_filter=${filter}")
+    set(test_environment ${environment} GTEST_TOTAL_SHARDS=${parts} GTEST_SHARD_INDEX=${index})
+    set_tests_properties(${test} PROPERTIES LABELS ${label} TIMEOUT 1800 ${ARGN}
+      ENVIRONMENT "${test_environment}")
+  endforeach()
 endfunction()
 
 # A definition naming this checkout's folders would make every object of the test differ between

@@ -132,7 +132,7 @@ protected:
     // Answers the next message box with a button and records its text.
     void AnswerNextBox(QMessageBox::StandardButton button)
     {
-        QTimer::singleShot(0, [this, button] { Answer(button, 100); });
+        QTimer::singleShot(0, &Answering, [this, button] { Answer(button, 100); });
     }
     void Answer(QMessageBox::StandardButton button, int tries)
     {
@@ -142,7 +142,7 @@ protected:
             if (!b) b = box->buttons().value(0);
             QTest::mouseClick(b, Qt::LeftButton);
         } else if (tries > 0) {
-            QTimer::singleShot(20, [this, button, tries] { Answer(button, tries - 1); });
+            QTimer::singleShot(20, &Answering, [this, button, tries] { Answer(button, tries - 1); });
         }
     }
     TAFolderBase *Folder(const QString &name) { return Set->TablePlateDirectory->FindByName(name); }
@@ -164,6 +164,8 @@ protected:
     std::unique_ptr<TCatalogueDatabases> Set;
     TFrameABaseTree *Frame = nullptr;
     QStringList BoxTexts;
+    // Holds the answering timers: one still waiting for a box goes with the test.
+    QObject Answering;
 };
 
 TEST_F(FrameTest, FoldersAndObjectsAreMadeNamedRenamedAndDeleted)

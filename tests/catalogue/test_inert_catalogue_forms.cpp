@@ -1,5 +1,6 @@
 // The profile, cabinet-template, panel and sliding-door forms that no command opens: their
 // frames, captions and hints, the few handlers that act, and controls that change nothing.
+#include "WidgetTestApplication.h"
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/ui/FrameABaseFolder.h"
 #include "catalogue/ui/FrameMoldFrames.h"
@@ -30,12 +31,7 @@ namespace inert_forms_test {
 
 QApplication &InertFormsApp()
 {
-    static int argc = 1;
-    static char name[] = "test_inert_catalogue_forms";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = QApplication::instance() ? static_cast<QApplication *>(QApplication::instance())
-                                                         : new QApplication(argc, argv);
-    return *app;
+    return WidgetTestApplication("test_inert_catalogue_forms");
 }
 
 struct InertForms : ::testing::Test {

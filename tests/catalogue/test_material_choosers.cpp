@@ -1,4 +1,5 @@
 // The plate, edge-band and panel-material choosers in a test window, driven as a user would.
+#include "WidgetTestApplication.h"
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/ui/FrameMoldFrames.h"
 #include "catalogue/ui/FrontChooser.h"
@@ -26,12 +27,7 @@ namespace choosers_test {
 
 QApplication &ChoosersApp()
 {
-    static int argc = 1;
-    static char name[] = "test_material_choosers";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = QApplication::instance() ? static_cast<QApplication *>(QApplication::instance())
-                                                         : new QApplication(argc, argv);
-    return *app;
+    return WidgetTestApplication("test_material_choosers");
 }
 
 class Choosers : public ::testing::Test {

@@ -1,6 +1,7 @@
 // The decor chooser over the default catalogue: the folder tree beside the folder's decors, a
 // press picking decors only, the look-up by name, the placement and a catalogue that closes
 // (offscreen).
+#include "WidgetTestApplication.h"
 #include "TestPaths.h"
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/Rows.h"
@@ -26,11 +27,7 @@ namespace test_decor_chooser {
 
 QApplication &DecorChooserApp()
 {
-    static int argc = 1;
-    static char name[] = "test";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = new QApplication(argc, argv);
-    return *app;
+    return WidgetTestApplication();
 }
 
 struct DecorChooser : ::testing::Test {

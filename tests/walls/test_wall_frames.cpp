@@ -1,5 +1,6 @@
 // The wall, opening and covering pages and the texture placement dialog, driven through their
 // controls on a fake top view (offscreen).
+#include "WidgetTestApplication.h"
 #include "TestPaths.h"
 #include "WallFixture.h"
 #include "catalogue/CatalogueDatabases.h"
@@ -37,12 +38,7 @@
 namespace test_wall_frames {
 QApplication &App()
 {
-    static int argc = 1;
-    static char name[] = "test";
-    static char *argv[] = {name, nullptr};
-    // Never destroyed: Qt's input devices go with the process, after static objects.
-    static QApplication *app = new QApplication(argc, argv);
-    return *app;
+    return WidgetTestApplication();
 }
 
 struct Frames : ::testing::Test {

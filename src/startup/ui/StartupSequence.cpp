@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -141,12 +142,14 @@ bool StartProgram(TNkApplication &app)
         ActivateUiLanguage(ReadLanguageFlag());
         InstallQtTranslations(UiLanguage());
 
-        gSplash = new TStartupForm;
+        // The forms of a start live as long as the program; a second start in one process
+        // (tests start the program many times) replaces the first one's.
+        delete std::exchange(gSplash, new TStartupForm);
         SkinHookSplashCreated(gSplash);
         exceptionWindow = std::make_unique<TFormException>();
         gSplash->BeginLoadStage(TranslateText("Загрузка программы"), 0);
-        gTr = new TTr;
-        FSetups = new TFSetups;
+        delete std::exchange(gTr, new TTr);
+        delete std::exchange(FSetups, new TFSetups);
         FSetups->ReadSetups();
         FSetups->ScanTextures();
         NameApplication();

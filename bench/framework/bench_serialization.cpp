@@ -78,6 +78,16 @@ void CheckRead(benchmark::State &state, const std::vector<TSmall> &back)
 {
     if (back != Objects()) state.SkipWithError("read values differ from the written ones");
 }
+// Empties `back` and hands its memory back outside the timing, then makes the fresh objects a read
+// goes into (timed: a fresh read makes them too).
+void MakeFreshObjects(benchmark::State &state, std::vector<TSmall> &back)
+{
+    state.PauseTiming();
+    back.clear();
+    back.shrink_to_fit();
+    state.ResumeTiming();
+    back.resize(kBlocks);
+}
 }
 
 // What a save does: the document's image written over again, without counting first.
@@ -138,11 +148,7 @@ static void BM_ReadFresh(benchmark::State &state)
     TakeAnchor();
     std::vector<TSmall> back;
     for (auto _ : state) {
-        state.PauseTiming();
-        back.clear();
-        back.shrink_to_fit();
-        state.ResumeTiming();
-        back.resize(kBlocks);
+        MakeFreshObjects(state, back);
         TMemoryCursor c = TMemoryCursor::ForRead(Image());
         for (TSmall &o : back) o.Memory(&c, MEMORY_READ, 0);
         benchmark::DoNotOptimize(back.data());
@@ -188,11 +194,7 @@ static void BM_NewTexts(benchmark::State &state)
     TakeAnchor();
     std::vector<TSmall> back;
     for (auto _ : state) {
-        state.PauseTiming();
-        back.clear();
-        back.shrink_to_fit();
-        state.ResumeTiming();
-        back.resize(kBlocks);
+        MakeFreshObjects(state, back);
         for (TSmall &o : back) o.Name = QString(9, Qt::Uninitialized);
         benchmark::DoNotOptimize(back.data());
     }

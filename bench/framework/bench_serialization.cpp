@@ -78,6 +78,16 @@ void CheckRead(benchmark::State &state, const std::vector<TSmall> &back)
 {
     if (back != Objects()) state.SkipWithError("read values differ from the written ones");
 }
+// Empties `back` and hands its memory back outside the timing, then makes the fresh objects a read
+// goes into (timed: a fresh read makes them too).
+void MakeFreshObjects(benchmark::State &state, std::vector<TSmall> &back)
+{
+    state.PauseTiming();
+    back.clear();
+    back.shrink_to_fit();
+    state.ResumeTiming();
+    back.resize(kBlocks);
+}
 }
 
 // What a save does: the document's image written over again, without counting first.
@@ -138,11 +148,7 @@ static void BM_ReadFresh(benchmark::State &state)
     TakeAnchor();
     std::vector<TSmall> back;
     for (auto _ : state) {
-        state.PauseTiming();
-        back.clear();
-        back.shrink_to_fit();
-        state.ResumeTiming();
-        back.resize(kBlocks);
+        MakeFreshObjects(state, back);
         TMemoryCursor c = TMemoryCursor::ForRead(Image());
         for (TSmall &o : back) o.Memory(&c, MEMORY_READ, 0);
         benchmark::DoNotOptimize(back.data());
@@ -165,6 +171,35 @@ static void BM_ReadReused(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * Image().size());
 }
 BENCHMARK(BM_ReadReused)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// For reference, the floors of the goals above: the pass over the objects' fields and texts that
+// every write makes before it stores a byte, and the fresh objects with their 100,000 new texts
+// alone (allocated, nothing read into them), which a fresh read cannot do without.
+static void BM_SourcePass(benchmark::State &state)
+{
+    TakeAnchor();
+    for (auto _ : state) {
+        uint64_t sum = 0;
+        for (const TSmall &o : Objects()) {
+            const char16_t *units = reinterpret_cast<const char16_t *>(o.Name.constData());
+            sum += uint64_t(o.Kind) + uint64_t(o.Width + o.Height + o.Depth) + o.Flags + units[0] + units[o.Name.size() - 1];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_SourcePass)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+static void BM_NewTexts(benchmark::State &state)
+{
+    TakeAnchor();
+    std::vector<TSmall> back;
+    for (auto _ : state) {
+        MakeFreshObjects(state, back);
+        for (TSmall &o : back) o.Name = QString(9, Qt::Uninitialized);
+        benchmark::DoNotOptimize(back.data());
+    }
+}
+BENCHMARK(BM_NewTexts)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 static void BM_Memcpy(benchmark::State &state)
 {
@@ -192,7 +227,9 @@ int main(int argc, char **argv)
                          {"BM_WriteFresh", 0},
                          {"BM_CountAndWrite", 2},
                          {"BM_ReadFresh", 5},
-                         {"BM_ReadReused", 5}},
+                         {"BM_ReadReused", 5},
+                         {"BM_SourcePass", 0},
+                         {"BM_NewTexts", 0}},
                         [&times](const char *name) { return times.CpuTime(name); });
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);

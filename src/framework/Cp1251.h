@@ -47,9 +47,10 @@ inline qsizetype Encode(const QString &text, char *out)
     for (; i + 8 <= n; i += 8) {
         __m128i v;
         std::memcpy(&v, units + i, sizeof v);
+        // Unsigned tests by saturating subtraction: a unit below k leaves nothing of k - 1 off it.
         const __m128i t = _mm_sub_epi16(v, _mm_set1_epi16(0x0410));
-        const __m128i cyrillic = _mm_and_si128(_mm_cmpgt_epi16(t, _mm_set1_epi16(-1)), _mm_cmplt_epi16(t, _mm_set1_epi16(0x40)));
-        const __m128i ascii = _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(-1)), _mm_cmplt_epi16(v, _mm_set1_epi16(0x80)));
+        const __m128i cyrillic = _mm_cmpeq_epi16(_mm_subs_epu16(t, _mm_set1_epi16(0x3F)), _mm_setzero_si128());
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(0x7F)), _mm_setzero_si128());
         if (_mm_movemask_epi8(_mm_or_si128(cyrillic, ascii)) != 0xFFFF) return EncodeSlow(text, out);
         const __m128i bytes = _mm_sub_epi16(v, _mm_and_si128(cyrillic, _mm_set1_epi16(0x0410 - 0xC0)));
         const __m128i packed = _mm_packus_epi16(bytes, bytes);

@@ -91,23 +91,24 @@ uint32_t MemoryString(TMemoryCursor *cursor, QString &text, int mode);
     return static_cast<uint32_t>(written) + 5;
 }
 
+// A text read or written in place (by the mode) in the `room` bytes at `p`: the bytes taken, or 0
+// when the text needs MemoryString's way.
+template <int Mode> [[gnu::always_inline]] inline uint32_t TextInPlace(unsigned char *p, std::size_t room, QString &text)
+{
+    static_assert(Mode == MEMORY_WRITE || Mode == MEMORY_READ);
+    if constexpr (Mode == MEMORY_WRITE) return WriteTextInPlace(p, room, text);
+    else return ReadTextInPlace(p, room, text);
+}
+
 // MemoryString with the mode fixed at compile time and a non-null cursor for writing and reading:
 // ASCII and Cyrillic texts are coded inline, anything else through the codec.
 template <int Mode> uint32_t MemoryStringOf(TMemoryCursor *cursor, QString &text)
 {
     if constexpr (Mode == MEMORY_COUNT) {
         return static_cast<uint32_t>(Cp1251::EncodedLength(text)) + 5;
-    } else if constexpr (Mode == MEMORY_WRITE) {
-        unsigned char *start = cursor->Pos();
-        if (const uint32_t n = WriteTextInPlace(start, cursor->Remaining(), text)) {
-            cursor->SetPos(start + n);
-            return n;
-        }
-        return MemoryString(cursor, text, Mode);
     } else {
-        static_assert(Mode == MEMORY_READ);
         unsigned char *start = cursor->Pos();
-        if (const uint32_t n = ReadTextInPlace(start, cursor->Remaining(), text)) {
+        if (const uint32_t n = TextInPlace<Mode>(start, cursor->Remaining(), text)) {
             cursor->SetPos(start + n);
             return n;
         }
@@ -291,24 +292,13 @@ public:
     // Unmasked: a text is always present.
     void String(QString &text)
     {
-        if constexpr (M == MEMORY_READ) {
+        if constexpr (M == MEMORY_READ || M == MEMORY_WRITE) {
             if (!FShared) {
-                if (const uint32_t n = ReadTextInPlace(FPos, static_cast<std::size_t>(FEnd - FPos), text)) {
+                if (const uint32_t n = TextInPlace<M>(FPos, static_cast<std::size_t>(FEnd - FPos), text)) {
                     FPos += n;
                     FResult += n;
                 } else {
-                    FResult += ByCursor([&] { return MemoryString(FCursor, text, MEMORY_READ); });
-                }
-                return;
-            }
-        }
-        if constexpr (M == MEMORY_WRITE) {
-            if (!FShared) {
-                if (const uint32_t n = WriteTextInPlace(FPos, static_cast<std::size_t>(FEnd - FPos), text)) {
-                    FPos += n;
-                    FResult += n;
-                } else {
-                    FResult += ByCursor([&] { return MemoryString(FCursor, text, MEMORY_WRITE); });
+                    FResult += ByCursor([&] { return MemoryString(FCursor, text, M); });
                 }
                 return;
             }

@@ -74,12 +74,15 @@ void BM_PlainFrame(benchmark::State &state)
         state.SkipWithError("no OpenGL device");
         return;
     }
+    // Not timed: the first frame compiles the shaders and uploads the meshes.
+    scene.app->RenderNow();
     for (auto _ : state) {
         scene.app->RenderNow();
         benchmark::DoNotOptimize(scene.device.ViewImage(0));
     }
 }
-BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Enough frames and renders that a single slow one (another process's turn) weighs little.
+BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 // Timed from the render's start time (after its first plain frame, where the render window's
 // own time starts) to the print picture written and shown halved; whole_ms is the whole call.
@@ -92,6 +95,11 @@ void BM_StandardRender(benchmark::State &state)
     }
     TRenderDlg window(scene.services);
     RenderSettings().StandardAntialias = true;
+    // Not timed, as the plain frame's first: the shadow passes' shaders and buffers are made.
+    if (!window.RenderPicture(1024, 768)) {
+        state.SkipWithError("the render failed");
+        return;
+    }
     double whole = 0;
     for (auto _ : state) {
         QElapsedTimer call;
@@ -105,7 +113,7 @@ void BM_StandardRender(benchmark::State &state)
     }
     state.counters["whole_ms"] = gWholeMs = whole / double(state.iterations());
 }
-BENCHMARK(BM_StandardRender)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_StandardRender)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(4);
 
 } // namespace
 

@@ -235,9 +235,8 @@ int TDataSet::LiteralIndex(const char *name)
     return i;
 }
 
-int TDataSet::LiteralIndexAt(std::size_t place, const char *name)
+int TDataSet::LiteralIndexFirst(std::size_t place, const char *name)
 {
-    if (place < FLiteralPlaces.size() && FLiteralPlaces[place].first == name) return FLiteralPlaces[place].second;
     const int i = LiteralIndex(name);
     if (place == FLiteralPlaces.size()) FLiteralPlaces.emplace_back(name, i);
     return i;
@@ -282,6 +281,15 @@ QVariant TypedNull(TFieldType type)
     }
 }
 
+// Puts the value into the variant in place when it holds that type already (a column mostly
+// holds the type it held in the record before); data() also ends a typed null.
+template <class T> void PutHeld(QVariant &v, T &&value)
+{
+    using V = std::decay_t<T>;
+    if (v.typeId() == QMetaType::fromType<V>().id()) *static_cast<V *>(v.data()) = std::forward<T>(value);
+    else v = QVariant::fromValue(std::forward<T>(value));
+}
+
 // The values the Qt driver would give: integers as qlonglong, floats as double; with the
 // columns, nulls typed as the driver types them.
 void ReadStatementRow(sqlite3_stmt *st, std::vector<QVariant> &values, const std::vector<TFieldDef> *fields = nullptr)
@@ -290,17 +298,20 @@ void ReadStatementRow(sqlite3_stmt *st, std::vector<QVariant> &values, const std
     for (int i = 0; i < n; ++i) {
         QVariant &v = values[static_cast<std::size_t>(i)];
         switch (sqlite3_column_type(st, i)) {
-        case SQLITE_INTEGER: v = QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, i))); break;
-        case SQLITE_FLOAT: v = QVariant(sqlite3_column_double(st, i)); break;
+        case SQLITE_INTEGER: PutHeld(v, static_cast<qlonglong>(sqlite3_column_int64(st, i))); break;
+        case SQLITE_FLOAT: PutHeld(v, sqlite3_column_double(st, i)); break;
         case SQLITE_TEXT:
-            v = QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i)));
+            PutHeld(v, QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i)));
             break;
         case SQLITE_BLOB: {
             const void *data = sqlite3_column_blob(st, i);
-            v = QVariant(QByteArray(static_cast<const char *>(data), data ? sqlite3_column_bytes(st, i) : 0));
+            PutHeld(v, QByteArray(static_cast<const char *>(data), data ? sqlite3_column_bytes(st, i) : 0));
             break;
         }
-        default: v = fields ? TypedNull((*fields)[static_cast<std::size_t>(i)].Type) : QVariant(); break;
+        default:
+            if (fields) v = TypedNull((*fields)[static_cast<std::size_t>(i)].Type);
+            else if (v.isValid()) v = QVariant();
+            break;
         }
     }
 }
@@ -592,7 +603,7 @@ bool TDataSet::Locate(int32_t key)
 
 int32_t TDataSet::Key() const
 {
-    return FHasRecord || FState == dsInsert ? FValues[static_cast<std::size_t>(FKeyIndex)].toInt() : -1;
+    return FHasRecord || FState == dsInsert ? HeldInt(FValues[static_cast<std::size_t>(FKeyIndex)]) : -1;
 }
 
 QVariant TDataSet::FieldByName(const QString &name) const

@@ -49,6 +49,32 @@ QString DatabaseReason(const QString &driverText);
 // Quotes an identifier ("Index", "Directory").
 QString Quoted(const QString &identifier);
 
+// QVariant::toInt, toDouble and toString, without the look-up of a converter for the values a
+// record holds most (nulls, integers as qlonglong within range, floats as double, texts): rows
+// read thousands.
+inline int32_t HeldInt(const QVariant &v, bool *ok = nullptr)
+{
+    const bool null = !v.isValid();
+    if (null || v.typeId() == QMetaType::LongLong) {
+        const qlonglong n = null ? 0 : *static_cast<const qlonglong *>(v.constData());
+        if (n >= INT32_MIN && n <= INT32_MAX) {
+            if (ok) *ok = !null;
+            return int32_t(n);
+        }
+    }
+    return v.toInt(ok);
+}
+inline double HeldFloat(const QVariant &v)
+{
+    if (!v.isValid()) return 0;
+    return v.typeId() == QMetaType::Double ? *static_cast<const double *>(v.constData()) : v.toDouble();
+}
+inline QString HeldText(const QVariant &v)
+{
+    if (!v.isValid()) return {};
+    return v.typeId() == QMetaType::QString ? *static_cast<const QString *>(v.constData()) : v.toString();
+}
+
 class TCatalogueJournal;
 
 // One database file. The driver comes from settings ("QSQLITE" unless set otherwise).
@@ -109,7 +135,11 @@ public:
     int LiteralIndex(const char *name);
     // The same for the column a pass over a row's columns names at that place of the pass: rows
     // list their columns in one order, so the place finds it without a look-up.
-    int LiteralIndexAt(std::size_t place, const char *name);
+    int LiteralIndexAt(std::size_t place, const char *name)
+    {
+        if (place < FLiteralPlaces.size() && FLiteralPlaces[place].first == name) return FLiteralPlaces[place].second;
+        return LiteralIndexFirst(place, name);
+    }
     // The same for the column named at that place of a row's pass (the row's own key, name,
     // priority and properties columns); a missing column raises an error.
     int NamedIndexAt(std::size_t place, const QString &name);
@@ -163,6 +193,7 @@ public:
 
 private:
     int Require(const QString &name) const;
+    int LiteralIndexFirst(std::size_t place, const char *name);
     void ReadCurrent();
     // Sets a field that already holds a T; false when it holds another type.
     template <class T> bool SetHeld(int field, const T &value);

@@ -65,7 +65,7 @@ void TColumnIo::Int(const char *name, int32_t &member, int32_t nullValue)
     else {
         const QVariant &v = FTable->ValueRef(Index(name));
         bool ok = false;
-        const int32_t n = v.toInt(&ok);
+        const int32_t n = HeldInt(v, &ok);
         member = ok ? n : (v.isNull() || v.toString().isEmpty() ? nullValue : n);
     }
 }
@@ -74,21 +74,21 @@ void TColumnIo::Float(const char *name, double &member)
 {
     if (Mode == Schema) Columns.push_back({QString::fromLatin1(name), ftFloat, 0, QStringLiteral("NONE")});
     else if (Mode == Write) FTable->SetFloatValue(Index(name), member);
-    else member = FTable->ValueRef(Index(name)).toDouble();
+    else member = HeldFloat(FTable->ValueRef(Index(name)));
 }
 
 void TColumnIo::Bool(const char *name, bool &member)
 {
     if (Mode == Schema) Columns.push_back({QString::fromLatin1(name), ftBoolean, 0, QStringLiteral("NONE")});
     else if (Mode == Write) FTable->SetIntValue(Index(name), member ? 1 : 0);
-    else member = FTable->ValueRef(Index(name)).toInt() != 0;
+    else member = HeldInt(FTable->ValueRef(Index(name))) != 0;
 }
 
 void TColumnIo::Text(const char *name, QString &member)
 {
     if (Mode == Schema) Columns.push_back({QString::fromLatin1(name), ftWideString, 0, QStringLiteral("NONE")});
     else if (Mode == Write) FTable->SetTextValue(Index(name), member);
-    else member = FTable->ValueRef(Index(name)).toString();
+    else member = HeldText(FTable->ValueRef(Index(name)));
 }
 
 void TColumnIo::Blob(const char *name, QByteArray &member)
@@ -113,10 +113,11 @@ void TAFolderBase::WriteFields()
 
 void TAFolderBase::ReadFields()
 {
-    ParentIndex = IntColumn(ParentIndexField);
-    Name = TextColumn(NameField);
-    Priority = IntColumn(QStringLiteral("Priority"));
-    RowProperties = IntColumn(QStringLiteral("RowProperties"));
+    // Every read takes these, at the places the writes found them.
+    ParentIndex = HeldInt(FTable->ValueRef(FTable->NamedIndexAt(0, ParentIndexField)));
+    Name = HeldText(FTable->ValueRef(FTable->NamedIndexAt(1, NameField)));
+    Priority = HeldInt(FTable->ValueRef(FTable->NamedIndexAt(2, QStringLiteral("Priority"))));
+    RowProperties = HeldInt(FTable->ValueRef(FTable->NamedIndexAt(3, QStringLiteral("RowProperties"))));
     TColumnIo io(TColumnIo::Read, FTable);
     Describe(io);
     if (Owner) Owner->NoteName(this);

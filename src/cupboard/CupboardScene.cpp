@@ -145,6 +145,7 @@ void TCupboard::AfterInfoTreeRead(TInfoFurnitureTree *tree)
         if (c->FTree == tree && c->FJustRead) c->BindNodes();
     // Last read first: each cabinet's nodes then leave from near the end of the tree's list.
     const std::vector<TCupboard *> all = Cupboards();
+    const TInfoFurnitureTree::TRemovalBatch batch(tree);
     for (auto it = all.rbegin(); it != all.rend(); ++it) DeleteCupboard(*it, false);
 }
 

@@ -91,6 +91,7 @@ void TPartRemoval::Finish() noexcept
             for (int32_t key : keys)
                 if (TInfoFurnitureNode *n = FTree->FindNode(key); n && n->GetEngineNode())
                     controller->RemoveFromSelection(n->GetEngineNode()->GetAbout());
+        const TInfoFurnitureTree::TRemovalBatch batch(FTree);
         scene->RemoveTopNodes(keys, true);
     } catch (const NkError &) {
         // What could not go stays in the scene, no longer any part's.

@@ -483,6 +483,26 @@ HRESULT CD3DMesh::Render(CMyD3DApp *app, int pass, const D3DCOLORVALUE *override
         return S_OK;
     IRenderDevice &device = *app->Device();
     DrawIndices();
+    // Groups one after another in the draw list with the same material, texture and wrapping
+    // go to the device as one draw: the same triangles in the same order under the same state,
+    // at a fraction of the cost of a draw each (meshes often hold many such groups).
+    struct TRun {
+        uint32_t Start = 0, Count = 0;
+        bool Translucent = false;
+        TDrawMaterial Material;
+        bool Continues(uint32_t start, bool translucent, const TDrawMaterial &m) const
+        {
+            return Count > 0 && Start + Count == start && Translucent == translucent && Material.Texture == m.Texture &&
+                   Material.WrapFlags == m.WrapFlags && std::memcmp(&Material.Material, &m.Material, sizeof m.Material) == 0;
+        }
+    } run;
+    const auto flush = [&] {
+        if (run.Count == 0)
+            return;
+        device.SetBlend(run.Translucent);
+        device.DrawTriangles(*this, run.Start, run.Count, run.Material);
+        run.Count = 0;
+    };
     for (uint32_t g = 0; g < Materials.Made().size(); ++g) {
         MeshMaterialData &group = Materials.Made()[g];
         if (group.IndexCount == 0)
@@ -490,7 +510,6 @@ HRESULT CD3DMesh::Render(CMyD3DApp *app, int pass, const D3DCOLORVALUE *override
         const bool translucent = group.IsTranslucent();
         if ((pass == 0 || pass == 1) && int(translucent) != pass)
             continue;
-        device.SetBlend(translucent);
         TDrawMaterial draw;
         if (!group.TextureName.isEmpty() && !overrideColour)
             draw.Texture = TextureManager::FindTexture(group.TextureName, app);
@@ -514,13 +533,23 @@ HRESULT CD3DMesh::Render(CMyD3DApp *app, int pass, const D3DCOLORVALUE *override
         const uint32_t count = GroupStart(g + 1) - start;
         // Flat and hidden-line drawings (an override colour) show no reflections.
         const bool reflects = count > 0 && !overrideColour && UsesEnvironmentMap(*app, g);
-        if (reflects)
+        if (count == 0)
+            continue;
+        if (!reflects && run.Continues(start, translucent, draw)) {
+            run.Count += count;
+            continue;
+        }
+        flush();
+        if (reflects) {
+            device.SetBlend(translucent);
             EnvironmentMap->PrepareMirrorMask(*app);
-        if (count > 0)
             device.DrawTriangles(*this, start, count, draw);
-        if (reflects)
             DrawReflection(*app, g, start, count, draw.Texture);
+            continue;
+        }
+        run = TRun{start, count, translucent, draw};
     }
+    flush();
     device.SetBlend(false);
     return S_OK;
 }

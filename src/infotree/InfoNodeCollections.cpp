@@ -212,7 +212,7 @@ void TInfoFurnitureNode::CollectSlots(std::vector<TInfoMaterial *> &out, bool in
 
 void TInfoFurnitureTree::CollectMaterials(std::vector<TInfoMaterial *> &out, bool visibleOnly) const
 {
-    for (TInfoFurnitureNode *node : Nodes)
+    for (TInfoFurnitureNode *node : Nodes())
         if (!node->GetParent()) node->CollectSlots(out, !visibleOnly);
 }
 

@@ -141,16 +141,16 @@ void TInfoFurnitureNode::PaintPanelOutline(TInfoCanvas &canvas)
 
 void TInfoFurnitureTree::PaintNodes(TInfoCanvas &canvas) const
 {
-    for (TInfoFurnitureNode *node : std::vector(Nodes)) node->PaintSelection(canvas);
+    for (TInfoFurnitureNode *node : std::vector(Nodes())) node->PaintSelection(canvas);
 }
 
 void TInfoFurnitureTree::DrawNodes(TInfoCanvas &canvas) const
 {
-    for (TInfoFurnitureNode *node : std::vector(Nodes)) node->PaintObjects(canvas);
+    for (TInfoFurnitureNode *node : std::vector(Nodes())) node->PaintObjects(canvas);
 }
 
 void TInfoFurnitureTree::PaintSelectedPanels(TInfoCanvas &canvas) const
 {
-    for (TInfoFurnitureNode *node : std::vector(Nodes))
+    for (TInfoFurnitureNode *node : std::vector(Nodes()))
         if (node->IsSelected()) node->PaintPanelOutline(canvas);
 }

@@ -97,8 +97,8 @@ TInfoFurnitureTree::~TInfoFurnitureTree()
     } catch (...) {
         // A subscriber failed: the nodes still go, without their events.
         FWorkNodes.clear();
-        for (TInfoFurnitureNode *node : Nodes) delete node;
-        Nodes.clear();
+        for (TInfoFurnitureNode *node : Nodes()) delete node;
+        Nodes().clear();
         FNodeKeys.clear();
         for (TInfoJoint *joint : Joints) delete joint;
         Joints.clear();
@@ -269,10 +269,10 @@ void TInfoFurnitureTree::EndUpdate()
 
 bool TInfoFurnitureTree::PlaceNode(TInfoFurnitureNode *node, std::size_t place)
 {
-    const auto found = std::find(Nodes.begin(), Nodes.end(), node);
-    if (found == Nodes.end() || place >= Nodes.size()) return false;
-    Nodes.erase(found);
-    Nodes.insert(Nodes.begin() + static_cast<std::ptrdiff_t>(place), node);
+    const auto found = std::find(Nodes().begin(), Nodes().end(), node);
+    if (found == Nodes().end() || place >= Nodes().size()) return false;
+    Nodes().erase(found);
+    Nodes().insert(Nodes().begin() + static_cast<std::ptrdiff_t>(place), node);
     FListMoved = true;
     return true;
 }
@@ -283,15 +283,15 @@ TInfoFurnitureNode *TInfoFurnitureTree::FindNode(int32_t key) const
     if (found == FNodeKeys.end()) return nullptr;
     if (found->second.size() == 1) return found->second.front();
     // A key borne twice: the first in the list.
-    for (TInfoFurnitureNode *node : Nodes)
+    for (TInfoFurnitureNode *node : Nodes())
         if (node->FKey == key) return node;
     return nullptr;
 }
 
 void TInfoFurnitureTree::AddToList(TInfoFurnitureNode *node)
 {
-    Nodes.push_back(node);
-    node->FListPos = Nodes.size() - 1;
+    Nodes().push_back(node);
+    node->FListPos = Nodes().size() - 1;
     node->FListStamp = ++FListStamp;
     KeyIndexAdd(node);
 }
@@ -331,7 +331,7 @@ bool TInfoFurnitureTree::ClearSelection()
 {
     OnNodeSelect.Lock();
     try {
-        for (TInfoFurnitureNode *node : Nodes) node->SetSelected(false);
+        for (TInfoFurnitureNode *node : Nodes()) node->SetSelected(false);
     } catch (...) {
         OnNodeSelect.Unlock();
         throw;
@@ -414,12 +414,38 @@ void TInfoFurnitureTree::ForgetAnalysedModels() { FAnalysedModels.clear(); }
 
 void TInfoFurnitureTree::TakeOut(TInfoFurnitureNode *node)
 {
-    if (const auto it = FindListed(Nodes, node, node->FListPos); it != Nodes.end()) {
-        Nodes.erase(it);
+    // Within a removal batch the node leaves a hole (no shift of the nodes after it), and the
+    // holes close in one pass when the list is next looked at.
+    if (const auto it = FindListed(FListed, node, node->FListPos); it != FListed.end()) {
+        if (FRemovalBatches > 0) {
+            *it = nullptr;
+            ++FHoles;
+        } else {
+            FListed.erase(it);
+        }
         node->FListPos = static_cast<std::size_t>(-1);
         FListMoved = true;
         KeyIndexRemove(node, node->FKey);
     }
+}
+
+std::vector<TInfoFurnitureNode *> &TInfoFurnitureTree::Nodes() const
+{
+    if (FHoles > 0) {
+        std::erase(FListed, nullptr);
+        FHoles = 0;
+    }
+    return FListed;
+}
+
+TInfoFurnitureTree::TRemovalBatch::TRemovalBatch(TInfoFurnitureTree *tree) : FTree(tree)
+{
+    if (FTree) ++FTree->FRemovalBatches;
+}
+
+TInfoFurnitureTree::TRemovalBatch::~TRemovalBatch()
+{
+    if (FTree && --FTree->FRemovalBatches == 0) FTree->Nodes();
 }
 
 void TInfoFurnitureTree::RemoveExact(TInfoFurnitureNode *node, bool removeChildren)
@@ -448,7 +474,7 @@ bool TInfoFurnitureTree::Clear()
 {
     for (bool found = true; found;) {
         found = false;
-        for (TInfoFurnitureNode *node : Nodes)
+        for (TInfoFurnitureNode *node : Nodes())
             if (!node->FParent) {
                 TakeOut(node);
                 TInfoFurnitureNode::Destroy(node, true, true);
@@ -457,8 +483,8 @@ bool TInfoFurnitureTree::Clear()
             }
     }
     // Nodes whose parent is not in the tree go too; none is left behind undestroyed.
-    while (!Nodes.empty()) {
-        TInfoFurnitureNode *node = Nodes.front();
+    while (!Nodes().empty()) {
+        TInfoFurnitureNode *node = Nodes().front();
         TakeOut(node);
         if (node->FParent) node->FParent->RemoveChildLink(node);
         node->LinkParent(nullptr);
@@ -472,13 +498,13 @@ bool TInfoFurnitureTree::Clear()
 
 void TInfoFurnitureTree::ReleaseEngineGroups()
 {
-    for (TInfoFurnitureNode *node : std::vector(Nodes))
+    for (TInfoFurnitureNode *node : std::vector(Nodes()))
         if (!node->FParent) node->ReleaseEngineGroup(nullptr);
 }
 
 void TInfoFurnitureTree::RebuildEngineGroups()
 {
-    for (TInfoFurnitureNode *node : std::vector(Nodes))
+    for (TInfoFurnitureNode *node : std::vector(Nodes()))
         if (!node->FParent) node->RebuildEngineGroup(nullptr);
 }
 
@@ -498,7 +524,7 @@ TInfoFurnitureNode *TInfoFurnitureTree::GroupSelected()
     // A selected node below another selected one goes along with it: taken out on its own, it
     // could place the group under the very node it then takes in (a parent loop).
     std::vector<TInfoFurnitureNode *> taken;
-    for (TInfoFurnitureNode *node : Nodes)
+    for (TInfoFurnitureNode *node : Nodes())
         if (node->FSelected && node != group && !selectedAbove(node)) taken.push_back(node);
     for (TInfoFurnitureNode *node : taken) {
         group->FChildren.push_back(node);
@@ -532,7 +558,7 @@ void TInfoFurnitureTree::UngroupSelected()
     ReleaseEngineGroups();
     for (bool found = true; found;) {
         found = false;
-        for (TInfoFurnitureNode *group : Nodes) {
+        for (TInfoFurnitureNode *group : Nodes()) {
             if (!group->FSelected || !group->FIsGroup) continue;
             TInfoFurnitureNode *parent = group->FParent;
             if (parent) parent->RemoveChildLink(group);
@@ -552,14 +578,14 @@ void TInfoFurnitureTree::UngroupSelected()
 
 void TInfoFurnitureTree::CollectNodes(std::vector<TInfoFurnitureNode *> &out, int32_t type, bool selectedOnly) const
 {
-    for (TInfoFurnitureNode *node : Nodes) {
+    for (TInfoFurnitureNode *node : Nodes()) {
         if (selectedOnly ? node->FSelected : (type == 0xFFFF || node->FType == type)) out.push_back(node);
     }
 }
 
 void TInfoFurnitureTree::CollectUnassigned(std::vector<TInfoFurnitureNode *> &out) const
 {
-    for (TInfoFurnitureNode *node : Nodes)
+    for (TInfoFurnitureNode *node : Nodes())
         if (!node->FParent) CollectIfUnassigned(node, out);
 }
 
@@ -596,7 +622,7 @@ std::vector<TInfoFurnitureNode *> TInfoFurnitureTree::WorkRoots(std::size_t from
 std::vector<TInfoFurnitureNode *> TInfoFurnitureTree::TopLevelNodesWithWork()
 {
     if (std::exchange(FListMoved, false))
-        for (std::size_t i = 0; i < Nodes.size(); ++i) Nodes[i]->FListPos = i;
+        for (std::size_t i = 0; i < Nodes().size(); ++i) Nodes()[i]->FListPos = i;
     std::vector<TInfoFurnitureNode *> roots = WorkRoots(0, FListStamp);
     std::erase_if(roots, [](const TInfoFurnitureNode *node) { return !node->HasPendingUpdate(); });
     return roots;
@@ -610,7 +636,7 @@ void TInfoFurnitureTree::UpdateTopLevelNodes()
     // the walk's start while it runs, as a copy of the list would.
     if (FWorkNodes.empty()) return;
     if (std::exchange(FListMoved, false))
-        for (std::size_t i = 0; i < Nodes.size(); ++i) Nodes[i]->FListPos = i;
+        for (std::size_t i = 0; i < Nodes().size(); ++i) Nodes()[i]->FListPos = i;
     const uint64_t listed = FListStamp;
     std::vector<TInfoFurnitureNode *> roots = WorkRoots(0, listed);
     for (std::size_t k = 0; k < roots.size(); ++k) {
@@ -709,7 +735,7 @@ void TInfoFurnitureTree::ForgetCheckedPlanes(const TInfoObj *record)
 
 void TInfoFurnitureTree::PrepareForWrite()
 {
-    for (TInfoFurnitureNode *node : std::vector(Nodes))
+    for (TInfoFurnitureNode *node : std::vector(Nodes()))
         if (node->NeedsAnalysisBeforeWrite()) node->Analyse(false);
 }
 
@@ -820,7 +846,7 @@ uint32_t TInfoFurnitureTree::Memory(TMemoryCursor *cursor, int mode, uint32_t op
         uint32_t count = 0;
         if (!m.Reading()) {
             written.clear();
-            for (TInfoFurnitureNode *node : Nodes)
+            for (TInfoFurnitureNode *node : Nodes())
                 if (PassesWriteOptions(node, m.Options())) written.push_back(node);
             count = static_cast<uint32_t>(written.size());
         }

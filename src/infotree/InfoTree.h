@@ -42,7 +42,20 @@ public:
     static const std::vector<TInfoFurnitureTree *> &InfoTreeList();
     CFurnitureTree *SceneTree() const { return m_pTree; }
     ISceneEngine *GetD3DApp() const;
-    const std::vector<TInfoFurnitureNode *> &GetNodes() const { return Nodes; }
+    const std::vector<TInfoFurnitureNode *> &GetNodes() const { return Nodes(); }
+    // While one stands, nodes that leave the tree leave their place in the list at once but
+    // the list closes up once, when next read or when the batch ends: a cabinet's many parts go
+    // without a shift of the list after each.
+    class TRemovalBatch {
+    public:
+        explicit TRemovalBatch(TInfoFurnitureTree *tree);
+        ~TRemovalBatch();
+        TRemovalBatch(const TRemovalBatch &) = delete;
+        TRemovalBatch &operator=(const TRemovalBatch &) = delete;
+
+    private:
+        TInfoFurnitureTree *FTree;
+    };
     // Moves a node of the list to the given place (a node brought back by undo stands where it
     // stood); false when it is not in the list or the place is past its end.
     bool PlaceNode(TInfoFurnitureNode *node, std::size_t place);
@@ -227,7 +240,12 @@ private:
 
     uint64_t FId;
     CFurnitureTree *m_pTree;
-    std::vector<TInfoFurnitureNode *> Nodes;
+    // The nodes in list order, with the places of nodes taken out in a removal batch (none)
+    // until the list is read again.
+    std::vector<TInfoFurnitureNode *> &Nodes() const;
+    mutable std::vector<TInfoFurnitureNode *> FListed;
+    mutable std::size_t FHoles = 0;
+    int32_t FRemovalBatches = 0;
     // The nodes with work of their own (a superset: marks of done work go at the next look).
     std::unordered_set<TInfoFurnitureNode *> FWorkNodes;
     uint64_t FWorkEpoch = 0;

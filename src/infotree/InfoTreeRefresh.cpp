@@ -42,7 +42,7 @@ void Render(TInfoFurnitureTree *tree)
 void TInfoFurnitureTree::UpdateJointsAndFittings(bool selectedOnly)
 {
     // Only the nodes the tree itself marked: the scene's selection does not count here.
-    for (TInfoFurnitureNode *node : std::vector(Nodes)) {
+    for (TInfoFurnitureNode *node : std::vector(Nodes())) {
         if (selectedOnly && !node->FSelected) continue;
         if (Parts.Analysis) Parts.Analysis->AnalyseJoints(*node);
         Notices.NodeChanged.Fire(node, TInfoTreeNotices::ChangedPlace);
@@ -52,7 +52,7 @@ void TInfoFurnitureTree::UpdateJointsAndFittings(bool selectedOnly)
 
 void TInfoFurnitureTree::UpdateDependents(bool selectedOnly)
 {
-    for (TInfoFurnitureNode *node : std::vector(Nodes))
+    for (TInfoFurnitureNode *node : std::vector(Nodes()))
         if (!selectedOnly || node->FSelected || node->IsSelected()) node->UpdateDependents();
     NodesPlaced(this);
 }
@@ -63,7 +63,7 @@ void TInfoFurnitureTree::AfterMove(bool) { Render(this); }
 bool TInfoFurnitureTree::UpdateAnchors(bool selectedOnly)
 {
     if (Notices.NodeChanged.Count() != 0)
-        for (TInfoFurnitureNode *node : std::vector(Nodes))
+        for (TInfoFurnitureNode *node : std::vector(Nodes()))
             if (!selectedOnly || node->FSelected || node->IsSelected()) Notices.NodeChanged.Fire(node, TInfoTreeNotices::Dragging);
     return NodesPlaced(this);
 }

@@ -476,6 +476,26 @@ struct TBuilder {
         }
     }
 
+    // The leaves' reads brought into the cache ahead of Fill: first their sources, then the
+    // triangles and index entries the sources name.
+    static constexpr size_t SourcesAhead = 8, TrianglesAhead = 4;
+    // As an instruction of its own: the compiler drops a prefetch whose line it sees no later
+    // use of.
+    static void Prefetch(const void *at) { asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char *>(at))); }
+    void PrefetchSources(const TPart::TLeaf &leaf) const
+    {
+        for (int k = 0; k < leaf.count; ++k)
+            Prefetch(&sources[items[size_t(leaf.first + k)].Index()]);
+    }
+    void PrefetchTriangles(const TPart::TLeaf &leaf) const
+    {
+        for (int k = 0; k < leaf.count; ++k) {
+            const TSource &s = sources[items[size_t(leaf.first + k)].Index()];
+            Prefetch(s.triangle);
+            Prefetch(reinterpret_cast<const char *>(s.triangle) + sizeof(MeshTriangle) - 1);
+        }
+    }
+
     // What a hit's record blends from the triangle's corners: its mesh's normals and texture
     // coordinates (zero where the mesh has none).
     static void FillCorners(const PolyMesh &mesh, int32_t face, TTree::TCorners &c)
@@ -646,9 +666,16 @@ void Join(TPart &root, TBuilder &builder, TTree &tree)
     tree.corners.resize(packets * 4);
     const auto copy = [&](TPart &p) {
         size_t packet = p.packetOffset;
-        for (const TPart::TLeaf &leaf : p.leaves) {
-            builder.Fill(tree, leaf, packet);
-            packet += size_t(leaf.count + 3) / 4;
+        const size_t leaves = p.leaves.size();
+        for (size_t k = 0; k < leaves; ++k) {
+            // The leaves' triangles lie all over the meshes: what the leaves a few ahead read is
+            // asked for now, each step's reads from what an earlier step brought in.
+            if (k + TBuilder::SourcesAhead < leaves)
+                builder.PrefetchSources(p.leaves[k + TBuilder::SourcesAhead]);
+            if (k + TBuilder::TrianglesAhead < leaves)
+                builder.PrefetchTriangles(p.leaves[k + TBuilder::TrianglesAhead]);
+            builder.Fill(tree, p.leaves[k], packet);
+            packet += size_t(p.leaves[k].count + 3) / 4;
         }
         for (size_t k = 0; k < p.nodes.size(); ++k) {
             TTree::TNode &n = tree.nodes[p.nodeOffset + k];

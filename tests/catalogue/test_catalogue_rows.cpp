@@ -441,4 +441,77 @@ TEST_F(RowsTest, APostWritesOnlyTheColumnsItChanged)
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("renamed"));
 }
 
+// A row with a column of every kind the rows read.
+class TKindsRow : public TAFolderBase {
+public:
+    using TAFolderBase::TAFolderBase;
+    void Describe(TColumnIo &io) override
+    {
+        io.Int("Count", Count, -1);
+        io.Float("Size", Size);
+        io.Bool("Flag", Flag);
+        io.Text("Note", Note);
+    }
+    int32_t Count = 0;
+    double Size = 0;
+    bool Flag = false;
+    QString Note;
+};
+
+// Stored values of each kind and what the rows read from them: nulls, numbers stored as text
+// and text where a number belongs, the ends of the integer range and past them.
+TEST_F(RowsTest, RowsReadEveryKindOfStoredValueAsTheColumnsTypesGiveIt)
+{
+    TATableBase<TKindsRow> kinds(*Db, QStringLiteral("Kinds"));
+    struct TCase {
+        const char *values;  // ParentIndex, Name, Priority, RowProperties, Count, Size, Flag, Note
+        int32_t parent, priority, properties, count;
+        double size;
+        bool flag;
+        QString name, note;
+    };
+    const TCase cases[] = {
+        {"3, 'a', 2, 1, 7, 0.016, 1, 'дуб'", 3, 2, 1, 7, 0.016, true, QStringLiteral("a"), QStringLiteral("дуб")},
+        {"NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL", 0, 0, 0, -1, 0, false, QString(), QString()},
+        {"'4', 'c', '5', 0, '', 2, 0, 5", 4, 5, 0, -1, 2, false, QStringLiteral("c"), QStringLiteral("5")},
+        {"0, 'd', 0, 0, '12', 'abc', 'x', ''", 0, 0, 0, 12, 0, false, QStringLiteral("d"), QString()},
+        {"0, 'e', 0, 0, 'x', -1.5, 2, 'e'", 0, 0, 0, 0, -1.5, true, QStringLiteral("e"), QStringLiteral("e")},
+        {"0, 'f', 0, 0, -2147483648, 0, 0, NULL", 0, 0, 0, INT32_MIN, 0, false, QStringLiteral("f"), QString()},
+        {"0, 'g', 0, 0, 2147483647, 0, 0, NULL", 0, 0, 0, INT32_MAX, 0, false, QStringLiteral("g"), QString()},
+        // Past the range: what QVariant's own conversion of the stored integer gives.
+        {"0, 'h', 0, 0, 4294967298, 0, 0, NULL", 0, 0, 0, QVariant(4294967298LL).toInt(), 0, false, QStringLiteral("h"), QString()},
+    };
+    for (const TCase &c : cases)
+        Db->Exec(QStringLiteral("INSERT INTO \"Kinds\" (\"ParentIndex\", \"Name\", \"Priority\", \"RowProperties\", \"Count\", "
+                                "\"Size\", \"Flag\", \"Note\") VALUES (") +
+                 QString::fromUtf8(c.values) + QLatin1Char(')'));
+    // Twice: the second read finds the values of the first in its record buffer.
+    for (int pass = 0; pass < 2; ++pass) {
+        kinds.Load();
+        ASSERT_EQ(kinds.Count(), std::size(cases));
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const TCase &c = cases[i];
+            const TKindsRow *r = kinds.At(int(i));
+            SCOPED_TRACE(c.values);
+            EXPECT_EQ(r->ParentIndex, c.parent);
+            EXPECT_EQ(r->Name, c.name);
+            EXPECT_EQ(r->Priority, c.priority);
+            EXPECT_EQ(r->RowProperties, c.properties);
+            EXPECT_EQ(r->Count, c.count);
+            EXPECT_DOUBLE_EQ(r->Size, c.size);
+            EXPECT_EQ(r->Flag, c.flag);
+            EXPECT_EQ(r->Note, c.note);
+        }
+    }
+
+    // A record read over one whose columns were typed nulls holds values, not nulls.
+    const int note = kinds.Query->FieldIndex(QStringLiteral("Note"));
+    ASSERT_GE(note, 0);
+    ASSERT_TRUE(kinds.At(1)->RecordValues()[std::size_t(note)].isNull());
+    const std::vector<QVariant> first = kinds.At(0)->RecordValues();
+    ASSERT_EQ(first.size(), kinds.Query->Fields().size());
+    EXPECT_FALSE(first[std::size_t(note)].isNull());
+    EXPECT_EQ(first[std::size_t(note)], QVariant(QStringLiteral("дуб")));
+}
+
 }

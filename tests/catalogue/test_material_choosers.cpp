@@ -16,6 +16,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -60,6 +61,13 @@ protected:
     }
     TDBRowPlateMaterial *Plate(const QString &name, int32_t cls, double sizeZ) { return Made(Set->TablePlateMaterials, name, cls, sizeZ); }
     TDBRowEdgeMaterial *Band(const QString &name, int32_t cls, double sizeZ) { return Made(Set->TableEdgeMaterials, name, cls, sizeZ); }
+    // More plates of one class and thickness than a picture list shows at once.
+    std::vector<TDBRowPlateMaterial *> ManyPlates()
+    {
+        std::vector<TDBRowPlateMaterial *> rows;
+        for (int i = 0; i < 400; ++i) rows.push_back(Plate(QStringLiteral("Плита %1").arg(i, 3, 10, QLatin1Char('0')), Boards, 0.016));
+        return rows;
+    }
     static QStringList Items(const QComboBox *box)
     {
         QStringList texts;
@@ -225,8 +233,7 @@ TEST_F(Choosers, ADeletedCandidateLeavesTheChooserAndTheChoice)
 
 TEST_F(Choosers, PicturesAreMadeForPaintedItemsOnly)
 {
-    std::vector<TDBRowPlateMaterial *> rows;
-    for (int i = 0; i < 400; ++i) rows.push_back(Plate(QStringLiteral("Плита %1").arg(i, 3, 10, QLatin1Char('0')), Boards, 0.016));
+    const std::vector<TDBRowPlateMaterial *> rows = ManyPlates();
     TFrameDBSelPlateMaterial frame(nullptr, Set.get());
     frame.SelectedClass = Boards;
     frame.SelectedThickness = 0.016;
@@ -239,6 +246,33 @@ TEST_F(Choosers, PicturesAreMadeForPaintedItemsOnly)
     frame.grab();
     EXPECT_GT(frame.DecodedPictures(), 0);
     EXPECT_LT(frame.DecodedPictures(), 100);
+}
+
+// The picture list's items are all one size, which the view measures on the last item before it
+// paints any: the measure makes no picture, and the items keep the size a plain delegate gives.
+TEST_F(Choosers, MeasuringThePictureListMakesNoPictureBeyondThePaintedItems)
+{
+    const std::vector<TDBRowPlateMaterial *> rows = ManyPlates();
+    TFrameDBSelPlateMaterial frame(nullptr, Set.get());
+    frame.SelectedClass = Boards;
+    frame.SelectedThickness = 0.016;
+    frame.resize(300, 400);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.SetMaterials(rows);
+    frame.grab();
+    QListView *list = frame.PreviewTreeView;
+    const QRect shown = list->viewport()->rect();
+    int painted = 0;
+    for (int r = 0; r < list->model()->rowCount(); ++r) painted += list->visualRect(list->model()->index(r, 0)).intersects(shown);
+    ASSERT_GT(painted, 0);
+    ASSERT_LT(painted, 399) << "the last item must lie out of sight";
+    EXPECT_EQ(frame.DecodedPictures(), painted);
+
+    const QSize measured = list->visualRect(list->model()->index(0, 0)).size();
+    list->setItemDelegate(new QStyledItemDelegate(list));
+    list->doItemsLayout();
+    EXPECT_EQ(list->visualRect(list->model()->index(0, 0)).size(), measured);
 }
 
 // The stay-open choosers stand against the screen's right edge and keep the size the user gave

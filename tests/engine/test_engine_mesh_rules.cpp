@@ -277,4 +277,34 @@ TEST(EngineMesh, GroupsAndDefaults)
     EXPECT_TRUE(clear.IsTranslucent());
 }
 
+// Groups that follow one another in the draw list with the same material and texture reach the
+// device as one draw of their triangles in their order; a group that differs starts another.
+TEST(EngineMesh, NeighbouringGroupsOfOneMaterialAreOneDraw)
+{
+    auto mesh = std::make_unique<CD3DMesh>(QStringLiteral("m"));
+    std::vector<D3DVERTEX> v(3);
+    v[1] = {1, 0, 0};
+    v[2] = {0, 1, 0};
+    // Five triangles, one a group: oak, oak, glass, oak, oak.
+    mesh->SetGeometry(std::move(v), {0, 1, 2, 0, 2, 1, 1, 2, 0, 2, 0, 1, 0, 1, 2});
+    D3DMATERIAL7 oak, glass;
+    oak.diffuse = {0.6f, 0.4f, 0.2f, 1};
+    glass.diffuse = {0.2f, 0.6f, 0.8f, 1};
+    const D3DMATERIAL7 *kinds[] = {&oak, &oak, &glass, &oak, &oak};
+    for (uint32_t g = 0; g < 5; ++g) {
+        mesh->SetMaterial(g, *kinds[g], QString());
+        const std::vector<uint32_t> face{g};
+        mesh->SetMaterialFaces(g, &face);
+    }
+    RecordingDevice device;
+    device.Opened = true;
+    CMyD3DApp app;
+    app.SetDevice(&device);
+    mesh->Render(&app, -1, nullptr);
+    EXPECT_EQ(device.Matching("tri"), (QStringList{"tri m 6 blend=0 zwrite=1", "tri m 3 blend=0 zwrite=1",
+                                                   "tri m 6 blend=0 zwrite=1"}));
+    // The last draw is the last two groups' triangles in their order.
+    EXPECT_EQ(device.LastIndices, (std::vector<uint32_t>{2, 0, 1, 0, 1, 2}));
+}
+
 } // namespace test_engine_mesh_rules

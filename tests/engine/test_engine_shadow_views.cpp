@@ -205,6 +205,53 @@ TEST_F(ShadowViews, AVolumeDrawnOnceMarksWhatAKeptVolumeMarks)
     EXPECT_EQ(first, again);
 }
 
+// The volumes are cut a little beyond the receivers' box: on every pixel of a receiver they
+// mark what volumes cut far away mark (the box's walls run down through the floor and past
+// its far edge).
+TEST_F(ShadowViews, VolumesCutCloseToTheReceiversMarkWhatVolumesCutFarAwayMark)
+{
+    app->EnableOutputShadows(false);
+    app->Render(); // the scene's depth, against which the volumes count
+    GLRenderDevice &device = host->Device();
+    app->SelectView(0);
+    ASSERT_TRUE(device.BeginIdPass());
+    for (_COMPLEXMESH *m : {floor, box}) {
+        device.SetWorld(m->GetMesh()->Matrix);
+        device.DrawIdMesh(*m->GetMesh(), 0xFFFFFFu);
+    }
+    std::vector<uint32_t> ids;
+    int width = 0, height = 0;
+    ASSERT_TRUE(device.EndIdPass(ids, width, height));
+    const CShadowVolume *volume = app->Shadows.Volume(*box->GetMesh(), 0);
+    ASSERT_TRUE(volume && !volume->Vertices.empty());
+    // The floor's top and the box's bottom lie at y = 0, the floor's bottom at -0.1.
+    const D3DVECTOR lo{-4, -0.1f, -4}, hi{4, 1, 4};
+    std::unique_ptr<TDeviceResource> kept;
+    auto marks = [&](float beyond) {
+        app->SelectView(0);
+        device.SetShadowBounds(lo - D3DVECTOR{beyond, beyond, beyond}, hi + D3DVECTOR{beyond, beyond, beyond});
+        device.SetWorld(box->GetMesh()->Matrix);
+        device.ClearStencil();
+        device.DrawKeptStencilVolume(volume->Vertices, kept);
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        EXPECT_TRUE(device.ReadShadowMark(0xFF000000u, pixels, w, h));
+        return pixels;
+    };
+    const std::vector<uint32_t> close = marks(0), far = marks(20);
+    ASSERT_EQ(close.size(), ids.size());
+    ASSERT_EQ(far.size(), ids.size());
+    int marked = 0, differing = 0;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if ((ids[i] & 0xFFFFFFu) == 0)
+            continue; // the background takes no shadow
+        marked += (far[i] & 0xFFFFFFu) == 0;
+        differing += (close[i] & 0xFFFFFFu) != (far[i] & 0xFFFFFFu);
+    }
+    EXPECT_GT(marked, 1000);
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(ShadowViews, WithoutShadowLightsOrWithTheSwitchOffThePictureStays)
 {
     app->Shadows.ClearLights();

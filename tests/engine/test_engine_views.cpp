@@ -683,6 +683,31 @@ TEST(RubberBandOutline, DottedBlackOverWhiteOnTheOutlineOnlyAndThePenKept)
     EXPECT_GT(white, 10);
 }
 
+// A mesh whose faces lie in several groups of one material shows the same pictures as the mesh
+// with all its faces in one group: every face drawn, in its order, under the same state.
+TEST_F(Views, GroupsOfOneMaterialShowAsOneGroup)
+{
+    const auto pictures = [this](bool split) {
+        auto mesh = Cube("cube", 0.5f, {0.8f, 0.5f, 0.2f, 1});
+        const D3DMATERIAL7 wood = mesh->Materials[0].Material;
+        if (split)
+            for (uint32_t g = 0; g < 6; ++g) {
+                const std::vector<uint32_t> faces{2 * g, 2 * g + 1};
+                mesh->SetMaterialFaces(g, &faces);
+                mesh->SetMaterial(g, wood, QString());
+            }
+        _COMPLEXMESH *cube = Add(std::move(mesh));
+        app->Render();
+        std::vector<QImage> shown;
+        for (int v = 0; v < 4; ++v) shown.push_back(host->Device().ViewImage(v));
+        app->RemoveSceneMesh(cube);
+        return shown;
+    };
+    const std::vector<QImage> whole = pictures(false), split = pictures(true);
+    EXPECT_GT(CountPixels(whole[0], [](const QColor &c) { return c.red() > c.blue() + 40; }), 1000) << "the cube shows";
+    for (int v = 0; v < 4; ++v) EXPECT_TRUE(split[size_t(v)] == whole[size_t(v)]) << v;
+}
+
 } // namespace test_engine_views
 
 int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareViewContexts); }

@@ -409,3 +409,32 @@ TEST_F(InfoTreeFixture, PropertyChangesUndoAndRedoByIdentity)
     EXPECT_THROW(UndoRedo::Redo(), NkError);
     UndoRedo::DestroyUndoStack();
 }
+
+TEST_F(InfoTreeFixture, NodesRemovedInABatchLeaveTheListInOrderWithoutGaps)
+{
+    CDataNode *a = Leaf("a"), *b = Leaf("b"), *c = Leaf("c"), *d = Leaf("d"), *e = Leaf("e");
+    TInfoFurnitureNode *ia = Info(a), *ic = Info(c), *ie = Info(e);
+    const auto names = [&] {
+        QStringList out;
+        for (TInfoFurnitureNode *n : tree->GetNodes()) out << (n ? n->GetName() : QStringLiteral("(gap)"));
+        return out;
+    };
+    {
+        const TInfoFurnitureTree::TRemovalBatch batch(tree);
+        scene->DeleteNode(d);
+        scene->DeleteNode(b);
+        // Read in the middle of the batch: the list as it would be without it.
+        EXPECT_EQ(names(), (QStringList{"a", "c", "e"}));
+        // A node listed after the last read, and one taken out after it, keep their places.
+        CDataNode *f = Leaf("f");
+        scene->DeleteNode(c);
+        scene->DeleteNode(f);
+        EXPECT_EQ(tree->FindNode(ic->GetKey()), nullptr);
+    }
+    EXPECT_EQ(names(), (QStringList{"a", "e"}));
+    EXPECT_EQ(tree->FindNode(ia->GetKey()), ia);
+    EXPECT_EQ(tree->FindNode(ie->GetKey()), ie);
+    // Out of a batch a node leaves at once, found from its own place.
+    scene->DeleteNode(a);
+    EXPECT_EQ(names(), (QStringList{"e"}));
+}

@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QStringListModel>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <cmath>
 #include <unordered_map>
@@ -26,6 +27,7 @@ public:
         beginResetModel();
         FCaptions = captions;
         FRows = rows;
+        if (iconSize != FIconSize) FStandIn = QPixmap();
         FIconSize = iconSize;
         FPictures.clear();
         endResetModel();
@@ -37,10 +39,24 @@ public:
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return FCaptions[index.row()];
         if (role != Qt::DecorationRole) return {};
         auto it = FPictures.find(index.row());
-        if (it == FPictures.end()) it = FPictures.emplace(index.row(), Picture(FRows[index.row()])).first;
-        return it->second;
+        if (it != FPictures.end()) return it->second;
+        if (FMeasuring) return StandIn();
+        return FPictures.emplace(index.row(), Picture(FRows[index.row()])).first->second;
     }
     int Decoded() const { return int(FPictures.size()); }
+
+    // While one lives, a picture not made yet is answered by a blank of its size: every picture
+    // is one square of the icon size, so an item is measured without its own.
+    class TMeasuring {
+    public:
+        explicit TMeasuring(const TMaterialPictureModel &model) : FModel(model) { FModel.FMeasuring = true; }
+        ~TMeasuring() { FModel.FMeasuring = false; }
+        TMeasuring(const TMeasuring &) = delete;
+        TMeasuring &operator=(const TMeasuring &) = delete;
+
+    private:
+        const TMaterialPictureModel &FModel;
+    };
 
 private:
     QPixmap Picture(TAFolderBase *row) const
@@ -51,10 +67,36 @@ private:
         // Stretched over the whole square, whatever its own proportions.
         return QPixmap::fromImage(picture.isNull() ? UnknownPicture(size) : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
+    const QPixmap &StandIn() const
+    {
+        if (FStandIn.isNull()) {
+            FStandIn = QPixmap(FIconSize, FIconSize);
+            FStandIn.fill(Qt::transparent);
+        }
+        return FStandIn;
+    }
     QStringList FCaptions;
     std::vector<TAFolderBase *> FRows;
     int FIconSize = 64;
     mutable std::unordered_map<int, QPixmap> FPictures;
+    mutable QPixmap FStandIn;
+    mutable bool FMeasuring = false;
+};
+
+// Measures the picture list's items without making their pictures. The list's items are all one
+// size, and the view takes that size from its last item before it paints any: that item's
+// picture would be made on every fill for an item nobody sees.
+class TPictureItemDelegate : public QStyledItemDelegate {
+public:
+    TPictureItemDelegate(const TMaterialPictureModel &model, QObject *parent) : QStyledItemDelegate(parent), FModel(model) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const TMaterialPictureModel::TMeasuring measuring(FModel);
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+
+private:
+    const TMaterialPictureModel &FModel;
 };
 
 namespace {
@@ -106,6 +148,7 @@ TFrameDBSelMaterial::TFrameDBSelMaterial(QWidget *parent, TCatalogueTables *tabl
     PreviewTreeView->setSelectionMode(QAbstractItemView::SingleSelection);
     FPictures = new TMaterialPictureModel(this);
     PreviewTreeView->setModel(FPictures);
+    PreviewTreeView->setItemDelegate(new TPictureItemDelegate(*FPictures, PreviewTreeView));
     for (QWidget *w : {plClass, plWidths, plNames, static_cast<QWidget *>(PreviewTreeView)}) layout->addWidget(w);
     layout->setStretchFactor(PreviewTreeView, 1);
 

@@ -89,6 +89,8 @@ public:
     {
         std::vector<Row *> kept;
         std::vector<TMaterialCandidate> candidates;
+        kept.reserve(rows.size());
+        candidates.reserve(rows.size());
         for (Row *r : rows) {
             if (!r) continue;
             kept.push_back(r);

@@ -50,9 +50,10 @@ void GLRenderDevice::SetShadowBounds(const D3DVECTOR &minimum, const D3DVECTOR &
         return;
     D3DVECTOR lo{std::min(minimum.x, eye_.x), std::min(minimum.y, eye_.y), std::min(minimum.z, eye_.z)};
     D3DVECTOR hi{std::max(maximum.x, eye_.x), std::max(maximum.y, eye_.y), std::max(maximum.z, eye_.z)};
-    // A margin keeps the cut, which the clipper places to within a few thousandths of the
-    // volumes' length, off every receiver.
-    const float margin = 0.05f * Length(hi - lo) + 0.01f;
+    // A margin keeps the cut off every receiver. The clipper places it far closer than a
+    // thousandth of the box; every step wider fills more of the volumes below the receivers,
+    // which a software driver pays for pixel by pixel.
+    const float margin = 0.001f * Length(hi - lo) + 0.01f;
     const D3DVECTOR m{margin, margin, margin};
     if (!std::isfinite(margin))
         return;

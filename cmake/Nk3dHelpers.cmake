@@ -1,12 +1,24 @@
 # nk3d_add_library(<name> SOURCES ... [DEPS ...])
 #   The library of one subsystem (static, or shared with NK3D_SHARED_LIBS). Headers are included
 #   as "subsystem/File.h".
+#   With NK3D_UNITY_LIBS its sources are compiled in units like a test program's
+#   (nk3d_unity_sources).
+option(NK3D_UNITY_LIBS "Compile the subsystem libraries' sources in units of NK3D_UNITY_BATCH" OFF)
+
 function(nk3d_add_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  set(sources ${A_SOURCES})
+  if(NK3D_UNITY_LIBS)
+    nk3d_unity_sources(${name} sources has_qt ${A_SOURCES})
+  endif()
   if(NK3D_SHARED_LIBS)
-    add_library(${name} SHARED ${A_SOURCES})
+    add_library(${name} SHARED ${sources})
   else()
-    add_library(${name} STATIC ${A_SOURCES})
+    add_library(${name} STATIC ${sources})
+  endif()
+  if(NK3D_UNITY_LIBS)
+    # The units include their sources by their path from the source root.
+    target_compile_options(${name} PRIVATE "SHELL:-iquote ${PROJECT_SOURCE_DIR}")
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
@@ -17,7 +29,7 @@ function(nk3d_add_library name)
   endif()
 endfunction()
 
-# Test sources compiled together as one unit (0 or 1: each alone). Parsing the same Qt and
+# Test sources (and with NK3D_UNITY_LIBS a library's) compiled together as one unit (0 or 1: each alone). Parsing the same Qt and
 # GoogleTest headers is half of a test source's compile time; a moderate batch keeps -j2 busy
 # and a failing source easy to find.
 set(NK3D_UNITY_BATCH 4 CACHE STRING "Test sources per compiled unit (0: no unity build)")
@@ -27,7 +39,7 @@ set(NK3D_UNITY_BATCH 4 CACHE STRING "Test sources per compiled unit (0: no unity
 #   file in the build folder that includes its sources by their path from the source root (found
 #   with -iquote). CMake's own unity files include absolute paths, so their objects would differ
 #   between checkouts and a fresh clone would miss the compiler cache. A source that holds a Qt
-#   class (Q_OBJECT, a .moc include) stays alone for AUTOMOC; <qt-var> tells whether any source
+#   class (Q_OBJECT, a .moc include, or in its header of the same name) stays alone for AUTOMOC; <qt-var> tells whether any source
 #   or listed header holds one. In one program's sources every file-local name (anonymous
 #   namespace, static) must be unique to its file.
 function(nk3d_unity_sources target out has_qt)
@@ -41,11 +53,20 @@ function(nk3d_unity_sources target out has_qt)
     if(EXISTS "${abs}")
       file(STRINGS "${abs}" qt REGEX "Q_OBJECT|\\.moc\"")
     endif()
+    # AUTOMOC finds a source's header by the source's own name, which a unit does not have.
+    string(REGEX REPLACE "\\.cpp$" ".h" header "${abs}")
+    if(NOT qt AND NOT header STREQUAL abs AND EXISTS "${header}")
+      file(STRINGS "${header}" qt REGEX "Q_OBJECT")
+    endif()
     if(qt)
       set(${has_qt} TRUE PARENT_SCOPE)
     endif()
+    # A source with definitions or options of its own (set before the target) keeps them alone.
+    get_source_file_property(defs "${src}" COMPILE_DEFINITIONS)
+    get_source_file_property(options "${src}" COMPILE_OPTIONS)
+    get_source_file_property(skip "${src}" SKIP_UNITY_BUILD_INCLUSION)
     set(alone FALSE)
-    if(qt OR NOT src MATCHES "\\.cpp$" OR rel MATCHES "^\\.\\.")
+    if(qt OR defs OR options OR skip OR NOT src MATCHES "\\.cpp$" OR rel MATCHES "^\\.\\.")
       set(alone TRUE)
     endif()
     if(alone)

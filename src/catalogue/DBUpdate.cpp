@@ -19,7 +19,6 @@ namespace Catalogue {
 using namespace InfoFurniture;
 
 namespace {
-constexpr int32_t kMagic = 3455;
 constexpr int32_t kRowVersion = 1;
 
 // The header of a "_row" image, read before anything changes.
@@ -33,7 +32,7 @@ TRowHeader ParseRowImage(const QByteArray &image)
 {
     TMemoryCursor c = TMemoryCursor::ForRead(image);
     TRowHeader h;
-    if (c.Remaining() < 4 || c.Take<int32_t>() != kMagic)
+    if (c.Remaining() < 4 || c.Take<int32_t>() != kExchangeMagic)
         throw NkDamagedData(TranslateText("Файл не является файлом строки каталога"));
     MemoryString(&c, h.Format, MEMORY_READ);
     const int32_t version = c.Take<int32_t>();
@@ -175,7 +174,7 @@ QByteArray TDBUpdate::RowImage(TAFolderBase *row)
 {
     NK_CHECK_TEXT(!FTable->FormatName.isEmpty(), "FormatName");
     QString format = FTable->FormatName, name = row->GetName(), article = ArticleOf(row);
-    int32_t magic = kMagic, version = kRowVersion, key = row->Index, parent = row->ParentIndex;
+    int32_t magic = kExchangeMagic, version = kRowVersion, key = row->Index, parent = row->ParentIndex;
     auto write = [&](TMemoryCursor *c, int mode) {
         uint32_t n = MemoryValue(c, magic, mode);
         n += MemoryString(c, format, mode);

@@ -22,7 +22,6 @@ struct TRowRecord {
 };
 
 namespace {
-constexpr int32_t kMagic = 3455;
 constexpr int32_t kSubtreeVersion = 1;
 // Patches carry each row's name beside its keys: rows are matched by name before they are read.
 constexpr int32_t kPatchVersion = 2;
@@ -36,7 +35,7 @@ constexpr std::size_t kMinRowBytes = 1 + 4 + 4 + 12;
 std::vector<TRowRecord> ParseImage(const QByteArray &image, const QString &formatName, int32_t expectedVersion)
 {
     TMemoryCursor c = TMemoryCursor::ForRead(image);
-    if (c.Remaining() < 4 || c.Take<int32_t>() != kMagic) throw NkDamagedData(TranslateText("Файл не является файлом обмена каталога"));
+    if (c.Remaining() < 4 || c.Take<int32_t>() != kExchangeMagic) throw NkDamagedData(TranslateText("Файл не является файлом обмена каталога"));
     QString format;
     MemoryString(&c, format, MEMORY_READ);
     if (format != formatName) throw NkDamagedData(TranslateText("Файл обмена другого формата: ") + format);
@@ -131,7 +130,7 @@ QByteArray TDBTreeImportExport::Image(const QString &formatName, int32_t version
 
     auto write = [&](TMemoryCursor *c, int mode) {
         uint32_t n = 0;
-        int32_t magic = kMagic, count = static_cast<int32_t>(folders.size() + items.size());
+        int32_t magic = kExchangeMagic, count = static_cast<int32_t>(folders.size() + items.size());
         QString format = formatName;
         n += MemoryValue(c, magic, mode);
         n += MemoryString(c, format, mode);

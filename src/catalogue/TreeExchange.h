@@ -15,6 +15,9 @@ namespace Catalogue {
 
 class TDBATableBase;
 
+// The first word of an exchange image and of a "_row" image.
+inline constexpr int32_t kExchangeMagic = 3455;
+
 // Checks the frame of the row block at the cursor (name, size inside the image) and moves past
 // it; a damaged frame raises NkDamagedData.
 void SkipRowBlock(InfoFurniture::TMemoryCursor &cursor);

@@ -83,8 +83,8 @@ HRESULT TransformPointAndDirection(D3DPOINTDIR &r, const D3DPOINTDIR &s, const D
 }
 
 namespace {
-float Dot(const D3DVECTOR &a, const D3DVECTOR &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(const D3DVECTOR &a) { return std::sqrt(Dot(a, a)); }
+float FloatDot(const D3DVECTOR &a, const D3DVECTOR &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float FloatLength(const D3DVECTOR &a) { return std::sqrt(FloatDot(a, a)); }
 D3DVECTOR Minus(const D3DVECTOR &a, const D3DVECTOR &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 D3DVECTOR Scaled(const D3DVECTOR &a, float f) { return {a.x * f, a.y * f, a.z * f}; }
 }
@@ -92,30 +92,30 @@ D3DVECTOR Scaled(const D3DVECTOR &a, float f) { return {a.x * f, a.y * f, a.z * 
 HRESULT BuildViewMatrix(D3DMATRIX &m, const D3DVECTOR &eye, const D3DVECTOR &target, const D3DVECTOR &up)
 {
     const D3DVECTOR d = Minus(target, eye);
-    const float len = Length(d);
+    const float len = FloatLength(d);
     if (len < 1e-6f)
         return E_INVALIDARG;
     const D3DVECTOR v = Scaled(d, 1.0f / len);
 
-    D3DVECTOR u = Minus(up, Scaled(v, Dot(up, v)));
-    if (Length(u) < 1e-6f) {
+    D3DVECTOR u = Minus(up, Scaled(v, FloatDot(up, v)));
+    if (FloatLength(u) < 1e-6f) {
         u = Minus({0, 1, 0}, Scaled(v, v.y));
-        if (Length(u) < 1e-6f) {
+        if (FloatLength(u) < 1e-6f) {
             u = Minus({0, 0, 1}, Scaled(v, v.z));
-            if (Length(u) < 1e-6f)
+            if (FloatLength(u) < 1e-6f)
                 return E_INVALIDARG;
         }
     }
-    u = Scaled(u, 1.0f / Length(u));
+    u = Scaled(u, 1.0f / FloatLength(u));
     const D3DVECTOR r = {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
 
     m = IdentityMatrix();
     m._11 = r.x; m._21 = r.y; m._31 = r.z;
     m._12 = u.x; m._22 = u.y; m._32 = u.z;
     m._13 = v.x; m._23 = v.y; m._33 = v.z;
-    m._41 = -Dot(eye, r);
-    m._42 = -Dot(eye, u);
-    m._43 = -Dot(eye, v);
+    m._41 = -FloatDot(eye, r);
+    m._42 = -FloatDot(eye, u);
+    m._43 = -FloatDot(eye, v);
     return S_OK;
 }
 
@@ -152,7 +152,7 @@ void SetRotateZMatrix(D3DMATRIX &m, float angle) { SetPlaneRotation(m, 0, 1, ang
 
 void SetAxisRotationMatrix(D3DMATRIX &m, const D3DVECTOR &axis, float angle)
 {
-    float len = Length(axis);
+    float len = FloatLength(axis);
     if (len > -1e-6f && len < 1e-6f)
         len = 1;
     const float x = axis.x / len, y = axis.y / len, z = axis.z / len;
@@ -172,7 +172,7 @@ void SetAxisRotationMatrix(D3DMATRIX &m, const D3DVECTOR &axis, float angle)
 const D3DPOINTDIR &SetReflectionMatrix(D3DMATRIX &m, const D3DPOINTDIR &plane)
 {
     const float n[3] = {plane.direction.x, plane.direction.y, plane.direction.z};
-    const float d = 2 * Dot(plane.direction, plane.point);
+    const float d = 2 * FloatDot(plane.direction, plane.point);
     m = IdentityMatrix();
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j)

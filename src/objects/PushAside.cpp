@@ -1,5 +1,6 @@
 #include "objects/PushAside.h"
 
+#include "engine/EngineMath.h"
 #include "infotree/InfoNode.h"
 #include "objects/Anchors.h"
 #include "scene/FurnitureAbout.h"
@@ -69,8 +70,6 @@ struct TExtent {
         Hi = D3DVECTOR{std::max(Hi.x, p.x), std::max(Hi.y, p.y), std::max(Hi.z, p.z)};
     }
 };
-
-float Length(const D3DVECTOR &v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 D3DVECTOR Normalised(const D3DVECTOR &v)
 {

@@ -84,8 +84,10 @@ int16_t ToCost(double value)
     return int16_t(std::clamp(std::trunc(value), double(INT16_MIN), double(INT16_MAX)));
 }
 
+}
+
 // The order of the search: cheaper flatness, then edge length, spread, fewer neighbours, and
-// the earlier vertex on a tie.
+// the earlier vertex on a tie. (Outside the anonymous namespace: the reducer's members hold it.)
 struct TKey {
     int16_t Flatness, EdgeLength, Spread;
     size_t Neighbours;
@@ -93,6 +95,8 @@ struct TKey {
     auto Tuple() const { return std::tie(Flatness, EdgeLength, Spread, Neighbours, Index); }
     bool operator<(const TKey &other) const { return Tuple() < other.Tuple(); }
 };
+
+namespace {
 
 TKey KeyOf(const Vertex &v) { return {v.Flatness, v.EdgeLength, v.Spread, v.Neighbours.size(), v.Index}; }
 
@@ -104,11 +108,15 @@ inline double PairCosine(const Vertex &v, const Vertex &a, double li, const Vert
            ((a.Data.z - v.Data.z) / li) * ((b.Data.z - v.Data.z) / lj);
 }
 
+}
+
 // An edge from a vertex divided by its length. The cosine of a pair is the dot product of two
 // such rows: the same bits as PairCosine, with one division per edge instead of one per pair.
 struct TUnit {
     double x, y, z;
 };
+
+namespace {
 
 inline TUnit UnitEdge(const Vertex &v, const Vertex &a, double l)
 {

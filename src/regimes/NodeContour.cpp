@@ -1,5 +1,6 @@
 #include "regimes/NodeContour.h"
 
+#include "engine/EngineMath.h"
 #include "framework/Error.h"
 #include "geometry/Ray3D.h"
 #include "geometry/Vector3D.h"
@@ -22,8 +23,8 @@ constexpr float MergeDistance = 0.001f;
 // An outline point this close to the one emitted before it is left out.
 constexpr double EmitDistance = 0.0001;
 
-float Dot(const D3DVECTOR &a, const D3DVECTOR &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-D3DVECTOR Cross(const D3DVECTOR &a, const D3DVECTOR &b)
+// The cross product in the geometry kernel's precision, rounded to floats once.
+D3DVECTOR PreciseCross(const D3DVECTOR &a, const D3DVECTOR &b)
 {
     D3DVECTOR out;
     CrossProduct3(out, a, b);
@@ -55,7 +56,7 @@ void TINodeContour::MakeFrame(const D3DVECTOR &direction, const D3DVECTOR &origi
     vOrigin = origin;
     bool found = false;
     for (const D3DVECTOR axis : {D3DVECTOR{1, 0, 0}, D3DVECTOR{0, 1, 0}, D3DVECTOR{0, 0, 1}}) {
-        vOX = Cross(axis, direction);
+        vOX = PreciseCross(axis, direction);
         if (Normalize3(vOX) != 0) {
             found = true;
             break;
@@ -63,9 +64,9 @@ void TINodeContour::MakeFrame(const D3DVECTOR &direction, const D3DVECTOR &origi
     }
     NK_CHECK_TEXT(found, "NormalizationVector( &vOX ) != 0");
     vNormal = direction;
-    vOY = Cross(vOX, direction);
+    vOY = PreciseCross(vOX, direction);
     Normalize3(vOY);
-    vOX = Cross(vOY, direction);
+    vOX = PreciseCross(vOY, direction);
     Normalize3(vOX);
 }
 
@@ -195,7 +196,7 @@ shkaf ExtrudeOutline(const std::vector<D3DVECTOR> &outline, const D3DVECTOR &axi
     // Counter-clockwise about the axis, so that the windings below point into the prism.
     D3DVECTOR turn{};
     for (std::size_t i = 1; i + 1 < n; ++i)
-        turn = Add3D(turn, Cross(Sub3D(base[i], base[0]), Sub3D(base[i + 1], base[0])));
+        turn = Add3D(turn, PreciseCross(Sub3D(base[i], base[0]), Sub3D(base[i + 1], base[0])));
     if (Dot(turn, up) < 0) std::reverse(base.begin(), base.end());
 
     Obj part;
@@ -230,7 +231,7 @@ shkaf ExtrudeOutline(const std::vector<D3DVECTOR> &outline, const D3DVECTOR &axi
     // Sides: one quad per outline edge, its diagonal hidden.
     for (std::size_t i = 0; i < n; ++i) {
         const D3DVECTOR &p = base[i], &q = base[(i + 1) % n];
-        D3DVECTOR out = Cross(Sub3D(q, p), up);
+        D3DVECTOR out = PreciseCross(Sub3D(q, p), up);
         Normalize3(out);
         const int32_t a = vertex(p, out), b = vertex(q, out), c = vertex(Add3D(q, lift), out), d = vertex(Add3D(p, lift), out);
         face(a, d, b, true, false, true);

@@ -26,7 +26,6 @@ using namespace Catalogue;
 namespace Fuzz {
 
 namespace {
-QByteArray Bytes(const uint8_t *data, std::size_t size) { return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)); }
 
 QTemporaryDir &Folder()
 {

@@ -4,11 +4,21 @@
 #include "framework/Error.h"
 #include "scene/FurnitureTree.h"
 
+#include <QByteArray>
+
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 class CMyD3DApp;
 
 namespace Fuzz {
+
+// The fuzzer's input as a byte array.
+inline QByteArray Bytes(const uint8_t *data, std::size_t size)
+{
+    return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+}
 
 // Aborts (the fuzzer's crash) or calls the handler a test installed.
 [[noreturn]] void Finding(const char *what);

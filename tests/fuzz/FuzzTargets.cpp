@@ -27,13 +27,6 @@ using InfoFurniture::TMemoryCursor;
 
 namespace Fuzz {
 
-namespace {
-QByteArray Bytes(const uint8_t *data, std::size_t size)
-{
-    return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
-}
-}
-
 void WriteBack(CFurnitureTree &tree)
 {
     try {

@@ -1,4 +1,5 @@
 #include "nodeframes/ui/FrameMatPlate.h"
+#include "nodeframes/ui/FrameTexts.h"
 
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/FolderBase.h"
@@ -27,7 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString Tr(const char *text) { return TranslateText(QString::fromUtf8(text)); }
 
 QImage PlatePreview(const QString &name)
 {

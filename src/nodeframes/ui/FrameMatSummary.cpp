@@ -1,4 +1,5 @@
 #include "nodeframes/ui/FrameMatSummary.h"
+#include "nodeframes/ui/FrameTexts.h"
 
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/Tables.h"
@@ -32,7 +33,6 @@ std::vector<std::pair<int32_t, QString>> CataloguePanelKinds()
     }
     return out;
 }
-QString Tr(const char *text) { return TranslateText(QString::fromUtf8(text)); }
 }
 
 void TFrameMatSummary::PutWordSBClick() { edName->setText(cbTypesPanel->currentText()); }

@@ -4,6 +4,7 @@
 #include "controls/ui/SmallControls.h"
 #include "framework/Translate.h"
 #include "nodeframes/ui/InertFrameParts.h"
+#include "nodeframes/ui/FrameTexts.h"
 
 #include <QAbstractItemView>
 #include <QSignalBlocker>
@@ -25,7 +26,6 @@
 using namespace InertFrameParts;
 
 namespace FrameMatSystemCoupeForm {
-QString Tr(const char *text) { return TranslateText(QString::fromUtf8(text)); }
 
 QWidget *Page(QTabWidget *pages, const char *name, const QString &caption)
 {

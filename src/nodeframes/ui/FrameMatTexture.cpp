@@ -1,4 +1,5 @@
 #include "nodeframes/ui/FrameMatTexture.h"
+#include "nodeframes/ui/FrameTexts.h"
 
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/Rows.h"
@@ -24,7 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString Tr(const char *text) { return TranslateText(QString::fromUtf8(text)); }
 
 // 0x00BBGGRR to the widget's colour and back.
 QColor ToColour(uint32_t packed) { return QColor(int(packed & 0xff), int((packed >> 8) & 0xff), int((packed >> 16) & 0xff)); }

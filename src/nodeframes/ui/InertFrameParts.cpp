@@ -1,4 +1,5 @@
 #include "nodeframes/ui/InertFrameParts.h"
+#include "nodeframes/ui/FrameTexts.h"
 
 #include "controls/ui/FloatEdit.h"
 #include "controls/ui/SmallControls.h"
@@ -16,7 +17,6 @@
 namespace InertFrameParts {
 
 namespace {
-QString Tr(const char *text) { return TranslateText(QString::fromUtf8(text)); }
 
 // Hands the typed characters of a field to its key handler, which may swallow one by clearing it.
 class TKeyPressFilter : public QObject {

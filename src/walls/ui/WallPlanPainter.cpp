@@ -9,7 +9,7 @@
 #include <cmath>
 
 namespace {
-constexpr float Pi = 3.14159265f;
+constexpr float PiF = 3.14159265f;
 
 QPointF P(const WallServices &s, FPOINT p) { return s.Project(p); }
 
@@ -124,9 +124,9 @@ void DrawRotatedLabel(QPainter &painter, const WallServices &s, const SLine &a, 
 {
     if (angle <= 0) angle += 6.2831855f;
     SLine line = a;
-    if (angle > Pi / 2 && angle < 3 * Pi / 2) {
+    if (angle > PiF / 2 && angle < 3 * PiF / 2) {
         line = b;
-        angle -= Pi;
+        angle -= PiF;
     }
     const QPointF anchor = P(s, {(line.x1 + line.x2) / 2, (line.y1 + line.y2) / 2});
     painter.save();
@@ -136,7 +136,7 @@ void DrawRotatedLabel(QPainter &painter, const WallServices &s, const SLine &a, 
     painter.setPen(Qt::black);
     painter.translate(anchor);
     // Escapement turns counter-clockwise on the screen.
-    painter.rotate(-double(int(angle * 1800 / Pi)) / 10);
+    painter.rotate(-double(int(angle * 1800 / PiF)) / 10);
     painter.drawText(QPointF(0, QFontMetricsF(font).ascent()), text);
     painter.restore();
 }
@@ -157,7 +157,7 @@ QString WallAngleLabel(const SWall &w)
 {
     float a = w.angle;
     if (a <= 0) a += 6.2831855f;
-    return PlanNumber(a * 180 / Pi) + QChar(176);
+    return PlanNumber(a * 180 / PiF) + QChar(176);
 }
 
 QString WallLengthLabel(const SWall &w)
@@ -205,7 +205,7 @@ int DrawPlan(CWallList &list, QPainter &painter, const TPlanView &view)
                         : list.GetWallCount() > 0   ? list.GetWall(list.GetWallCount() - 1)
                                                     : nullptr;
     if (list.drawing && last) {
-        DrawRotatedLabel(painter, s, last->rect.GetLine(0), last->rect.GetLine(2), WallAngleLabel(*last), last->angle - Pi / 2);
+        DrawRotatedLabel(painter, s, last->rect.GetLine(0), last->rect.GetLine(2), WallAngleLabel(*last), last->angle - PiF / 2);
         DrawRotatedLabel(painter, s, last->rect.GetLine(1), last->rect.GetLine(3), WallLengthLabel(*last), last->angle);
     }
     for (int i = 0; i < list.GetWallCount(); ++i) DrawWallOutline(list.GetWall(i)->rect, painter, s);

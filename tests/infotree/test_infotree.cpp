@@ -427,9 +427,10 @@ TEST_F(InfoTreeFixture, NodesRemovedInABatchLeaveTheListInOrderWithoutGaps)
         EXPECT_EQ(names(), (QStringList{"a", "c", "e"}));
         // A node listed after the last read, and one taken out after it, keep their places.
         CDataNode *f = Leaf("f");
+        const auto keyOfC = ic->GetKey();
         scene->DeleteNode(c);
         scene->DeleteNode(f);
-        EXPECT_EQ(tree->FindNode(ic->GetKey()), nullptr);
+        EXPECT_EQ(tree->FindNode(keyOfC), nullptr);
     }
     EXPECT_EQ(names(), (QStringList{"a", "e"}));
     EXPECT_EQ(tree->FindNode(ia->GetKey()), ia);

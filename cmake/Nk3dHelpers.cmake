@@ -149,6 +149,27 @@ function(nk3d_add_test name)
   if("Qt6::Test" IN_LIST A_DEPS)
     nk3d_drop_qttest_folders()
   endif()
+  list(LENGTH A_SOURCES source_count)
+  set(display "")
+  if(A_DISPLAY)
+    set(display DISPLAY)
+  endif()
+  nk3d_register_tests(${name} SOURCE_COUNT ${source_count} ${display} RESOURCE_LOCK "${A_RESOURCE_LOCK}"
+    LOCKED_TESTS "${A_LOCKED_TESTS}" SERIAL_TESTS "${A_SERIAL_TESTS}")
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL nk3d_check_test_paths [[${name}]])")
+endfunction()
+
+# nk3d_register_tests(<program> [SOURCE_COUNT <n>] [DISPLAY] [RESOURCE_LOCK <name> [LOCKED_TESTS <filter>]]
+#                     [SERIAL_TESTS <filter>])
+#   The ctest tests of a GoogleTest program (see nk3d_add_test, which calls it; a program with a
+#   main of its own calls it directly): one per test, or a few processes by NK3D_TEST_PROCESS_SOURCES
+#   from its test sources (SOURCE_COUNT, else the program's sources).
+function(nk3d_register_tests name)
+  cmake_parse_arguments(A "DISPLAY" "SOURCE_COUNT;RESOURCE_LOCK;LOCKED_TESTS;SERIAL_TESTS" "" ${ARGN})
+  if(NOT A_SOURCE_COUNT)
+    get_target_property(program_sources ${name} SOURCES)
+    list(LENGTH program_sources A_SOURCE_COUNT)
+  endif()
   # (No empty value among the properties: the list would lose it and pair the rest wrongly.)
   if(A_DISPLAY)
     set(label display)
@@ -179,8 +200,7 @@ function(nk3d_add_test name)
       set(lock_property RESOURCE_LOCK "${lock}")
     endif()
     if(NK3D_TEST_PROCESS_SOURCES GREATER 0)
-      list(LENGTH A_SOURCES source_count)
-      nk3d_add_test_processes(${name} ${source_count} "${filter}" "${lock}" "${label}" "${environment}"
+      nk3d_add_test_processes(${name} ${A_SOURCE_COUNT} "${filter}" "${lock}" "${label}" "${environment}"
         ${lock_property})
     else()
       set(environment_property "")
@@ -191,7 +211,6 @@ function(nk3d_add_test name)
         PROPERTIES LABELS ${label} ${environment_property} TIMEOUT 300 ${lock_property})
     endif()
   endforeach()
-  cmake_language(EVAL CODE "cmake_language(DEFER CALL nk3d_check_test_paths [[${name}]])")
 endfunction()
 
 # nk3d_add_test_processes(<program> <source count> <filter> <lock> <label> <environment>

@@ -2,7 +2,7 @@
 // the user's wait from the command until the fittings catalogue window is on the screen and
 // answers: laid out and painted, then no turn of the event loop longer than 50 ms for the next
 // 2 s (work the window leaves to the loop after its first paint keeps the user waiting as well).
-// Each open makes the window anew. Then the part loaded when the user reaches it: the first
+// Each open makes the window anew. Then what the window loads when the user reaches it: the first
 // fitting selected in a window just opened, until its model is drawn in the preview (the
 // preview's engine is made then). Goal: under 1 s each (the worst of the runs).
 // Qt's file dialogs start in the folder the last one visited, which Qt keeps for every program

@@ -573,7 +573,7 @@ public:
 public:
     Pricing::TSimplePriceMakingDlg *PriceDialog();
     void mmaPrintReportsClick();  // "Спецификация": the price dialog
-    void mmaItemsListClick();     // "Список объектов": the specification at once
+    void mmaItemsListClick();     // "Список объектов": the order's item list at once
     void mmaAdditionsClick();     // "Надбавки"
     // "Титульный лист": the order's title sheet with the picture of view 0 and the total.
     void mmaOrderTitleClick();

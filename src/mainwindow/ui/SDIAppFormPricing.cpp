@@ -1,5 +1,5 @@
 // Pricing in the main window: "Заказ" > "Спецификация" (the price dialog), "Список объектов"
-// (the specification straight away), "Надбавки" (the surcharges form, then the total again)
+// (the order's item list straight away), "Надбавки" (the surcharges form, then the total again)
 // and "Настройки" > "Валюта..." (the conventional unit).
 #include "catalogue/CatalogueDatabases.h"
 #include "fittings/MasterFurniture.h"

@@ -3,7 +3,7 @@
 #   as "subsystem/File.h".
 #   With NK3D_UNITY_LIBS its sources are compiled in units like a test program's
 #   (nk3d_unity_sources).
-option(NK3D_UNITY_LIBS "Compile the subsystem libraries' sources in units of NK3D_UNITY_BATCH" OFF)
+option(NK3D_UNITY_LIBS "Compile the subsystem libraries' sources in units of NK3D_UNITY_BATCH" ON)
 
 function(nk3d_add_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})

@@ -109,21 +109,23 @@ double OpenOnce(bool cabinets)
 }
 
 // Both opens in turns, the side that goes first changing every round, so that a spell of load
-// on the machine, the allocator's state and the caches fall on both alike; the medians of the
-// rounds are compared.
+// on the machine, the allocator's state and the caches fall on both alike. The ratio is the
+// median of the rounds' own ratios (each compares two opens run one after the other); the times
+// are the medians of each side.
 void BM_OpenCabinetProjectInTurns(benchmark::State &state)
 {
-    std::vector<double> with, without;
-    int round = 0;
+    std::vector<double> with, without, ratios;
     for (auto _ : state) {
-        for (int side = 0; side < 2; ++side) {
-            const bool cabinets = (side == 0) == (round % 2 == 0);
-            (cabinets ? with : without).push_back(OpenOnce(cabinets));
-        }
-        ++round;
+        const bool cabinetsFirst = with.size() % 2 == 0;
+        double ms[2] = {};
+        for (const bool cabinets : {cabinetsFirst, !cabinetsFirst}) ms[cabinets] = OpenOnce(cabinets);
+        with.push_back(ms[1]);
+        without.push_back(ms[0]);
+        ratios.push_back(ms[1] / ms[0]);
     }
     state.counters["with_ms"] = Median(with);
     state.counters["without_ms"] = Median(without);
+    state.counters["ratio"] = Median(ratios);
     state.counters["bytes"] = double(Project().size());
 }
 
@@ -151,16 +153,17 @@ void BM_ReadProjectBytes(benchmark::State &state)
 }
 
 BENCHMARK(BM_ReadProjectBytes)->Unit(benchmark::kMillisecond);
-// 21 rounds of both opens.
-BENCHMARK(BM_OpenCabinetProjectInTurns)->Unit(benchmark::kMillisecond)->Iterations(21);
+// 31 rounds of both opens.
+BENCHMARK(BM_OpenCabinetProjectInTurns)->Unit(benchmark::kMillisecond)->Iterations(31);
 
 void PrintOpenGoals(const TTimeKeeper &k)
 {
-    const double with = k.Counter("BM_OpenCabinetProjectInTurns", "with_ms"),
-                 without = k.Counter("BM_OpenCabinetProjectInTurns", "without_ms"), plain = k.Time("BM_ReadProjectBytes");
+    const std::string turns = "BM_OpenCabinetProjectInTurns";
+    const double with = k.Counter(turns, "with_ms"), without = k.Counter(turns, "without_ms"),
+                 ratio = k.Counter(turns, "ratio"), plain = k.Time("BM_ReadProjectBytes");
     if (with <= 0 || without <= 0) return;
     PrintGoal("open of " + std::to_string(Cabinets) + " cabinets", with, TGoalRelation::Below, 500, " ms");
-    PrintGoal("open with / without cabinet reading", with / without, TGoalRelation::AtMost, 1.3);
+    PrintGoal("open with / without cabinet reading", ratio, TGoalRelation::AtMost, 1.3);
     if (plain > 0)
         std::printf("  plain read of its bytes %.2f ms: with / plain = %.1f, without / plain = %.1f\n", plain,
                     with / plain, without / plain);

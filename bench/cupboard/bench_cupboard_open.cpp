@@ -2,7 +2,7 @@
 // doors): the stream read with the cabinets' blocks read and dissolved into boards, beside the
 // plain read of its bytes (the project file read into memory, as the open does before parsing)
 // and the same read with cabinet reading off (their blocks kept as bytes). Goal: at most 30 %
-// more than the read without cabinets, and under 0.5 s in all.
+// more than the read without cabinets (medians of opens in turns), and under 0.5 s in all.
 #include "Goal.h"
 #include "TimeKeeper.h"
 #include "cupboard/CupboardBuilder.h"
@@ -19,6 +19,9 @@
 #include "scene/FurnitureTree.h"
 
 #include <QFile>
+#include <algorithm>
+#include <ctime>
+#include <vector>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -64,31 +67,66 @@ const QByteArray &Project()
     return stream;
 }
 
-void Open(benchmark::State &state, bool cabinets)
+// The process's CPU time in milliseconds: the open runs on one thread, and on a shared machine
+// the wall clock also counts the other processes' turns.
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// One open of the project into a new scene; answers the read's time (only the read is timed).
+// Without cabinet reading their block is not registered, and their bytes are kept as they are.
+double OpenOnce(bool cabinets)
 {
     const QByteArray &bytes = Project();
     if (!cabinets) TInfoFurnitureNode::UnregisterSubBlock(&TCupboard::Block());
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto scene = std::make_unique<CFurnitureTree>();
-        TInfoFurnitureTree *tree = InfoFurniture::CreateInfoTree(scene.get());
-        InfoAnalysis::ConnectPanelAnalysis(*tree);
-        TCupboardServices services;
-        std::vector<Events::TLink> links;
-        if (cabinets) links = Cupboard::ConnectCupboards(scene.get(), services);
-        // The cabinets listen to the read either way; without their block there are none to read.
-        for (Events::TLink &link : TCupboard::JoinInfoTree(*tree)) links.push_back(std::move(link));
-        state.ResumeTiming();
-        InfoFurniture::TMemoryCursor cursor = InfoFurniture::TMemoryCursor::ForRead(bytes);
-        benchmark::DoNotOptimize(Objects::ReadModel(scene.get(), cursor, Objects::kModelFormatVersion));
-        state.PauseTiming();
-        for (TCupboard *c : std::vector(TCupboard::Cupboards())) TCupboard::DeleteCupboard(c, true);
-        scene.reset();
-        links.clear();
-        state.ResumeTiming();
-    }
+    auto scene = std::make_unique<CFurnitureTree>();
+    TInfoFurnitureTree *tree = InfoFurniture::CreateInfoTree(scene.get());
+    InfoAnalysis::ConnectPanelAnalysis(*tree);
+    TCupboardServices services;
+    std::vector<Events::TLink> links;
+    if (cabinets) links = Cupboard::ConnectCupboards(scene.get(), services);
+    // The cabinets listen to the read either way; without their block there are none to read.
+    for (Events::TLink &link : TCupboard::JoinInfoTree(*tree)) links.push_back(std::move(link));
+    const double start = CpuMs();
+    InfoFurniture::TMemoryCursor cursor = InfoFurniture::TMemoryCursor::ForRead(bytes);
+    benchmark::DoNotOptimize(Objects::ReadModel(scene.get(), cursor, Objects::kModelFormatVersion));
+    const double ms = CpuMs() - start;
+    for (TCupboard *c : std::vector(TCupboard::Cupboards())) TCupboard::DeleteCupboard(c, true);
+    scene.reset();
+    links.clear();
     if (!cabinets) TInfoFurnitureNode::RegisterSubBlock(&TCupboard::Block());
-    state.counters["bytes"] = double(bytes.size());
+    return ms;
+}
+
+// Both opens in turns, the side that goes first changing every round, so that a spell of load
+// on the machine, the allocator's state and the caches fall on both alike. The ratio is the
+// median of the rounds' own ratios (each compares two opens run one after the other); the times
+// are the medians of each side.
+void BM_OpenCabinetProjectInTurns(benchmark::State &state)
+{
+    std::vector<double> with, without, ratios;
+    for (auto _ : state) {
+        const bool cabinetsFirst = with.size() % 2 == 0;
+        double ms[2] = {};
+        for (const bool cabinets : {cabinetsFirst, !cabinetsFirst}) ms[cabinets] = OpenOnce(cabinets);
+        with.push_back(ms[1]);
+        without.push_back(ms[0]);
+        ratios.push_back(ms[1] / ms[0]);
+    }
+    state.counters["with_ms"] = Median(with);
+    state.counters["without_ms"] = Median(without);
+    state.counters["ratio"] = Median(ratios);
+    state.counters["bytes"] = double(Project().size());
 }
 
 // The project's bytes read from a file into memory, as the open reads the file it is given.
@@ -114,19 +152,18 @@ void BM_ReadProjectBytes(benchmark::State &state)
     state.counters["bytes"] = double(Project().size());
 }
 
-void BM_OpenCabinetProject(benchmark::State &state) { Open(state, true); }
-void BM_OpenCabinetProjectWithoutCabinets(benchmark::State &state) { Open(state, false); }
 BENCHMARK(BM_ReadProjectBytes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCabinetProject)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCabinetProjectWithoutCabinets)->Unit(benchmark::kMillisecond);
+// 31 rounds of both opens.
+BENCHMARK(BM_OpenCabinetProjectInTurns)->Unit(benchmark::kMillisecond)->Iterations(31);
 
 void PrintOpenGoals(const TTimeKeeper &k)
 {
-    const double with = k.Time("BM_OpenCabinetProject"), without = k.Time("BM_OpenCabinetProjectWithoutCabinets"),
-                 plain = k.Time("BM_ReadProjectBytes");
+    const std::string turns = "BM_OpenCabinetProjectInTurns";
+    const double with = k.Counter(turns, "with_ms"), without = k.Counter(turns, "without_ms"),
+                 ratio = k.Counter(turns, "ratio"), plain = k.Time("BM_ReadProjectBytes");
     if (with <= 0 || without <= 0) return;
     PrintGoal("open of " + std::to_string(Cabinets) + " cabinets", with, TGoalRelation::Below, 500, " ms");
-    PrintGoal("open with / without cabinet reading", with / without, TGoalRelation::AtMost, 1.3);
+    PrintGoal("open with / without cabinet reading", ratio, TGoalRelation::AtMost, 1.3);
     if (plain > 0)
         std::printf("  plain read of its bytes %.2f ms: with / plain = %.1f, without / plain = %.1f\n", plain,
                     with / plain, without / plain);

@@ -28,6 +28,13 @@ bool Contains(CFurnitureNode *root, const CFurnitureNode *node)
     return false;
 }
 
+bool InTopChain(const CFurnitureNode *first, const CFurnitureNode *node)
+{
+    for (const CFurnitureNode *top = first; top; top = top->GetNext())
+        if (top == node) return true;
+    return false;
+}
+
 // The group whose child chain holds the node, searched below a chain.
 CRootNode *FindParentIn(CFurnitureNode *first, const CFurnitureNode *node)
 {
@@ -297,7 +304,9 @@ CFurnitureNode *CFurnitureTree::GetTopLevelNode(CFurnitureNode *node) const
 
 void CFurnitureTree::ApplyMatrix(CFurnitureNode *node, const D3DMATRIX *parent)
 {
-    NK_CHECK_TEXT(parent || GetTopLevelNode(node) == node, "gNode == pNode || pMatrix");
+    // Without a parent the node stands in the top chain (its own top-level node): a walk of the
+    // chain, not of every group below it, as a cabinet read moves its boards up one by one.
+    NK_CHECK_TEXT(parent || InTopChain(m_pFirst, node), "gNode == pNode || pMatrix");
     ApplyMatrixFrom(node, parent);
 }
 

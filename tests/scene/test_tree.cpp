@@ -441,6 +441,28 @@ TEST(SceneTree, SetParentKeepsWorldPlaceAndGuardsGroups)
     EXPECT_THROW(tree.SetParent(c, reinterpret_cast<CRootNode *>(a)), NkBrokenCondition);
 }
 
+// A placement applied without a parent's matrix is for a top-level node only: a node inside a
+// group (however deep) is refused.
+TEST(SceneTree, AMatrixWithoutParentIsAppliedToTopLevelNodesOnly)
+{
+    CFurnitureTree tree;
+    CDataNode *a = AddLeaf(tree, 0, 1), *b = AddLeaf(tree, 2, 3), *c = AddLeaf(tree, 5, 6);
+    tree.Select(a);
+    tree.Select(b);
+    CRootNode *inner = tree.Group();
+    tree.DeselectAll();
+    tree.Select(inner);
+    tree.Select(c);
+    CRootNode *outer = tree.Group();
+    CDataNode *d = AddLeaf(tree, 7, 8);
+    EXPECT_NO_THROW(tree.ApplyMatrix(outer, nullptr));
+    for (CFurnitureNode *inside : {static_cast<CFurnitureNode *>(inner), static_cast<CFurnitureNode *>(a),
+                                   static_cast<CFurnitureNode *>(c)})
+        EXPECT_THROW(tree.ApplyMatrix(inside, nullptr), NkBrokenCondition);
+    EXPECT_NO_THROW(tree.ApplyMatrix(d, nullptr));
+    EXPECT_NO_THROW(tree.ApplyMatrix(a, &inner->GetAbout()->m_mWorld));
+}
+
 // A likely parent that does not hold the node is no parent: the node's real group is found, and
 // a top-level node stays without one.
 TEST(SceneTree, AWrongLikelyParentIsLookedPast)

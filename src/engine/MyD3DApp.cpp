@@ -176,6 +176,8 @@ void CMyD3DApp::EndUpdate()
         RenderAllViews = PendingViews != 1u << uint32_t(ActiveView);
         PendingRenders = 0;
         PendingViews = 0;
+        // The lock's requests counted their changes as they came.
+        resizeOnly_ = true;
         RenderStep();
     }
 }

@@ -315,6 +315,15 @@ public:
     void RenderActiveViewPicture();
     void PaintFrameAndCaption(uint32_t view);
     void RequestRender() override { Render(); }
+    // Asks for a render whose only cause is the views' new sizes (the drawing panel laid out
+    // anew): a view whose picture for its size still shows what it would draw keeps it.
+    void RenderResized()
+    {
+        resizeOnly_ = true;
+        Render();
+    }
+    // Counts the render requests that may change what the views show (all but RenderResized).
+    uint64_t ShownChanges = 1;
     // Asks for a render of the active view only (its camera moved): the other views keep
     // their pictures unless another request of the same change asks for them.
     void RenderActiveView()
@@ -415,6 +424,13 @@ public:
     void OnViewNotify(int32_t x, int32_t y) override;
 
     HRESULT RenderView(uint32_t view, bool active);
+    // What the view's whole render would show, as a stamp: the changes asked for, its camera,
+    // size, mode and frame.
+    uint64_t ViewStamp(uint32_t view, bool active) const;
+    // The view, opened at its size, holds a picture of what its render would draw now.
+    bool KeepsPicture(uint32_t view, bool active);
+    // The active view's frame as the view's render leaves it noted.
+    void NoteFrame(uint32_t view, bool active);
     // The application's own after handler: in render mode 4 the edges of every scene mesh
     // dotted over the view, so hidden edges show dashed.
     void PaintDashedEdges(QPainter &painter);
@@ -522,6 +538,8 @@ private:
     std::array<bool, MaxViews> snapshots_{};
     // The view whose picture holds the active view's frame (-1: none).
     int32_t framedActive_ = -1;
+    // The request being made is RenderResized's.
+    bool resizeOnly_ = false;
     std::array<QSize, MaxViews> snapshotSizes_{}; // the views' sizes when their pictures were saved
     // What the links of its registrations look at; gone as the application starts to go.
     std::shared_ptr<const int> life_ = std::make_shared<const int>(0);

@@ -123,6 +123,16 @@ public:
     // (a copy into a view may otherwise wait for the views drawn before it).
     virtual void PreparePartialScenes(const std::vector<int> &) {}
 
+    // Pictures kept for a view's sizes: a view drawn wholly by one render is marked with the
+    // stamp of what it shows (EndViewRender; between BeginViewRender and it the view's own
+    // drawing and painting keep the marks). Anything else drawn or painted into the view, after
+    // it or outside a render, unmarks its picture and the one it keeps of its size before. A
+    // view resized back to that size takes the kept picture with its mark (unmarked: white).
+    // A device without them keeps no marks (PictureStamp 0: the view is drawn).
+    virtual void BeginViewRender(int) {}
+    virtual void EndViewRender(int, uint64_t) {}
+    virtual uint64_t PictureStamp(int) const { return 0; }
+
     // Makes the device image of a texture from its level images (TextureContainer::Width
     // x Height is the size to make); none when it cannot be made.
     virtual std::unique_ptr<TDeviceResource> MakeTexture(const TextureContainer &texture) = 0;

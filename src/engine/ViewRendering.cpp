@@ -123,6 +123,9 @@ void CMyD3DApp::ReleaseViewSnapshots()
 }
 HRESULT CMyD3DApp::RenderScene()
 {
+    const bool resizeOnly = std::exchange(resizeOnly_, false);
+    if (!resizeOnly)
+        ++ShownChanges;
     if (RenderingSuspended)
         return S_OK;
     if (UpdateDepth > 0) {
@@ -150,7 +153,8 @@ HRESULT CMyD3DApp::RenderScene()
         if (!fromSnapshots.empty())
             Device()->PreparePartialScenes(fromSnapshots);
         for (uint32_t i = 0; i < ViewCount; ++i)
-            RenderView(i, i == active);
+            if (!resizeOnly || !KeepsPicture(i, i == active))
+                RenderView(i, i == active);
         SelectView(active);
     } else {
         // The other views keep their pictures; the one framed as the active view last is
@@ -201,6 +205,45 @@ void CallHandlers(std::list<_FLATDRAWING> &dc, std::list<_FLATDRAWING> &canvas, 
 }
 }
 
+uint64_t CMyD3DApp::ViewStamp(uint32_t view, bool active) const
+{
+    // FNV-1a over the inputs' bytes; never 0, which marks no picture.
+    uint64_t h = 14695981039346656037ull;
+    const auto add = [&h](const void *data, size_t size) {
+        for (size_t i = 0; i < size; ++i)
+            h = (h ^ static_cast<const unsigned char *>(data)[i]) * 1099511628211ull;
+    };
+    const RECT &r = Views[view].Rect;
+    const int32_t values[] = {int32_t(view),        active,           FramesAndCaptions, this == Current(),
+                              GetViewRenderMode(view), ReduceMode,    BoxMode,           r.Width(),
+                              r.Height(),           int32_t(BackColor)};
+    add(&ShownChanges, sizeof ShownChanges);
+    add(values, sizeof values);
+    if (const CCamera *camera = Views[view].Camera) {
+        add(&camera->m_matView, sizeof camera->m_matView);
+        add(&camera->m_matProj, sizeof camera->m_matProj);
+    }
+    return h ? h : 1;
+}
+
+bool CMyD3DApp::KeepsPicture(uint32_t view, bool active)
+{
+    SelectView(view);
+    if (!Views[view].Open || DrawsViewFromSnapshot(view) || Device()->PictureStamp(int(view)) != ViewStamp(view, active))
+        return false;
+    NoteFrame(view, active);
+    return true;
+}
+
+void CMyD3DApp::NoteFrame(uint32_t view, bool active)
+{
+    const bool frame = FramesAndCaptions && this == Current();
+    if (frame && active)
+        framedActive_ = int32_t(view);
+    else if (frame && framedActive_ == int32_t(view))
+        framedActive_ = -1;
+}
+
 HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
 {
     FireEngineEvents<EE_BeforeRendering>(*EngineEvents);
@@ -210,10 +253,16 @@ HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
     // A view drawn from its saved picture is drawn again only where it changed; when the
     // changes reach beyond what the device kept to, the view is drawn again (at last wholly).
     const bool fromSnapshot = DrawsViewFromSnapshot(view);
+    // A whole render marks the picture with what it shows (taken before anything is drawn).
+    const uint64_t stamp = fromSnapshot ? 0 : ViewStamp(view, active);
+    if (stamp)
+        device.BeginViewRender(int(view));
+    bool drawn = false;
     for (int pass = 0;; ++pass) {
         const bool partial = fromSnapshot && pass < 2;
         if (!(partial ? device.BeginPartialScene(BackColor) : device.BeginScene(BackColor)))
             break;
+        drawn = true;
         const bool picture = BackgroundPicture && !BackgroundPicture->isNull() && GetViewRenderMode(view) == 0;
         if (picture || !BeforeDCHandlers.empty() || !BeforeCanvasHandlers.empty())
             device.Paint(
@@ -248,10 +297,7 @@ HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
         // A whole pass with nothing to paint over it skips the painting, which would only scan
         // an empty picture of the view's size (a partial pass keeps it: the device compares it).
         const bool frame = FramesAndCaptions && this == Current();
-        if (frame && active)
-            framedActive_ = int32_t(view);
-        else if (frame && framedActive_ == int32_t(view))
-            framedActive_ = -1;
+        NoteFrame(view, active);
         if (partial || PaintsAfterScene() || frame)
             device.Paint(
                 [this, view, active, frame](QPainter &p) {
@@ -266,6 +312,8 @@ HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
         if (!partial || device.EndPartialScene())
             break;
     }
+    if (stamp)
+        device.EndViewRender(int(view), drawn ? stamp : 0);
     FireEngineEvents<EE_AfterRendering>(*EngineEvents);
     return S_OK;
 }

@@ -12,6 +12,8 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "mainwindow/ui/SDIAppForm.h"
 #include "objects/ObjectDatabases.h"
+#include "scene/FurnitureAbout.h"
+#include "scene/FurnitureTree.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -325,5 +327,85 @@ TEST_F(RendersPerChange, ASaveRendersOnlyThePreviewAndTheViewKeepsItsPicture)
     for (size_t view = 0; view < 4; ++view)
         EXPECT_EQ(app.ViewRenders[view] - renders[view], view == size_t(active) ? 1u : 0u) << "view " << view;
     EXPECT_TRUE(Pictures() == before) << "the views show what they showed";
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// After an undo leaves the objects mode, the first move over a view with a pressed product both
+// releases the objects button and inserts the product: one render for the two.
+TEST_F(RendersPerChange, TheFirstMoveAfterAnUndoRendersOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(DropProduct(drive.View()->geometry().center()));
+    drive.Command("mmaUndo")->trigger();
+    Settle();
+    ASSERT_EQ(drive.TopCount(), 0);
+    QAction *catalogue = drive.Command("BtnRoomCatalogue");
+    catalogue->trigger();
+    Settle();
+    ASSERT_TRUE(drive.PressProduct(QStringLiteral("Стол-тумба 600")));
+    const QPoint at = drive.View()->geometry().center() + QPoint(0, 20);
+    EXPECT_EQ(RendersOf([&] { drive.ViewMouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton); }), 1);
+    EXPECT_EQ(drive.TopCount(), 1);
+}
+
+// A view laid out back at a size it had keeps the picture it drew at that size while nothing it
+// shows changed since; a change in between (the scene, the active view's frame) draws it anew.
+// Either way every view then shows what a fresh render of all of them draws.
+TEST_F(RendersPerChange, AViewBackAtAFormerSizeKeepsItsPictureOnlyWhileNothingChanged)
+{
+    QAction *catalogue = drive.Command("BtnRoomCatalogue");
+    ASSERT_TRUE(catalogue);
+    ASSERT_NO_FATAL_FAILURE(DropProduct(drive.View()->geometry().center()));
+    CMyD3DApp &app = *form->D3DApp();
+    form->FurnitureTree()->DeselectAll();
+    app.Render();
+    Settle();
+    struct TCase {
+        const char *What;
+        std::function<void()> Change; // made while the catalogue is shown
+        bool Kept;
+    };
+    const TCase cases[] = {
+        {"nothing", [] {}, true},
+        {"the product moved",
+         [&] {
+             CFurnitureTree &tree = *form->FurnitureTree();
+             CFurnitureNode *product = tree.GetFirst();
+             ASSERT_TRUE(product && product->GetAbout());
+             D3DMATRIX m = product->GetAbout()->m_mLocal;
+             m(3, 0) += 0.3f;
+             tree.SetNodeMatrix(product, m);
+             tree.ApplyMatrix(product, nullptr);
+             app.Render();
+         },
+         false},
+        {"another view made active", [&] { drive.Click(drive.View()->geometry().topRight() + QPoint(40, 60)); }, false},
+    };
+    // Both sizes drawn once.
+    catalogue->trigger();
+    Settle();
+    catalogue->trigger();
+    Settle();
+    for (const TCase &c : cases) {
+        const QRect first = drive.View()->geometry();
+        const std::vector<QImage> before = Pictures();
+        catalogue->trigger();
+        Settle();
+        ASSERT_NE(drive.View()->geometry().size(), first.size()) << c.What;
+        c.Change();
+        Settle();
+        const auto renders = app.ViewRenders;
+        catalogue->trigger();
+        Settle();
+        const std::vector<QImage> back = Pictures();
+        if (c.Kept) {
+            ASSERT_EQ(drive.View()->geometry().size(), first.size()) << c.What;
+            EXPECT_TRUE(back == before) << c.What;
+            EXPECT_TRUE(app.ViewRenders == renders) << c.What;
+        }
+        app.Render();
+        Settle();
+        const std::vector<QImage> fresh = Pictures();
+        for (size_t view = 0; view < 4; ++view) EXPECT_TRUE(back[view] == fresh[view]) << c.What << ", view " << view;
+    }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }

@@ -62,6 +62,7 @@ bool GLRenderDevice::BeginPartialScene(uint32_t clearColour)
     if (OnBeginScene)
         OnBeginScene(selected_);
     SelectView(selected_);
+    PictureWritten(selected_);
     overlaySlot_[view] = 0;
     wholeLines_[view].clear();
     const QRect whole(QPoint(0, 0), views_[view]->size());
@@ -172,6 +173,7 @@ void GLRenderDevice::RestorePartially(int view)
 
 void GLRenderDevice::PutBackSaved(int view, const QRect &area)
 {
+    PictureWritten(view);
     QOpenGLFramebufferObject &target = *views_[size_t(view)];
     // Framebuffer rows run from the bottom.
     const QRect rows(area.x(), target.height() - area.y() - area.height(), area.width(), area.height());

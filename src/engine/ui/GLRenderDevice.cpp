@@ -197,6 +197,8 @@ void GLRenderDevice::ReleaseViews()
         v.reset();
     for (auto &v : formerViews_)
         v.reset();
+    pictureStamps_ = formerStamps_ = {};
+    renderedView_ = -1;
     for (auto &v : snapshots_)
         v.reset();
     histories_ = {};
@@ -223,8 +225,10 @@ HRESULT GLRenderDevice::OpenView(int view, const RECT &rect)
     if (!target || target->size() != size) {
         std::unique_ptr<QOpenGLFramebufferObject> &former = formerViews_[size_t(view)];
         std::unique_ptr<QOpenGLFramebufferObject> fbo;
+        uint64_t stamp = 0;
         if (former && former->size() == size) {
             fbo = std::move(former);
+            stamp = formerStamps_[size_t(view)];
         } else {
             QOpenGLFramebufferObjectFormat format;
             format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
@@ -232,13 +236,21 @@ HRESULT GLRenderDevice::OpenView(int view, const RECT &rect)
             if (!fbo->isValid())
                 return E_OUTOFMEMORY;
         }
-        if (target)
+        if (target) {
             former = std::move(target);
+            formerStamps_[size_t(view)] = pictureStamps_[size_t(view)];
+        }
         target = std::move(fbo);
+        pictureStamps_[size_t(view)] = stamp;
+    } else {
+        pictureStamps_[size_t(view)] = 0;
     }
     target->bind();
-    gl_->glClearColor(1, 1, 1, 1);
-    gl_->glClear(GL_COLOR_BUFFER_BIT);
+    // A marked picture stays as it was: the render that finds its mark shows it as it is.
+    if (!pictureStamps_[size_t(view)]) {
+        gl_->glClearColor(1, 1, 1, 1);
+        gl_->glClear(GL_COLOR_BUFFER_BIT);
+    }
     histories_[size_t(view)] = {};
     spares_[size_t(view)].clear(); // of the old size
     wholeLines_[size_t(view)].clear();
@@ -320,6 +332,25 @@ HRESULT GLRenderDevice::Present(int view)
     return S_OK;
 }
 
+void GLRenderDevice::PictureWritten(int view)
+{
+    if (view < 0 || view >= int(views_.size()) || view == renderedView_)
+        return;
+    pictureStamps_[size_t(view)] = formerStamps_[size_t(view)] = 0;
+}
+
+void GLRenderDevice::EndViewRender(int view, uint64_t stamp)
+{
+    renderedView_ = -1;
+    if (view >= 0 && view < int(views_.size()) && views_[size_t(view)])
+        pictureStamps_[size_t(view)] = stamp;
+}
+
+uint64_t GLRenderDevice::PictureStamp(int view) const
+{
+    return view >= 0 && view < int(views_.size()) && views_[size_t(view)] ? pictureStamps_[size_t(view)] : 0;
+}
+
 QSize GLRenderDevice::ViewSize(int view) const
 {
     return view >= 0 && view < int(views_.size()) && views_[size_t(view)] ? views_[size_t(view)]->size() : QSize();
@@ -334,6 +365,7 @@ bool GLRenderDevice::BeginScene(uint32_t clearColour)
     if (OnBeginScene)
         OnBeginScene(selected_);
     SelectView(selected_);
+    PictureWritten(selected_);
     partial_ = TPartial::Off;
     ForgetHistory();
     wholeLines_[size_t(selected_)].clear();

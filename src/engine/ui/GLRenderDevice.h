@@ -75,6 +75,9 @@ public:
     // drawn wholly.
     QRect LastDrawnArea(int view) const;
     void Paint(const std::function<void(QPainter &)> &paint, const QRegion &area) override;
+    void BeginViewRender(int view) override { renderedView_ = view; }
+    void EndViewRender(int view, uint64_t stamp) override;
+    uint64_t PictureStamp(int view) const override;
     bool BeginIdPass() override;
     void DrawIdMesh(CD3DMesh &mesh, uint32_t colour) override;
     bool EndIdPass(std::vector<uint32_t> &pixels, int &width, int &height) override;
@@ -249,6 +252,13 @@ private:
     // Each view's back buffer of the size before the last: a view resized back to it (a dock
     // shown and hidden again) takes it instead of new storage, which the driver would clear.
     std::array<std::unique_ptr<QOpenGLFramebufferObject>, 8> formerViews_;
+    // The stamps of the pictures in views_ and formerViews_ (0: none); the view a render is
+    // drawing wholly (-1: none), whose drawing keeps its marks.
+    std::array<uint64_t, 8> pictureStamps_{}, formerStamps_{};
+    int renderedView_ = -1;
+    // The view's picture is drawn or painted over: unless its own render does it, what the
+    // view shows changed since its pictures were marked.
+    void PictureWritten(int view);
     // The lit mesh programs by key (`MeshProgramKey`): the full program for any state, plain and
     // textured, made with the device, and the variants for one state, made on first use (one
     // that fails stays null and the full program draws).

@@ -75,6 +75,7 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint, const Q
 {
     if (selected_ < 0 || partial_ == TPartial::BeforeRestore)
         return; // (the saved picture is put back over it)
+    PictureWritten(selected_);
     if (partial_ == TPartial::Drawing) {
         PaintPartially(paint, area);
         return;
@@ -253,6 +254,7 @@ bool GLRenderDevice::RestoreSnapshot(int view)
     }
     if (partial_ != TPartial::Off)
         partialUntracked_ = true;
+    PictureWritten(view);
     ResetHistory(view);
     wholeLines_[size_t(view)].clear();
     PictureChanged(view, WholeView(view));

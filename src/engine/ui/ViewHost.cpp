@@ -307,6 +307,9 @@ private:
     // that picture had no bands drawn over it.
     bool backShown_ = false;
     QSize shownSize_;
+    // The size of the last picture shown through the window's context (the software driver's
+    // buffers follow the window's size at a swap).
+    QSize glSize_;
     // The screen holds the picture last presented, without bands, at shownSize_.
     bool onScreen_ = false;
     // What Draw left for Show: nothing, a copy of the area, a swap, or the area's pixels put
@@ -373,22 +376,24 @@ bool C3DViewSurface::Draw()
     if (!isExposed()) return false;
     const QSize size = this->size() * devicePixelRatio();
     const QRect whole(QPoint(0, 0), size);
-    // A part of a picture whose rest is on the screen goes there as it is, when no band lies over it.
-    if (onScreen_ && windowPixels_.Ready() && size == shownSize_ && size == owner_->host_->Device().ViewSize(owner_->view_) &&
-        !Settling() && Bands().empty()) {
-        const QRect changed = changed_ & whole;
-        if (changed != whole) {
-            changed_ = QRect();
-            shownArea_ = changed;
-            if (!changed.isEmpty()) shown_ = TShow::Put;
-            return true;
-        }
+    // Without a band over it the picture goes onto the window as it is: the part that changed
+    // when the rest is on the screen, else the whole picture (a resized window's too: its new
+    // size went to the server through the same connection before the pixels).
+    if (windowPixels_.Ready() && size == owner_->host_->Device().ViewSize(owner_->view_) && Bands().empty()) {
+        const bool inPart = onScreen_ && size == shownSize_ && !Settling();
+        if (size != shownSize_) Settle();
+        shownArea_ = inPart ? std::exchange(changed_, QRect()) & whole : whole;
+        changed_ = QRect();
+        shownSize_ = size;
+        if (!shownArea_.isEmpty()) shown_ = TShow::Put;
+        return true;
     }
     if (!MakeCurrent()) return false;
     const QRect changed = std::exchange(changed_, QRect()) & whole;
     // A picture that changed in part goes to the screen in that part only, when the back buffer
     // holds the rest of it; anything else is drawn and swapped whole.
-    if (backShown_ && size == shownSize_ && size == owner_->host_->Device().ViewSize(owner_->view_) && !Settling()) {
+    if (backShown_ && size == shownSize_ && size == glSize_ && size == owner_->host_->Device().ViewSize(owner_->view_) &&
+        !Settling()) {
         shownArea_ = changed;
         if (!changed.isEmpty()) {
             bands_ = Paint(size, changed);
@@ -399,7 +404,7 @@ bool C3DViewSurface::Draw()
         // a swap, so a window whose last pictures were copied is swapped once before drawing.
         const bool resized = size != shownSize_;
         if (resized) Settle();
-        if (resized && backShown_) context_.swapBuffers(this);
+        if (size != glSize_ && backShown_) context_.swapBuffers(this);
         shownArea_ = whole;
         bands_ = Paint(size, QRect());
         shown_ = bands_ || !copySubBuffer_ || Settling() ? TShow::Swap : TShow::Copy;
@@ -416,6 +421,7 @@ void C3DViewSurface::Show()
         // The rest of the picture is on the screen; the back buffer no longer holds it.
         backShown_ = false;
         onScreen_ = owner_->host_->Device().ReadViewPixels(owner_->view_, shownArea_, pixels_);
+        if (onScreen_ && shownArea_ == QRect(QPoint(0, 0), shownSize_)) staleExposes_.WholePictureComing();
         if (onScreen_) windowPixels_.Put(winId(), shownArea_, pixels_.data());
         else Update(QRect(QPoint(0, 0), shownSize_));
     } else if (shown_ != TShow::Nothing && context_.makeCurrent(this)) {
@@ -424,6 +430,7 @@ void C3DViewSurface::Show()
         if (shown_ == TShow::Swap || shownArea_ == QRect(QPoint(0, 0), shownSize_)) staleExposes_.WholePictureComing();
         if (shown_ == TShow::Copy) CopyToWindow(shownArea_);
         else context_.swapBuffers(this);
+        glSize_ = shownSize_;
     }
     shown_ = TShow::Nothing;
     emit owner_->frameSwapped();

@@ -31,8 +31,9 @@ bool TSDIAppForm::eventFilter(QObject *watched, QEvent *event)
         // A resize inside a change renders with it; one of the window's own (the user's drag
         // of its edge, a dock's layout) renders once the resizes are over.
         const bool locked = FD3DApp->UpdateDepth > 0;
-        DrawPanelResize(locked);
-        if (!locked) RenderWhenSettled();
+        DrawPanelResize(false);
+        if (locked) FD3DApp->RenderResized();
+        else RenderWhenSettled();
     }
     if (watched == FDrawPanel && event->type() == QEvent::KeyPress && DimensionsTyped(static_cast<QKeyEvent *>(event)))
         return true;
@@ -135,12 +136,18 @@ void TSDIAppForm::ConnectViewMouse()
     });
     connect(FDrawPanel, &C3DViewHost::ViewMouseMove, this, [=, this](int x, int y, int shift) {
         HoverViewsStrip(x, y);
-        FollowObjectsButton();
-        if (ViewDragMove(x, y) || ScalingMoveGuard(x, y)) return;
-        const int view = viewAt(x, y);
-        TToolEvent e = local(FD3DApp->ActiveView, x, y);
-        e.Shift = shift;
-        FInput.Move(view, e);
+        {
+            // The objects button's change and the move that follows render once: after an undo
+            // the first move over a view both leaves the objects mode and puts in a pressed product.
+            FD3DApp->BeginUpdate();
+            const auto unlock = qScopeGuard([this] { FD3DApp->EndUpdate(); });
+            FollowObjectsButton();
+            if (ViewDragMove(x, y) || ScalingMoveGuard(x, y)) return;
+            const int view = viewAt(x, y);
+            TToolEvent e = local(FD3DApp->ActiveView, x, y);
+            e.Shift = shift;
+            FInput.Move(view, e);
+        }
         FDrawPanel->BandChanged();
     });
     connect(FDrawPanel, &C3DViewHost::ViewMouseRelease, this, [=, this](int x, int y, int button, int shift) {

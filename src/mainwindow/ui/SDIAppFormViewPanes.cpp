@@ -109,7 +109,7 @@ void TSDIAppForm::RenderWhenSettled()
     if (std::exchange(FSettleRenderAsked, true)) return;
     QTimer::singleShot(0, this, [this] {
         FSettleRenderAsked = false;
-        if (FD3DApp && FD3DApp->RendersDone == FRendersAtResize) FD3DApp->Render();
+        if (FD3DApp && FD3DApp->RendersDone == FRendersAtResize) FD3DApp->RenderResized();
     });
 }
 

@@ -5,6 +5,7 @@
 #include "raytracer/RtContainer.h"
 #include "raytracer/RtConvert.h"
 #include "raytracer/RtRender.h"
+#include "raytracer/RtTaskPool.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <random>
 #include <stdexcept>
+#include <string>
 
 namespace rt_tree_rays_test {
 
@@ -347,6 +349,45 @@ TEST(RtTreeRays, ATreeBuiltOnThreadsHoldsEveryTriangleOnceAndFindsTheWalksHits)
                 (m % 2 ? v.position.y : v.position.x) = std::nanf("");
             }
         ExpectTheWalksHits(in, nan ? 1000 : 2500);
+    }
+}
+
+// The tree of a room large enough that its largest ranges keep their order when cut, built on
+// eight threads (ranges counted, measured and partitioned in chunks side by side, subtrees on
+// threads of their own), is byte for byte the tree one thread builds one range at a time: with
+// finite corners, and where some triangles span an axis without end (their centres at NaN, where
+// the order of the boxes' minima and maxima matters).
+TEST(RtTreeRays, ATreeBuiltOnManyThreadsIsTheTreeOneThreadBuilds)
+{
+    for (const bool endless : {false, true}) {
+        SCOPED_TRACE(endless ? "centres at NaN" : "finite centres");
+        TConvertInput in = Room(40, 12, 24);
+        if (endless)
+            for (size_t m = 3; m < in.meshes.size(); m += 7) {
+                in.meshes[m].vertices[0].position.z = INFINITY;
+                in.meshes[m].vertices[1].position.z = -INFINITY;
+            }
+        TRtScene scene;
+        TRtView view;
+        BuildScene(in, scene, view);
+        scene.PrepareForTracing();
+        CMyRectangle *top = nullptr;
+        for (const auto &p : scene.PrimitiveList.Items())
+            if (p->kind == KindContainer)
+                top = static_cast<CMyRectangle *>(p.get());
+        ASSERT_NE(top, nullptr);
+        const auto bytes = [](const auto &v) {
+            return std::string(reinterpret_cast<const char *>(v.data()), v.size() * sizeof(v[0]));
+        };
+        TTaskPool many(8), one(1);
+        BuildSearchTree(*top, false, &many);
+        const std::string nodes = bytes(top->tree.nodes), packets = bytes(top->tree.packets), corners = bytes(top->tree.corners);
+        BuildSearchTree(*top, false, &one);
+        ASSERT_GT(top->tree.packets.size() * 4, 65536u);
+        EXPECT_EQ(top->tree.nodes.size() * sizeof(top->tree.nodes[0]), nodes.size());
+        EXPECT_TRUE(bytes(top->tree.nodes) == nodes);
+        EXPECT_TRUE(bytes(top->tree.packets) == packets);
+        EXPECT_TRUE(bytes(top->tree.corners) == corners);
     }
 }
 

@@ -1,6 +1,9 @@
 #include "RtTaskPool.h"
 
 #include <algorithm>
+#include <chrono>
+
+#include <emmintrin.h>
 
 namespace {
 
@@ -10,6 +13,21 @@ struct TPoolThread {
     size_t queue = 0;
 };
 thread_local TPoolThread tPoolThread;
+
+// Whether ready() came true within a short while on the processor. A thread out of work keeps
+// looking for a while before it sleeps: the build queues and waits for tasks many times, and on a
+// loaded machine a sleeping thread's wake-up may come milliseconds late.
+template <class F> bool SpinUntil(const F &ready)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+    for (unsigned k = 1;; ++k) {
+        if (ready())
+            return true;
+        if (k % 64 == 0 && std::chrono::steady_clock::now() > until)
+            return false;
+        _mm_pause();
+    }
+}
 
 }  // namespace
 
@@ -37,7 +55,7 @@ void TTaskPool::Launch()
             FThreads.emplace_back([this, k] {
                 tPoolThread = {this, k};
                 while (!FStop) {
-                    if (RunOne(k))
+                    if (RunOne(k) || SpinUntil([this] { return FStop || FQueued > 0; }))
                         continue;
                     std::unique_lock<std::mutex> lock(FSleepMutex);
                     ++FSleepers;
@@ -108,7 +126,7 @@ void TTaskPool::Wait(TGroup &group)
 {
     const size_t own = OwnQueue();
     while (group.pending > 0) {
-        if (RunOne(own))
+        if (RunOne(own) || SpinUntil([this, &group] { return group.pending == 0 || FQueued > 0; }))
             continue;
         std::unique_lock<std::mutex> lock(FSleepMutex);
         ++FSleepers;

@@ -355,18 +355,34 @@ TEST(RtTreeRays, ATreeBuiltOnThreadsHoldsEveryTriangleOnceAndFindsTheWalksHits)
 // The tree of a room large enough that its largest ranges keep their order when cut, built on
 // eight threads (ranges counted, measured and partitioned in chunks side by side, subtrees on
 // threads of their own), is byte for byte the tree one thread builds one range at a time: with
-// finite corners, and where some triangles span an axis without end (their centres at NaN, where
-// the order of the boxes' minima and maxima matters).
+// the cabinets' corners, with small triangles scattered through the room (every box and bin
+// boundary moves the cuts), and where some triangles span an axis without end (their centres at
+// NaN, where the order of the boxes' minima and maxima matters).
 TEST(RtTreeRays, ATreeBuiltOnManyThreadsIsTheTreeOneThreadBuilds)
 {
-    for (const bool endless : {false, true}) {
-        SCOPED_TRACE(endless ? "centres at NaN" : "finite centres");
+    for (const char *room : {"cabinets", "scattered triangles", "centres at NaN"}) {
+        SCOPED_TRACE(room);
         TConvertInput in = Room(40, 12, 24);
-        if (endless)
+        if (room[0] == 'c' && room[1] == 'e')
             for (size_t m = 3; m < in.meshes.size(); m += 7) {
                 in.meshes[m].vertices[0].position.z = INFINITY;
                 in.meshes[m].vertices[1].position.z = -INFINITY;
             }
+        if (room[0] == 's') {
+            std::mt19937 random(31);
+            std::uniform_real_distribution<float> u(0, 1);
+            TConvertMesh soup;
+            TConvertGroup &g = soup.groups.emplace_back();
+            for (uint32_t k = 0; k < 20000; ++k) {
+                // Through the room and beyond its walls, so that the centres' box is not the walls'.
+                const Vector3 c{u(random) * 10 - 2.5f, u(random) * 5 - 1, u(random) * 12 - 4};
+                for (int v = 0; v < 3; ++v)
+                    soup.vertices.push_back({c + 0.05f * Vector3{u(random), u(random), u(random)}, {}, 0, 0});
+                g.indices.insert(g.indices.end(), {3 * k, 3 * k + 1, 3 * k + 2});
+            }
+            in.meshes.push_back(soup);
+            in.roots[0].children.push_back({{}, int(in.meshes.size()) - 1});
+        }
         TRtScene scene;
         TRtView view;
         BuildScene(in, scene, view);

@@ -195,22 +195,38 @@ struct TBuilder {
     static float Packets(int triangles) { return float((triangles + 3) / 4); }
 
     // Items first + from .. first + to into the bins; answers whether a centre is NaN.
+    // A long run is counted into two sets of bins, the even items' and the odd ones', added up
+    // after: neighbouring items mostly fall in one bin, and each would wait for the bin the one
+    // before it has just grown. The boxes come out the same but for the sign of a zero, which no
+    // node's box (padded) or area keeps.
     bool Count(int first, int from, int to, const TBinning &binning, TBins &out) const
     {
         __m128 unordered = _mm_setzero_ps();
-        for (int k = from; k < to; ++k) {
-            const TItem &i = items[size_t(first + k)];
+        const auto add = [&](const TItem &i, TBins &bins) {
             const __m128 c = i.Centre();
             unordered = _mm_or_ps(unordered, _mm_cmpunord_ps(c, c));
             alignas(16) int32_t b[4];
             _mm_store_si128(reinterpret_cast<__m128i *>(b), binning.Of(c));
             for (size_t a = 0; a < 3; ++a) {
-                out.box[a][size_t(b[a])].Grow(i.lo, i.hi);
-                ++out.count[a][size_t(b[a])];
+                bins.box[a][size_t(b[a])].Grow(i.lo, i.hi);
+                ++bins.count[a][size_t(b[a])];
             }
+        };
+        int k = from;
+        if (to - from >= TwoBinSetsFrom) {
+            TBins odd;
+            odd.Reset(binning.used);
+            for (; k + 1 < to; k += 2) {
+                add(items[size_t(first + k)], out);
+                add(items[size_t(first + k + 1)], odd);
+            }
+            out.Add(odd, binning.used);
         }
+        for (; k < to; ++k)
+            add(items[size_t(first + k)], out);
         return (_mm_movemask_ps(unordered) & 7) != 0;
     }
+    static constexpr int TwoBinSetsFrom = 128;
 
     // The sides' centre boxes as the union of the bins' boxes of centres on the axis, made piece
     // by piece in the items' order (before they move) as the boxes of the items are: where a

@@ -404,6 +404,14 @@ TEST(RtTreeRays, ATreeBuiltOnManyThreadsIsTheTreeOneThreadBuilds)
         EXPECT_TRUE(bytes(top->tree.nodes) == nodes);
         EXPECT_TRUE(bytes(top->tree.packets) == packets);
         EXPECT_TRUE(bytes(top->tree.corners) == corners);
+        // And the layout is the one recorded when the build first ran on a single queue (the
+        // bytes' FNV-1a hash): a faster build keeps every cut.
+        uint64_t hash = 14695981039346656037ull;
+        for (const std::string *part : {&nodes, &packets, &corners})
+            for (const char c : *part)
+                hash = (hash ^ uint8_t(c)) * 1099511628211ull;
+        const uint64_t recorded = room[0] == 's' ? 0xb3b769ff3ad63ffeull : room[1] == 'a' ? 0x78e4a7f997ba32a1ull : 0x5f9c8bf868c3e6dcull;
+        EXPECT_EQ(hash, recorded) << std::hex << hash;
     }
 }
 

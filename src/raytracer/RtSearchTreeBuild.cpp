@@ -252,28 +252,61 @@ struct TBuilder {
     }
 
     // The items of r below the cut to the front, in place, the boxes of the two sides' centres
-    // grown; answers where the others begin.
-    int Partition(const TRange &r, int axis, int split, const TBinning &binning, TBox &leftCentres, TBox &rightCentres)
+    // grown; answers where the others begin (cut, which the bins' counts give). The k-th item
+    // from the front that belongs above is swapped with the k-th from the back that belongs below
+    // (where a scan from each end, swapping as they meet such items, would swap them). Their
+    // places are gathered a block at a time, written whichever way an item's test goes, so that
+    // the scans do not branch on it.
+    int Partition(const TRange &r, int axis, int split, const TBinning &binning, int cut, TBox &leftCentres,
+                  TBox &rightCentres)
     {
-        int below = r.first, above = r.first + r.count - 1;
+        constexpr int Block = 64;
+        std::array<int, Block> front, back;
+        int frontCount = 0, frontTaken = 0, backCount = 0, backTaken = 0;
+        int f = r.first, b = r.first + r.count - 1;
+        // Item i's side: whether it belongs below, its centre grown into that side's box.
+        const auto side = [&](int i) {
+            const __m128 c = items[size_t(i)].Centre();
+            const bool isBelow = binning.On(c, axis) < split;
+            const __m128 below = _mm_castsi128_ps(_mm_set1_epi32(-int(isBelow)));
+            leftCentres.min = Select(below, _mm_min_ps(leftCentres.min, c), leftCentres.min);
+            leftCentres.max = Select(below, _mm_max_ps(leftCentres.max, c), leftCentres.max);
+            rightCentres.min = Select(below, rightCentres.min, _mm_min_ps(rightCentres.min, c));
+            rightCentres.max = Select(below, rightCentres.max, _mm_max_ps(rightCentres.max, c));
+            return isBelow;
+        };
         for (;;) {
-            for (; below <= above; ++below) {
-                const __m128 c = items[size_t(below)].Centre();
-                if (binning.On(c, axis) >= split)
-                    break;
-                leftCentres.Grow(c, c);
+            if (frontTaken == frontCount && f < cut) {
+                frontTaken = frontCount = 0;
+                for (; f < cut && frontCount < Block; ++f) {
+                    front[size_t(frontCount)] = f;
+                    frontCount += !side(f);
+                }
             }
-            for (; below <= above; --above) {
-                const __m128 c = items[size_t(above)].Centre();
-                if (binning.On(c, axis) < split)
-                    break;
-                rightCentres.Grow(c, c);
+            if (backTaken == backCount && b >= cut) {
+                backTaken = backCount = 0;
+                for (; b >= cut && backCount < Block; --b) {
+                    back[size_t(backCount)] = b;
+                    backCount += side(b);
+                }
             }
-            if (below >= above)
-                break;
-            std::swap(items[size_t(below)], items[size_t(above)]);
+            const int pairs = std::min(frontCount - frontTaken, backCount - backTaken);
+            if (pairs == 0) {
+                if ((frontTaken == frontCount && f >= cut) || (backTaken == backCount && b < cut))
+                    break;  // the front's and the back's are as many: both ends are done
+                continue;
+            }
+            for (int k = 0; k < pairs; ++k)
+                std::swap(items[size_t(front[size_t(frontTaken + k)])], items[size_t(back[size_t(backTaken + k)])]);
+            frontTaken += pairs;
+            backTaken += pairs;
         }
-        return below;
+        // The rest of each end holds its own side only: their centres.
+        for (; f < cut; ++f)
+            side(f);
+        for (; b >= cut; --b)
+            side(b);
+        return cut;
     }
 
     // The same keeping each side's order: each chunk copies its items to their places in the
@@ -315,13 +348,21 @@ struct TBuilder {
         return r.first + belowAll;
     }
 
+    // How many items of the bins fall below the cut.
+    static int BelowCut(const TBins &bins, int axis, int split)
+    {
+        int below = 0;
+        for (int b = 0; b < split; ++b)
+            below += bins.count[size_t(axis)][size_t(b)];
+        return below;
+    }
+
     // How many items of each chunk fall below the cut.
     static std::vector<int> BelowInChunks(const std::vector<TBins> &chunks, int axis, int split)
     {
-        std::vector<int> below(chunks.size(), 0);
+        std::vector<int> below(chunks.size());
         for (size_t k = 0; k < chunks.size(); ++k)
-            for (int b = 0; b < split; ++b)
-                below[k] += chunks[k].count[size_t(axis)][size_t(b)];
+            below[k] = BelowCut(chunks[k], axis, split);
         return below;
     }
 
@@ -467,7 +508,7 @@ struct TBuilder {
                 if (unordered)
                     CentresInBins(r, axis, split, binning, keepOrder, left.centres, right.centres);
                 const int below = keepOrder        ? PartitionKeepingOrder(r, axis, split, chunks, binning, leftCentres, rightCentres)
-                                  : chunks.empty() ? Partition(r, axis, split, binning, leftCentres, rightCentres)
+                                  : chunks.empty() ? Partition(r, axis, split, binning, r.first + BelowCut(counted, axis, split), leftCentres, rightCentres)
                                                    : PartitionInChunks(r, axis, split, chunks, binning, leftCentres, rightCentres);
                 if (!unordered) {
                     left.centres = leftCentres;

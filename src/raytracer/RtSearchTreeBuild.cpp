@@ -12,12 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <new>
 #include <optional>
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace rt_search_tree {
 
@@ -796,22 +791,6 @@ bool RecordFromCorners(const PolyMesh &mesh)
 }
 
 }  // namespace rt_search_tree
-
-void *CMyRectangle::TSearchTree::AllocateLarge(size_t bytes)
-{
-    constexpr size_t Page = size_t(2) << 20;
-    const bool large = bytes >= Page / 2;
-    // Whole pages for a large array (so that it may lie in large pages), cache lines for the rest.
-    const size_t align = large ? Page : 64;
-    void *p = std::aligned_alloc(align, (bytes + align - 1) / align * align);
-    if (!p)
-        throw std::bad_alloc();
-#ifdef __linux__
-    if (large)
-        madvise(p, (bytes + align - 1) / align * align, MADV_HUGEPAGE);  // a hint: refused, small pages serve
-#endif
-    return p;
-}
 
 void BuildSearchTree(CMyRectangle &c, bool plainWalk, TTaskPool *threads)
 {

@@ -1,14 +1,21 @@
 // The search of a container's eight-wide tree (built in RtSearchTreeBuild.cpp): nearest box
-// first, four boxes and four triangles a step, eight of each where the processor has AVX2.
+// first, four boxes and four triangles a step, eight of each where the processor has AVX2; and
+// the storage of the tree's large arrays.
 #include "RtSearchTreeShared.h"
 
 #include "RtMaterial.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <immintrin.h>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace rt_search_tree {
 
@@ -478,4 +485,20 @@ float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState
 {
     using namespace rt_search_tree;
     return c.tree.wideBoxes ? WalkWide(c, direction, origin, ts) : Walk<TNarrowBoxes>(c, direction, origin, ts);
+}
+
+void *CMyRectangle::TSearchTree::AllocateLarge(size_t bytes)
+{
+    constexpr size_t Page = size_t(2) << 20;
+    const bool large = bytes >= Page / 2;
+    // Whole pages for a large array (so that it may lie in large pages), cache lines for the rest.
+    const size_t align = large ? Page : 64;
+    void *p = std::aligned_alloc(align, (bytes + align - 1) / align * align);
+    if (!p)
+        throw std::bad_alloc();
+#ifdef __linux__
+    if (large)
+        madvise(p, (bytes + align - 1) / align * align, MADV_HUGEPAGE);  // a hint: refused, small pages serve
+#endif
+    return p;
 }

@@ -1,6 +1,6 @@
 // The eight-wide search tree of a top-level container, its building: binned surface-area
 // splits over its triangles' boxes, subtrees built side by side, the pieces joined into one tree.
-#include "RtSearchTreeShared.h"
+#include "RtSearchTreeItems.h"
 
 #include "RtMaterial.h"
 #include "RtTaskPool.h"
@@ -12,12 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <new>
 #include <optional>
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace rt_search_tree {
 
@@ -49,79 +44,6 @@ bool CollectMeshes(const CMyRectangle &c, std::vector<PolyMesh *> &out)
     }
     return true;
 }
-
-// Triangles beyond this many are walked mesh by mesh (an item's index is a float).
-constexpr size_t MaxTriangles = size_t(1) << 24;
-
-// Boxes in the builder as four-float rows (x, y, z and a spare lane).
-struct TBox {
-    __m128 min = _mm_set1_ps(3.4028235e38f), max = _mm_set1_ps(-3.4028235e38f);
-    void Grow(__m128 lo, __m128 hi)
-    {
-        min = _mm_min_ps(min, lo);
-        max = _mm_max_ps(max, hi);
-    }
-    void Grow(const TBox &b) { Grow(b.min, b.max); }
-    Vector3 Min() const { return Lanes(min); }
-    Vector3 Max() const { return Lanes(max); }
-    static Vector3 Lanes(__m128 v)
-    {
-        alignas(16) float f[4];
-        _mm_store_ps(f, v);
-        return {f[0], f[1], f[2]};
-    }
-    // Half the surface (x y + y z + z x), 0 for a box with a side below zero (an empty one).
-    float Area() const
-    {
-        const __m128 d = _mm_sub_ps(max, min);
-        if ((_mm_movemask_ps(_mm_cmpge_ps(d, _mm_setzero_ps())) & 7) != 7)
-            return 0;
-        const __m128 next = _mm_shuffle_ps(d, d, _MM_SHUFFLE(3, 0, 2, 1));  // y z x
-        const __m128 products = _mm_mul_ps(d, next);                       // xy yz zx
-        return _mm_cvtss_f32(products) + _mm_cvtss_f32(_mm_shuffle_ps(products, products, 1)) +
-               _mm_cvtss_f32(_mm_shuffle_ps(products, products, 2));
-    }
-};
-
-float Axis(Vector3 v, int a) { return a == 0 ? v.x : a == 1 ? v.y : v.z; }
-
-// A box grown by a share of its coordinates' size, so that the rounding of a ray's box distance
-// never refuses a mesh whose own test would hit (a hit on a box face is common: cabinet sides).
-void Pad(Vector3 &min, Vector3 &max)
-{
-    const auto pad = [](float &lo, float &hi) {
-        const float e = 1e-5f * (std::fabs(lo) + std::fabs(hi)) + 1e-6f;
-        lo -= e;
-        hi += e;
-    };
-    pad(min.x, max.x);
-    pad(min.y, max.y);
-    pad(min.z, max.z);
-}
-
-// One triangle of the meshes: its cached record, its mesh and its packet lane's flags (both
-// sides hit, the mesh fills its record).
-struct TSource {
-    const MeshTriangle *triangle;
-    uint32_t mesh;
-    uint32_t flags;
-};
-
-// The triangle's box (its centre the middle of it) beside its index into the sources and its bin
-// at the split being chosen, so that a node's pass reads its items in order.
-struct TItem {
-    __m128 lo, hi;
-    // The index rides in the spare lane as a float (exact below 2^24).
-    uint32_t Index() const { return uint32_t(_mm_cvtss_f32(_mm_shuffle_ps(lo, lo, 3))); }
-    __m128 Centre() const { return _mm_mul_ps(_mm_add_ps(lo, hi), _mm_set1_ps(0.5f)); }
-};
-
-// A run of items with the box around them and around their centres.
-struct TRange {
-    int first = 0, count = 0;
-    TBox bounds, centres;
-    bool leaf = false;  // nothing divides it
-};
 
 // A piece of the tree built on one thread, its indices its own until the pieces are joined;
 // a child built on a thread of its own waits in subtrees with the slot it fills.
@@ -161,16 +83,47 @@ struct TBuilder {
     static constexpr int ThreadedSide = 2000;
     static constexpr int ThreadedLevels = 6;
 
-    static TRange Measure(const TItem *items, int first, int count)
+    // The range's boxes; unordered tells whether a centre is NaN.
+    static TRange Measure(const TItem *items, int first, int count, bool *unordered = nullptr)
     {
         TRange r;
         r.first = first;
         r.count = count;
+        __m128 nan = _mm_setzero_ps();
         for (int k = first; k < first + count; ++k) {
             const TItem &i = items[size_t(k)];
             r.bounds.Grow(i.lo, i.hi);
             const __m128 c = i.Centre();
+            nan = _mm_or_ps(nan, _mm_cmpunord_ps(c, c));
             r.centres.Grow(c, c);
+        }
+        if (unordered)
+            *unordered = (_mm_movemask_ps(nan) & 7) != 0;
+        return r;
+    }
+
+    // The same in chunks side by side, added up in order; one by one where a centre is NaN (a
+    // minimum or maximum then depends on the order).
+    TRange MeasureInChunks(int count) const
+    {
+        const auto n = size_t(ChunksOf(count));
+        if (!SideBySide() || n == 1)
+            return Measure(items, 0, count);
+        std::vector<TRange> chunks(n);
+        std::vector<char> unordered(n, 0);
+        TRange all;
+        all.count = count;
+        pool.Each(n, [&](size_t k) {
+            bool nan = false;
+            chunks[k] = Measure(items, ChunkFrom(all, k, n), ChunkFrom(all, k + 1, n) - ChunkFrom(all, k, n), &nan);
+            unordered[k] = nan;
+        });
+        if (std::find(unordered.begin(), unordered.end(), 1) != unordered.end())
+            return Measure(items, 0, count);
+        TRange r = all;
+        for (const TRange &c : chunks) {
+            r.bounds.Grow(c.bounds);
+            r.centres.Grow(c.centres);
         }
         return r;
     }
@@ -217,9 +170,18 @@ struct TBuilder {
             return b[axis];
         }
     };
-    static constexpr int ThreadedBinning = 65536, Pieces = 8;
-    // Where piece k of a range binned in pieces begins, from the range's first item.
+    // Ranges at least this large keep the order of each side's items when cut (the others' items
+    // are swapped in place); where a centre is NaN, their sides' centre boxes are made in pieces.
+    static constexpr int StableSide = 65536, Pieces = 8;
+    // Where piece k of a range of StableSide or more begins, from the range's first item.
     static int PieceFrom(const TRange &r, int k) { return r.count * k / Pieces; }
+    // Ranges of two chunks or more are counted and partitioned chunk by chunk side by side (any
+    // number of chunks gives the same bins and the same order of the items).
+    static constexpr int ChunkSide = 4096, MostChunks = 32;
+    static int ChunksOf(int count) { return std::clamp(count / ChunkSide, 1, MostChunks); }
+    static int ChunkFrom(const TRange &r, size_t k, size_t chunks) { return int(int64_t(r.count) * int64_t(k) / int64_t(chunks)); }
+    // One thread works one by one: chunks would only cost it more passes over the items.
+    bool SideBySide() const { return pool.Threads() > 1; }
     // The cost of a node's boxes beside one packet's four triangles, and the largest leaf that
     // cost may leave uncut. A ray that leaves the cache waits about as long for a packet's lines
     // as for a node's, so a node costs what a packet does and leaves stay small.
@@ -228,22 +190,38 @@ struct TBuilder {
     static float Packets(int triangles) { return float((triangles + 3) / 4); }
 
     // Items first + from .. first + to into the bins; answers whether a centre is NaN.
+    // A long run is counted into two sets of bins, the even items' and the odd ones', added up
+    // after: neighbouring items mostly fall in one bin, and each would wait for the bin the one
+    // before it has just grown. The boxes come out the same but for the sign of a zero, which no
+    // node's box (padded) or area keeps.
     bool Count(int first, int from, int to, const TBinning &binning, TBins &out) const
     {
         __m128 unordered = _mm_setzero_ps();
-        for (int k = from; k < to; ++k) {
-            const TItem &i = items[size_t(first + k)];
+        const auto add = [&](const TItem &i, TBins &bins) {
             const __m128 c = i.Centre();
             unordered = _mm_or_ps(unordered, _mm_cmpunord_ps(c, c));
             alignas(16) int32_t b[4];
             _mm_store_si128(reinterpret_cast<__m128i *>(b), binning.Of(c));
             for (size_t a = 0; a < 3; ++a) {
-                out.box[a][size_t(b[a])].Grow(i.lo, i.hi);
-                ++out.count[a][size_t(b[a])];
+                bins.box[a][size_t(b[a])].Grow(i.lo, i.hi);
+                ++bins.count[a][size_t(b[a])];
             }
+        };
+        int k = from;
+        if (to - from >= TwoBinSetsFrom) {
+            TBins odd;
+            odd.Reset(binning.used);
+            for (; k + 1 < to; k += 2) {
+                add(items[size_t(first + k)], out);
+                add(items[size_t(first + k + 1)], odd);
+            }
+            out.Add(odd, binning.used);
         }
+        for (; k < to; ++k)
+            add(items[size_t(first + k)], out);
         return (_mm_movemask_ps(unordered) & 7) != 0;
     }
+    static constexpr int TwoBinSetsFrom = 128;
 
     // The sides' centre boxes as the union of the bins' boxes of centres on the axis, made piece
     // by piece in the items' order (before they move) as the boxes of the items are: where a
@@ -269,70 +247,184 @@ struct TBuilder {
     }
 
     // The items of r below the cut to the front, in place, the boxes of the two sides' centres
-    // grown; answers where the others begin.
-    int Partition(const TRange &r, int axis, int split, const TBinning &binning, TBox &leftCentres, TBox &rightCentres)
+    // grown; answers where the others begin (cut, which the bins' counts give). The k-th item
+    // from the front that belongs above is swapped with the k-th from the back that belongs below
+    // (where a scan from each end, swapping as they meet such items, would swap them). Their
+    // places are gathered a block at a time, written whichever way an item's test goes, so that
+    // the scans do not branch on it.
+    int Partition(const TRange &r, int axis, int split, const TBinning &binning, int cut, TBox &leftCentres,
+                  TBox &rightCentres)
     {
-        int below = r.first, above = r.first + r.count - 1;
+        constexpr int Block = 64;
+        std::array<int, Block> front, back;
+        int frontCount = 0, frontTaken = 0, backCount = 0, backTaken = 0;
+        int f = r.first, b = r.first + r.count - 1;
+        // Item i's side: whether it belongs below, its centre grown into that side's box.
+        const auto side = [&](int i) {
+            const __m128 c = items[size_t(i)].Centre();
+            const bool isBelow = binning.On(c, axis) < split;
+            const __m128 below = _mm_castsi128_ps(_mm_set1_epi32(-int(isBelow)));
+            leftCentres.min = Select(below, _mm_min_ps(leftCentres.min, c), leftCentres.min);
+            leftCentres.max = Select(below, _mm_max_ps(leftCentres.max, c), leftCentres.max);
+            rightCentres.min = Select(below, rightCentres.min, _mm_min_ps(rightCentres.min, c));
+            rightCentres.max = Select(below, rightCentres.max, _mm_max_ps(rightCentres.max, c));
+            return isBelow;
+        };
         for (;;) {
-            for (; below <= above; ++below) {
-                const __m128 c = items[size_t(below)].Centre();
-                if (binning.On(c, axis) >= split)
-                    break;
-                leftCentres.Grow(c, c);
+            if (frontTaken == frontCount && f < cut) {
+                frontTaken = frontCount = 0;
+                for (; f < cut && frontCount < Block; ++f) {
+                    front[size_t(frontCount)] = f;
+                    frontCount += !side(f);
+                }
             }
-            for (; below <= above; --above) {
-                const __m128 c = items[size_t(above)].Centre();
-                if (binning.On(c, axis) < split)
-                    break;
-                rightCentres.Grow(c, c);
+            if (backTaken == backCount && b >= cut) {
+                backTaken = backCount = 0;
+                for (; b >= cut && backCount < Block; --b) {
+                    back[size_t(backCount)] = b;
+                    backCount += side(b);
+                }
             }
-            if (below >= above)
-                break;
-            std::swap(items[size_t(below)], items[size_t(above)]);
+            const int pairs = std::min(frontCount - frontTaken, backCount - backTaken);
+            if (pairs == 0) {
+                if ((frontTaken == frontCount && f >= cut) || (backTaken == backCount && b < cut))
+                    break;  // the front's and the back's are as many: both ends are done
+                continue;
+            }
+            for (int k = 0; k < pairs; ++k)
+                std::swap(items[size_t(front[size_t(frontTaken + k)])], items[size_t(back[size_t(backTaken + k)])]);
+            frontTaken += pairs;
+            backTaken += pairs;
         }
-        return below;
+        // The rest of each end holds its own side only: their centres.
+        for (; f < cut; ++f)
+            side(f);
+        for (; b >= cut; --b)
+            side(b);
+        return cut;
     }
 
-    // The same for a range binned in pieces: each piece copies its items to their places in the
-    // spare array (those below the cut after the earlier pieces' below, the others likewise),
-    // then the range is copied back; the order within each side is the pieces' order.
-    int PartitionInPieces(const TRange &r, int axis, int split, const std::array<TBins, Pieces> &pieces,
-                          const TBinning &binning, TBox &leftCentres, TBox &rightCentres)
+    // The same keeping each side's order: each chunk copies its items to their places in the
+    // spare array (those below the cut after the earlier chunks' below, the others likewise),
+    // then the range is copied back.
+    int PartitionKeepingOrder(const TRange &r, int axis, int split, const std::vector<TBins> &chunks,
+                              const TBinning &binning, TBox &leftCentres, TBox &rightCentres)
     {
-        std::array<int, Pieces + 1> belowAt{}, aboveAt{};
+        const size_t n = chunks.size();
+        std::vector<int> belowAt(n + 1), aboveAt(n + 1);
+        const std::vector<int> belowIn = BelowInChunks(chunks, axis, split);
         int belowAll = 0;
-        for (size_t k = 0; k < size_t(Pieces); ++k)
-            for (int b = 0; b < split; ++b)
-                belowAll += pieces[k].count[size_t(axis)][size_t(b)];
+        for (int b : belowIn)
+            belowAll += b;
         belowAt[0] = r.first;
         aboveAt[0] = r.first + belowAll;
-        for (size_t k = 0; k < size_t(Pieces); ++k) {
-            int below = 0;
-            for (int b = 0; b < split; ++b)
-                below += pieces[k].count[size_t(axis)][size_t(b)];
-            const int count = PieceFrom(r, int(k) + 1) - PieceFrom(r, int(k));
-            belowAt[k + 1] = belowAt[k] + below;
-            aboveAt[k + 1] = aboveAt[k] + count - below;
+        for (size_t k = 0; k < n; ++k) {
+            belowAt[k + 1] = belowAt[k] + belowIn[k];
+            aboveAt[k + 1] = aboveAt[k] + ChunkFrom(r, k + 1, n) - ChunkFrom(r, k, n) - belowIn[k];
         }
-        std::array<TBox, Pieces> lefts, rights;
-        pool.Each(Pieces, [&](size_t k) {
+        std::vector<TBox> lefts(n), rights(n);
+        pool.Each(n, [&](size_t k) {
             int toBelow = belowAt[k], toAbove = aboveAt[k];
-            for (int i = r.first + PieceFrom(r, int(k)), end = r.first + PieceFrom(r, int(k) + 1); i < end; ++i) {
+            for (int i = r.first + ChunkFrom(r, k, n), end = r.first + ChunkFrom(r, k + 1, n); i < end; ++i) {
                 const __m128 c = items[size_t(i)].Centre();
                 const bool isBelow = binning.On(c, axis) < split;
                 (isBelow ? lefts : rights)[k].Grow(c, c);
                 spare[size_t(isBelow ? toBelow++ : toAbove++)] = items[size_t(i)];
             }
         });
-        for (size_t k = 0; k < size_t(Pieces); ++k) {
+        for (size_t k = 0; k < n; ++k) {
             leftCentres.Grow(lefts[k]);
             rightCentres.Grow(rights[k]);
         }
-        pool.Each(Pieces, [&](size_t k) {
-            const size_t from = size_t(r.first + PieceFrom(r, int(k))), to = size_t(r.first + PieceFrom(r, int(k) + 1));
+        pool.Each(n, [&](size_t k) {
+            const size_t from = size_t(r.first + ChunkFrom(r, k, n)), to = size_t(r.first + ChunkFrom(r, k + 1, n));
             std::copy(spare + from, spare + to, items + from);
         });
         return r.first + belowAll;
+    }
+
+    // How many items of the bins fall below the cut.
+    static int BelowCut(const TBins &bins, int axis, int split)
+    {
+        int below = 0;
+        for (int b = 0; b < split; ++b)
+            below += bins.count[size_t(axis)][size_t(b)];
+        return below;
+    }
+
+    // How many items of each chunk fall below the cut.
+    static std::vector<int> BelowInChunks(const std::vector<TBins> &chunks, int axis, int split)
+    {
+        std::vector<int> below(chunks.size());
+        for (size_t k = 0; k < chunks.size(); ++k)
+            below[k] = BelowCut(chunks[k], axis, split);
+        return below;
+    }
+
+    // Partition's cut with its swaps made chunk by chunk side by side. Partition swaps the k-th
+    // item from the front that belongs above the cut with the k-th from the back that belongs
+    // below, and the two meet where the items below end: each chunk finds its own such items and
+    // their numbers k from the counts of the chunks before (after) it, parks them in the spare
+    // array under their numbers, then takes its partners' items into their places. The sides'
+    // centre boxes hold the same centres as Partition's (the order matters only for a NaN, when
+    // they are made from the bins instead).
+    int PartitionInChunks(const TRange &r, int axis, int split, const std::vector<TBins> &chunks,
+                          const TBinning &binning, TBox &leftCentres, TBox &rightCentres)
+    {
+        const size_t n = chunks.size();
+        const std::vector<int> belowIn = BelowInChunks(chunks, axis, split);
+        int belowAll = 0;
+        for (int b : belowIn)
+            belowAll += b;
+        const int cut = r.first + belowAll;
+        const auto isBelow = [&](int i) { return binning.On(items[size_t(i)].Centre(), axis) < split; };
+        // Of each chunk: the items before the cut that belong above, those after it that belong below.
+        std::vector<int> aboveFront(n), belowBack(n);
+        for (size_t k = 0; k < n; ++k) {
+            const int from = r.first + ChunkFrom(r, k, n), to = r.first + ChunkFrom(r, k + 1, n);
+            int belowBefore = 0;  // of the chunk's items before the cut
+            if (to <= cut)
+                belowBefore = belowIn[k];
+            else if (from < cut)
+                for (int i = from; i < cut; ++i)
+                    belowBefore += isBelow(i);
+            aboveFront[k] = std::max(0, std::min(to, cut) - from) - belowBefore;
+            belowBack[k] = belowIn[k] - belowBefore;
+        }
+        std::vector<int> frontNumber(n, 0), backNumber(n, 0);
+        for (size_t k = 1; k < n; ++k)
+            frontNumber[k] = frontNumber[k - 1] + aboveFront[k - 1];
+        for (size_t k = n - 1; k > 0; --k)
+            backNumber[k - 1] = backNumber[k] + belowBack[k];
+        const int swaps = frontNumber[n - 1] + aboveFront[n - 1];
+        TItem *const parkedFront = spare + r.first, *const parkedBack = spare + r.first + swaps;
+        // The chunk's items that move, front ones in order from the front and back ones from the
+        // back, each given to move(position, number).
+        const auto eachMoving = [&](size_t k, const auto &move) {
+            const int from = r.first + ChunkFrom(r, k, n), to = r.first + ChunkFrom(r, k + 1, n);
+            for (int i = from, number = frontNumber[k]; i < std::min(to, cut); ++i)
+                if (!isBelow(i))
+                    move(i, parkedFront, parkedBack, number++);
+            for (int i = to - 1, number = backNumber[k]; i >= std::max(from, cut); --i)
+                if (isBelow(i))
+                    move(i, parkedBack, parkedFront, number++);
+        };
+        std::vector<TBox> lefts(n), rights(n);
+        pool.Each(n, [&](size_t k) {
+            for (int i = r.first + ChunkFrom(r, k, n), end = r.first + ChunkFrom(r, k + 1, n); i < end; ++i) {
+                const __m128 c = items[size_t(i)].Centre();
+                (binning.On(c, axis) < split ? lefts : rights)[k].Grow(c, c);
+            }
+            eachMoving(k, [this](int i, TItem *parked, TItem *, int number) { parked[number] = items[size_t(i)]; });
+        });
+        pool.Each(n, [&](size_t k) {
+            eachMoving(k, [this](int i, TItem *, TItem *partners, int number) { items[size_t(i)] = partners[number]; });
+        });
+        for (size_t k = 0; k < n; ++k) {
+            leftCentres.Grow(lefts[k]);
+            rightCentres.Grow(rights[k]);
+        }
+        return cut;
     }
 
     // Cuts r in two between the bins that cost least by the areas of the two sides, in halves
@@ -349,20 +441,20 @@ struct TBuilder {
                                    _mm_setr_ps(perUnit(extent.x), perUnit(extent.y), perUnit(extent.z), 0), used};
             TBins counted;
             counted.Reset(used);
-            // A large range is binned and partitioned in pieces side by side, their bins added up
-            // in order.
-            std::unique_ptr<std::array<TBins, Pieces>> pieces;
+            // A large range is binned in chunks side by side, their bins added up in order (a
+            // range that keeps its order is counted by chunks even on one thread).
+            std::vector<TBins> chunks;
             bool unordered = false;
-            if (r.count >= ThreadedBinning) {
-                pieces = std::make_unique<std::array<TBins, Pieces>>();
-                std::array<char, Pieces> pieceUnordered{};
-                pool.Each(Pieces, [&](size_t k) {
-                    (*pieces)[k].Reset(used);
-                    pieceUnordered[k] = Count(r.first, PieceFrom(r, int(k)), PieceFrom(r, int(k) + 1), binning, (*pieces)[k]);
+            if (const size_t n = SideBySide() ? size_t(ChunksOf(r.count)) : 1; n > 1 || r.count >= StableSide) {
+                chunks.resize(n);
+                std::vector<char> chunkUnordered(n, 0);
+                pool.Each(n, [&](size_t k) {
+                    chunks[k].Reset(used);
+                    chunkUnordered[k] = Count(r.first, ChunkFrom(r, k, n), ChunkFrom(r, k + 1, n), binning, chunks[k]);
                 });
-                for (size_t k = 0; k < size_t(Pieces); ++k) {
-                    counted.Add((*pieces)[k], used);
-                    unordered = unordered || pieceUnordered[k];
+                for (size_t k = 0; k < n; ++k) {
+                    counted.Add(chunks[k], used);
+                    unordered = unordered || chunkUnordered[k];
                 }
             } else {
                 unordered = Count(r.first, 0, r.count, binning, counted);
@@ -407,10 +499,12 @@ struct TBuilder {
                 // order: without a NaN the minima and maxima are the bins' own).
                 left = right = TRange{};
                 TBox leftCentres, rightCentres;
+                const bool keepOrder = r.count >= StableSide;
                 if (unordered)
-                    CentresInBins(r, axis, split, binning, pieces != nullptr, left.centres, right.centres);
-                const int below = pieces ? PartitionInPieces(r, axis, split, *pieces, binning, leftCentres, rightCentres)
-                                         : Partition(r, axis, split, binning, leftCentres, rightCentres);
+                    CentresInBins(r, axis, split, binning, keepOrder, left.centres, right.centres);
+                const int below = keepOrder        ? PartitionKeepingOrder(r, axis, split, chunks, binning, leftCentres, rightCentres)
+                                  : chunks.empty() ? Partition(r, axis, split, binning, r.first + BelowCut(counted, axis, split), leftCentres, rightCentres)
+                                                   : PartitionInChunks(r, axis, split, chunks, binning, leftCentres, rightCentres);
                 if (!unordered) {
                     left.centres = leftCentres;
                     right.centres = rightCentres;
@@ -536,7 +630,7 @@ struct TBuilder {
         bool divided = false;
         TRange left, right;
     };
-    static constexpr int CutAheadSide = 20000;
+    static constexpr int CutAheadSide = 4096;
     std::shared_ptr<TCut> CutAhead(const TRange &r)
     {
         if (r.leaf || r.count < CutAheadSide)
@@ -698,22 +792,6 @@ bool RecordFromCorners(const PolyMesh &mesh)
 
 }  // namespace rt_search_tree
 
-void *CMyRectangle::TSearchTree::AllocateLarge(size_t bytes)
-{
-    constexpr size_t Page = size_t(2) << 20;
-    const bool large = bytes >= Page / 2;
-    // Whole pages for a large array (so that it may lie in large pages), cache lines for the rest.
-    const size_t align = large ? Page : 64;
-    void *p = std::aligned_alloc(align, (bytes + align - 1) / align * align);
-    if (!p)
-        throw std::bad_alloc();
-#ifdef __linux__
-    if (large)
-        madvise(p, (bytes + align - 1) / align * align, MADV_HUGEPAGE);  // a hint: refused, small pages serve
-#endif
-    return p;
-}
-
 void BuildSearchTree(CMyRectangle &c, bool plainWalk, TTaskPool *threads)
 {
     using namespace rt_search_tree;
@@ -792,7 +870,7 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk, TTaskPool *threads)
     TScratch<TItem> spare(triangles);
     TBuilder builder{sources.data(), walk, items.data(), spare.data(), pool};
     TPart root;
-    root.root = builder.Node(root, TBuilder::Measure(items.data(), 0, int(triangles)), 0);
+    root.root = builder.Node(root, builder.MeasureInChunks(int(triangles)), 0);
     if (root.depth >= MaxDepth)
         return;  // lopsided beyond the search's stack: walked child by child
     Join(root, builder, c.tree);

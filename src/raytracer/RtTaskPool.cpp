@@ -1,16 +1,49 @@
 #include "RtTaskPool.h"
 
 #include <algorithm>
+#include <chrono>
 
-TTaskPool::TTaskPool(unsigned threads) : FCount(threads ? threads : std::max(1u, std::thread::hardware_concurrency())) {}
+#include <emmintrin.h>
+
+namespace {
+
+// The pool whose thread this is and its queue there (none for a thread outside every pool).
+struct TPoolThread {
+    const void *pool = nullptr;
+    size_t queue = 0;
+};
+thread_local TPoolThread tPoolThread;
+
+// Whether ready() came true within a short while on the processor. A thread out of work keeps
+// looking for a while before it sleeps: the build queues and waits for tasks many times, and on a
+// loaded machine a sleeping thread's wake-up may come milliseconds late.
+template <class F> bool SpinUntil(const F &ready)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+    for (unsigned k = 1;; ++k) {
+        if (ready())
+            return true;
+        if (k % 64 == 0 && std::chrono::steady_clock::now() > until)
+            return false;
+        _mm_pause();
+    }
+}
+
+}  // namespace
+
+TTaskPool::TTaskPool(unsigned threads) : FCount(threads ? threads : std::max(1u, std::thread::hardware_concurrency()))
+{
+    for (unsigned k = 0; k < FCount; ++k)
+        FQueues.push_back(std::make_unique<TQueue>());
+}
 
 TTaskPool::~TTaskPool()
 {
     {
-        std::lock_guard<std::mutex> lock(FMutex);
+        std::lock_guard<std::mutex> lock(FSleepMutex);
         FStop = true;
     }
-    FReady.notify_all();
+    FWake.notify_all();
     for (std::thread &t : FThreads)
         t.join();
 }
@@ -19,40 +52,64 @@ void TTaskPool::Launch()
 {
     std::call_once(FLaunched, [this] {
         for (unsigned k = 1; k < FCount; ++k)
-            FThreads.emplace_back([this] {
-                std::unique_lock<std::mutex> lock(FMutex);
-                for (;;) {
-                    FReady.wait(lock, [this] { return FStop || !FTasks.empty(); });
-                    if (FTasks.empty())
-                        return;
-                    RunOne(lock);
+            FThreads.emplace_back([this, k] {
+                tPoolThread = {this, k};
+                while (!FStop) {
+                    if (RunOne(k) || SpinUntil([this] { return FStop || FQueued > 0; }))
+                        continue;
+                    std::unique_lock<std::mutex> lock(FSleepMutex);
+                    ++FSleepers;
+                    FWake.wait(lock, [this] { return FStop || FQueued > 0; });
+                    --FSleepers;
                 }
             });
     });
 }
 
-void TTaskPool::Start(TGroup &group, std::function<void()> task)
+size_t TTaskPool::OwnQueue() const
+{
+    return tPoolThread.pool == this ? tPoolThread.queue : 0;
+}
+
+void TTaskPool::Push(std::vector<TTask> tasks)
 {
     Launch();
+    const auto count = int(tasks.size());
     {
-        std::lock_guard<std::mutex> lock(FMutex);
-        ++group.pending;
-        FTasks.push_back({std::move(task), &group});
+        TQueue &q = *FQueues[OwnQueue()];
+        std::lock_guard<std::mutex> lock(q.mutex);
+        for (TTask &t : tasks)
+            q.tasks.push_back(std::move(t));
     }
-    FReady.notify_one();
+    // Counted after the push and the sleepers read after the count: a thread going to sleep
+    // either sees the task or is woken.
+    FQueued += count;
+    if (FSleepers > 0) {
+        std::lock_guard<std::mutex> lock(FSleepMutex);
+        if (count == 1)
+            FWake.notify_one();
+        else
+            FWake.notify_all();
+    }
+}
+
+void TTaskPool::Start(TGroup &group, std::function<void()> task)
+{
+    ++group.pending;
+    std::vector<TTask> one;
+    one.push_back({std::move(task), &group});
+    Push(std::move(one));
 }
 
 void TTaskPool::Each(size_t count, const std::function<void(size_t)> &fn)
 {
-    Launch();
     TGroup group;
-    {
-        std::lock_guard<std::mutex> lock(FMutex);
-        group.pending = int(count);
-        for (size_t k = 0; k < count; ++k)
-            FTasks.push_back({[&fn, k] { fn(k); }, &group});
-    }
-    FReady.notify_all();
+    group.pending = int(count);
+    std::vector<TTask> tasks;
+    tasks.reserve(count);
+    for (size_t k = 0; k < count; ++k)
+        tasks.push_back({[&fn, k] { fn(k); }, &group});
+    Push(std::move(tasks));
     Wait(group);
 }
 
@@ -67,23 +124,60 @@ void TTaskPool::ForEach(size_t count, size_t block, const std::function<void(siz
 
 void TTaskPool::Wait(TGroup &group)
 {
-    std::unique_lock<std::mutex> lock(FMutex);
+    const size_t own = OwnQueue();
     while (group.pending > 0) {
-        if (!FTasks.empty())
-            RunOne(lock);
-        else
-            FDone.wait(lock);
+        if (RunOne(own) || SpinUntil([this, &group] { return group.pending == 0 || FQueued > 0; }))
+            continue;
+        std::unique_lock<std::mutex> lock(FSleepMutex);
+        ++FSleepers;
+        FWake.wait(lock, [this, &group] { return group.pending == 0 || FQueued > 0; });
+        --FSleepers;
     }
 }
 
-// The newest task (the smallest, where tasks start tasks), run outside the lock.
-void TTaskPool::RunOne(std::unique_lock<std::mutex> &lock)
+bool TTaskPool::Take(size_t own, TTask &task)
 {
-    TTask task = std::move(FTasks.back());
-    FTasks.pop_back();
-    lock.unlock();
+    {
+        TQueue &q = *FQueues[own];
+        std::lock_guard<std::mutex> lock(q.mutex);
+        if (!q.tasks.empty()) {
+            task = std::move(q.tasks.back());
+            q.tasks.pop_back();
+            return true;
+        }
+    }
+    for (size_t k = 1; k < FQueues.size(); ++k) {
+        TQueue &q = *FQueues[(own + k) % FQueues.size()];
+        std::lock_guard<std::mutex> lock(q.mutex);
+        if (!q.tasks.empty()) {
+            task = std::move(q.tasks.front());
+            q.tasks.pop_front();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TTaskPool::RunOne(size_t own)
+{
+    if (FQueued <= 0)
+        return false;
+    TTask task;
+    if (!Take(own, task))
+        return false;
+    --FQueued;
+    TGroup &group = *task.group;
     task.run();
-    lock.lock();
-    if (--task.group->pending == 0)
-        FDone.notify_all();
+    // The group may end with its last task (its waiter goes on): it is not read after.
+    if (--group.pending == 0)
+        WakeAll();
+    return true;
+}
+
+void TTaskPool::WakeAll()
+{
+    if (FSleepers > 0) {
+        std::lock_guard<std::mutex> lock(FSleepMutex);
+        FWake.notify_all();
+    }
 }

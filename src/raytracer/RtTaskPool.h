@@ -1,10 +1,15 @@
 #pragma once
-// Threads that run tasks from one queue, kept by their owner from job to job (a scene keeps them
-// for its search trees' builds), started when first asked for work. A thread that waits for its
-// tasks runs queued ones meanwhile, so that tasks may start tasks and wait for them.
+// Threads that run tasks, kept by their owner from job to job (a scene keeps them for its search
+// trees' builds), started when first asked for work. Each thread queues the tasks it starts on a
+// queue of its own and runs the newest of them first; a thread without work of its own takes the
+// oldest task of another's queue (the largest, where tasks start tasks). A thread that waits for
+// its tasks runs queued ones meanwhile, so that tasks may start tasks and wait for them.
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -19,7 +24,7 @@ public:
 
     // A group of tasks that someone waits for.
     struct TGroup {
-        int pending = 0;
+        std::atomic<int> pending{0};
     };
     void Start(TGroup &group, std::function<void()> task);
     // fn(k) for every k below count on the pool, queued at once (one wake-up for all); answers
@@ -33,15 +38,29 @@ public:
 private:
     struct TTask {
         std::function<void()> run;
-        TGroup *group;
+        TGroup *group = nullptr;
+    };
+    // A thread's queue: its newest task at the back, the oldest (taken by others) at the front.
+    struct alignas(64) TQueue {
+        std::mutex mutex;
+        std::deque<TTask> tasks;
     };
     void Launch();
-    void RunOne(std::unique_lock<std::mutex> &lock);
+    // The calling thread's queue: a pool thread's own, or the one that threads outside the pool
+    // share (the first).
+    size_t OwnQueue() const;
+    void Push(std::vector<TTask> tasks);
+    // One queued task run, the thread's own newest else another's oldest; false when none is queued.
+    bool RunOne(size_t own);
+    bool Take(size_t own, TTask &task);
+    void WakeAll();
     const unsigned FCount;
     std::once_flag FLaunched;
-    std::mutex FMutex;
-    std::condition_variable FReady, FDone;
-    std::vector<TTask> FTasks;
+    std::vector<std::unique_ptr<TQueue>> FQueues;
+    std::atomic<int> FQueued{0}, FSleepers{0};
+    // Where threads without work sleep until a task is queued, a group is done or the pool ends.
+    std::mutex FSleepMutex;
+    std::condition_variable FWake;
+    std::atomic<bool> FStop{false};
     std::vector<std::thread> FThreads;
-    bool FStop = false;
 };

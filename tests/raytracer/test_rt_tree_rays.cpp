@@ -5,6 +5,7 @@
 #include "raytracer/RtContainer.h"
 #include "raytracer/RtConvert.h"
 #include "raytracer/RtRender.h"
+#include "raytracer/RtTaskPool.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <random>
 #include <stdexcept>
+#include <string>
 
 namespace rt_tree_rays_test {
 
@@ -347,6 +349,69 @@ TEST(RtTreeRays, ATreeBuiltOnThreadsHoldsEveryTriangleOnceAndFindsTheWalksHits)
                 (m % 2 ? v.position.y : v.position.x) = std::nanf("");
             }
         ExpectTheWalksHits(in, nan ? 1000 : 2500);
+    }
+}
+
+// The tree of a room large enough that its largest ranges keep their order when cut, built on
+// eight threads (ranges counted, measured and partitioned in chunks side by side, subtrees on
+// threads of their own), is byte for byte the tree one thread builds one range at a time: with
+// the cabinets' corners, with small triangles scattered through the room (every box and bin
+// boundary moves the cuts), and where some triangles span an axis without end (their centres at
+// NaN, where the order of the boxes' minima and maxima matters).
+TEST(RtTreeRays, ATreeBuiltOnManyThreadsIsTheTreeOneThreadBuilds)
+{
+    for (const char *room : {"cabinets", "scattered triangles", "centres at NaN"}) {
+        SCOPED_TRACE(room);
+        TConvertInput in = Room(40, 12, 24);
+        if (room[0] == 'c' && room[1] == 'e')
+            for (size_t m = 3; m < in.meshes.size(); m += 7) {
+                in.meshes[m].vertices[0].position.z = INFINITY;
+                in.meshes[m].vertices[1].position.z = -INFINITY;
+            }
+        if (room[0] == 's') {
+            std::mt19937 random(31);
+            std::uniform_real_distribution<float> u(0, 1);
+            TConvertMesh soup;
+            TConvertGroup &g = soup.groups.emplace_back();
+            for (uint32_t k = 0; k < 20000; ++k) {
+                // Through the room and beyond its walls, so that the centres' box is not the walls'.
+                const Vector3 c{u(random) * 10 - 2.5f, u(random) * 5 - 1, u(random) * 12 - 4};
+                for (int v = 0; v < 3; ++v)
+                    soup.vertices.push_back({c + 0.05f * Vector3{u(random), u(random), u(random)}, {}, 0, 0});
+                g.indices.insert(g.indices.end(), {3 * k, 3 * k + 1, 3 * k + 2});
+            }
+            in.meshes.push_back(soup);
+            in.roots[0].children.push_back({{}, int(in.meshes.size()) - 1});
+        }
+        TRtScene scene;
+        TRtView view;
+        BuildScene(in, scene, view);
+        scene.PrepareForTracing();
+        CMyRectangle *top = nullptr;
+        for (const auto &p : scene.PrimitiveList.Items())
+            if (p->kind == KindContainer)
+                top = static_cast<CMyRectangle *>(p.get());
+        ASSERT_NE(top, nullptr);
+        const auto bytes = [](const auto &v) {
+            return std::string(reinterpret_cast<const char *>(v.data()), v.size() * sizeof(v[0]));
+        };
+        TTaskPool many(8), one(1);
+        BuildSearchTree(*top, false, &many);
+        const std::string nodes = bytes(top->tree.nodes), packets = bytes(top->tree.packets), corners = bytes(top->tree.corners);
+        BuildSearchTree(*top, false, &one);
+        ASSERT_GT(top->tree.packets.size() * 4, 65536u);
+        EXPECT_EQ(top->tree.nodes.size() * sizeof(top->tree.nodes[0]), nodes.size());
+        EXPECT_TRUE(bytes(top->tree.nodes) == nodes);
+        EXPECT_TRUE(bytes(top->tree.packets) == packets);
+        EXPECT_TRUE(bytes(top->tree.corners) == corners);
+        // And the layout is the one recorded when the build first ran on a single queue (the
+        // bytes' FNV-1a hash): a faster build keeps every cut.
+        uint64_t hash = 14695981039346656037ull;
+        for (const std::string *part : {&nodes, &packets, &corners})
+            for (const char c : *part)
+                hash = (hash ^ uint8_t(c)) * 1099511628211ull;
+        const uint64_t recorded = room[0] == 's' ? 0xb3b769ff3ad63ffeull : room[1] == 'a' ? 0x78e4a7f997ba32a1ull : 0x5f9c8bf868c3e6dcull;
+        EXPECT_EQ(hash, recorded) << std::hex << hash;
     }
 }
 

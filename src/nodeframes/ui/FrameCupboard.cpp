@@ -57,6 +57,12 @@ void TFrameCupboard::HideToolTab()
     if (ShowToolTab && IsToolTabActive && IsToolTabActive()) ShowToolTab(false);
 }
 
+void TFrameCupboard::PartDestroyed(TDependPanel *part)
+{
+    if (part == PrimaryPart) PrimaryPart = nullptr;
+    if (part == SecondaryPart) SecondaryPart = nullptr;
+}
+
 void TFrameCupboard::CupboardDestroyed(TCupboard *cupboard)
 {
     if (cupboard != FCurrent) return;

@@ -87,10 +87,6 @@ struct Scene {
         }
         tree.ApplyAllMatrices();
     }
-    ~Scene()
-    {
-        InfoAnalysis::DisconnectPanelAnalysis();
-    }
     TInfoFurnitureTree *Info() { return InfoFurniture::FindInfoTree(&tree); }
     std::vector<TInfoFurnitureNode *> Leaves()
     {

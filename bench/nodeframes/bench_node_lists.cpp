@@ -42,7 +42,6 @@ struct TBenchScene {
         group = GetInfoNode(tree.Group());
         tree.DeselectAll();
     }
-    ~TBenchScene() { InfoAnalysis::DisconnectPanelAnalysis(); }
 };
 
 TBenchScene &Scene()

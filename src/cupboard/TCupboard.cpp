@@ -34,11 +34,10 @@ Events::TPEvent<> &TCupboard::CurrentCleared()
     static Events::TPEvent<> notice;
     return notice;
 }
-std::function<void(TCupboard *)> TCupboard::OnDeleted;
-std::vector<std::function<void(TCupboard *)>> &TCupboard::OnDestroy()
+Events::TPEvent<TCupboard *> &TCupboard::Destroying()
 {
-    static std::vector<std::function<void(TCupboard *)>> list;
-    return list;
+    static Events::TPEvent<TCupboard *> notice;
+    return notice;
 }
 
 TCupboard::TOwnNodeMoves::TOwnNodeMoves(TCupboard *cupboard, bool block) : FCupboard(cupboard), FBlock(block)
@@ -192,8 +191,7 @@ TCupboard::TCupboard(TInfoFurnitureTree *tree) : FId(NewId()), FTree(tree), FAng
 TCupboard::~TCupboard()
 {
     const TNodeDeletionBar bar;
-    const auto destroy = OnDestroy();
-    for (const auto &f : destroy) f(this);
+    Destroying().Fire(this);
     std::erase(CupboardsById(), this);
     ReleaseNodes();
     if (Current == this) {
@@ -201,7 +199,6 @@ TCupboard::~TCupboard()
         CurrentCleared().Fire();
     }
     if (FNode) DetachPartNode(FNode, nullptr);
-    if (OnDeleted) OnDeleted(this);
     for (TDependPanel *&p : FPanels) {
         delete p;
         p = nullptr;

@@ -150,8 +150,8 @@ public:
     static TCupboard *Current;
     static Events::TPEvent<TCupboard *> &CurrentSet();
     static Events::TPEvent<> &CurrentCleared();
-    static std::function<void(TCupboard *)> OnDeleted;
-    static std::vector<std::function<void(TCupboard *)>> &OnDestroy();
+    // A cabinet goes (still whole): whoever shows or keeps it forgets it.
+    static Events::TPEvent<TCupboard *> &Destroying();
 
     // -- life in the scene
     static bool DeleteCupboard(TCupboard *cupboard, bool keepNodes);

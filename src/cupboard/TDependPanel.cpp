@@ -224,10 +224,10 @@ std::vector<TDependPanel::TChangeClosure> &TDependPanel::AfterChangeList()
     static std::vector<TChangeClosure> list;
     return list;
 }
-std::function<void(TDependPanel *)> &TDependPanel::PartDestroyedHandler()
+Events::TPEvent<TDependPanel *> &TDependPanel::PartDestroying()
 {
-    static std::function<void(TDependPanel *)> handler;
-    return handler;
+    static Events::TPEvent<TDependPanel *> notice;
+    return notice;
 }
 
 TDependPanel::TDependPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurnitureTree *tree)
@@ -262,7 +262,7 @@ TDependPanel::~TDependPanel()
     if (FNode && FCupboard && (!FNode->Settings.Owner || FNode->Settings.Owner == this) && FNode != FCupboard->GetNode())
         FCupboard->DetachPartNode(FNode, this);
     UnregisterId();
-    if (PartDestroyedHandler()) PartDestroyedHandler()(this);
+    PartDestroying().Fire(this);
     // The board goes with the part unless the whole it belongs to keeps it; the removal takes
     // it from the scene once every part is freed.
     TPartRemoval *removal = Removal();

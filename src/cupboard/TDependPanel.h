@@ -5,6 +5,7 @@
 // class keeps one static TSettings of defaults that follow the user's last choices.
 #include "cupboard/PartRemoval.h"
 #include "cupboard/Dimensions/DimensionGroups.h"
+#include "framework/Events/TDPEvent.h"
 #include "framework/Serialization/MemoryCursor.h"
 #include "geometry/D3DMath.h"
 
@@ -131,7 +132,8 @@ public:
     // -- broadcasts and undo
     static std::vector<TChangeClosure> &BeforeChangeList();
     static std::vector<TChangeClosure> &AfterChangeList();
-    static std::function<void(TDependPanel *)> &PartDestroyedHandler();
+    // A part goes (its board still named by it): whoever shows it forgets it.
+    static Events::TPEvent<TDependPanel *> &PartDestroying();
     static void FireBeforeChange(TDependPanel *part, int32_t kind);
     static void FireAfterChange(TDependPanel *part, int32_t kind);
     static void RecordPartChange(uint32_t kind, TDependPanel *part, uint32_t mask);

@@ -74,11 +74,6 @@ void TMasterFurniture::Construct(int32_t placement)
 {
     AllMasters().push_back(this);
     FPlacement = placement;
-    static bool handlerAdded = false;
-    if (!handlerAdded) {
-        TInfoFurnitureNode::AddDestroyHandler(&TMasterFurniture::OnInfoNodeDestroyed);
-        handlerAdded = true;
-    }
 }
 
 void TMasterFurniture::Finish(bool setVisible)

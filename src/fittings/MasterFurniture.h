@@ -185,10 +185,10 @@ public:
     static void EndHideFittings(TInfoFurnitureTree *tree);
     static void RefreshFittingsFromCatalogue(TInfoFurnitureTree *tree, bool force);
     static int HideCount();
-    // The handler every destroyed information node passes.
+    // A node of a joined tree is destroyed: the fitting whose object it is goes.
     static void OnInfoNodeDestroyed(TInfoFurnitureNode *node);
-    // The fittings follow the information tree's nodes, answer what is bound to a product, and
-    // are refreshed after its reads. The caller keeps the links.
+    // The fittings follow the information tree's nodes (and go with their objects' nodes), answer
+    // what is bound to a product, and are refreshed after its reads. The caller keeps the links.
     [[nodiscard]] static std::vector<Events::TLink> JoinInfoTree(TInfoFurnitureTree &tree);
     // The fittings listen to a scene tree (writes of the selection take them along) for as long
     // as the links returned.

@@ -6,7 +6,6 @@
 #include "infotree/InfoPayloads.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 class TInfoFurnitureTree;
@@ -163,13 +162,5 @@ class TBlockMemoryJoint : public TInfoNodeSubBlock {
 public:
     TBlockMemoryJoint();
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
-
-private:
-    // The joints by the node owning their edge, made once per write pass of a tree.
-    const std::vector<TInfoJoint *> &JointsOfEdgeNode();
-    const TInfoFurnitureTree *FIndexedTree = nullptr;
-    uint64_t FIndexedPass = 0;
-    std::unordered_map<const TInfoFurnitureNode *, std::vector<TInfoJoint *>> FByEdgeNode;
-    std::vector<TInfoJoint *> FScanned;
 };
 }

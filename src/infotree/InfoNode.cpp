@@ -9,8 +9,6 @@
 #include "infotree/InfoTree.h"
 #include "scene/FurnitureTree.h"
 
-#include <boost/container/small_vector.hpp>
-
 #include <algorithm>
 #include <utility>
 
@@ -38,11 +36,6 @@ TNodeOrder<TInfoFurnitureNode> &NodeList()
 {
     static TNodeOrder<TInfoFurnitureNode> nodes;
     return nodes;
-}
-std::vector<void (*)(TInfoFurnitureNode *)> &DestroyHandlers()
-{
-    static std::vector<void (*)(TInfoFurnitureNode *)> handlers;
-    return handlers;
 }
 
 // Visibility of one outermost SetVisible call.
@@ -120,10 +113,10 @@ void TInfoFurnitureNode::Reset()
 void TInfoFurnitureNode::Destroy(TInfoFurnitureNode *node, bool clearData, bool removeChildren)
 {
     if (!node) return;
-    // A copy, as a handler may change the list; held in place (a dissolve destroys thousands).
-    const auto &handlers = DestroyHandlers();
-    for (auto handler : boost::container::small_vector<void (*)(TInfoFurnitureNode *), 8>(handlers.begin(), handlers.end()))
-        handler(node);
+    if (TInfoFurnitureTree *tree = node->FTree) {
+        if (tree->Parts.Analysis) tree->Parts.Analysis->NodeDestroying(*node);
+        tree->Notices.NodeDestroying.Fire(node);
+    }
     OnDestroyed().Fire(node);
     node->FGoing = true;
     if (node->FMaster) {
@@ -156,12 +149,6 @@ TInfoFurnitureNode::~TInfoFurnitureNode()
 
 const std::vector<TInfoFurnitureNode *> &TInfoFurnitureNode::AllNodes() { return NodeList().Items(); }
 
-void TInfoFurnitureNode::AddDestroyHandler(void (*handler)(TInfoFurnitureNode *))
-{
-    auto &handlers = DestroyHandlers();
-    if (std::find(handlers.begin(), handlers.end(), handler) == handlers.end()) handlers.push_back(handler);
-}
-void TInfoFurnitureNode::RemoveDestroyHandler(void (*handler)(TInfoFurnitureNode *)) { EraseFirst(DestroyHandlers(), handler); }
 
 std::vector<TInfoFurnitureNode::TChangeHandler> &TInfoFurnitureNode::ChangingHandlers()
 {

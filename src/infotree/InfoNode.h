@@ -350,8 +350,6 @@ public:
     static bool IsMeshUndoRecorded(const TInfoFurnitureNode *node);
     static void NotifyChanging(TInfoFurnitureNode *node, uint32_t mask);
     static void NotifyChanged(TInfoFurnitureNode *node, uint32_t mask);
-    static void AddDestroyHandler(void (*handler)(TInfoFurnitureNode *));
-    static void RemoveDestroyHandler(void (*handler)(TInfoFurnitureNode *));
     static const std::vector<TInfoFurnitureNode *> &AllNodes();
     // Owners register their named sub-blocks of the node block once.
     static void RegisterSubBlock(TInfoNodeSubBlock *block);

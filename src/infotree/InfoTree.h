@@ -154,6 +154,10 @@ public:
     // particular order; the joints keep it as they bind and go, so that a record analysed again
     // drops its joints without visiting every joint of the tree.
     const std::vector<TInfoJoint *> *JointsOnRecord(const TInfoObj *record) const;
+    // The joints whose edge lies on the node, in the order of the joints, for a write of its
+    // block: sorted out by node once per write pass of the whole tree (nothing changes the joints
+    // during one), looked up one by one outside a pass.
+    const std::vector<TInfoJoint *> &JointsWithEdgeOn(const TInfoFurnitureNode *node);
     // Counts the changes within the tree that can move or reshape joints: a joint bound to a
     // figure or gone, a node's figures analysed again. Users that keep joint geometry compare
     // it; the panels' places and the joints' milling fields are not counted (those users compare
@@ -170,6 +174,9 @@ public:
     // -- what the tree is made with and tells the folders above it (InfoTreeNotices.h)
     TInfoTreeParts Parts;
     TInfoTreeNotices Notices;
+    // What the analysis keeps registered for the tree while it lives (the joints' place among
+    // the node sub-blocks): the last tree holding it takes it away.
+    std::shared_ptr<const void> AnalysisHold;
 
     // -- events
     Events::TPEvent<TInfoFurnitureTree *, TInfoFurnitureNode *> OnNodeAdded;
@@ -273,6 +280,9 @@ private:
     D3DMATRIX FCheckedWorld{};
     std::vector<unsigned char> FCheckedVertices, FCheckedFaces;
     std::unordered_map<const TInfoObj *, std::vector<TInfoJoint *>> FJointsOfRecord;
+    uint64_t FEdgeIndexPass = 0;
+    std::unordered_map<const TInfoFurnitureNode *, std::vector<TInfoJoint *>> FJointsByEdgeNode;
+    std::vector<TInfoJoint *> FEdgeScan;
     // Records put off by the nodes of the read under way, in reading order: a cursor copy at the
     // first record (its bounds the node block's), so that each reads as it would have there.
     struct TPutOffRecords {

@@ -35,6 +35,28 @@ const std::vector<TInfoJoint *> *TInfoFurnitureTree::JointsOnRecord(const TInfoO
     return found == FJointsOfRecord.end() ? nullptr : &found->second;
 }
 
+const std::vector<TInfoJoint *> &TInfoFurnitureTree::JointsWithEdgeOn(const TInfoFurnitureNode *node)
+{
+    static const std::vector<TInfoJoint *> none;
+    if (FWritePass == 0) {
+        // A node written on its own: one look over the joints.
+        FEdgeScan.clear();
+        for (TInfoJoint *joint : Joints)
+            if (TInfoFigure *edge = joint->GetEdge(); edge && edge->Node() == node) FEdgeScan.push_back(joint);
+        return FEdgeScan;
+    }
+    if (FEdgeIndexPass != FWritePass) {
+        // Every node of the tree asks in one pass: the joints are sorted out by node once.
+        FJointsByEdgeNode.clear();
+        // The edge's record as the joint remembers it: one object visited instead of three.
+        for (TInfoJoint *joint : Joints)
+            if (joint->GetEdge()) FJointsByEdgeNode[joint->BoundEdgeRecord()->Node()].push_back(joint);
+        FEdgeIndexPass = FWritePass;
+    }
+    const auto found = FJointsByEdgeNode.find(node);
+    return found == FJointsByEdgeNode.end() ? none : found->second;
+}
+
 void TInfoFurnitureTree::CollectJointsBetween(std::vector<TInfoJoint *> &out, TInfoFurnitureNode *faceOwner,
                                               TInfoFurnitureNode *edgeOwner) const
 {

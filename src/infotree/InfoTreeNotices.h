@@ -50,6 +50,8 @@ public:
     virtual void AnalyseJoints(TInfoFurnitureNode &) {}
     // After a tree block was read: the joints bound to no figure go.
     virtual void DropUnboundJoints(TInfoFurnitureTree &) {}
+    // The node is destroyed: the joints with a side on it go first.
+    virtual void NodeDestroying(TInfoFurnitureNode &) {}
 };
 
 // The catalogue's answers.
@@ -117,6 +119,9 @@ struct TInfoTreeNotices {
     Events::TPEvent<TInfoFurnitureNode *, uint32_t> NodeChanged;
     // The node drops its figures: what is bound to them goes first.
     Events::TPEvent<TInfoFurnitureNode *> NodeDropping;
+    // The node is destroyed (still whole, after the analysis dropped its joints): whatever keeps
+    // it or is made for it lets go or goes.
+    Events::TPEvent<TInfoFurnitureNode *> NodeDestroying;
     // The node and those below it become plain meshes: whatever is built over them goes (it
     // may delete those nodes' scene objects).
     Events::TPEvent<TInfoFurnitureNode *> NodeStripping;

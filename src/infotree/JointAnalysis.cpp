@@ -552,34 +552,11 @@ bool RemoveUnboundJoints(TInfoFurnitureTree *tree)
 
 TBlockMemoryJoint::TBlockMemoryJoint() : TInfoNodeSubBlock(QStringLiteral("Стыки")) {}
 
-const std::vector<TInfoJoint *> &TBlockMemoryJoint::JointsOfEdgeNode()
-{
-    static const std::vector<TInfoJoint *> none;
-    if (Tree->WritePass() == 0) {
-        // A node written on its own: one look over the joints.
-        FScanned.clear();
-        for (TInfoJoint *joint : Tree->Joints)
-            if (TInfoFigure *edge = joint->GetEdge(); edge && edge->Node() == Node) FScanned.push_back(joint);
-        return FScanned;
-    }
-    if (FIndexedTree != Tree || FIndexedPass != Tree->WritePass()) {
-        // Every node of the tree asks in one pass: the joints are sorted out by node once.
-        FByEdgeNode.clear();
-        // The edge's record as the joint remembers it: one object visited instead of three.
-        for (TInfoJoint *joint : Tree->Joints)
-            if (joint->GetEdge()) FByEdgeNode[joint->BoundEdgeRecord()->Node()].push_back(joint);
-        FIndexedTree = Tree;
-        FIndexedPass = Tree->WritePass();
-    }
-    const auto found = FByEdgeNode.find(Node);
-    return found == FByEdgeNode.end() ? none : found->second;
-}
-
 uint32_t TBlockMemoryJoint::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
     const bool reading = (mode & MEMORY_READ) != 0;
     static const std::vector<TInfoJoint *> none;
-    const std::vector<TInfoJoint *> &mine = !reading && Tree && Node ? JointsOfEdgeNode() : none;
+    const std::vector<TInfoJoint *> &mine = !reading && Tree && Node ? Tree->JointsWithEdgeOn(Node) : none;
     if (!reading && mine.empty()) return 0;
     std::vector<std::unique_ptr<TInfoJoint>> read;
     const uint32_t n = MemoryBlock(cursor, mode, options, "TInfoJoint::TBlockMemoryJoint", 0, [&](auto &m) {

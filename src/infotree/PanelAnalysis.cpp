@@ -10,6 +10,7 @@
 #include <boost/container/small_vector.hpp>
 
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <limits>
 
@@ -160,7 +161,18 @@ public:
     {
         if (InfoJoints::RemoveUnboundJoints(&tree)) InfoFurniture::InfoTreeChanged = 1;
     }
+    void NodeDestroying(TInfoFurnitureNode &node) override { InfoJoints::DeleteNodeJoints(&node); }
 };
+}
+
+std::shared_ptr<const void> HoldJoints()
+{
+    static std::weak_ptr<const void> held;
+    if (std::shared_ptr<const void> hold = held.lock()) return hold;
+    TInfoFurnitureNode::RegisterSubBlock(&JointBlock());
+    std::shared_ptr<const void> hold(&JointBlock(), [](const void *) { TInfoFurnitureNode::UnregisterSubBlock(&JointBlock()); });
+    held = hold;
+    return hold;
 }
 
 IInfoAnalysis &PanelAnalysis()
@@ -169,22 +181,10 @@ IInfoAnalysis &PanelAnalysis()
     return analysis;
 }
 
-void RegisterJoints()
-{
-    TInfoFurnitureNode::RegisterSubBlock(&JointBlock());
-    TInfoFurnitureNode::AddDestroyHandler(&InfoJoints::DeleteNodeJoints);
-}
-
 void ConnectPanelAnalysis(TInfoFurnitureTree &tree)
 {
     tree.Parts.Analysis = &PanelAnalysis();
-    RegisterJoints();
-}
-
-void DisconnectPanelAnalysis()
-{
-    TInfoFurnitureNode::UnregisterSubBlock(&JointBlock());
-    TInfoFurnitureNode::RemoveDestroyHandler(&InfoJoints::DeleteNodeJoints);
+    tree.AnalysisHold = HoldJoints();
 }
 
 }

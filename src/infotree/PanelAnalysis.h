@@ -3,6 +3,8 @@
 // sorting of a leaf's planes into main and edge faces (panels), and the joints.
 #include "geometry/D3DMath.h"
 
+#include <memory>
+
 class IInfoAnalysis;
 class TInfoFurnitureNode;
 class TInfoFurnitureTree;
@@ -10,11 +12,11 @@ class TInfoFurnitureTree;
 namespace InfoAnalysis {
 // The panel analysis; it keeps nothing of its own, so every tree may share it.
 IInfoAnalysis &PanelAnalysis();
-// The joints' node sub-block and their destroy handler, for every tree (a sub-block's place among
-// the registered ones is its place in the node blocks written); Disconnect takes them away again.
-void RegisterJoints();
-void DisconnectPanelAnalysis();
-// The tree analyses with the panel analysis; the joints are registered when they are not yet.
+// The joints' node sub-block stays registered while a hold lives: the first hold registers it
+// (its place among the registered blocks is its place in the node blocks written), the last one
+// to go takes it away. A run that registers other blocks after it holds it first.
+[[nodiscard]] std::shared_ptr<const void> HoldJoints();
+// The tree analyses with the panel analysis and holds the joints' sub-block while it lives.
 void ConnectPanelAnalysis(TInfoFurnitureTree &tree);
 // One record per mesh part, record i analysing part i; objects of 1000 faces or more (and a
 // quick analysis) get records without planes.

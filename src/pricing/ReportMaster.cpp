@@ -5,6 +5,7 @@
 #include "framework/Translate.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoPayloads.h"
+#include "infotree/InfoTree.h"
 
 #include <algorithm>
 #include <memory>
@@ -17,11 +18,6 @@ std::vector<TMasterReport *> &Registry()
 {
     static std::vector<TMasterReport *> masters;
     return masters;
-}
-
-void DropMasters(TInfoFurnitureNode *node)
-{
-    while (TMasterReport *m = FindMasterReport(node)) delete m;
 }
 
 // The node's sub-block. The fixed name is written whatever the interface language; older files
@@ -67,7 +63,6 @@ void InstallOnce()
     if (installed) return;
     installed = true;
     TInfoFurnitureNode::RegisterSubBlock(&MasterReportBlock());
-    TInfoFurnitureNode::AddDestroyHandler(&DropMasters);
 }
 
 }
@@ -97,6 +92,11 @@ TMasterReport::TMasterReport(TInfoFurnitureTree *tree, TInfoFurnitureNode *node)
 {
     InstallOnce();
     Registry().push_back(this);
+    // The master goes with its node, told by the node's tree.
+    if (tree)
+        FNodeGoing = tree->Notices.NodeDestroying.Subscribe([this](TInfoFurnitureNode *going) {
+            if (going == Node) delete this;
+        });
 }
 
 TMasterReport::~TMasterReport() { std::erase(Registry(), this); }

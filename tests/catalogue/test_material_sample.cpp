@@ -51,7 +51,6 @@ protected:
     void TearDown() override
     {
         FFrame.reset();
-        InfoAnalysis::DisconnectPanelAnalysis();
         InfoFurniture::DisableInfoTrees();
         CloseCatalogueDatabases();
         Paths::SetProgramFolder(QString());

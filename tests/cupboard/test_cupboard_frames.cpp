@@ -222,7 +222,6 @@ TEST_F(FrameBasePanel, DrawBoxOutlinesTheBoardOfAPart)
     EXPECT_EQ(ColourAt(none, app, 0.6f, {red}), QColor(Qt::white));
     TCupboard::DeleteCupboard(c, true);
     TCupboard::Interior() = {};
-    InfoAnalysis::DisconnectPanelAnalysis();
     views[0].Tree->Parts.Analysis = nullptr;
     UndoRedo::DestroyUndoStack();
 }

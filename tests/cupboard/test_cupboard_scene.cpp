@@ -169,10 +169,9 @@ TEST_F(CupboardScene, AfterAReadNoCabinetIsLeft)
     TCupboard::DeleteCupboardsOfTree(scene.get());
     InfoFurniture::ClearInfoTree(scene.get());
     int made = 0;
-    TCupboard::OnDeleted = [&](TCupboard *) { ++made; };
+    const Events::TLink going = TCupboard::Destroying().Subscribe([&](TCupboard *) { ++made; });
     Read(image);
     for (const QString &p : tree->ReadProblems()) ADD_FAILURE() << p.toStdString();
-    TCupboard::OnDeleted = nullptr;
     EXPECT_EQ(made, 1); // the block made one, the pass took it
     EXPECT_TRUE(TCupboard::Cupboards().empty());
     EXPECT_EQ(TCupboard::FindById(id), nullptr);
@@ -224,10 +223,9 @@ TEST_F(CupboardScene, ARefusedTreeLeavesNoCabinet)
     TCupboard::DeleteCupboardsOfTree(scene.get());
     InfoFurniture::ClearInfoTree(scene.get());
     int made = 0;
-    TCupboard::OnDeleted = [&](TCupboard *) { ++made; };
+    const Events::TLink going = TCupboard::Destroying().Subscribe([&](TCupboard *) { ++made; });
     auto cursor = TMemoryCursor::ForRead(image);
     EXPECT_THROW(InfoFurniture::InfoTreeRead(scene.get(), cursor, 0), NkDamagedData);
-    TCupboard::OnDeleted = nullptr;
     EXPECT_EQ(made, 1); // read, then taken back with the nodes
     EXPECT_TRUE(TCupboard::Cupboards().empty());
     for (CFurnitureNode *n = scene->GetFirst(); n; n = n->GetNext()) TCupboard::SelectByNode(n);

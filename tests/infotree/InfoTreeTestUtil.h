@@ -61,6 +61,7 @@ public:
     void PanelTypeChanged(TInfoFurnitureNode &node, bool entering) override { FInner.PanelTypeChanged(node, entering); }
     void AnalyseJoints(TInfoFurnitureNode &node) override { FInner.AnalyseJoints(node); }
     void DropUnboundJoints(TInfoFurnitureTree &tree) override { FInner.DropUnboundJoints(tree); }
+    void NodeDestroying(TInfoFurnitureNode &node) override { FInner.NodeDestroying(node); }
     int Analyses = 0, Records = 0;
 
 private:

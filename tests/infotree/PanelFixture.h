@@ -16,11 +16,6 @@ protected:
         InfoTreeFixture::SetUp();
         InfoAnalysis::ConnectPanelAnalysis(*tree);
     }
-    void TearDown() override
-    {
-        InfoTreeFixture::TearDown();
-        InfoAnalysis::DisconnectPanelAnalysis();
-    }
     CDataNode *Board(shkaf object, const QString &name = QStringLiteral("board")) { return BoardIn(*scene, std::move(object), name); }
     // A board of another scene tree (a second document's).
     CDataNode *BoardIn(CFurnitureTree &into, shkaf object, const QString &name = QStringLiteral("board"))

@@ -224,11 +224,6 @@ protected:
         ASSERT_EQ(node->InfoObjs.size(), 1u);
         InfoTreeChanged = 0;
     }
-    void TearDown() override
-    {
-        InfoTreeFixture::TearDown();
-        DisconnectPanelAnalysis();
-    }
     TInfoObj &Rec() { return *node->InfoObjs.front(); }
     QByteArray Write()
     {

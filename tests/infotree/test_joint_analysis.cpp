@@ -262,6 +262,59 @@ TEST_F(JointFixture, JointsComeBackThroughTheTreeImage)
     EXPECT_EQ(treeImage(), image);
 }
 
+// The joints' sub-block is registered while a tree analysed with panels holds it: another tree
+// coming and going leaves this tree's joints written; with no hold left the node blocks go
+// without it.
+TEST_F(JointFixture, TheJointsAreWrittenWhileAnAnalysedTreeHoldsThem)
+{
+    JointScene s = Build(0, 0);
+    InfoJoints::AnalyseJoints(Roots());
+    ASSERT_EQ(tree->Joints.size(), 1u);
+    const auto writesJoint = [&] {
+        TInfoFurnitureNode *edgeOwner = Info(s.Upright);
+        QByteArray bytes(static_cast<qsizetype>(edgeOwner->Memory(nullptr, MEMORY_COUNT, 0)), '\0');
+        auto cursor = TMemoryCursor::ForWrite(bytes);
+        edgeOwner->Memory(&cursor, MEMORY_WRITE, 0);
+        return bytes.contains("TInfoJoint");
+    };
+    EXPECT_TRUE(writesJoint());
+    {
+        CFurnitureTree other(&engine);
+        ConnectPanelAnalysis(*InfoFurniture::CreateInfoTree(&other));
+    }
+    EXPECT_TRUE(writesJoint());
+    tree->AnalysisHold.reset();
+    EXPECT_FALSE(writesJoint());
+    ConnectPanelAnalysis(*tree);
+    EXPECT_TRUE(writesJoint());
+}
+
+// A node that goes is told by its own tree only, still whole and with its joints gone.
+TEST_F(JointFixture, AGoingNodeIsToldByItsOwnTreeAfterItsJointsWent)
+{
+    JointScene s = Build(0, 0);
+    InfoJoints::AnalyseJoints(Roots());
+    ASSERT_EQ(tree->Joints.size(), 1u);
+    CFurnitureTree other(&engine);
+    TInfoFurnitureTree *otherInfo = InfoFurniture::CreateInfoTree(&other);
+    ConnectPanelAnalysis(*otherInfo);
+    std::vector<TInfoFurnitureNode *> told;
+    std::vector<std::size_t> jointsLeft, records;
+    int toldOther = 0;
+    const Events::TLink mine = tree->Notices.NodeDestroying.Subscribe([&](TInfoFurnitureNode *node) {
+        told.push_back(node);
+        jointsLeft.push_back(tree->Joints.size());
+        records.push_back(node->InfoObjs.size());
+    });
+    const Events::TLink theirs = otherInfo->Notices.NodeDestroying.Subscribe([&](TInfoFurnitureNode *) { ++toldOther; });
+    TInfoFurnitureNode *upright = Info(s.Upright);
+    tree->RemoveNode(s.Upright->GetKey(), false);
+    EXPECT_EQ(told, std::vector<TInfoFurnitureNode *>{upright});
+    EXPECT_EQ(jointsLeft, std::vector<std::size_t>{0});
+    EXPECT_EQ(records, std::vector<std::size_t>{1});
+    EXPECT_EQ(toldOther, 0);
+}
+
 // A joint read from a file stays unbound until the after-load pass binds or removes it: the
 // analysis of its nodes meanwhile neither dereferences its missing figure nor destroys it.
 TEST_F(JointFixture, UnboundJointIsLeftToTheAfterLoadPass)

@@ -57,7 +57,6 @@ protected:
     void TearDown() override
     {
         scene.reset();
-        InfoAnalysis::DisconnectPanelAnalysis();
         InfoFurniture::DisableInfoTrees();
         Catalogue::CloseCatalogueDatabases();
     }

@@ -18,6 +18,7 @@
 #include "infotree/PanelAnalysis.h"
 #include "objects/Anchors.h"
 #include "objects/ObjectRows.h"
+#include "pricing/ReportMaster.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -90,6 +91,12 @@ struct TFurnishedDocument {
         for (TMasterFurniture *m : TMasterFurniture::Masters()) n += m->FTree == Info;
         return n;
     }
+    // The information tree's image as a save writes it.
+    QByteArray InfoImage()
+    {
+        return WriteImage([&] { return InfoFurniture::InfoTreeStreamSize(&Tree(), 0); },
+                          [&](InfoFurniture::TMemoryCursor &c) { InfoFurniture::InfoTreeWrite(&Tree(), c, 0); });
+    }
     // The top-level objects a write of the selected product holds.
     int ObjectsCopiedWithProduct()
     {
@@ -117,7 +124,6 @@ protected:
         Fittings::FittingCatalogue().Tables = Db.get();
         Fitting = AddFittingRow(*Db, QStringLiteral("Конфирмат"), 0, 0, BoxBoard(0, 0, 0, 0.01f, 0.01f, 0.01f, 2));
         InfoFurniture::EnableInfoTrees();
-        InfoAnalysis::RegisterJoints();
         First = std::make_unique<TFurnishedDocument>(Fitting, 0);
         Second = std::make_unique<TFurnishedDocument>(Fitting, 3);
     }
@@ -125,7 +131,6 @@ protected:
     {
         First.reset();
         Second.reset();
-        InfoAnalysis::DisconnectPanelAnalysis();
         InfoFurniture::DisableInfoTrees();
         Fittings::FittingCatalogue().Tables = nullptr;
     }
@@ -170,6 +175,31 @@ TEST_F(TwoDocuments, OneGoneTheOtherStillCopiesAProductWithItsFittingAndAnchored
     EXPECT_EQ(Second->ObjectsCopiedWithProduct(), 3);
     EXPECT_EQ(Second->Fittings(), 1);
     EXPECT_EQ(Second->Cabinets(), 1);
+}
+
+// The joints of a document travel in its saves for as long as it lives, whatever the other does.
+TEST_F(TwoDocuments, OneGoneTheOtherStillWritesItsJoints)
+{
+    const QByteArray image = Second->InfoImage();
+    ASSERT_GE(image.indexOf("TInfoJoint"), 0);
+    First.reset();
+    EXPECT_EQ(Second->InfoImage(), image);
+}
+
+// A report master goes with its node, and only with its own document's node.
+TEST_F(TwoDocuments, AReportMasterGoesWithItsNodeInItsOwnDocumentOnly)
+{
+    TInfoFurnitureNode *firstProduct = First->Info->FindNode(First->ProductKey);
+    TInfoFurnitureNode *secondProduct = Second->Info->FindNode(Second->ProductKey);
+    new Pricing::TMasterReport(First->Info, firstProduct);
+    new Pricing::TMasterReport(First->Info, firstProduct);
+    auto *kept = new Pricing::TMasterReport(Second->Info, secondProduct);
+    CFurnitureTree &first = First->Tree();
+    first.DeleteNode(first.FindNodeByKey(First->ProductKey));
+    EXPECT_EQ(Pricing::FindMasterReport(firstProduct), nullptr);
+    EXPECT_EQ(Pricing::FindMasterReport(secondProduct), kept);
+    Second.reset();
+    EXPECT_EQ(Pricing::FindMasterReport(secondProduct), nullptr);
 }
 
 } // namespace test_two_documents

@@ -8,6 +8,7 @@
 #include "cupboard/ui/FrameMatCupboardVerticals.h"
 #include "nodeframes/CornerSides.h"
 #include "nodeframes/ui/FrameMatCupboard.h"
+#include "nodeframes/ui/FrameMatCupboardSection.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -280,6 +281,23 @@ TEST_F(CabinetPage, ReadsTheCabinetDefaultsWhenMadeAndADamagedRecordIsToldOnce)
 }
 
 // The page is in the parts' and the cabinets' lists once while it lives.
+// The cabinet shown going leaves the page and its section page without it; another going
+// changes nothing.
+TEST_F(CabinetPage, TheCabinetShownIsForgottenWhenItGoes)
+{
+    TCupboard *shown = Build(), *other = Build();
+    page->SetCupboard(shown);
+    TFrameMatCupboardSection *section = page->FrameMatCupboardSection1;
+    ASSERT_EQ(section->Cupboard(), shown);
+    TCupboard::DeleteCupboard(other, true);
+    EXPECT_EQ(page->Cupboard(), shown);
+    EXPECT_EQ(section->Cupboard(), shown);
+    TCupboard::DeleteCupboard(shown, true);
+    EXPECT_EQ(page->Cupboard(), nullptr);
+    EXPECT_EQ(section->Cupboard(), nullptr);
+    EXPECT_EQ(section->Section(), nullptr);
+}
+
 TEST_F(CabinetPage, IsListedOnceWithThePartsAndTheCabinetsWhileItLives)
 {
     const void *owner = page.get();

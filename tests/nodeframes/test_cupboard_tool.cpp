@@ -79,6 +79,20 @@ TEST_F(CupboardTool, ThePageFollowsTheSelectedCabinetAndLeavesWithIt)
     EXPECT_EQ(page, QString());
 }
 
+// A highlighted part is forgotten when it goes, with a cabinet that is not the current one.
+TEST_F(CupboardTool, AHighlightedPartThatGoesIsForgotten)
+{
+    TCupboard *a = Build(), *b = Build();
+    TDependPanel *coverA = a->FPanels[TCupboard::Cover], *coverB = b->FPanels[TCupboard::Cover];
+    frame->PrimaryPart = coverA;
+    frame->SecondaryPart = coverB;
+    TCupboard::DeleteCupboard(a, true);
+    EXPECT_EQ(frame->PrimaryPart, nullptr);
+    EXPECT_EQ(frame->SecondaryPart, coverB);
+    TCupboard::DeleteCupboard(b, true);
+    EXPECT_EQ(frame->SecondaryPart, nullptr);
+}
+
 TEST_F(CupboardTool, ThePaintHandlerSitsOnTheBoundTreeOnly)
 {
     frame->SetTree(scene.get());

@@ -557,7 +557,7 @@ int AddCabinetProducts(TObjectDatabases &db, const QString &materials, int32_t &
     for (const QString &name : {kHandle, kRunner})
         if (!catalogue.TableFurnitures->FindByName(name)) throw NkError(QStringLiteral("no fitting \"%1\" in %2").arg(name, materials));
     InfoFurniture::EnableInfoTrees();
-    InfoAnalysis::RegisterJoints();
+    const std::shared_ptr<const void> joints = InfoAnalysis::HoldJoints();
     // The drawers' runners and handles and the doors' hinges and handles are fittings of the
     // catalogue, made by the cabinet as it is built.
     Fittings::FittingCatalogue().Tables = &catalogue;

@@ -52,7 +52,7 @@ D3DVECTOR V(float x, float y, float z) { return D3DVECTOR{x, y, z}; }
 void WritePreviewScenes(const QString &folder)
 {
     InfoFurniture::EnableInfoTrees();
-    InfoAnalysis::RegisterJoints();
+    const std::shared_ptr<const void> joints = InfoAnalysis::HoldJoints();
     const QString grey = QStringLiteral("Серый");
     // A plate: an 18 mm board lying flat; slot 0 its faces, the edge slots its four sides.
     shkaf plate;
@@ -66,7 +66,6 @@ void WritePreviewScenes(const QString &folder)
     shkaf decor;
     Objects::AddBox(decor, V(0, 0, 0), V(0.4f, 0.4f, 0.4f), QStringLiteral("OBJECT"), grey);
     Write(folder + QStringLiteral("/PREVIEWDECOR.NkM"), PackedScene(decor, TInfoFurnitureNode::TypeDecor));
-    InfoAnalysis::DisconnectPanelAnalysis();
 }
 
 }

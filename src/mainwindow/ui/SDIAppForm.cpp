@@ -27,7 +27,6 @@
 #include "framework/Translate.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoRegistry.h"
-#include "infotree/PanelAnalysis.h"
 #include "infotree/ui/InfoTreeFrame.h"
 #include "mainwindow/EditCommands.h"
 #include "mainwindow/ui/CameraWalkKeys.h"
@@ -125,7 +124,6 @@ TSDIAppForm::~TSDIAppForm()
     FFurnitureTree = nullptr;
     FInfoTreeLinks.clear();
     if (InfoFurniture::GetInfoProgress() == FInfoTreeProgress.get()) InfoFurniture::SetInfoProgress(nullptr);
-    InfoAnalysis::DisconnectPanelAnalysis();
     InfoFurniture::DisableInfoTrees();
     if (FD3DApp) FD3DApp->ReleaseEnvironment();
     FDrawPanel->SetApplication(nullptr);

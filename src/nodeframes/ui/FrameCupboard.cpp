@@ -33,16 +33,8 @@ TFrameCupboard::TFrameCupboard(QWidget *parent) : QWidget(parent)
     };
     FCabinetLinks.push_back(TCupboard::CurrentSet().Subscribe([this](TCupboard *c) { SetCupboard(c); }));
     FCabinetLinks.push_back(TCupboard::CurrentCleared().Subscribe([this] { HideToolTab(); }));
-    TDependPanel::PartDestroyedHandler() = [this](TDependPanel *part) { PartDestroyed(part); };
-    // The model's list of destroy calls keeps its entries: the entry asks for the frame of the
-    // moment, and is added once per process.
-    static bool listed = false;
-    if (!listed) {
-        TCupboard::OnDestroy().push_back([](TCupboard *c) {
-            if (TheFrame) TheFrame->CupboardDestroyed(c);
-        });
-        listed = true;
-    }
+    FCabinetLinks.push_back(TDependPanel::PartDestroying().Subscribe([this](TDependPanel *part) { PartDestroyed(part); }));
+    FCabinetLinks.push_back(TCupboard::Destroying().Subscribe([this](TCupboard *c) { CupboardDestroyed(c); }));
     TheFrame = this;
 }
 
@@ -50,7 +42,6 @@ TFrameCupboard::~TFrameCupboard()
 {
     SetTree(nullptr);
     FCabinetLinks.clear();
-    TDependPanel::PartDestroyedHandler() = nullptr;
     TheFrame = nullptr;
 }
 
@@ -64,6 +55,12 @@ void TFrameCupboard::SetCupboard(TCupboard *cupboard)
 void TFrameCupboard::HideToolTab()
 {
     if (ShowToolTab && IsToolTabActive && IsToolTabActive()) ShowToolTab(false);
+}
+
+void TFrameCupboard::PartDestroyed(TDependPanel *part)
+{
+    if (part == PrimaryPart) PrimaryPart = nullptr;
+    if (part == SecondaryPart) SecondaryPart = nullptr;
 }
 
 void TFrameCupboard::CupboardDestroyed(TCupboard *cupboard)

@@ -55,7 +55,8 @@ private:
     void SetCupboard(TCupboard *cupboard);
     void HideToolTab();
     void CupboardDestroyed(TCupboard *cupboard);
-    void PartDestroyed(TDependPanel *) {}
+    // A highlighted part that goes is no longer drawn.
+    void PartDestroyed(TDependPanel *part);
     // A present part's box in its node's placement, or the cabinet's.
     static void PaintPart(QPainter &canvas, TDependPanel *part, const QColor &colour);
     TCupboard *FCurrent = nullptr;

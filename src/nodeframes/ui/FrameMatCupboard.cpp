@@ -37,13 +37,6 @@
 namespace {
 QString CupTr(const char *text) { return TranslateText(QString::fromUtf8(text)); }
 
-// The frames alive, for the cabinets' destroy list (whose entries stay for the process).
-std::vector<TFrameMatCupboard *> &LiveCabinetPages()
-{
-    static std::vector<TFrameMatCupboard *> pages;
-    return pages;
-}
-
 QGroupBox *CupGroup(QWidget *parent, QLayout *into, const char *name, const char *caption)
 {
     auto *group = new QGroupBox(CupTr(caption), parent);
@@ -234,14 +227,7 @@ TFrameMatCupboard::TFrameMatCupboard(QWidget *parent, const QString &settingsFil
     FrameMatCupboardFronts1->OnPartSelected = [this](TDependPanel *part) { SelectPart(part); };
     FrameMatCupboardSection1->OnPartSelected = [this](TDependPanel *part) { SelectPart(part); };
 
-    static bool listed = false;
-    if (!listed) {
-        TCupboard::OnDestroy().push_back([](TCupboard *c) {
-            for (TFrameMatCupboard *f : LiveCabinetPages()) f->CupboardDestroyed(c);
-        });
-        listed = true;
-    }
-    LiveCabinetPages().push_back(this);
+    FCabinetGoing = TCupboard::Destroying().Subscribe([this](TCupboard *c) { CupboardDestroyed(c); });
     PartWatch::Add(this, [this](TDependPanel *part) { PartNotify(part); });
     PartWatch::AddCupboard(this, [this](TCupboard *c, int32_t kind) { CupboardNotify(c, kind); });
 
@@ -261,7 +247,6 @@ TFrameMatCupboard::TFrameMatCupboard(QWidget *parent, const QString &settingsFil
 
 TFrameMatCupboard::~TFrameMatCupboard()
 {
-    std::erase(LiveCabinetPages(), this);
     PartWatch::Remove(this);
     PartWatch::RemoveCupboard(this);
     SetTree(nullptr);

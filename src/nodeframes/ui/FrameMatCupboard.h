@@ -2,6 +2,7 @@
 // "Шкаф": the page of one parametric cabinet, its composition with a page per carcass part, its
 // overall sizes and the corner cabinet's sides. The node panel never offers it (cabinets live
 // only while their block is read), and its change handlers change nothing in the cabinet.
+#include "framework/Events/TDPEvent.h"
 #include "nodeframes/ui/NodeFrame.h"
 
 #include <functional>
@@ -107,4 +108,5 @@ private:
     void CupboardDestroyed(TCupboard *cupboard);
     TCupboard *FCupboard = nullptr;
     TInfoFurnitureTree *FTree = nullptr;
+    Events::TLink FCabinetGoing;
 };

@@ -159,18 +159,12 @@ TFrameMatCupboardSection::TFrameMatCupboardSection(QWidget *parent) : QWidget(pa
                        FMaterials->FPlate->SizeZ};
     };
 
-    static bool listed = false;
-    if (!listed) {
-        TCupboard::OnDestroy().push_back([](TCupboard *c) {
-            for (TFrameMatCupboardSection *f : LiveSectionPages())
-                if (f->FCupboard == c) {
-                    f->FCupboard = nullptr;
-                    f->FSection = nullptr;
-                    f->FNode = nullptr;
-                }
-        });
-        listed = true;
-    }
+    FCabinetGoing = TCupboard::Destroying().Subscribe([this](TCupboard *c) {
+        if (c != FCupboard) return;
+        FCupboard = nullptr;
+        FSection = nullptr;
+        FNode = nullptr;
+    });
     LiveSectionPages().push_back(this);
     // The current section going is forgotten; commands wait for another.
     PartWatch::Add(this, [this](TDependPanel *part) {

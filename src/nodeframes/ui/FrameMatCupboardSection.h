@@ -2,6 +2,8 @@
 // The section page of the cabinet page: the element of the interior worked on and the filling
 // of an empty section in one step (partitions or shelves, even or at a step, of a plate chosen
 // in "Материал панели"), one undo step; the partition, shelf and drawers pages.
+#include "framework/Events/TDPEvent.h"
+
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -79,4 +81,5 @@ private:
     TSectionCupboard *FSection = nullptr;
     TInfoFurnitureNode *FNode = nullptr;
     std::unique_ptr<TFormSelBorderMaterial> FMaterials;
+    Events::TLink FCabinetGoing;
 };

@@ -147,7 +147,6 @@ TFrameNodeMaterials::TFrameNodeMaterials(QWidget *parent) : QWidget(parent)
     connect(StayOnTopBtn, &QToolButton::toggled, this, [this](bool on) {
         if (OnStayOnTop) OnStayOnTop(on);
     });
-    TInfoFurnitureNode::AddDestroyHandler(&TFrameNodeMaterials::NodeDestroyed);
     TInfoFurnitureNode::AddInfoNodeBeforeChange({this, this, [](TInfoFurnitureNode *, uint32_t) {}});
     TInfoFurnitureNode::AddInfoNodeChanged({this, this, [this](TInfoFurnitureNode *node, uint32_t mask) {
         if (node == FNode && (mask & TInfoFurnitureNode::ChangeType)) SetNode(FNode, false);
@@ -161,7 +160,6 @@ TFrameNodeMaterials::~TFrameNodeMaterials()
     ThePanel = nullptr;
     TInfoFurnitureNode::RemoveInfoNodeBeforeChange(this, this);
     TInfoFurnitureNode::RemoveInfoNodeChanged(this, this);
-    // The destroy handler stays registered: it does nothing without a panel.
 }
 
 std::vector<TNodeFrame *> TFrameNodeMaterials::Frames() const
@@ -170,10 +168,18 @@ std::vector<TNodeFrame *> TFrameNodeMaterials::Frames() const
             FrameMatCupboard1, FrameMatBox1, FrameFurnitTransform1};
 }
 
+void TFrameNodeMaterials::WatchTreeOf(TInfoFurnitureNode *node)
+{
+    TInfoFurnitureTree *tree = node ? node->GetTree() : nullptr;
+    if (!tree || (tree == FWatchedTree && FNodeGoing.Connected())) return;
+    FWatchedTree = tree;
+    FNodeGoing = tree->Notices.NodeDestroying.Subscribe([this](TInfoFurnitureNode *going) { NodeDestroyed(going); });
+}
+
 void TFrameNodeMaterials::NodeDestroyed(TInfoFurnitureNode *node)
 {
-    if (ThePanel && node == ThePanel->FNode) ThePanel->SetNode(nullptr, false);
-    if (ThePanel && node == ThePanel->FPendingNode) ThePanel->FPendingNode = nullptr;
+    if (node == FNode) SetNode(nullptr, false);
+    if (node == FPendingNode) FPendingNode = nullptr;
 }
 
 void TFrameNodeMaterials::SetTabShown(QWidget *page, bool shown)
@@ -232,6 +238,7 @@ void TFrameNodeMaterials::SetNode(TInfoFurnitureNode *node, bool force)
     if (node != FNode && FNode && !FNode->GetParent() && ViewRegime)
         if (const std::optional<int32_t> regime = ViewRegime(FNode)) FNode->SetRegime(*regime);
     FNode = node;
+    WatchTreeOf(node);
     if (FTree && FTree->IsUpdating()) {
         FPending = true;
         FPendingNode = node;

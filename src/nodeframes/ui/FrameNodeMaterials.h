@@ -3,6 +3,8 @@
 // document's information tree. It asks each page whether it applies to the node, shows the tabs
 // that do, activates the page of the chosen tab and hands it the views' paint, mouse and keys.
 // It edits nothing itself. One panel per process.
+#include "framework/Events/TDPEvent.h"
+
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -129,7 +131,9 @@ private:
     void OnNodeSelect(TInfoFurnitureTree *tree, TInfoFurnitureNode *node);
     void OnSelect(TInfoFurnitureTree *tree, TInfoFurnitureNode *node);
     void OnEndUpdate(TInfoFurnitureTree *tree);
-    static void NodeDestroyed(TInfoFurnitureNode *node);
+    // The shown node's tree tells the panel when a node goes (kept while it shows none).
+    void WatchTreeOf(TInfoFurnitureNode *node);
+    void NodeDestroyed(TInfoFurnitureNode *node);
     void SetTabShown(QWidget *page, bool shown);
     bool TabShown(QWidget *page) const;
     std::vector<TNodeFrame *> Frames() const;
@@ -138,6 +142,8 @@ private:
     bool FPending = false, FActive = false;
     QWidget *FLastSheet = nullptr;
     TInfoFurnitureTree *FTree = nullptr;
+    TInfoFurnitureTree *FWatchedTree = nullptr;
+    Events::TLink FNodeGoing;
     QVBoxLayout *FVariantLayout = nullptr;
     QWidget *FVariants = nullptr;
 };

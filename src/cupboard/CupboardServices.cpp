@@ -50,6 +50,20 @@ const TCupboardServices &CupboardServices(const TInfoFurnitureTree *tree)
     return CupboardServices(tree ? tree->SceneTree() : nullptr);
 }
 
+const TCabinetInterior &CabinetInterior(const CFurnitureTree *scene)
+{
+    const std::vector<TProvision> &list = Provisions().List;
+    const auto it = std::find_if(list.rbegin(), list.rend(), [scene](const TProvision &e) {
+        return e.Scene == scene && e.Services->Interior;
+    });
+    return scene && it != list.rend() ? *it->Services->Interior : StandardInterior();
+}
+
+const TCabinetInterior &CabinetInterior(const TInfoFurnitureTree *tree)
+{
+    return CabinetInterior(tree ? tree->SceneTree() : nullptr);
+}
+
 void InstallCatalogueCupboardServices(TCupboardServices &services)
 {
     services.PlateThickness = [](const QString &name) -> std::optional<double> {

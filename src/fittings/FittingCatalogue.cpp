@@ -6,40 +6,68 @@
 #include "framework/Error.h"
 #include "framework/Translate.h"
 #include "infotree/InfoPayloads.h"
+#include "infotree/InfoTree.h"
 #include "objects/ProductModel.h"
 #include "scene/FurnitureTree.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace Fittings {
 
-TFittingCatalogue &FittingCatalogue()
-{
-    static TFittingCatalogue catalogue;
-    return catalogue;
-}
-
-Catalogue::TCatalogueTables *FittingTables()
-{
-    Catalogue::TCatalogueTables *tables = FittingCatalogue().Tables;
-    return tables ? tables : Catalogue::CatalogueDatabases();
-}
-
 namespace {
-Catalogue::TCatalogueTables *Tables() { return FittingTables(); }
+struct TTablesProvision {
+    const CFurnitureTree *Scene;
+    Catalogue::TCatalogueTables *Tables;
+    uint64_t Id;
+};
+struct TTablesProvisions {
+    std::vector<TTablesProvision> List;
+    uint64_t LastId = 0;
+    // Links made before the list goes end nothing.
+    std::shared_ptr<int> Alive = std::make_shared<int>(0);
+};
+TTablesProvisions &TablesProvisions()
+{
+    static TTablesProvisions provisions;
+    return provisions;
+}
 }
 
-Catalogue::TDBRowFurniture *FindFurnitureRow(const QString &name)
+Events::TLink ProvideFittingTables(const CFurnitureTree &scene, Catalogue::TCatalogueTables &tables)
 {
-    Catalogue::TCatalogueTables *tables = Tables();
+    TTablesProvisions &p = TablesProvisions();
+    const uint64_t id = ++p.LastId;
+    p.List.push_back({&scene, &tables, id});
+    return Events::TLink(
+        [id] { std::erase_if(TablesProvisions().List, [id](const TTablesProvision &e) { return e.Id == id; }); },
+        p.Alive);
+}
+
+Catalogue::TCatalogueTables *FittingTables(const CFurnitureTree *scene)
+{
+    const std::vector<TTablesProvision> &list = TablesProvisions().List;
+    const auto it =
+        std::find_if(list.rbegin(), list.rend(), [scene](const TTablesProvision &e) { return e.Scene == scene; });
+    return scene && it != list.rend() ? it->Tables : Catalogue::CatalogueDatabases();
+}
+
+Catalogue::TCatalogueTables *FittingTables(const TInfoFurnitureTree *tree)
+{
+    return FittingTables(tree ? tree->SceneTree() : nullptr);
+}
+
+Catalogue::TDBRowFurniture *FindFurnitureRow(const TInfoFurnitureTree *tree, const QString &name)
+{
+    Catalogue::TCatalogueTables *tables = FittingTables(tree);
     if (!tables || !tables->TableFurnitures || name.isEmpty()) return nullptr;
     return tables->TableFurnitures->FindByName(name);
 }
 
-std::vector<Catalogue::TDBRowHoleFurniture *> FittingHoles(const Catalogue::TDBRowFurniture &row)
+std::vector<Catalogue::TDBRowHoleFurniture *> FittingHoles(const Catalogue::TCatalogueTables *tables,
+                                                           const Catalogue::TDBRowFurniture &row)
 {
     std::vector<Catalogue::TDBRowHoleFurniture *> holes;
-    Catalogue::TCatalogueTables *tables = Tables();
     if (!tables || !tables->TableHolesFurniture) return holes;
     const auto &table = *tables->TableHolesFurniture;
     for (unsigned i = 0; i < table.Count(); ++i) {

@@ -221,15 +221,15 @@ class InteriorInstall : public InteriorFixture {};
 
 TEST_F(InteriorInstall, NewCabinetsTakeTheRealInteriorAndTellTheirFronts)
 {
-    TCupboard::Interior().MakePart = nullptr;
-    Interior::Install();
+    StandIn().MakePart = nullptr;
+    UseStandardInterior();
     TCupboard *c = NewCupboard(GroupKey());
     EXPECT_NE(dynamic_cast<TSectionCupboard *>(c->FPanels[TCupboard::Section]), nullptr);
     EXPECT_NE(dynamic_cast<TVerticalPanels *>(c->FPanels[TCupboard::Verticals]), nullptr);
     TFrontPanels *set = dynamic_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts]);
     ASSERT_NE(set, nullptr);
     TFrontPanel *f = set->AddFront(Root(c));
-    const auto told = TCupboard::Interior().Fronts(c);
+    const auto told = c->Interior().Fronts(c);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].Part, f);
     EXPECT_EQ(told[0].Bounds[2], c->FPanels[TCupboard::Cover]);

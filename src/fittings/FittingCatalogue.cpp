@@ -4,6 +4,7 @@
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/Tables.h"
 #include "framework/Error.h"
+#include "framework/Events/Provisions.h"
 #include "framework/Translate.h"
 #include "infotree/InfoPayloads.h"
 #include "infotree/InfoTree.h"
@@ -11,22 +12,11 @@
 #include "scene/FurnitureTree.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace Fittings {
 
 namespace {
-struct TTablesProvision {
-    const CFurnitureTree *Scene;
-    Catalogue::TCatalogueTables *Tables;
-    uint64_t Id;
-};
-struct TTablesProvisions {
-    std::vector<TTablesProvision> List;
-    uint64_t LastId = 0;
-    // Links made before the list goes end nothing.
-    std::shared_ptr<int> Alive = std::make_shared<int>(0);
-};
+using TTablesProvisions = Events::TProvisions<CFurnitureTree, Catalogue::TCatalogueTables>;
 TTablesProvisions &TablesProvisions()
 {
     static TTablesProvisions provisions;
@@ -36,20 +26,13 @@ TTablesProvisions &TablesProvisions()
 
 Events::TLink ProvideFittingTables(const CFurnitureTree &scene, Catalogue::TCatalogueTables &tables)
 {
-    TTablesProvisions &p = TablesProvisions();
-    const uint64_t id = ++p.LastId;
-    p.List.push_back({&scene, &tables, id});
-    return Events::TLink(
-        [id] { std::erase_if(TablesProvisions().List, [id](const TTablesProvision &e) { return e.Id == id; }); },
-        p.Alive);
+    return TablesProvisions().Provide(scene, tables);
 }
 
 Catalogue::TCatalogueTables *FittingTables(const CFurnitureTree *scene)
 {
-    const std::vector<TTablesProvision> &list = TablesProvisions().List;
-    const auto it =
-        std::find_if(list.rbegin(), list.rend(), [scene](const TTablesProvision &e) { return e.Scene == scene; });
-    return scene && it != list.rend() ? it->Tables : Catalogue::CatalogueDatabases();
+    Catalogue::TCatalogueTables *provided = TablesProvisions().Find(scene);
+    return provided ? provided : Catalogue::CatalogueDatabases();
 }
 
 Catalogue::TCatalogueTables *FittingTables(const TInfoFurnitureTree *tree)

@@ -236,6 +236,29 @@ TEST_F(InteriorInstall, NewCabinetsTakeTheRealInteriorAndTellTheirFronts)
     EXPECT_EQ(told[0].Bounds[3], c->FPanels[TCupboard::Bottom]);
 }
 
+// A scene's cabinets take the interior of the latest provision for that scene that brings one:
+// services provided later without an interior (questions only) do not hide it, another scene
+// keeps the standard interior, and dropping the link brings the earlier interior back.
+TEST_F(InteriorInstall, CabinetsTakeTheLatestInteriorProvidedForTheirSceneOnly)
+{
+    TCupboardServices bare;
+    bare.Interior.emplace().MakePart = [](TCupboard *c, int) { return new TStandInPart(c, &c->FSizes, c->FTree); };
+    const auto madeWithSections = [this] {
+        return dynamic_cast<TSectionCupboard *>(NewCupboard(GroupKey())->FPanels[TCupboard::Section]) != nullptr;
+    };
+    EXPECT_TRUE(madeWithSections());
+    Events::TLink bareLink = ProvideCupboardServices(*scene, bare);
+    TCupboardServices questions;
+    questions.Tell = [](const QString &) {};
+    const Events::TLink questionsLink = ProvideCupboardServices(*scene, questions);
+    EXPECT_FALSE(madeWithSections());
+    EXPECT_EQ(&CabinetInterior(tree), &*bare.Interior);
+    const CFurnitureTree other(nullptr);
+    EXPECT_EQ(&CabinetInterior(&other), &StandardInterior());
+    bareLink = {};
+    EXPECT_TRUE(madeWithSections());
+}
+
 }
 
 namespace test_interior_scene {

@@ -8,6 +8,7 @@
 
 #include "catalogue/CatalogueDatabases.h"
 #include "cupboard/CupboardBuilder.h"
+#include "cupboard/Interior/Sections.h"
 #include "cupboard/TCupboard.h"
 #include "fittings/FittingCatalogue.h"
 #include "fittings/MasterFurniture.h"
@@ -193,6 +194,27 @@ TEST_F(TwoDocuments, EachPricesItsFittingsFromItsOwnCatalogue)
     First.reset();
     Db[0].reset();
     EXPECT_EQ(priced(*Second), (std::pair{QStringLiteral("К-2"), 20.0}));
+}
+
+// A part of no interior: the cabinets of a document given such an interior have no sections.
+class TPlainPart : public TDependPanel {
+public:
+    using TDependPanel::TDependPanel;
+    TSettings *GetClassSettings() override { return &BaseSettings(); }
+    void BuildDependences() override {}
+};
+
+TEST_F(TwoDocuments, AnInteriorGivenToOneDocumentsCabinetsLeavesTheOthersAlone)
+{
+    First->Scene.Doc->CabinetServices.Interior.emplace().MakePart = [](TCupboard *c, int) {
+        return new TPlainPart(c, &c->FSizes, c->FTree);
+    };
+    const auto hasSections = [](TFurnishedDocument &doc) {
+        TCupboard *c = TCupboardBuilder(doc.Info).Build([](TCupboard *) {});
+        return dynamic_cast<TSectionCupboard *>(c->FPanels[TCupboard::Section]) != nullptr;
+    };
+    EXPECT_FALSE(hasSections(*First));
+    EXPECT_TRUE(hasSections(*Second));
 }
 
 } // namespace test_two_documents

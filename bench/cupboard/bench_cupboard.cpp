@@ -6,6 +6,7 @@
 #include "TimeKeeper.h"
 #include "cupboard/CarcassParts.h"
 #include "cupboard/CupboardBuilder.h"
+#include "cupboard/CupboardServices.h"
 #include "cupboard/Panels/PolygonPanel.h"
 #include "cupboard/TCupboard.h"
 #include "infotree/InfoRegistry.h"
@@ -91,12 +92,14 @@ void BM_BuilderUpdate3D(benchmark::State &state)
     TInfoFurnitureTree *tree = InfoFurniture::CreateInfoTree(&scene);
     InfoAnalysis::ConnectPanelAnalysis(*tree);
     TDependPanel::TSettings interior[5];
-    TCupboard::Interior().MakePart = [](TCupboard *c, int) {
+    TCupboardServices services;
+    services.Interior.emplace().MakePart = [](TCupboard *c, int) {
         auto *p = new TStandIn(c, &c->FSizes, c->FTree);
         for (int i = 0; i < 3; ++i) p->FSize.Axis(i)->SetAbsValue(0);
         return p;
     };
-    for (auto &s : interior) TCupboard::Interior().Settings.push_back(&s);
+    for (auto &s : interior) services.Interior->Settings.push_back(&s);
+    const Events::TLink provided = ProvideCupboardServices(scene, services);
     TCupboard *c = TCupboardBuilder(tree).Build([](TCupboard *c) {
         for (int slot : {TCupboard::Plinth, TCupboard::SideBar, TCupboard::SlatBack, TCupboard::SlatFront})
             c->FPanels[slot]->SetPresent(true);
@@ -109,7 +112,6 @@ void BM_BuilderUpdate3D(benchmark::State &state)
         for (int i = 0; i < TCupboard::dCountStaticPanel; ++i) c->FPanels[i]->UpdateFittings();
     }
     TCupboard::DeleteCupboard(c, true);
-    TCupboard::Interior() = {};
 }
 BENCHMARK(BM_BuilderUpdate3D)->Unit(benchmark::kMillisecond);
 }

@@ -38,6 +38,7 @@ struct Scene {
     QTemporaryDir Dir;
     std::unique_ptr<Catalogue::TCatalogueDatabases> Db;
     CFurnitureTree Tree;
+    Events::TLink TablesLink;
     std::vector<Events::TLink> FittingLinks;
     std::vector<TInfoFurnitureNode *> Cabinets;
     std::vector<std::unique_ptr<TAPatternFurniture>> Patterns;
@@ -47,7 +48,7 @@ struct Scene {
     {
         Db = std::make_unique<Catalogue::TCatalogueDatabases>(Dir.path());
         Db->Open();
-        Fittings::FittingCatalogue().Tables = Db.get();
+        TablesLink = Fittings::ProvideFittingTables(Tree, *Db);
         AddFitting(QStringLiteral("Конфирмат"), 0, 0);
         AddFitting(QStringLiteral("Ручка"), 1, 0);
         InfoFurniture::EnableInfoTrees();

@@ -80,7 +80,7 @@ void TBottomPanel::Update3D(TInfoFurnitureNode *parent)
 void TBottomPanel::UpdateLegs()
 {
     if (FNode && !FLegFitting.isEmpty()) {
-        Catalogue::TDBRowFurniture *row = Fittings::FindFurnitureRow(FLegFitting);
+        Catalogue::TDBRowFurniture *row = Fittings::FindFurnitureRow(FTree, FLegFitting);
         if (!row) return;
         PartHelpers::RefreshAnalysis(FNode);
         for (TMasterFurniture *leg : FFurnLegs) leg->OnBeforeChange.SuspendHandler(this, &TBottomPanel::OnLegChanging);

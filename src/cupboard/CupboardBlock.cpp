@@ -1,6 +1,7 @@
 // The cabinet's stored blocks: "Мастер-шкаф" wrapping "TCupboard" with its parts, and the
 // settings block of every cabinet default.
 #include "cupboard/CarcassParts.h"
+#include "cupboard/CupboardServices.h"
 #include "cupboard/TCupboard.h"
 #include "framework/Error.h"
 #include "framework/Translate.h"
@@ -15,15 +16,15 @@ using namespace InfoFurniture;
 
 namespace {
 
-// Every part class's defaults in the order of the settings block.
-std::vector<TDependPanel::TSettings *> AllPartSettings()
+// Every part class's defaults in the order of the settings block, the interior's from the one given.
+std::vector<TDependPanel::TSettings *> AllPartSettings(const TCabinetInterior &given)
 {
     std::vector<TDependPanel::TSettings *> all = {
         &TDependPanel::BaseSettings(),     &TCoverPanel::ClassSettings(),    &TSideLeftPanel::ClassSettings(),
         &TSideRightPanel::ClassSettings(), &TBottomPanel::ClassSettings(),   &TBackPanel::ClassSettings(),
         &TSoclePanel::ClassSettings(),     &TSideBarPanel::ClassSettings(),  &TSlatBackPanel::ClassSettings(),
         &TSlatFrontPanel::ClassSettings()};
-    const auto &interior = TCupboard::Interior().Settings;
+    const auto &interior = given.Settings;
     all.insert(all.end(), interior.begin(), interior.end());
     all.push_back(&TLegsPanel::ClassSettings());
     return all;
@@ -33,9 +34,9 @@ std::vector<TDependPanel::TSettings *> AllPartSettings()
 // the same setters an edit uses, so whatever they wrote into the defaults is put back after it.
 class TDefaultsKept {
 public:
-    TDefaultsKept()
+    explicit TDefaultsKept(const TCabinetInterior &interior)
     {
-        for (TDependPanel::TSettings *s : AllPartSettings()) {
+        for (TDependPanel::TSettings *s : AllPartSettings(interior)) {
             QByteArray bytes(static_cast<qsizetype>(s->Serialize(nullptr, MEMORY_COUNT, 0)), '\0');
             TMemoryCursor out = TMemoryCursor::ForWrite(bytes);
             s->Serialize(&out, MEMORY_WRITE, 0);
@@ -140,7 +141,7 @@ uint32_t TCupboard::TBlockMemoryCupboard::Memory(TMemoryCursor *cursor, int mode
     unsigned char *start = cursor->Pos();
     const std::size_t remaining = cursor->Remaining();
     std::unique_ptr<TCupboard> made;
-    const TDefaultsKept defaults;
+    const TDefaultsKept defaults(CabinetInterior(Tree));
     try {
         made = std::make_unique<TCupboard>(Tree);
         TCupboard *cupboard = made.get();
@@ -159,13 +160,13 @@ uint32_t TCupboard::TBlockMemoryCupboard::Memory(TMemoryCursor *cursor, int mode
     }
 }
 
-int32_t TCupboard::TSettings::Serialize(TMemoryCursor *cursor, int mode, uint32_t options)
+int32_t TCupboard::TSettings::Serialize(TMemoryCursor *cursor, int mode, uint32_t options, const TCabinetInterior &interior)
 {
     return static_cast<int32_t>(MemoryBlock(cursor, mode, options, "TCupboard::TSettings", 0, [&](TInfoMemory &m) {
         m.Field(X);
         m.Field(Y);
         m.Field(Z);
-        NK_CHECK_TEXT(Interior().Settings.size() == 5, "Interior().Settings.size() == 5");
-        for (TDependPanel::TSettings *s : AllPartSettings()) m.Add(s->Serialize(m.Cursor(), m.Mode(), m.Options()));
+        NK_CHECK_TEXT(interior.Settings.size() == 5, "interior.Settings.size() == 5");
+        for (TDependPanel::TSettings *s : AllPartSettings(interior)) m.Add(s->Serialize(m.Cursor(), m.Mode(), m.Options()));
     }));
 }

@@ -2,52 +2,45 @@
 
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/PlateMaterial.h"
+#include "framework/Events/Provisions.h"
 #include "infotree/InfoTree.h"
 
-#include <algorithm>
-#include <memory>
-#include <utility>
-#include <vector>
-
 namespace {
-struct TProvision {
-    const CFurnitureTree *Scene;
-    const TCupboardServices *Services;
-    uint64_t Id;
-};
-struct TProvisions {
-    std::vector<TProvision> List;
-    uint64_t LastId = 0;
-    // Links made before the list goes end nothing.
-    std::shared_ptr<int> Alive = std::make_shared<int>(0);
-};
-TProvisions &Provisions()
+using TServicesProvisions = Events::TProvisions<CFurnitureTree, const TCupboardServices>;
+TServicesProvisions &ServicesProvisions()
 {
-    static TProvisions provisions;
+    static TServicesProvisions provisions;
     return provisions;
 }
 }
 
 Events::TLink ProvideCupboardServices(const CFurnitureTree &scene, const TCupboardServices &services)
 {
-    TProvisions &p = Provisions();
-    const uint64_t id = ++p.LastId;
-    p.List.push_back({&scene, &services, id});
-    return Events::TLink([id] { std::erase_if(Provisions().List, [id](const TProvision &e) { return e.Id == id; }); },
-                         p.Alive);
+    return ServicesProvisions().Provide(scene, services);
 }
 
 const TCupboardServices &CupboardServices(const CFurnitureTree *scene)
 {
     static const TCupboardServices none;
-    const std::vector<TProvision> &list = Provisions().List;
-    const auto it = std::find_if(list.rbegin(), list.rend(), [scene](const TProvision &e) { return e.Scene == scene; });
-    return scene && it != list.rend() ? *it->Services : none;
+    const TCupboardServices *provided = ServicesProvisions().Find(scene);
+    return provided ? *provided : none;
 }
 
 const TCupboardServices &CupboardServices(const TInfoFurnitureTree *tree)
 {
     return CupboardServices(tree ? tree->SceneTree() : nullptr);
+}
+
+const TCabinetInterior &CabinetInterior(const CFurnitureTree *scene)
+{
+    const TCupboardServices *provided =
+        ServicesProvisions().Find(scene, [](const TCupboardServices &s) { return s.Interior.has_value(); });
+    return provided ? *provided->Interior : StandardInterior();
+}
+
+const TCabinetInterior &CabinetInterior(const TInfoFurnitureTree *tree)
+{
+    return CabinetInterior(tree ? tree->SceneTree() : nullptr);
 }
 
 void InstallCatalogueCupboardServices(TCupboardServices &services)

@@ -4,6 +4,7 @@
 // the link returned lives; the program's catalogue answers the look-ups
 // (InstallCatalogueCupboardServices). An empty member means: no such row, no question asked (the
 // first answer).
+#include "cupboard/CabinetInterior.h"
 #include "framework/Events/TDPEvent.h"
 
 #include <QString>
@@ -24,6 +25,8 @@ struct TCupboardServices {
     std::function<bool(const QString &text)> AskYesCancel;
     // A message with OK.
     std::function<void(const QString &text)> Tell;
+    // The interior the scene's new cabinets are made with; none: the standard one.
+    std::optional<TCabinetInterior> Interior;
 };
 
 // The cabinets of the scene ask these services (not owned: they outlive the link) until the link
@@ -33,5 +36,9 @@ struct TCupboardServices {
 // none are provided.
 const TCupboardServices &CupboardServices(const CFurnitureTree *scene);
 const TCupboardServices &CupboardServices(const TInfoFurnitureTree *tree);
+// The interior of the scene's cabinets: that of the latest provision bringing one, else the
+// standard interior.
+const TCabinetInterior &CabinetInterior(const CFurnitureTree *scene);
+const TCabinetInterior &CabinetInterior(const TInfoFurnitureTree *tree);
 // The look-ups answered from the program's materials catalogue.
 void InstallCatalogueCupboardServices(TCupboardServices &services);

@@ -14,10 +14,10 @@ namespace CupboardFile {
 namespace {
 constexpr std::size_t InteriorSettingsCount = 5;
 
-QStringList TransferBoth(TPatternsCupboard *patterns, const QString &file, int mode)
+QStringList TransferBoth(TPatternsCupboard *patterns, const TCabinetInterior &interior, const QString &file, int mode)
 {
-    const TSerializer settings = [](TMemoryCursor *c, int m, uint32_t o) {
-        return static_cast<uint32_t>(TCupboard::Settings().Serialize(c, m, o));
+    const TSerializer settings = [&interior](TMemoryCursor *c, int m, uint32_t o) {
+        return static_cast<uint32_t>(TCupboard::Settings().Serialize(c, m, o, interior));
     };
     const TSerializer list = [patterns](TMemoryCursor *c, int m, uint32_t o) { return patterns->Memory(c, m, o); };
     QStringList failures;
@@ -26,7 +26,7 @@ QStringList TransferBoth(TPatternsCupboard *patterns, const QString &file, int m
         if (serializer == &list && !patterns) continue;
         // The defaults' block holds the interior's settings too: until those are there, the
         // stored record is neither read nor written, so it stays as it is.
-        if (serializer == &settings && TCupboard::Interior().Settings.size() != InteriorSettingsCount) continue;
+        if (serializer == &settings && interior.Settings.size() != InteriorSettingsCount) continue;
         try {
             TransferCupboardSettings(file, key, *serializer, mode);
         } catch (const NkError &e) {
@@ -39,16 +39,19 @@ QStringList TransferBoth(TPatternsCupboard *patterns, const QString &file, int m
 
 }
 
-QStringList LoadCupboardData(TPatternsCupboard &patterns, const QString &file)
+QStringList LoadCupboardData(TPatternsCupboard &patterns, const TCabinetInterior &interior, const QString &file)
 {
-    return TransferBoth(&patterns, file, MEMORY_READ);
+    return TransferBoth(&patterns, interior, file, MEMORY_READ);
 }
 
-QStringList LoadCupboardSettings(const QString &file) { return TransferBoth(nullptr, file, MEMORY_READ); }
-
-QStringList StoreCupboardData(TPatternsCupboard &patterns, const QString &file)
+QStringList LoadCupboardSettings(const TCabinetInterior &interior, const QString &file)
 {
-    return TransferBoth(&patterns, file, MEMORY_WRITE);
+    return TransferBoth(nullptr, interior, file, MEMORY_READ);
+}
+
+QStringList StoreCupboardData(TPatternsCupboard &patterns, const TCabinetInterior &interior, const QString &file)
+{
+    return TransferBoth(&patterns, interior, file, MEMORY_WRITE);
 }
 
 }

@@ -449,7 +449,7 @@ void TSlatFrontPanel::BuildDependences()
     double *running = &deps.NewValue();
     deps.AddValue(*running)->SetExpression(V(base));
     // How far the fronts overlapping the slat (by more than 0.001 across) reach back.
-    const auto &fronts = TCupboard::Interior().Fronts;
+    const auto &fronts = FCupboard->Interior().Fronts;
     for (const TCupboard::TInterior::TFront &front : fronts ? fronts(FCupboard) : std::vector<TCupboard::TInterior::TFront>{}) {
         TDependPanel *f = front.Part;
         if (!f || std::find(front.Bounds.begin(), front.Bounds.end(), this) != front.Bounds.end()) continue;

@@ -1,6 +1,7 @@
 #include "cupboard/TCupboard.h"
 
 #include "cupboard/CarcassParts.h"
+#include "cupboard/CupboardServices.h"
 #include "framework/Error.h"
 #include "framework/UndoRedo/TPUndoRedoChange.h"
 #include "framework/UndoRedo/UndoRedo.h"
@@ -78,11 +79,7 @@ TCupboard::TSettings &TCupboard::Settings()
     static TSettings settings;
     return settings;
 }
-TCupboard::TInterior &TCupboard::Interior()
-{
-    static TInterior interior;
-    return interior;
-}
+const TCupboard::TInterior &TCupboard::Interior() const { return CabinetInterior(FTree); }
 std::vector<TCupboardChangeClosure> &TCupboard::BeforeChangeList()
 {
     static std::vector<TCupboardChangeClosure> list;
@@ -141,7 +138,7 @@ TCupboard *TCupboard::FindByNode(TInfoFurnitureNode *node)
 
 TCupboard::TCupboard(TInfoFurnitureTree *tree) : FId(NewId()), FTree(tree), FAngle(std::numbers::pi / 4)
 {
-    TInterior &interior = Interior();
+    const TInterior &interior = Interior();
     NK_CHECK_TEXT(interior.MakePart, "Interior().MakePart");
     CupboardsById().push_back(this);
     List().push_back(this);

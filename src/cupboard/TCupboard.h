@@ -4,6 +4,7 @@
 // collection. In the scene it is one group node whose children are the parts' boards; it is
 // made only by reading its block "Мастер-шкаф".
 #include "cupboard/Dependences/DependenceExpressions.h"
+#include "cupboard/CabinetInterior.h"
 #include "cupboard/TDependPanel.h"
 #include "framework/Serialization/InfoMemory.h"
 #include "geometry/D3DMath.h"
@@ -72,29 +73,19 @@ public:
     static constexpr uint32_t WrapperOptions = 0x1DE;
     static constexpr uint32_t UndoSizes = 31;
 
-    // The defaults of a new cabinet and, in one block, every part class's settings.
+    // The defaults of a new cabinet and, in one block, every part class's settings (those of
+    // the interior's classes from the interior given).
     class TSettings {
     public:
         virtual ~TSettings() = default;
-        virtual int32_t Serialize(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+        virtual int32_t Serialize(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options,
+                                  const TCabinetInterior &interior);
         double X = 0.7, Y = 0.7, Z = 0.42;
     };
 
-    // What the interior brings: the root section, the fronts and the verticals (slots 9, 10,
-    // 13) and the settings blocks of sections, partitions, shelves, drawers and fronts, in
-    // that order.
-    struct TInterior {
-        std::function<TDependPanel *(TCupboard *cupboard, int slot)> MakePart;
-        std::vector<TDependPanel::TSettings *> Settings;
-        // The cabinet's fronts in list order, each with its bounding parts (left, right, top,
-        // bottom): the front slat keeps behind those that overlap it. None without it.
-        struct TFront {
-            TDependPanel *Part = nullptr;
-            std::array<TDependPanel *, 4> Bounds{};
-        };
-        std::function<std::vector<TFront>(TCupboard *cupboard)> Fronts;
-    };
-    static TInterior &Interior();
+    using TInterior = TCabinetInterior;
+    // The interior this cabinet is made with: its scene's (CabinetInterior).
+    const TInterior &Interior() const;
 
     // The named sub-block "Мастер-шкаф" of an information node (the node sets Key and Tree).
     // A block the reader refuses makes no cabinet: the node stays a plain object, the tree names

@@ -4,8 +4,10 @@
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/Tables.h"
 #include "framework/Error.h"
+#include "framework/Events/Provisions.h"
 #include "framework/Translate.h"
 #include "infotree/InfoPayloads.h"
+#include "infotree/InfoTree.h"
 #include "objects/ProductModel.h"
 #include "scene/FurnitureTree.h"
 
@@ -13,33 +15,42 @@
 
 namespace Fittings {
 
-TFittingCatalogue &FittingCatalogue()
-{
-    static TFittingCatalogue catalogue;
-    return catalogue;
-}
-
-Catalogue::TCatalogueTables *FittingTables()
-{
-    Catalogue::TCatalogueTables *tables = FittingCatalogue().Tables;
-    return tables ? tables : Catalogue::CatalogueDatabases();
-}
-
 namespace {
-Catalogue::TCatalogueTables *Tables() { return FittingTables(); }
+using TTablesProvisions = Events::TProvisions<CFurnitureTree, Catalogue::TCatalogueTables>;
+TTablesProvisions &TablesProvisions()
+{
+    static TTablesProvisions provisions;
+    return provisions;
+}
 }
 
-Catalogue::TDBRowFurniture *FindFurnitureRow(const QString &name)
+Events::TLink ProvideFittingTables(const CFurnitureTree &scene, Catalogue::TCatalogueTables &tables)
 {
-    Catalogue::TCatalogueTables *tables = Tables();
+    return TablesProvisions().Provide(scene, tables);
+}
+
+Catalogue::TCatalogueTables *FittingTables(const CFurnitureTree *scene)
+{
+    Catalogue::TCatalogueTables *provided = TablesProvisions().Find(scene);
+    return provided ? provided : Catalogue::CatalogueDatabases();
+}
+
+Catalogue::TCatalogueTables *FittingTables(const TInfoFurnitureTree *tree)
+{
+    return FittingTables(tree ? tree->SceneTree() : nullptr);
+}
+
+Catalogue::TDBRowFurniture *FindFurnitureRow(const TInfoFurnitureTree *tree, const QString &name)
+{
+    Catalogue::TCatalogueTables *tables = FittingTables(tree);
     if (!tables || !tables->TableFurnitures || name.isEmpty()) return nullptr;
     return tables->TableFurnitures->FindByName(name);
 }
 
-std::vector<Catalogue::TDBRowHoleFurniture *> FittingHoles(const Catalogue::TDBRowFurniture &row)
+std::vector<Catalogue::TDBRowHoleFurniture *> FittingHoles(const Catalogue::TCatalogueTables *tables,
+                                                           const Catalogue::TDBRowFurniture &row)
 {
     std::vector<Catalogue::TDBRowHoleFurniture *> holes;
-    Catalogue::TCatalogueTables *tables = Tables();
     if (!tables || !tables->TableHolesFurniture) return holes;
     const auto &table = *tables->TableHolesFurniture;
     for (unsigned i = 0; i < table.Count(); ++i) {

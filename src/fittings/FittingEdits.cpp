@@ -279,7 +279,7 @@ uint32_t TMasterFurniture::MemoryChange(TMemoryCursor *cursor, int mode, uint32_
             // A master without an object takes the catalogue's turn in SetFurniture: the turn
             // read with the image stays.
             const double rotation = FRotation;
-            if (Catalogue::TDBRowFurniture *row = Fittings::FindFurnitureRow(name)) SetFurniture(row);
+            if (Catalogue::TDBRowFurniture *row = Fittings::FindFurnitureRow(FTree, name)) SetFurniture(row);
             if (mask & MaskRotation) FRotation = rotation;
             if (place >= 0 && FNode && FTree) PutNodeAt(FTree, FNode, place);
         }

@@ -78,7 +78,7 @@ void TMasterFurniture::SetFurniture(Catalogue::TDBRowFurniture *row)
     D3DMATRIX inverse = IdentityMatrix();
     InvertMatrix(inverse, FModelMatrix);
     FHoles.clear();
-    for (const Catalogue::TDBRowHoleFurniture *h : FittingHoles(*row)) {
+    for (const Catalogue::TDBRowHoleFurniture *h : FittingHoles(FittingTables(FTree), *row)) {
         auto hole = std::make_unique<THoleFurniture>();
         const D3DVECTOR p{float(h->Point[0]), float(h->Point[1]), float(h->Point[2])};
         const D3DVECTOR d{float(h->Vector[0]), float(h->Vector[1]), float(h->Vector[2])};
@@ -107,7 +107,7 @@ void TMasterFurniture::Update()
     if (FPlacement == PlaceVirtual) {
         DeleteObject();
     } else if (!FLoaded) {
-        if (Catalogue::TDBRowFurniture *row = FindFurnitureRow(FName)) SetFurniture(row);
+        if (Catalogue::TDBRowFurniture *row = FindFurnitureRow(FTree, FName)) SetFurniture(row);
     }
     if (FNode) {
         // An unchanged matrix is not set again: the scene re-applies a set matrix to the whole object.

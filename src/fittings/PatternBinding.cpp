@@ -187,7 +187,7 @@ void TPatternFurnitureBinding::Recount(std::size_t n, TInfoJoint *joint)
             TMasterFurniture::Free(m);
         }
     }
-    Catalogue::TDBRowFurniture *row = Fittings::FindFurnitureRow(FFurnitureName);
+    Catalogue::TDBRowFurniture *row = Fittings::FindFurnitureRow(FTree, FFurnitureName);
     while (FFurnitures.size() < n && row) {
         const std::size_t i = FFurnitures.size() / 2;
         // Apply places every master it adds at once.
@@ -216,7 +216,7 @@ void TPatternFurnitureBinding1::Apply()
         Clear();
         return;
     }
-    if (!Fittings::FindFurnitureRow(FFurnitureName)) return;
+    if (!Fittings::FindFurnitureRow(FTree, FFurnitureName)) return;
     const float length = static_cast<float>(joint->GetSize().x);
     const float usable = static_cast<float>(length - 2 * FOffsetA);
     // A joint as long as both margins (within float noise of the measured length) keeps none.
@@ -247,7 +247,7 @@ void TPatternFurnitureBinding2::Apply()
         Clear();
         return;
     }
-    Catalogue::TDBRowFurniture *row = Fittings::FindFurnitureRow(FFurnitureName);
+    Catalogue::TDBRowFurniture *row = Fittings::FindFurnitureRow(FTree, FFurnitureName);
     const double length = static_cast<float>(joint->GetSize().x);
     struct TActive {
         TMainFurn *Entry;
@@ -257,7 +257,7 @@ void TPatternFurnitureBinding2::Apply()
     std::vector<TActive> active[2];
     for (int side = 0; side < 2; ++side)
         for (auto &e : side == 0 ? FLeftFurns : FRightFurns) {
-            Catalogue::TDBRowFurniture *r = Fittings::FindFurnitureRow(e->FName);
+            Catalogue::TDBRowFurniture *r = Fittings::FindFurnitureRow(FTree, e->FName);
             if (!r && !e->FMaster) continue;
             active[side].push_back({e.get(), r});
             sums[side] += e->FDistance;

@@ -53,7 +53,7 @@ const std::vector<TAPatternFurniture *> &TAPatternFurniture::Patterns() { return
 
 void TAPatternFurniture::SetFurniture(const QString &name)
 {
-    Catalogue::TDBRowFurniture *row = Fittings::FindFurnitureRow(name);
+    Catalogue::TDBRowFurniture *row = Fittings::FindFurnitureRow(FTree, name);
     if (!row) return;
     FFurnitureName = name;
     for (TMasterFurniture *m : std::vector(FFurnitures)) m->SetFurniture(row);

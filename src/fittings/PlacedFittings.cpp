@@ -50,7 +50,7 @@ std::vector<Pricing::TPlacedFitting> PlacedFittings(CFurnitureTree &tree)
         auto at = base ? top.find(base->GetKey()) : top.end();
         if (at == top.end()) at = top.find(m->FNodeKey);
         if (at == top.end()) continue;
-        const Catalogue::TDBRowFurniture *row = FindFurnitureRow(m->FName);
+        const Catalogue::TDBRowFurniture *row = FindFurnitureRow(info, m->FName);
         placed.push_back({at->second.Place, at->second.Key, row ? row->Artikul : QString(), m->FName, row ? row->Cost : 0.0});
     }
     return placed;

@@ -16,7 +16,7 @@ QString FirstThickPlate(const std::vector<std::pair<QString, double>> &plates)
     return {};
 }
 
-std::vector<QString *> CabinetPlateDefaults()
+std::vector<QString *> CabinetPlateDefaults(const TCabinetInterior &interior)
 {
     std::vector<QString *> out;
     const auto add = [&](TDependPanel::TSettings &s) { out.push_back(&s.PlateMaterial); };
@@ -32,7 +32,7 @@ std::vector<QString *> CabinetPlateDefaults()
     add(TSoclePanel::ClassSettings());
     // The interior's classes (sections, partitions, shelves, drawers, fronts) where it has given
     // them; a drawer also names the plates of its sides, back, front, bottom and facade.
-    for (TDependPanel::TSettings *s : TCupboard::Interior().Settings) {
+    for (TDependPanel::TSettings *s : interior.Settings) {
         if (!s) continue;
         add(*s);
         if (auto *drawer = dynamic_cast<TBoxPanel::TSettings *>(s))
@@ -51,7 +51,7 @@ void MendPlateNames(const std::vector<QString *> &names, const std::function<boo
         if (!known(*name)) *name = fallback;
 }
 
-void MendCabinetPlatesFromCatalogue()
+void MendCabinetPlatesFromCatalogue(const TCabinetInterior &interior)
 {
     // Without a catalogue (not opened) nothing is known to be missing.
     auto *db = Catalogue::CatalogueDatabases();
@@ -61,7 +61,7 @@ void MendCabinetPlatesFromCatalogue()
             const Catalogue::TDBRowPlateMaterial *row = db->TablePlateMaterials->At(int(i));
             plates.emplace_back(row->GetName(), row->SizeZ);
         }
-    MendPlateNames(CabinetPlateDefaults(), [db](const QString &name) {
+    MendPlateNames(CabinetPlateDefaults(interior), [db](const QString &name) {
         return db->TablePlateMaterials->FindByName(name) != nullptr;
     }, FirstThickPlate(plates));
 }

@@ -6,16 +6,19 @@
 #include <utility>
 #include <vector>
 
+struct TCabinetInterior;
+
 namespace NodeFrames {
 
 // plates: (name, thickness in metres) in catalogue order.
 QString FirstThickPlate(const std::vector<std::pair<QString, double>> &plates);
-// The default plate names of the cabinet part classes, in the order they are mended.
-std::vector<QString *> CabinetPlateDefaults();
+// The default plate names of the cabinet part classes (the interior's from `interior`), in the
+// order they are mended.
+std::vector<QString *> CabinetPlateDefaults(const TCabinetInterior &interior);
 // Every name that `known` does not know becomes `fallback`.
 void MendPlateNames(const std::vector<QString *> &names, const std::function<bool(const QString &)> &known,
                     const QString &fallback);
 // The same against the program's plate catalogue.
-void MendCabinetPlatesFromCatalogue();
+void MendCabinetPlatesFromCatalogue(const TCabinetInterior &interior);
 
 }

@@ -29,21 +29,22 @@ protected:
         CupboardFixture::SetUp();
         catalogue.Plates[QStringLiteral("ЛДСП 16")] = 0.016;
         catalogue.Install(scene.get());
-        Interior::Install();
+        UseStandardInterior();
         Db = std::make_unique<Catalogue::TCatalogueDatabases>(Dir.path());
         Db->Open();
-        Fittings::FittingCatalogue().Tables = Db.get();
+        fittingTables = Fittings::ProvideFittingTables(*scene, *Db);
         TMasterFurniture::RegisterBlocks();
         Keep(TMasterFurniture::JoinInfoTree(*tree));
         fittingLinks = TMasterFurniture::ListenTo(*scene);
     }
     std::vector<Events::TLink> fittingLinks;
+    Events::TLink fittingTables;
     void TearDown() override
     {
         CupboardFixture::TearDown();
         for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) TMasterFurniture::Free(m);
         TMasterFurniture::UnregisterBlocks();
-        Fittings::FittingCatalogue().Tables = nullptr;
+        fittingTables = {};
         Db.reset();
     }
 

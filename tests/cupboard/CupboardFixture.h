@@ -6,6 +6,7 @@
 
 #include "cupboard/CarcassParts.h"
 #include "cupboard/CupboardBuilder.h"
+#include "cupboard/CupboardServices.h"
 #include "cupboard/TCupboard.h"
 #include "editing/SceneEdit.h"
 #include "engine/Camera.h"
@@ -28,16 +29,17 @@ protected:
         SetMouseMode(0, 0);
         UndoRedo::CreateUndoStack(50);
         ResetClassSettings();
-        TCupboard::Interior().MakePart = [](TCupboard *c, int) { return new TStandInPart(c, &c->FSizes, c->FTree); };
-        TCupboard::Interior().Settings.clear();
-        for (auto &s : interiorSettings) TCupboard::Interior().Settings.push_back(&s);
+        standIn.Interior.emplace();
+        StandIn().MakePart = [](TCupboard *c, int) { return new TStandInPart(c, &c->FSizes, c->FTree); };
+        for (auto &s : interiorSettings) StandIn().Settings.push_back(&s);
+        standInLink = ProvideCupboardServices(*scene, standIn);
         TDependPanel::ClearRenumbering();
         TCupboard::Block().Node = nullptr;
     }
     void TearDown() override
     {
         while (!TCupboard::Cupboards().empty()) TCupboard::DeleteCupboard(TCupboard::Cupboards().back(), true);
-        TCupboard::Interior() = {};
+        standInLink = {};
         TCupboard::Block().Node = nullptr;
         UndoRedo::DestroyUndoStack();
         PanelFixture::TearDown();
@@ -57,10 +59,16 @@ protected:
         TSlatFrontPanel::ClassSettings() = TSlatPanel::TSettings();
         TLegsPanel::ClassSettings() = TLegsPanel::TSettings();
     }
+    // The stand-in interior the scene's cabinets are made with (until UseStandardInterior).
+    TCabinetInterior &StandIn() { return *standIn.Interior; }
+    // The scene's cabinets take the standard interior instead.
+    void UseStandardInterior() { standIn.Interior.reset(); }
+    // The interior the scene's cabinets are made with.
+    const TCabinetInterior &SceneInterior() const { return CabinetInterior(tree); }
     // A stand-in interior of size 0: no fronts in front of the carcass.
-    static void EmptyInterior()
+    void EmptyInterior()
     {
-        TCupboard::Interior().MakePart = [](TCupboard *c, int) {
+        StandIn().MakePart = [](TCupboard *c, int) {
             auto *p = new TStandInPart(c, &c->FSizes, c->FTree);
             for (int i = 0; i < 3; ++i) p->FSize.Axis(i)->SetAbsValue(0);
             return p;
@@ -117,4 +125,7 @@ protected:
     }
 
     TDependPanel::TSettings interiorSettings[5];
+    // Only the interior: provisions made later bring the look-ups and questions.
+    TCupboardServices standIn;
+    Events::TLink standInLink;
 };

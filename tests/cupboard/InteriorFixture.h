@@ -110,7 +110,7 @@ protected:
         TFrontPanel::ClassSettings() = TFrontPanel::TSettingsFront();
         TBoxPanel::ClassSettings() = TBoxPanel::TSettings();
         TVerticalPanels::ClassSettings().Presence = true;
-        TCupboard::Interior().MakePart = [](TCupboard *c, int slot) -> TDependPanel * {
+        StandIn().MakePart = [](TCupboard *c, int slot) -> TDependPanel * {
             if (slot == TCupboard::Section) return new TSectionCupboard(c, &c->FSizes, c->FTree, nullptr);
             if (slot == TCupboard::Fronts) return new TFrontPanels(c, &c->FSizes, c->FTree);
             if (slot == TCupboard::Verticals) return new TVerticalPanels(&c->FSizes, c->FTree, c);

@@ -359,16 +359,15 @@ TEST_F(BoxPanel, DefaultsBlockMatchesItsBytes)
 
 TEST_F(BoxPanel, TheInteriorBringsItsFiveDefaultsInOrder)
 {
-    Interior::Install();
     const std::vector<TDependPanel::TSettings *> expected{&TSectionCupboard::ClassSettings(), &TBorderSection::ClassSettings(),
                                                          &TSheetSection::ClassSettings(), &TBoxPanel::ClassSettings(),
                                                          &TFrontPanel::ClassSettings()};
-    EXPECT_EQ(TCupboard::Interior().Settings, expected);
+    EXPECT_EQ(StandardInterior().Settings, expected);
     // The cabinet's defaults block now holds them: the drawer defaults sit between shelves and fronts.
     TCupboard::TSettings &all = TCupboard::Settings();
-    QByteArray out(static_cast<qsizetype>(all.Serialize(nullptr, MEMORY_COUNT, 0)), '\0');
+    QByteArray out(static_cast<qsizetype>(all.Serialize(nullptr, MEMORY_COUNT, 0, StandardInterior())), '\0');
     TMemoryCursor w = TMemoryCursor::ForWrite(out);
-    all.Serialize(&w, MEMORY_WRITE, 0);
+    all.Serialize(&w, MEMORY_WRITE, 0, StandardInterior());
     const qsizetype shelves = out.indexOf(QByteArray("TSheetSection::TSettings"));
     const qsizetype drawers = out.indexOf(QByteArray("TBoxPanel::TSettings"));
     const qsizetype frontsAt = out.indexOf(QByteArray("TFrontPanel::TSettingsFront"));

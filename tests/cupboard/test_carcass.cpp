@@ -365,7 +365,7 @@ TEST_F(Carcass, FrontSlatKeepsBehindOverlappingFronts)
     std::vector<std::unique_ptr<TDependPanel>> made;
     for (const TCase &k : cases) {
         TDependPanel *front = nullptr;
-        TCupboard::Interior().Fronts = [&](TCupboard *c) {
+        StandIn().Fronts = [&](TCupboard *c) {
             std::vector<TCupboard::TInterior::TFront> fronts(1);
             fronts[0].Part = front;
             if (k.Bounding) fronts[0].Bounds[3] = c->FPanels[TCupboard::SlatFront];
@@ -388,7 +388,7 @@ TEST_F(Carcass, FrontSlatKeepsBehindOverlappingFronts)
         EXPECT_NEAR(slat->FOffset.Z->Value(), k.Expected, 1e-9) << k.What;
         slat->Update3D(nullptr);
         EXPECT_NEAR(slat->FMoveZ->Value(), k.Expected, 1e-9) << k.What;
-        TCupboard::Interior().Fronts = {};
+        StandIn().Fronts = {};
     }
 }
 

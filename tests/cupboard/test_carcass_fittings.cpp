@@ -33,7 +33,7 @@ protected:
         EmptyInterior();
         Db = std::make_unique<Catalogue::TCatalogueDatabases>(Dir.path());
         Db->Open();
-        Fittings::FittingCatalogue().Tables = Db.get();
+        fittingTables = Fittings::ProvideFittingTables(*scene, *Db);
         TMasterFurniture::RegisterBlocks();
         Keep(TMasterFurniture::JoinInfoTree(*tree));
         fittingLinks = TMasterFurniture::ListenTo(*scene);
@@ -42,12 +42,13 @@ protected:
         AddFittingRow(*Db, QStringLiteral("Ручка"), 1, 0, BoxBoard(0, 0, 0, 0.01f, 0.01f, 0.01f, 2));
     }
     std::vector<Events::TLink> fittingLinks;
+    Events::TLink fittingTables;
     void TearDown() override
     {
         CupboardFixture::TearDown();
         for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) TMasterFurniture::Free(m);
         TMasterFurniture::UnregisterBlocks();
-        Fittings::FittingCatalogue().Tables = nullptr;
+        fittingTables = {};
         Db.reset();
     }
     // A cabinet whose bottom carries legs of "Опора" at (0.05, 0.04).
@@ -110,8 +111,8 @@ TEST_F(CarcassFittings, LegsFollowTheirFittingName)
     bottom->FLegFitting = QStringLiteral("опора"); // names compare without case
     bottom->Update3D(nullptr);
     ASSERT_EQ(bottom->FFurnLegs.size(), 4u);
-    auto *extra1 = new TMasterFurniture(tree, Fittings::FindFurnitureRow(QStringLiteral("Опора")), bottom->FNode);
-    auto *extra2 = new TMasterFurniture(tree, Fittings::FindFurnitureRow(QStringLiteral("Опора")), bottom->FNode);
+    auto *extra1 = new TMasterFurniture(tree, Fittings::FindFurnitureRow(tree, QStringLiteral("Опора")), bottom->FNode);
+    auto *extra2 = new TMasterFurniture(tree, Fittings::FindFurnitureRow(tree, QStringLiteral("Опора")), bottom->FNode);
     std::vector<TMasterFurniture *> six = {extra1, extra2};
     six.insert(six.end(), bottom->FFurnLegs.begin(), bottom->FFurnLegs.end());
     bottom->FFurnLegs = six;
@@ -228,7 +229,7 @@ TEST_F(CarcassFittings, AnOldFileFindsItsLegsByName)
     bottom->Update3D(nullptr);
     const std::vector<TMasterFurniture *> legs = bottom->FFurnLegs;
     ASSERT_EQ(legs.size(), 4u);
-    auto *handle = new TMasterFurniture(tree, Fittings::FindFurnitureRow(QStringLiteral("Ручка")), bottom->FNode);
+    auto *handle = new TMasterFurniture(tree, Fittings::FindFurnitureRow(tree, QStringLiteral("Ручка")), bottom->FNode);
     // As a block of version 2 leaves them: no list, only the marker key.
     bottom->FFurnLegs.clear();
     bottom->FLegKeys = {TBottomPanel::OldLegsKey};

@@ -316,19 +316,19 @@ TEST_F(Cupboard, SettingsBlockCarriesEveryClass)
                    base(TLegsPanel::ClassSettings()) + TFixture().F64(0.05).F64(0.02).F64(0.02).F64(0).F64(0).Bytes));
     const QByteArray expected = Block("TCupboard::TSettings", 0, o, f.Bytes);
 
-    QByteArray written(TCupboard::Settings().Serialize(nullptr, MEMORY_COUNT, 0), '\0');
+    QByteArray written(TCupboard::Settings().Serialize(nullptr, MEMORY_COUNT, 0, SceneInterior()), '\0');
     TMemoryCursor out = TMemoryCursor::ForWrite(written);
-    TCupboard::Settings().Serialize(&out, MEMORY_WRITE, 0);
+    TCupboard::Settings().Serialize(&out, MEMORY_WRITE, 0, SceneInterior());
     EXPECT_EQ(written.toHex(), expected.toHex());
 
     ResetClassSettings();
     TMemoryCursor in = TMemoryCursor::ForRead(expected);
-    TCupboard::Settings().Serialize(&in, MEMORY_READ, 0);
+    TCupboard::Settings().Serialize(&in, MEMORY_READ, 0, SceneInterior());
     EXPECT_DOUBLE_EQ(TCupboard::Settings().X, 0.6);
     EXPECT_DOUBLE_EQ(TCoverPanel::ClassSettings().OverhangFront, 0.01);
     for (int n = 0; n < expected.size(); ++n) {
         TMemoryCursor cut = TMemoryCursor::ForRead(expected.constData(), n);
-        EXPECT_THROW(TCupboard::Settings().Serialize(&cut, MEMORY_READ, 0), NkDamagedData) << n;
+        EXPECT_THROW(TCupboard::Settings().Serialize(&cut, MEMORY_READ, 0, SceneInterior()), NkDamagedData) << n;
     }
 }
 
@@ -340,12 +340,12 @@ TEST_F(Cupboard, SettingsGoIntoTheCabinetFile)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Data/Cupboards.info"));
-    const CupboardFile::TSerializer settings = [](TMemoryCursor *c, int mode, uint32_t options) {
-        return static_cast<uint32_t>(TCupboard::Settings().Serialize(c, mode, options));
+    const CupboardFile::TSerializer settings = [this](TMemoryCursor *c, int mode, uint32_t options) {
+        return static_cast<uint32_t>(TCupboard::Settings().Serialize(c, mode, options, SceneInterior()));
     };
     TCupboard::Settings().Z = 0.55;
     CupboardFile::TransferCupboardSettings(file, "SETTINGS", settings, MEMORY_WRITE);
-    const int32_t length = TCupboard::Settings().Serialize(nullptr, MEMORY_COUNT, 0);
+    const int32_t length = TCupboard::Settings().Serialize(nullptr, MEMORY_COUNT, 0, SceneInterior());
     EXPECT_EQ(QFileInfo(file).size(), 16 + length);
     EXPECT_EQ(CupboardFile::FindCupboardRecord(file, "SETTINGS"), 12);
     TCupboard::Settings().Z = 0.3;

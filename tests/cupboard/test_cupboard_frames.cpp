@@ -198,12 +198,12 @@ TEST_F(FrameBasePanel, DrawBoxOutlinesTheBoardOfAPart)
     InfoAnalysis::ConnectPanelAnalysis(*views[0].Tree);
     TTestCatalogue catalogue;
     catalogue.Plates[QStringLiteral("ЛДСП 16")] = 0.016;
-    catalogue.Install(views[0].Scene.get());
-    TCupboard::Interior().MakePart = [](TCupboard *c, int) {
+    catalogue.Services.Interior.emplace().MakePart = [](TCupboard *c, int) {
         auto *p = new TTestPart(c, &c->FSizes, c->FTree);
         for (int i = 0; i < 3; ++i) p->FSize.Axis(i)->SetAbsValue(0);
         return p;
     };
+    catalogue.Install(views[0].Scene.get());
     TCupboard *c = TCupboardBuilder(views[0].Tree).Build([](TCupboard *c) {
         c->FSizes.X.SetValue(0.6);
         c->FSizes.Y.SetValue(1.0);
@@ -221,7 +221,6 @@ TEST_F(FrameBasePanel, DrawBoxOutlinesTheBoardOfAPart)
     const QImage none = Paint([&](QPainter &p) { TDependPanel::DrawBox(p, c->FPanels[TCupboard::SideRight], red); });
     EXPECT_EQ(ColourAt(none, app, 0.6f, {red}), QColor(Qt::white));
     TCupboard::DeleteCupboard(c, true);
-    TCupboard::Interior() = {};
     views[0].Tree->Parts.Analysis = nullptr;
     UndoRedo::DestroyUndoStack();
 }

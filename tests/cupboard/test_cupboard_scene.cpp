@@ -251,13 +251,13 @@ QByteArray DefaultsImage()
            SettingsImage(TCoverPanel::ClassSettings()) + SettingsImage(TBackPanel::ClassSettings());
 }
 
-// Every default of the settings block.
-QByteArray AllDefaultsImage()
+// Every default of the settings block, the interior's from the one given.
+QByteArray AllDefaultsImage(const TCabinetInterior &interior)
 {
     TCupboard::TSettings &s = TCupboard::Settings();
-    QByteArray bytes(static_cast<qsizetype>(s.Serialize(nullptr, MEMORY_COUNT, 0)), '\0');
+    QByteArray bytes(static_cast<qsizetype>(s.Serialize(nullptr, MEMORY_COUNT, 0, interior)), '\0');
     TMemoryCursor out = TMemoryCursor::ForWrite(bytes);
-    s.Serialize(&out, MEMORY_WRITE, 0);
+    s.Serialize(&out, MEMORY_WRITE, 0, interior);
     return bytes;
 }
 
@@ -321,10 +321,10 @@ TEST_F(CupboardScene, NeitherANewCabinetNorAReadChangesTheDefaults)
         InfoFurniture::ClearInfoTree(scene.get());
         ResetClassSettings();
         c.Set();
-        const QByteArray all = AllDefaultsImage();
+        const QByteArray all = AllDefaultsImage(SceneInterior());
         Read(image);
         for (const QString &p : InfoFurniture::FindInfoTree(scene.get())->ReadProblems()) ADD_FAILURE() << p.toStdString();
-        EXPECT_EQ(AllDefaultsImage().toHex(), all.toHex()) << "a read";
+        EXPECT_EQ(AllDefaultsImage(SceneInterior()).toHex(), all.toHex()) << "a read";
     }
 }
 

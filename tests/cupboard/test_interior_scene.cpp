@@ -221,19 +221,42 @@ class InteriorInstall : public InteriorFixture {};
 
 TEST_F(InteriorInstall, NewCabinetsTakeTheRealInteriorAndTellTheirFronts)
 {
-    TCupboard::Interior().MakePart = nullptr;
-    Interior::Install();
+    StandIn().MakePart = nullptr;
+    UseStandardInterior();
     TCupboard *c = NewCupboard(GroupKey());
     EXPECT_NE(dynamic_cast<TSectionCupboard *>(c->FPanels[TCupboard::Section]), nullptr);
     EXPECT_NE(dynamic_cast<TVerticalPanels *>(c->FPanels[TCupboard::Verticals]), nullptr);
     TFrontPanels *set = dynamic_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts]);
     ASSERT_NE(set, nullptr);
     TFrontPanel *f = set->AddFront(Root(c));
-    const auto told = TCupboard::Interior().Fronts(c);
+    const auto told = c->Interior().Fronts(c);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].Part, f);
     EXPECT_EQ(told[0].Bounds[2], c->FPanels[TCupboard::Cover]);
     EXPECT_EQ(told[0].Bounds[3], c->FPanels[TCupboard::Bottom]);
+}
+
+// A scene's cabinets take the interior of the latest provision for that scene that brings one:
+// services provided later without an interior (questions only) do not hide it, another scene
+// keeps the standard interior, and dropping the link brings the earlier interior back.
+TEST_F(InteriorInstall, CabinetsTakeTheLatestInteriorProvidedForTheirSceneOnly)
+{
+    TCupboardServices bare;
+    bare.Interior.emplace().MakePart = [](TCupboard *c, int) { return new TStandInPart(c, &c->FSizes, c->FTree); };
+    const auto madeWithSections = [this] {
+        return dynamic_cast<TSectionCupboard *>(NewCupboard(GroupKey())->FPanels[TCupboard::Section]) != nullptr;
+    };
+    EXPECT_TRUE(madeWithSections());
+    Events::TLink bareLink = ProvideCupboardServices(*scene, bare);
+    TCupboardServices questions;
+    questions.Tell = [](const QString &) {};
+    const Events::TLink questionsLink = ProvideCupboardServices(*scene, questions);
+    EXPECT_FALSE(madeWithSections());
+    EXPECT_EQ(&CabinetInterior(tree), &*bare.Interior);
+    const CFurnitureTree other(nullptr);
+    EXPECT_EQ(&CabinetInterior(&other), &StandardInterior());
+    bareLink = {};
+    EXPECT_TRUE(madeWithSections());
 }
 
 }

@@ -70,13 +70,13 @@ TEST_F(Patterns, KeptUnderPatternsBesideSettings)
     const QString file = dir.filePath(QStringLiteral("Data/Cupboards.info"));
     TPatternsCupboard list;
     list.Add(NewCupboard(GroupKey()), QStringLiteral("a"), TPatternCupboard::Sizes);
-    const CupboardFile::TSerializer settings = [](TMemoryCursor *c, int mode, uint32_t o) {
-        return static_cast<uint32_t>(TCupboard::Settings().Serialize(c, mode, o));
+    const CupboardFile::TSerializer settings = [this](TMemoryCursor *c, int mode, uint32_t o) {
+        return static_cast<uint32_t>(TCupboard::Settings().Serialize(c, mode, o, SceneInterior()));
     };
     const CupboardFile::TSerializer patterns = [&](TMemoryCursor *c, int mode, uint32_t o) { return list.Memory(c, mode, o); };
     CupboardFile::TransferCupboardSettings(file, "SETTINGS", settings, MEMORY_WRITE);
     CupboardFile::TransferCupboardSettings(file, "PATTERNS", patterns, MEMORY_WRITE);
-    const int64_t l1 = TCupboard::Settings().Serialize(nullptr, MEMORY_COUNT, 0);
+    const int64_t l1 = TCupboard::Settings().Serialize(nullptr, MEMORY_COUNT, 0, SceneInterior());
     EXPECT_EQ(CupboardFile::FindCupboardRecord(file, "PATTERNS"), 16 + l1 + 12);
     TPatternsCupboard back;
     const CupboardFile::TSerializer into = [&](TMemoryCursor *c, int mode, uint32_t o) { return back.Memory(c, mode, o); };

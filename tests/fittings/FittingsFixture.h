@@ -30,7 +30,7 @@ protected:
         PanelFixture::SetUp();
         Db = std::make_unique<Catalogue::TCatalogueDatabases>(Dir.path());
         Db->Open();
-        Fittings::FittingCatalogue().Tables = Db.get();
+        fittingTables = Fittings::ProvideFittingTables(*scene, *Db);
         TMasterFurniture::RegisterBlocks();
         Keep(TMasterFurniture::JoinInfoTree(*tree));
         Keep(TAPatternFurniture::JoinInfoTree(*tree));
@@ -38,14 +38,15 @@ protected:
         UndoRedo::CreateUndoStack(100);
     }
     std::vector<Events::TLink> fittingLinks;
+    Events::TLink fittingTables;
     void TearDown() override
     {
         for (TAPatternFurniture *p : std::vector(TAPatternFurniture::Patterns())) delete p;
         for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) TMasterFurniture::Free(m);
         TMasterFurniture::UnregisterBlocks();
         UndoRedo::DestroyUndoStack();
+        fittingTables = {};
         PanelFixture::TearDown();
-        Fittings::FittingCatalogue().Tables = nullptr;
         Db.reset();
     }
     static shkaf Box(float x, float y, float z, float sx, float sy, float sz, int thin)

@@ -11,6 +11,11 @@ namespace test_buckle_frame {
 
 class BuckleFrame : public FittingsFixture {
 protected:
+    void SetUp() override
+    {
+        FittingsFixture::SetUp();
+        Frame.SetTree(tree);  // the frame offers the catalogue of the fixture's scene
+    }
     std::vector<TMasterFurniture *> Dowels(int n)
     {
         BuildCabinet();
@@ -83,6 +88,7 @@ TEST_F(BuckleFrame, APickReplacesEveryShownFittingOrOnlyFillsThePatternsValues)
 
     // The patterns host: no fitting is shown; the pick gives its name and rotation only.
     Fittings::TFrameMatFurnitureBuckle host;
+    host.SetTree(tree);
     int told = 0;
     host.OnChanged = [&] { ++told; };
     host.FillCatalogue();

@@ -51,7 +51,6 @@ protected:
         CatchMessages();
         Db = std::make_unique<Catalogue::TCatalogueDatabases>(Catalogue.path());
         Db->Open();
-        Fittings::FittingCatalogue().Tables = Db.get();
         // A box with a pin of 5 mm by 12 mm standing on it.
         Pin = Db->TableFurnitures->NewRow(nullptr);
         Pin->SetName(QStringLiteral("Стяжка"));
@@ -69,6 +68,7 @@ protected:
         Bare->SetName(QStringLiteral("Без модели"));
         Bare->Post();
         OpenWindow(QSize(1400, 1000));
+        FittingTablesLink = Fittings::ProvideFittingTables(*form->FurnitureTree(), *Db);
         QAction *command = form->findChild<QAction *>(QStringLiteral("mmaFurnitures"));
         ASSERT_NE(command, nullptr);
         command->trigger();
@@ -81,8 +81,8 @@ protected:
     }
     void TearDown() override
     {
+        FittingTablesLink = {};
         TMainWindowTest::TearDown();
-        Fittings::FittingCatalogue().Tables = nullptr;
         Db.reset();
     }
     void Show(TDBRowFurniture *row)
@@ -144,6 +144,8 @@ protected:
 
     QTemporaryDir Catalogue;
     std::unique_ptr<Catalogue::TCatalogueDatabases> Db;
+    // The window's scene finds its fittings in Db.
+    Events::TLink FittingTablesLink;
     TDBRowFurniture *Pin = nullptr, *Handle = nullptr, *Bare = nullptr;
     Fittings::TFormDBFurniture *Editor = nullptr;
     Fittings::TFrameDBRowFurniture *Record = nullptr;

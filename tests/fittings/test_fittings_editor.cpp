@@ -33,7 +33,6 @@ protected:
         CatchMessages();
         Db = std::make_unique<Catalogue::TCatalogueDatabases>(Catalogue.path());
         Db->Open();
-        Fittings::FittingCatalogue().Tables = Db.get();
         Folder = Db->TableFoldersFurniture->NewRow(nullptr);
         Folder->SetName(QStringLiteral("Ручки"));
         Folder->Post();
@@ -44,11 +43,12 @@ protected:
         Bare->SetName(QStringLiteral("Без модели"));
         Bare->Post();
         OpenWindow(QSize(1400, 900));
+        FittingTablesLink = Fittings::ProvideFittingTables(*form->FurnitureTree(), *Db);
     }
     void TearDown() override
     {
+        FittingTablesLink = {};
         TMainWindowTest::TearDown();
-        Fittings::FittingCatalogue().Tables = nullptr;
         Db.reset();
     }
     Fittings::TFormDBFurniture *OpenEditor()
@@ -95,6 +95,8 @@ protected:
 
     QTemporaryDir Catalogue, Models;
     std::unique_ptr<Catalogue::TCatalogueDatabases> Db;
+    // The window's scene finds its fittings in Db.
+    Events::TLink FittingTablesLink;
     Catalogue::TAFolderBase *Folder = nullptr;
     Catalogue::TDBRowFurniture *Handle = nullptr, *Bare = nullptr;
 };

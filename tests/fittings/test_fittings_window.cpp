@@ -50,14 +50,14 @@ protected:
         CatchMessages();
         Db = std::make_unique<Catalogue::TCatalogueDatabases>(Catalogue.path());
         Db->Open();
-        Fittings::FittingCatalogue().Tables = Db.get();
         AddHandleRow();
         OpenWindow(QSize(1500, 950));
+        FittingTablesLink = Fittings::ProvideFittingTables(*form->FurnitureTree(), *Db);
     }
     void TearDown() override
     {
+        FittingTablesLink = {};
         TMainWindowTest::TearDown();
-        Fittings::FittingCatalogue().Tables = nullptr;
         Db.reset();
     }
     // A handle: a bar 0.1 long, 0.02 across and 0.03 high, its one hole at its middle.
@@ -212,6 +212,8 @@ protected:
 
     QTemporaryDir Catalogue;
     std::unique_ptr<Catalogue::TCatalogueDatabases> Db;
+    // The window's scene finds its fittings in Db.
+    Events::TLink FittingTablesLink;
     bool HiddenWhilePressed = false;
 };
 

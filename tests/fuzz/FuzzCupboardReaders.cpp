@@ -35,7 +35,6 @@ struct TCupboardScene {
     {
         static const bool ready = [] {
             InfoFurniture::EnableInfoTrees();
-            Interior::Install();
             return true;
         }();
         (void)ready;

@@ -59,11 +59,10 @@ protected:
     // The cabinet defaults' record as the program writes it, its interior's five blocks in it.
     static QByteArray SettingsBlock()
     {
-        Interior::Install();
         TCupboard::TSettings &settings = TCupboard::Settings();
-        QByteArray bytes(static_cast<qsizetype>(settings.Serialize(nullptr, MEMORY_COUNT, 0)), '\0');
+        QByteArray bytes(static_cast<qsizetype>(settings.Serialize(nullptr, MEMORY_COUNT, 0, StandardInterior())), '\0');
         TMemoryCursor out = TMemoryCursor::ForWrite(bytes);
-        settings.Serialize(&out, MEMORY_WRITE, 0);
+        settings.Serialize(&out, MEMORY_WRITE, 0, StandardInterior());
         return bytes;
     }
     void StartAndExit()
@@ -162,7 +161,6 @@ TEST_F(CupboardDataWindow, OpeningACabinetLeavesTheStoredDefaults)
     form->close();
     form.reset();
 
-    Interior::Install();
     for (TSidePanel::TSettings *side : {&TSideLeftPanel::ClassSettings(), &TSideRightPanel::ClassSettings()}) {
         side->IsDilute = false;
         side->DiluteY = 0.02;

@@ -1,6 +1,6 @@
 // Two documents in one process: the cabinets, fittings and anchorings of each listen to its own
 // scene tree, so a deletion in one leaves the other's alone, and a document that goes takes
-// nothing of the other's answers with it.
+// nothing of the other's answers with it. Each finds its fittings in its own catalogue.
 #include "BoardMeshes.h"
 #include "CupboardTestUtil.h"
 #include "DocumentFixture.h"
@@ -8,9 +8,11 @@
 
 #include "catalogue/CatalogueDatabases.h"
 #include "cupboard/CupboardBuilder.h"
+#include "cupboard/Interior/Sections.h"
 #include "cupboard/TCupboard.h"
 #include "fittings/FittingCatalogue.h"
 #include "fittings/MasterFurniture.h"
+#include "fittings/PlacedFittings.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
@@ -26,16 +28,18 @@
 
 namespace test_two_documents {
 
-// A document with its model connected as the main window connects it, furnished with a cabinet,
-// a product of three boards with a fitting on the joint of its bottom and left side, and a
-// small object anchored to the product.
+// A document with its model connected as the main window connects it, its fittings found in a
+// catalogue of its own, furnished with a cabinet, a product of three boards with a fitting on the
+// joint of its bottom and left side, and a small object anchored to the product.
 struct TFurnishedDocument {
     TDocumentScene Scene;
+    Events::TLink Tables;
     TInfoFurnitureTree *Info = nullptr;
     Objects::TAnchorsInfo *Anchors = nullptr;
     int32_t CabinetKey = 0, ProductKey = 0, FittingKey = 0, AnchoredKey = 0;
 
-    TFurnishedDocument(Catalogue::TDBRowFurniture *fitting, float x)
+    TFurnishedDocument(Catalogue::TCatalogueTables &tables, Catalogue::TDBRowFurniture *fitting, float x)
+        : Tables(Fittings::ProvideFittingTables(*Scene.Tree, tables))
     {
         TProjectDocument &doc = *Scene.Doc;
         CFurnitureTree &tree = *Scene.Tree;
@@ -119,25 +123,30 @@ protected:
     void SetUp() override
     {
         EnsureTestApplication<QCoreApplication>("test_mainwindow");
-        Db = std::make_unique<Catalogue::TCatalogueDatabases>(Dir.path());
-        Db->Open();
-        Fittings::FittingCatalogue().Tables = Db.get();
-        Fitting = AddFittingRow(*Db, QStringLiteral("Конфирмат"), 0, 0, BoxBoard(0, 0, 0, 0.01f, 0.01f, 0.01f, 2));
+        // The same fitting in both catalogues, at a price of each its own.
+        for (int i = 0; i < 2; ++i) {
+            Db[i] = std::make_unique<Catalogue::TCatalogueDatabases>(Dir[i].path());
+            Db[i]->Open();
+            Fitting[i] = AddFittingRow(*Db[i], QStringLiteral("Конфирмат"), 0, 0, BoxBoard(0, 0, 0, 0.01f, 0.01f, 0.01f, 2));
+            Fitting[i]->Artikul = QStringLiteral("К-%1").arg(i + 1);
+            Fitting[i]->Cost = 10.0 * (i + 1);
+            Fitting[i]->IsModified = true;
+            Fitting[i]->Post();
+        }
         InfoFurniture::EnableInfoTrees();
-        First = std::make_unique<TFurnishedDocument>(Fitting, 0);
-        Second = std::make_unique<TFurnishedDocument>(Fitting, 3);
+        First = std::make_unique<TFurnishedDocument>(*Db[0], Fitting[0], 0);
+        Second = std::make_unique<TFurnishedDocument>(*Db[1], Fitting[1], 3);
     }
     void TearDown() override
     {
         First.reset();
         Second.reset();
         InfoFurniture::DisableInfoTrees();
-        Fittings::FittingCatalogue().Tables = nullptr;
     }
 
-    QTemporaryDir Dir;
-    std::unique_ptr<Catalogue::TCatalogueDatabases> Db;
-    Catalogue::TDBRowFurniture *Fitting = nullptr;
+    QTemporaryDir Dir[2];
+    std::unique_ptr<Catalogue::TCatalogueDatabases> Db[2];
+    Catalogue::TDBRowFurniture *Fitting[2] = {};
     std::unique_ptr<TFurnishedDocument> First, Second;
 };
 
@@ -200,6 +209,43 @@ TEST_F(TwoDocuments, AReportMasterGoesWithItsNodeInItsOwnDocumentOnly)
     EXPECT_EQ(Pricing::FindMasterReport(secondProduct), kept);
     Second.reset();
     EXPECT_EQ(Pricing::FindMasterReport(secondProduct), nullptr);
+}
+
+// Each document prices its fittings from its own catalogue, also after the other has gone.
+TEST_F(TwoDocuments, EachPricesItsFittingsFromItsOwnCatalogue)
+{
+    const auto priced = [](TFurnishedDocument &doc) {
+        const std::vector<Pricing::TPlacedFitting> placed = Fittings::PlacedFittings(doc.Tree());
+        EXPECT_EQ(placed.size(), 1u);
+        return placed.empty() ? std::pair{QString(), 0.0} : std::pair{placed[0].Article, placed[0].Cost};
+    };
+    EXPECT_EQ(priced(*First), (std::pair{QStringLiteral("К-1"), 10.0}));
+    EXPECT_EQ(priced(*Second), (std::pair{QStringLiteral("К-2"), 20.0}));
+    // The first document's catalogue goes with it; the second keeps its own.
+    First.reset();
+    Db[0].reset();
+    EXPECT_EQ(priced(*Second), (std::pair{QStringLiteral("К-2"), 20.0}));
+}
+
+// A part of no interior: the cabinets of a document given such an interior have no sections.
+class TPlainPart : public TDependPanel {
+public:
+    using TDependPanel::TDependPanel;
+    TSettings *GetClassSettings() override { return &BaseSettings(); }
+    void BuildDependences() override {}
+};
+
+TEST_F(TwoDocuments, AnInteriorGivenToOneDocumentsCabinetsLeavesTheOthersAlone)
+{
+    First->Scene.Doc->CabinetServices.Interior.emplace().MakePart = [](TCupboard *c, int) {
+        return new TPlainPart(c, &c->FSizes, c->FTree);
+    };
+    const auto hasSections = [](TFurnishedDocument &doc) {
+        TCupboard *c = TCupboardBuilder(doc.Info).Build([](TCupboard *) {});
+        return dynamic_cast<TSectionCupboard *>(c->FPanels[TCupboard::Section]) != nullptr;
+    };
+    EXPECT_FALSE(hasSections(*First));
+    EXPECT_TRUE(hasSections(*Second));
 }
 
 } // namespace test_two_documents

@@ -260,7 +260,9 @@ TEST_F(CabinetPage, ReadsTheCabinetDefaultsWhenMadeAndADamagedRecordIsToldOnce)
     TCupboard::Settings().X = 0.9;
     CupboardFile::TransferCupboardSettings(
         file, "SETTINGS",
-        [](InfoFurniture::TMemoryCursor *c, int m, uint32_t o) { return uint32_t(TCupboard::Settings().Serialize(c, m, o)); },
+        [](InfoFurniture::TMemoryCursor *c, int m, uint32_t o) {
+            return uint32_t(TCupboard::Settings().Serialize(c, m, o, StandardInterior()));
+        },
         InfoFurniture::MEMORY_WRITE);
     QByteArray settings;
     ASSERT_TRUE(CupboardFile::ReadCupboardRecord(file, "SETTINGS", settings));

@@ -134,7 +134,7 @@ TEST_F(CupboardTool, DefaultPlatesNotInTheCatalogueTakeTheFirstThickPlate)
 
     TCoverPanel::ClassSettings().PlateMaterial = QStringLiteral("ЛДСП 18");
     TBackPanel::ClassSettings().PlateMaterial = QStringLiteral("Снятый с продажи");
-    const std::vector<QString *> names = NodeFrames::CabinetPlateDefaults();
+    const std::vector<QString *> names = NodeFrames::CabinetPlateDefaults(StandardInterior());
     ASSERT_GE(names.size(), 11u);
     EXPECT_EQ(names[1], &TCoverPanel::ClassSettings().PlateMaterial);
     const QStringList rows{QStringLiteral("ЛДСП 16"), QStringLiteral("ЛДСП 18")};
@@ -154,7 +154,6 @@ namespace test_cupboard_tool {
 // thick plate, one it holds stays.
 TEST_F(CupboardTool, TheDrawersSixPlatesAreMendedByTheCatalogue)
 {
-    Interior::Install(); // the interior brings the drawers' defaults
     TBoxPanel::TSettings &drawer = TBoxPanel::ClassSettings();
     const struct {
         QString TBoxPanel::TSettings::*Field;
@@ -166,7 +165,7 @@ TEST_F(CupboardTool, TheDrawersSixPlatesAreMendedByTheCatalogue)
     };
     for (const auto &c : cases) drawer.*c.Field = QString::fromUtf8(c.Set);
     const QStringList rows{QStringLiteral("ЛДСП 16"), QStringLiteral("ЛДСП 18"), QStringLiteral("МДФ 19")};
-    NodeFrames::MendPlateNames(NodeFrames::CabinetPlateDefaults(), [&](const QString &n) { return rows.contains(n); },
+    NodeFrames::MendPlateNames(NodeFrames::CabinetPlateDefaults(StandardInterior()), [&](const QString &n) { return rows.contains(n); },
                                QStringLiteral("ЛДСП 16"));
     for (const auto &c : cases) EXPECT_EQ(drawer.*c.Field, QString::fromUtf8(c.After)) << c.Set;
     drawer = TBoxPanel::TSettings();

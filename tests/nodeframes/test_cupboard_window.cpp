@@ -47,7 +47,6 @@ protected:
         Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
         ASSERT_TRUE(Catalogue::CatalogueDatabases());
         CatchMessages();
-        Interior::Install();
     }
     void TearDown() override
     {
@@ -65,9 +64,9 @@ protected:
     static QByteArray Defaults()
     {
         TCupboard::TSettings &settings = TCupboard::Settings();
-        QByteArray bytes(static_cast<qsizetype>(settings.Serialize(nullptr, MEMORY_COUNT, 0)), '\0');
+        QByteArray bytes(static_cast<qsizetype>(settings.Serialize(nullptr, MEMORY_COUNT, 0, StandardInterior())), '\0');
         TMemoryCursor out = TMemoryCursor::ForWrite(bytes);
-        settings.Serialize(&out, MEMORY_WRITE, 0);
+        settings.Serialize(&out, MEMORY_WRITE, 0, StandardInterior());
         return bytes;
     }
     // The first plate of the catalogue thicker than a millimetre.

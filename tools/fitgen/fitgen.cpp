@@ -111,7 +111,6 @@ int main(int argc, char **argv)
         if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) throw NkError(QStringLiteral("cannot read the models"));
         TCatalogueDatabases db(QString::fromLocal8Bit(argv[2]) + QStringLiteral("/DataBases/Materials"));
         db.Open();
-        Fittings::FittingCatalogue().Tables = &db;
         QTextStream in(&f);
         in.setEncoding(QStringConverter::Utf8);
         int made = 0;
@@ -129,7 +128,7 @@ int main(int argc, char **argv)
             shkaf object;
             object.parts.push_back(BoxPart({-sx / 2, -sy / 2, 0}, {sx / 2, sy / 2, sz}, QStringLiteral("Корпус")));
             int k = 0;
-            for (const TDBRowHoleFurniture *h : Fittings::FittingHoles(*row)) {
+            for (const TDBRowHoleFurniture *h : Fittings::FittingHoles(&db, *row)) {
                 const TV p{float(h->Point[0]), float(h->Point[1]), float(h->Point[2])};
                 TV d{float(h->Vector[0]), float(h->Vector[1]), float(h->Vector[2])};
                 const float dl = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);

@@ -558,9 +558,6 @@ int AddCabinetProducts(TObjectDatabases &db, const QString &materials, int32_t &
         if (!catalogue.TableFurnitures->FindByName(name)) throw NkError(QStringLiteral("no fitting \"%1\" in %2").arg(name, materials));
     InfoFurniture::EnableInfoTrees();
     const std::shared_ptr<const void> joints = InfoAnalysis::HoldJoints();
-    // The drawers' runners and handles and the doors' hinges and handles are fittings of the
-    // catalogue, made by the cabinet as it is built.
-    Fittings::FittingCatalogue().Tables = &catalogue;
     TMasterFurniture::RegisterBlocks();
     const TJointClasses jointClasses(catalogue);
     TDBRowObjectCatalogue *folder = db.DBTableObjectCatalogue->NewRow(nullptr);
@@ -574,6 +571,9 @@ int AddCabinetProducts(TObjectDatabases &db, const QString &materials, int32_t &
     TCupboardServices services;
     for (const TCabinetSpec &s : CabinetProducts()) {
         CFurnitureTree tree;
+        // The drawers' runners and handles and the doors' hinges and handles are fittings of the
+        // catalogue, made by the cabinet as it is built.
+        const Events::TLink fittingTables = Fittings::ProvideFittingTables(tree, catalogue);
         const std::vector<Events::TLink> links = BuildCabinet(s, tree, services, plates, jointClasses);
         TDBRowObjectProduct *p = NewProduct(db, folder, s.Name, s.Article, s.Price, s.HeightAboveFloor, order++, QString());
         p->SetSizes(int32_t(s.W), int32_t(s.H), int32_t(s.D));
@@ -584,7 +584,6 @@ int AddCabinetProducts(TObjectDatabases &db, const QString &materials, int32_t &
         for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) delete m;
     }
     TMasterFurniture::UnregisterBlocks();
-    Fittings::FittingCatalogue().Tables = nullptr;
     return order;
 }
 

@@ -81,7 +81,7 @@ void TBoxPanel::SetGuides(const QString &name, bool place)
         DestroyDownTo(FFurnGuides, 0);
         return;
     }
-    Catalogue::TDBRowFurniture *row = Fittings::FindFurnitureRow(name);
+    Catalogue::TDBRowFurniture *row = Fittings::FindFurnitureRow(FTree, name);
     if (!row || !FBottomPanel->GetNode()) return;
     const TRunnerData data = RunnerData(row);
     const double depth = FSection->FSize.Z->Value();
@@ -127,7 +127,7 @@ void TBoxPanel::SetGuides(const QString &name, bool place)
 void TBoxPanel::UpdateHands()
 {
     if (!FFacade || !FFacade->IsPresent() || !FFacade->GetNode()) return;
-    Catalogue::TDBRowFurniture *row = Fittings::FindFurnitureRow(FHandName);
+    Catalogue::TDBRowFurniture *row = Fittings::FindFurnitureRow(FTree, FHandName);
     if (FHandName.isEmpty() || !row) return;
     for (TMasterFurniture *m : FFurnHands) m->OnBeforeChange.SuspendHandler(this, &TBoxPanel::FittingBeforeChange);
     DestroyDownTo(FFurnHands, static_cast<std::size_t>(std::max(FHandCount, 0)));
@@ -154,7 +154,7 @@ void TBoxPanel::UpdateHands()
 
 void TBoxPanel::PrepareUpdate()
 {
-    Catalogue::TDBRowFurniture *row = FGuideName.isEmpty() ? nullptr : Fittings::FindFurnitureRow(FGuideName);
+    Catalogue::TDBRowFurniture *row = FGuideName.isEmpty() ? nullptr : Fittings::FindFurnitureRow(FTree, FGuideName);
     if (!row) return;
     const TRunnerData data = RunnerData(row);
     FGuideLength = data.length;

@@ -18,9 +18,9 @@
 #include <utility>
 
 namespace {
-Catalogue::TDBRowPatternFurniture *FindPatternRow(const QString &name)
+Catalogue::TDBRowPatternFurniture *FindPatternRow(const TInfoFurnitureTree *tree, const QString &name)
 {
-    Catalogue::TCatalogueTables *tables = Fittings::FittingTables();
+    Catalogue::TCatalogueTables *tables = Fittings::FittingTables(tree);
     if (name.isEmpty() || !tables || !tables->TablePatterns) return nullptr;
     return tables->TablePatterns->FindByName(name);
 }
@@ -87,7 +87,7 @@ void TFrontPanel::UpdateFittings()
         const QString name = side == FHingeSide ? FHingePattern : QString();
         const std::vector<TInfoJoint *> joints = JointsWith(HingeBorder(side));
         if (joints.empty()) continue;
-        if (Catalogue::TDBRowPatternFurniture *row = FindPatternRow(name)) {
+        if (Catalogue::TDBRowPatternFurniture *row = FindPatternRow(FTree, name)) {
             if (TPatternFurnitureBinding *pattern = row->CreatePattern(joints.front())) {
                 pattern->Apply();
                 const bool reverse = side == HingeTop || (side == HingeRight && !FInset);
@@ -100,7 +100,7 @@ void TFrontPanel::UpdateFittings()
     if (GetNode()) {
         if (FHandle) FHandle->OnBeforeChange.SuspendHandler(this, &TFrontPanel::OnFittingVeto);
         if (!FHandle) {
-            if (Catalogue::TDBRowFurniture *row = Fittings::FindFurnitureRow(FHandleName)) {
+            if (Catalogue::TDBRowFurniture *row = Fittings::FindFurnitureRow(FTree, FHandleName)) {
                 WatchHandle(new TMasterFurniture(FTree, row, FNode));
                 FHandle->OnBeforeChange.SuspendHandler(this, &TFrontPanel::OnFittingVeto);
                 if (FHingeSide == HingeRight) FHandle->SetReverseY(!FHandle->FReverseY);

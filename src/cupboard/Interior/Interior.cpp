@@ -8,31 +8,34 @@
 #include "cupboard/Interior/Verticals.h"
 #include "cupboard/TCupboard.h"
 
-void Interior::Install()
+const TCabinetInterior &StandardInterior()
 {
-    TCupboard::TInterior &interior = TCupboard::Interior();
-    interior.MakePart = [](TCupboard *c, int slot) -> TDependPanel * {
-        switch (slot) {
-        case TCupboard::Section: return new TSectionCupboard(c, &c->FSizes, c->FTree, nullptr);
-        case TCupboard::Fronts: return new TFrontPanels(c, &c->FSizes, c->FTree);
-        case TCupboard::Verticals: return new TVerticalPanels(&c->FSizes, c->FTree, c);
-        default: return nullptr;
-        }
-    };
-    // Sections, partitions, shelves, drawers, fronts: the order of the defaults' block.
-    interior.Settings = {&TSectionCupboard::ClassSettings(), &TBorderSection::ClassSettings(),
+    static const TCabinetInterior interior = [] {
+        TCabinetInterior made;
+        made.MakePart = [](TCupboard *c, int slot) -> TDependPanel * {
+            switch (slot) {
+            case TCupboard::Section: return new TSectionCupboard(c, &c->FSizes, c->FTree, nullptr);
+            case TCupboard::Fronts: return new TFrontPanels(c, &c->FSizes, c->FTree);
+            case TCupboard::Verticals: return new TVerticalPanels(&c->FSizes, c->FTree, c);
+            default: return nullptr;
+            }
+        };
+        // Sections, partitions, shelves, drawers, fronts: the order of the defaults' block.
+        made.Settings = {&TSectionCupboard::ClassSettings(), &TBorderSection::ClassSettings(),
                          &TSheetSection::ClassSettings(), &TBoxPanel::ClassSettings(), &TFrontPanel::ClassSettings()};
-    interior.Fronts = [](TCupboard *c) {
-        std::vector<TCupboard::TInterior::TFront> fronts;
-        if (auto *set = dynamic_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts]))
-            for (TFrontPanel *f : set->FFronts) fronts.push_back({f, {f->BorderLeft, f->BorderRight, f->BorderTop, f->BorderBottom}});
-        return fronts;
-    };
+        made.Fronts = [](TCupboard *c) {
+            std::vector<TCabinetInterior::TFront> fronts;
+            if (auto *set = dynamic_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts]))
+                for (TFrontPanel *f : set->FFronts) fronts.push_back({f, {f->BorderLeft, f->BorderRight, f->BorderTop, f->BorderBottom}});
+            return fronts;
+        };
+        return made;
+    }();
+    return interior;
 }
 
 std::vector<Events::TLink> Cupboard::ConnectCupboards(CFurnitureTree *tree, TCupboardServices &services)
 {
-    Interior::Install();
     InstallCatalogueCupboardServices(services);
     std::vector<Events::TLink> links = TCupboard::ConnectCupboards(tree);
     links.push_back(ProvideCupboardServices(*tree, services));

@@ -1,16 +1,13 @@
 #pragma once
-// Puts the interior into every cabinet made from now on (root section, fronts, verticals) and
-// connects cabinets to a scene tree: blocks read, dissolved after a read, followed by the tree.
+// Connects cabinets to a scene tree: blocks read, dissolved after a read, followed by the tree.
+// Their interior is the standard one (StandardInterior in CabinetInterior.h) unless their
+// services bring another.
 #include "framework/Events/TDPEvent.h"
 
 #include <vector>
 
 class CFurnitureTree;
 struct TCupboardServices;
-
-namespace Interior {
-void Install();
-}
 
 namespace Cupboard {
 // Beside the panel analysis: cabinet blocks of projects, pastes and catalogue products are

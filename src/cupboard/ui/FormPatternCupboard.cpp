@@ -1,5 +1,6 @@
 #include "cupboard/ui/FormPatternCupboard.h"
 
+#include "cupboard/CabinetInterior.h"
 #include "cupboard/CupboardStore.h"
 #include "framework/Paths.h"
 #include "framework/Translate.h"
@@ -123,9 +124,9 @@ TFormPatternCupboard::TFormPatternCupboard(QWidget *parent) : QDialog(parent)
     Refresh();
 }
 
-QStringList TFormPatternCupboard::Load(const QString &file) { return CupboardFile::LoadCupboardData(FPatterns, file); }
+QStringList TFormPatternCupboard::Load(const QString &file) { return CupboardFile::LoadCupboardData(FPatterns, StandardInterior(), file); }
 
-QStringList TFormPatternCupboard::Store(const QString &file) { return CupboardFile::StoreCupboardData(FPatterns, file); }
+QStringList TFormPatternCupboard::Store(const QString &file) { return CupboardFile::StoreCupboardData(FPatterns, StandardInterior(), file); }
 
 void TFormPatternCupboard::ListPatternsMouseDown() { Refresh(); }
 

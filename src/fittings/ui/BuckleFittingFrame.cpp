@@ -82,6 +82,11 @@ void TFrameMatFurnitureBuckle::SetFitting(TMasterFurniture *fitting)
     ShowFittings();
 }
 
+const TInfoFurnitureTree *TFrameMatFurnitureBuckle::CatalogueTree() const
+{
+    return !FFittings.empty() && FFittings.front() ? FFittings.front()->FTree : FTree;
+}
+
 QString TFrameMatFurnitureBuckle::GetChosenName() const
 {
     return cbFurnitures->currentIndex() < 0 ? QString() : cbFurnitures->currentText();
@@ -101,7 +106,7 @@ void TFrameMatFurnitureBuckle::ShowPreview(const QString &name)
 {
     FName = name;
     QImage picture;
-    Catalogue::LoadRowPreview(FindFurnitureRow(name), picture);
+    Catalogue::LoadRowPreview(FindFurnitureRow(CatalogueTree(), name), picture);
     if (picture.isNull()) imPreview->clear();
     else imPreview->setPixmap(QPixmap::fromImage(picture.scaled(imPreview->size(), Qt::KeepAspectRatio)));
 }
@@ -132,7 +137,7 @@ void TFrameMatFurnitureBuckle::FillCatalogue()
 {
     const QString chosen = GetChosenName();
     cbFurnitures->clear();
-    if (Catalogue::TCatalogueTables *tables = FittingTables(); tables && tables->TableFurnitures)
+    if (Catalogue::TCatalogueTables *tables = FittingTables(CatalogueTree()); tables && tables->TableFurnitures)
         for (Catalogue::TDBRowFurniture *row : tables->TableFurnitures->Rows)
             if (row->Type == 0) {
                 cbFurnitures->addItem(row->GetName());
@@ -144,7 +149,7 @@ void TFrameMatFurnitureBuckle::FillCatalogue()
 
 void TFrameMatFurnitureBuckle::plChangeClick()
 {
-    OpenTypeChooser(Chooser, this, 0, FName, [this](Catalogue::TDBRowFurniture *row) { OnFittingChosen(row); });
+    OpenTypeChooser(Chooser, this, CatalogueTree(), 0, FName, [this](Catalogue::TDBRowFurniture *row) { OnFittingChosen(row); });
 }
 
 void TFrameMatFurnitureBuckle::OnFittingChosen(Catalogue::TDBRowFurniture *row)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+class TInfoFurnitureTree;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -28,6 +29,8 @@ public:
 
     void SetFittings(const std::vector<TMasterFurniture *> &fittings);
     void SetFitting(TMasterFurniture *fitting);
+    // The tree whose catalogue the frame offers while it shows no fitting (one shown: its tree's).
+    void SetTree(const TInfoFurnitureTree *tree) { FTree = tree; }
     void FillCatalogue();
     QString GetChosenName() const;
     double GetOffsetX() const;
@@ -58,6 +61,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    const TInfoFurnitureTree *CatalogueTree() const;
+    const TInfoFurnitureTree *FTree = nullptr;
     void ShowPreview(const QString &name);
     QString FName;
 };

@@ -244,6 +244,12 @@ void TFrameMatFurnitureFacial::SetFittings(TInfoFurnitureNode *panel, const std:
     Refresh();
 }
 
+const TInfoFurnitureTree *TFrameMatFurnitureFacial::CatalogueTree() const
+{
+    if (FPanelNode) return FPanelNode->GetTree();
+    return !FFittings.empty() && FFittings.front() ? FFittings.front()->FTree : FTree;
+}
+
 double TFrameMatFurnitureFacial::GetOffsetX() const { return OffsetOf(feMoveX, cbMoveDimX); }
 double TFrameMatFurnitureFacial::GetOffsetY() const { return OffsetOf(feMoveY, cbMoveDimY); }
 double TFrameMatFurnitureFacial::GetRotation() const { return RotationOf(feRotate); }
@@ -312,14 +318,14 @@ void TFrameMatFurnitureFacial::Refresh()
         for (TInfoFurnitureNode *n : nodes) lbPlace->addItem(n->GetName());
     }
     cbFurnitures->clear();
-    if (Catalogue::TCatalogueTables *tables = FittingTables(); tables && tables->TableFurnitures) {
+    if (Catalogue::TCatalogueTables *tables = FittingTables(CatalogueTree()); tables && tables->TableFurnitures) {
         std::vector<Catalogue::TDBRowFurniture *> facial;
         tables->TableFurnitures->SelectByType(facial, 1, -1);
         for (Catalogue::TDBRowFurniture *row : facial) cbFurnitures->addItem(row->GetName());
     }
     cbFurnitures->setCurrentIndex(cbFurnitures->findText(FFurnitureName));
     QImage picture;
-    Catalogue::TDBRowFurniture *row = FindFurnitureRow(FFurnitureName);
+    Catalogue::TDBRowFurniture *row = FindFurnitureRow(CatalogueTree(), FFurnitureName);
     if (row && row->GetPreview(picture) >= 0 && !picture.isNull())
         imPreview->setPixmap(QPixmap::fromImage(picture.scaled(imPreview->size(), Qt::KeepAspectRatio)));
     else imPreview->clear();
@@ -354,7 +360,7 @@ void TFrameMatFurnitureFacial::ApplyChanges()
 void TFrameMatFurnitureFacial::SetFurnitureName(const QString &name)
 {
     FFurnitureName = name;
-    Catalogue::TDBRowFurniture *row = FindFurnitureRow(name);
+    Catalogue::TDBRowFurniture *row = FindFurnitureRow(CatalogueTree(), name);
     if (row && !FFittings.empty()) {
         UndoRedo::BeginAdd(TMasterFurniture::UndoName, Tr("Замена фурнитуры"));
         UndoRedo::EnableKind(TMasterFurniture::UndoName);
@@ -464,7 +470,7 @@ void TFrameMatFurnitureFacial::PaintMarkers(QPainter &canvas)
 
 void TFrameMatFurnitureFacial::plChangeClick()
 {
-    OpenTypeChooser(Chooser, this, 1, FFurnitureName, [this](Catalogue::TDBRowFurniture *row) { OnFittingChosen(row); });
+    OpenTypeChooser(Chooser, this, CatalogueTree(), 1, FFurnitureName, [this](Catalogue::TDBRowFurniture *row) { OnFittingChosen(row); });
 }
 
 void TFrameMatFurnitureFacial::OnFittingChosen(Catalogue::TDBRowFurniture *row)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class TInfoFurnitureTree;
 class QComboBox;
 class QDoubleSpinBox;
 class QFormLayout;
@@ -38,6 +39,8 @@ public:
     // -- the host's calls
     void SetFitting(TInfoFurnitureNode *panel, TMasterFurniture *fitting);
     void SetFittings(TInfoFurnitureNode *panel, const std::vector<TMasterFurniture *> &fittings);
+    // The tree whose catalogue the frame offers while it has no panel and no fitting.
+    void SetTree(const TInfoFurnitureTree *tree) { FTree = tree; }
     // Whether the frame applies to the node: a node with a facial fitting of its own.
     static bool AppliesTo(TInfoFurnitureNode *node);
     // What a new facial fitting takes: metres (or a negative fraction of the face), radians.
@@ -89,6 +92,10 @@ public:
     void btnDeleteClick();
     void cbMoveDimXSelect();
     void cbMoveDimYSelect();
+
+    // The tree whose catalogue the frame offers: its panel's, else its fittings', else the one set.
+    const TInfoFurnitureTree *CatalogueTree() const;
+    const TInfoFurnitureTree *FTree = nullptr;
 
     std::vector<TMasterFurniture *> FFittings;
     TInfoFurnitureNode *FPanelNode = nullptr;

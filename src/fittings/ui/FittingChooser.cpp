@@ -99,12 +99,13 @@ bool IsFacialRow(const Catalogue::TAFolderBase *row)
     return fitting && fitting->Type == 1;
 }
 
-void OpenTypeChooser(TFormDBSelFurniture *&chooser, QWidget *owner, int32_t type, const QString &current,
+void OpenTypeChooser(TFormDBSelFurniture *&chooser, QWidget *owner, const TInfoFurnitureTree *tree, int32_t type,
+                     const QString &current,
                      std::function<void(Catalogue::TDBRowFurniture *)> chosen)
 {
     if (!chooser) {
         chooser = new TFormDBSelFurniture(owner);
-        chooser->SetTables(FittingTables());
+        chooser->SetTables(FittingTables(tree));
     }
     chooser->SetFilter(1, [type](Catalogue::TAFolderBase *row) {
         if (type == 1) return IsFacialRow(row);
@@ -112,7 +113,7 @@ void OpenTypeChooser(TFormDBSelFurniture *&chooser, QWidget *owner, int32_t type
         return fitting && fitting->Type == type;
     });
     chooser->OnFittingSelect = std::move(chosen);
-    if (Catalogue::TDBRowFurniture *row = FindFurnitureRow(current)) chooser->SelectRow(row);
+    if (Catalogue::TDBRowFurniture *row = FindFurnitureRow(tree, current)) chooser->SelectRow(row);
     chooser->show();
 }
 

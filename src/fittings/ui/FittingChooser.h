@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+class TInfoFurnitureTree;
 class QPushButton;
 class QWidget;
 
@@ -48,9 +49,11 @@ private:
 // A fitting row of Type 1 (facial); the facial frame's chooser admits only these.
 bool IsFacialRow(const Catalogue::TAFolderBase *row);
 
-// Opens the chooser without waiting (made under `owner` on first use), admitting the fitting rows
-// of one Type, with the row named `current` chosen; every fitting pressed goes to `chosen`.
-void OpenTypeChooser(TFormDBSelFurniture *&chooser, QWidget *owner, int32_t type, const QString &current,
+// Opens the chooser without waiting (made under `owner` on first use, over the catalogue of the
+// tree's fittings), admitting the fitting rows of one Type, with the row named `current` chosen;
+// every fitting pressed goes to `chosen`.
+void OpenTypeChooser(TFormDBSelFurniture *&chooser, QWidget *owner, const TInfoFurnitureTree *tree, int32_t type,
+                     const QString &current,
                      std::function<void(Catalogue::TDBRowFurniture *)> chosen);
 
 }

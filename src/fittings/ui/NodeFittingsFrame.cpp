@@ -111,6 +111,7 @@ bool TFrameMatFurniture::ShowNode(TInfoFurnitureNode *node)
         else group->push_back(m);
     }
     FrameMatFurnitureFacial1->EnsureFurnitureSelected();
+    FrameMatFurnitureBuckle1->SetTree(FNode ? FNode->GetTree() : nullptr);
     FrameMatFurnitureBuckle1->FillCatalogue();
     FillGrid();
     return true;

@@ -55,8 +55,9 @@ void TFrameMatFurniturePatterns::SetJoint(TInfoJoint *joint)
     cbPatterns->clear();
     cbPatterns->addItem(Tr("Нет шаблона"));
     cbPatterns->setCurrentIndex(0);
+    FrameMatFurnitureBuckle1->SetTree(joint ? joint->GetTree() : nullptr);
     FrameMatFurnitureBuckle1->FillCatalogue();
-    Catalogue::TCatalogueTables *tables = FittingTables();
+    Catalogue::TCatalogueTables *tables = FittingTables(joint ? joint->GetTree() : nullptr);
     if (!joint || !tables || !tables->TablePatterns) return;
     TInfoFurnitureNode *edge = joint->EdgeNode(), *face = joint->FaceNode();
     std::vector<Catalogue::TDBRowPatternFurniture *> rows;
@@ -75,7 +76,7 @@ void TFrameMatFurniturePatterns::sbAddFurnitureClick(QObject *sender)
 {
     if (!FJoint) return;
     if (cbPatterns->currentIndex() == 0) {
-        Catalogue::TDBRowFurniture *row = FindFurnitureRow(FrameMatFurnitureBuckle1->GetChosenName());
+        Catalogue::TDBRowFurniture *row = FindFurnitureRow(FJoint->GetTree(), FrameMatFurnitureBuckle1->GetChosenName());
         if (!row) return;
         // One undo step takes the new fitting away again.
         UndoRedo::BeginAdd(TMasterFurniture::UndoCreate, Tr("Создание фурнитуры"));

@@ -17,6 +17,8 @@ struct TFasteningFittingsHidden {
     TFasteningFittingsHidden &operator=(const TFasteningFittingsHidden &) = delete;
 };
 
-// The editor's "Рендеринг изображения" renders through `renderPicture` (the render dialog).
+// The editor's "Рендеринг изображения" renders through `renderPicture` (the render dialog); it
+// edits the catalogue of the fittings of the window's scene (asked when it is first opened).
 void AddFittingsCatalogueCommand(QWidget *window, QMenu *catalogues,
-                                 std::function<QImage(CMyD3DApp *, CFurnitureTree *, int, int)> renderPicture);
+                                 std::function<QImage(CMyD3DApp *, CFurnitureTree *, int, int)> renderPicture,
+                                 std::function<const CFurnitureTree *()> scene);

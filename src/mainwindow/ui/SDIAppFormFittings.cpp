@@ -21,16 +21,17 @@ constexpr uint32_t kFittingsTag = 0x46495454;  // the window's subscription to m
 }
 
 void AddFittingsCatalogueCommand(QWidget *window, QMenu *catalogues,
-                                 std::function<QImage(CMyD3DApp *, CFurnitureTree *, int, int)> renderPicture)
+                                 std::function<QImage(CMyD3DApp *, CFurnitureTree *, int, int)> renderPicture,
+                                 std::function<const CFurnitureTree *()> scene)
 {
     QAction *fittings = catalogues->addAction(TranslateText(QStringLiteral("Фурнитура")));
     fittings->setObjectName(QStringLiteral("mmaFurnitures"));
-    QObject::connect(fittings, &QAction::triggered, window, [window, renderPicture = std::move(renderPicture)] {
+    QObject::connect(fittings, &QAction::triggered, window, [window, renderPicture = std::move(renderPicture), scene = std::move(scene)] {
         auto *form = window->findChild<Fittings::TFormDBFurniture *>();
         if (!form) {
             form = new Fittings::TFormDBFurniture(window);
             form->setModal(true);
-            form->SetTables(Fittings::FittingTables());
+            form->SetTables(Fittings::FittingTables(scene()));
             form->FrameDBFurniture1->FrameDBRowFurniture1->D3DPreviewFrame1->RenderService = renderPicture;
         }
         form->show();

@@ -160,7 +160,7 @@ void TSDIAppForm::WireWorkModes()
     // The fittings catalogue.
     AddFittingsCatalogueCommand(this, catalogues, [this](CMyD3DApp *app, CFurnitureTree *tree, int width, int height) {
         return FRayDlg ? FRayDlg->RenderPictureOf(app, tree, width, height) : QImage();
-    });
+    }, [this]() -> const CFurnitureTree * { return FFurnitureTree; });
 
     QMenu *options = menuBar()->addMenu(TranslateText(QStringLiteral("Настройки")));
     options->setObjectName(QStringLiteral("mmaOptions"));

@@ -1,5 +1,6 @@
 #include "nodeframes/ui/FrameCupboard.h"
 
+#include "cupboard/CupboardServices.h"
 #include "cupboard/TCupboard.h"
 #include "cupboard/TDependPanel.h"
 #include "engine/MyD3DApp.h"
@@ -80,7 +81,7 @@ void TFrameCupboard::SetTree(CFurnitureTree *engineTree)
         if (FTree && RemovePaint) RemovePaint(FTree);
         if (tree && AddPaint) AddPaint(tree, [this](QPainter &p) { Paint(p); });
     }
-    if (tree) NodeFrames::MendCabinetPlatesFromCatalogue();
+    if (tree) NodeFrames::MendCabinetPlatesFromCatalogue(CabinetInterior(tree));
     FTree = tree;
 }
 

@@ -234,7 +234,7 @@ TFrameMatCupboard::TFrameMatCupboard(QWidget *parent, const QString &settingsFil
     // A damaged record must not stop the window: told once, the defaults stay. Without a
     // program folder there is no cabinet data file to read.
     if (!settingsFile.isEmpty() || !Paths::ProgramFolder().isEmpty())
-        for (const QString &text : CupboardFile::LoadCupboardSettings(settingsFile))
+        for (const QString &text : CupboardFile::LoadCupboardSettings(StandardInterior(), settingsFile))
             ShowMessage(this, QMessageBox::Warning, CupTr("Ошибка"), text);
 
     // The skinned look of the page's controls is the application style's: no adapter of its own.

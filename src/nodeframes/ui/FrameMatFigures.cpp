@@ -71,6 +71,7 @@ TFrameMatFigures::TFrameMatFigures(QWidget *parent) : TNodeFrame(parent)
 bool TFrameMatFigures::SetNode(TInfoFurnitureNode *node)
 {
     FNode = node;
+    FrameMatFurnitureFacial1->SetTree(node ? node->GetTree() : nullptr);
     FFigures.clear();
     if (!node) return false;
     if (!FShown) return true;
@@ -143,7 +144,7 @@ void TFrameMatFigures::btnAddFurnitureClick()
     TInfoFigure *figure = CurrentFigure();
     if (!figure || !FNode) return;
     const QString name = FrameMatFurnitureFacial1->GetFurnitureName();
-    Catalogue::TCatalogueTables *tables = Fittings::FittingTables();
+    Catalogue::TCatalogueTables *tables = Fittings::FittingTables(FNode->GetTree());
     Catalogue::TDBRowFurniture *row = tables && tables->TableFurnitures ? tables->TableFurnitures->FindByName(name) : nullptr;
     if (!row) {
         if (ShowMessage) ShowMessage(TranslateText(QStringLiteral("Фурнитура ")) + name + TranslateText(QStringLiteral(" не найдена в базе ")));

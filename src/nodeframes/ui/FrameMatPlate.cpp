@@ -109,6 +109,7 @@ TFrameMatPlate::TFrameMatPlate(QWidget *parent) : TNodeFrame(parent), ClassOf(No
 bool TFrameMatPlate::SetNode(TInfoFurnitureNode *node)
 {
     FNode = node;
+    FrameMatFurnitureFacial1->SetTree(node ? node->GetTree() : nullptr);
     FPanels.clear();
     FGroups.clear();
     sgMaterials->setRowCount(0);
@@ -160,7 +161,7 @@ void TFrameMatPlate::btnAddFurnitureClick()
 {
     if (!FNode || !NodeFrames::OffersFittingPage(FNode, FPanels)) return;
     const QString name = FrameMatFurnitureFacial1->GetFurnitureName();
-    Catalogue::TCatalogueTables *tables = Fittings::FittingTables();
+    Catalogue::TCatalogueTables *tables = Fittings::FittingTables(FNode->GetTree());
     Catalogue::TDBRowFurniture *row = tables && tables->TableFurnitures ? tables->TableFurnitures->FindByName(name) : nullptr;
     if (!row) {
         if (ShowMessage) ShowMessage(Tr("Фурнитура ") + name + Tr(" не найдена в базе "));

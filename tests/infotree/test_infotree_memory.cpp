@@ -163,6 +163,38 @@ TEST_F(InfoTreeFixture, LeafNodeBlockLayout)
     EXPECT_EQ(block[207], 4);
 }
 
+// The data kind of a node block is that of its own tree's copy: a regime's copy of another
+// tree's nodes under way changes nothing here.
+TEST_F(InfoTreeFixture, TheNodeBlockCarriesTheKindOfItsOwnTreesCopy)
+{
+    TInfoFurnitureNode *node = Info(Leaf("a"));
+    SecondScene second(scene.get());
+    const TNodeMemoryContext ordinary, regimeCopy{1, 1};
+    const struct {
+        const char *Name;
+        TNodeMemoryContext Own, Other;
+        char Kind;
+    } cases[] = {
+        {"ordinary", ordinary, ordinary, 2},
+        {"a regime's copy of its own tree", regimeCopy, ordinary, 1},
+        {"a regime's copy of the other tree", ordinary, regimeCopy, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        tree->MemoryContext = c.Own;
+        second.Tree->MemoryContext = c.Other;
+        QByteArray block(static_cast<qsizetype>(node->Memory(nullptr, MEMORY_COUNT, 0)), '\0');
+        auto cursor = TMemoryCursor::ForWrite(block);
+        node->Memory(&cursor, MEMORY_WRITE, 0);
+        EXPECT_EQ(block.mid(4, 21), QByteArray("\nTInfoFurnitureNode\n\0", 21));
+        EXPECT_EQ(block[37], c.Kind);
+        // Writing the other tree's image puts only that tree in the ordinary context.
+        InfoTreeStreamSize(&second.Scene, 0);
+        EXPECT_EQ(tree->MemoryContext.Kind, c.Own.Kind);
+        EXPECT_EQ(second.Tree->MemoryContext.Kind, 2);
+    }
+}
+
 TEST_F(InfoTreeFixture, ReadRaisesEventsInReverseAndRebuildsGroupsAcrossSceneImages)
 {
     CDataNode *a = Leaf("a"), *b = Leaf("b"), *c = Leaf("c");

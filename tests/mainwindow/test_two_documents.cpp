@@ -13,6 +13,7 @@
 #include "fittings/MasterFurniture.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
+#include "infotree/InfoProgress.h"
 #include "infotree/InfoRegistry.h"
 #include "infotree/InfoTree.h"
 #include "infotree/PanelAnalysis.h"
@@ -24,6 +25,15 @@
 #include <gtest/gtest.h>
 
 namespace test_two_documents {
+
+// Counts the stages begun in it and the steps made.
+class TCountedProgress : public InfoFurniture::IInfoProgress {
+public:
+    bool Begin(uint32_t) override { return ++Begun, true; }
+    void Step() override { ++Steps; }
+    void End() override {}
+    int Begun = 0, Steps = 0;
+};
 
 // A document with its model connected as the main window connects it, furnished with a cabinet,
 // a product of three boards with a fitting on the joint of its bottom and left side, and a
@@ -131,6 +141,8 @@ protected:
     }
 
     QTemporaryDir Dir;
+    // Outlive the documents that report to them.
+    TCountedProgress FirstProgress, SecondProgress;
     std::unique_ptr<Catalogue::TCatalogueDatabases> Db;
     Catalogue::TDBRowFurniture *Fitting = nullptr;
     std::unique_ptr<TFurnishedDocument> First, Second;
@@ -170,6 +182,29 @@ TEST_F(TwoDocuments, OneGoneTheOtherStillCopiesAProductWithItsFittingAndAnchored
     EXPECT_EQ(Second->ObjectsCopiedWithProduct(), 3);
     EXPECT_EQ(Second->Fittings(), 1);
     EXPECT_EQ(Second->Cabinets(), 1);
+}
+
+// What one document's tree is told for an insertion (the type its new nodes take, the progress
+// window it reports to) stays in that document.
+TEST_F(TwoDocuments, AnInsertionsTypeAndProgressStayInItsDocument)
+{
+    First->Info->Parts.Progress = &FirstProgress;
+    Second->Info->Parts.Progress = &SecondProgress;
+    constexpr float T = 0.016f;
+    CDataNode *decor = nullptr, *board = nullptr;
+    {
+        const TForcedNodeType forced(First->Info, TInfoFurnitureNode::TypeDecor);
+        decor = First->Board(BoxBoard(6, 0, 2, 0.6f, T, 0.6f, 1));
+        EXPECT_EQ(FirstProgress.Begun, 1);
+        EXPECT_EQ(SecondProgress.Begun, 0);
+        board = Second->Board(BoxBoard(9, 0, 2, 0.6f, T, 0.6f, 1));
+    }
+    EXPECT_EQ(GetInfoNode(decor)->GetType(), TInfoFurnitureNode::TypeDecor);
+    EXPECT_EQ(GetInfoNode(board)->GetType(), TInfoFurnitureNode::TypePanel);
+    EXPECT_EQ(First->Info->ForcedNodeType, 0);
+    EXPECT_EQ(FirstProgress.Begun, 1);
+    EXPECT_EQ(SecondProgress.Begun, 1);
+    EXPECT_GT(SecondProgress.Steps, 0);
 }
 
 } // namespace test_two_documents

@@ -165,7 +165,8 @@ void TFrameMatFurnitureBuckle::OnFittingChosen(Catalogue::TDBRowFurniture *row)
         ShowFittings();
         return;
     }
-    InfoFurniture::IInfoProgress *progress = InfoFurniture::GetInfoProgress();
+    TInfoFurnitureTree *tree = FFittings.front()->FTree;
+    InfoFurniture::IInfoProgress *progress = InfoFurniture::ProgressOf(tree);
     bool stage = false;
     if (progress) {
         progress->Caption = T("Замена фурнитуры");
@@ -200,7 +201,6 @@ void TFrameMatFurnitureBuckle::OnFittingChosen(Catalogue::TDBRowFurniture *row)
             }
         }
     }
-    TInfoFurnitureTree *tree = FFittings.front()->FTree;
     if (OnChanged) OnChanged();
     if (tree && tree->GetD3DApp()) tree->GetD3DApp()->RequestRender();
 }

@@ -124,7 +124,6 @@ TSDIAppForm::~TSDIAppForm()
     FDocument.reset();
     FFurnitureTree = nullptr;
     FInfoTreeLinks.clear();
-    if (InfoFurniture::GetInfoProgress() == FInfoTreeProgress.get()) InfoFurniture::SetInfoProgress(nullptr);
     InfoAnalysis::DisconnectPanelAnalysis();
     InfoFurniture::DisableInfoTrees();
     if (FD3DApp) FD3DApp->ReleaseEnvironment();

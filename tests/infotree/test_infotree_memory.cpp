@@ -195,6 +195,43 @@ TEST_F(InfoTreeFixture, TheNodeBlockCarriesTheKindOfItsOwnTreesCopy)
     }
 }
 
+// A full copy read into a node replaces its analysis; a regime's simplified copy, and whatever a
+// regime reads back, read into the records the node has. The read takes the stored kind.
+TEST_F(InfoTreeFixture, AFullCopyReplacesTheAnalysisAndARegimesCopyReadsIntoIt)
+{
+    const TestAnalysis analysis(*tree, [](TInfoFurnitureNode &node) { node.InfoObjs.emplace_back(new FakeInfoObj(&node, 0)); });
+    const struct {
+        const char *Name;
+        char Stored;
+        uint8_t Restoring;
+        bool Kept;
+    } cases[] = {
+        {"a full copy", 2, 0, false},
+        {"a simplified copy", 1, 0, true},
+        {"a full copy a regime reads back", 2, 1, true},
+        {"a simplified copy a regime reads back", 1, 1, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TInfoFurnitureNode *node = Info(Leaf(c.Name));
+        ASSERT_EQ(node->InfoObjs.size(), 1u);
+        tree->MemoryContext = {};
+        QByteArray block(static_cast<qsizetype>(node->Memory(nullptr, MEMORY_COUNT, 0)), '\0');
+        auto out = TMemoryCursor::ForWrite(block);
+        node->Memory(&out, MEMORY_WRITE, 0);
+        ASSERT_EQ(block[37], 2);
+        block[37] = c.Stored;
+        tree->MemoryContext.Restoring = c.Restoring;
+        auto in = TMemoryCursor::ForRead(block);
+        node->Memory(&in, MEMORY_READ, 0);
+        EXPECT_TRUE(in.AtEnd());
+        ASSERT_EQ(node->InfoObjs.size(), 1u);
+        // The analysis made a record of its own; a record made for a read keeps the bytes.
+        EXPECT_EQ(dynamic_cast<FakeInfoObj *>(node->InfoObjs[0].get()) != nullptr, c.Kept);
+        EXPECT_EQ(tree->MemoryContext.Kind, c.Stored);
+    }
+}
+
 TEST_F(InfoTreeFixture, ReadRaisesEventsInReverseAndRebuildsGroupsAcrossSceneImages)
 {
     CDataNode *a = Leaf("a"), *b = Leaf("b"), *c = Leaf("c");

@@ -11,6 +11,9 @@ NK3D_WERROR ?= ON
 # was most of the suites' time. 0 gives each test its own process (`ctest -R <test>` then finds
 # one test).
 TEST_PROCESS_SOURCES ?= 3
+# The libraries' sources compile four to a unit, as the tests' do (cmake/Nk3dHelpers.cmake): on
+# two cores a third less compile time. OFF compiles each source alone.
+UNITY_LIBS ?= ON
 # A display test mostly waits for the virtual X server and the frames it draws: the suites keep
 # the cores busy with more test processes than cores (at most 16: a sanitizer process takes up to
 # half a gigabyte).
@@ -53,15 +56,16 @@ disk:
 build:
 	@grep -qsx 'NK3D_WERROR:BOOL=$(NK3D_WERROR)' $(BUILD)/CMakeCache.txt && \
 	  grep -qsx 'NK3D_TEST_PROCESS_SOURCES:STRING=$(TEST_PROCESS_SOURCES)' $(BUILD)/CMakeCache.txt && \
+	  grep -qsx 'NK3D_UNITY_LIBS:BOOL=$(UNITY_LIBS)' $(BUILD)/CMakeCache.txt && \
 	  [ -f $(BUILD)/build.ninja ] || \
 	  cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNK3D_WERROR=$(NK3D_WERROR) \
-	    -DNK3D_TEST_PROCESS_SOURCES=$(TEST_PROCESS_SOURCES)
+	    -DNK3D_TEST_PROCESS_SOURCES=$(TEST_PROCESS_SOURCES) -DNK3D_UNITY_LIBS=$(UNITY_LIBS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The sanitizer build holds the user interface too (an older model-only build is switched over).
 build-asan:
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DNK3D_WITH_UI=ON -DNK3D_SANITIZE=ON -DNK3D_BENCH=OFF \
-	  -DNK3D_WERROR=$(NK3D_WERROR) -DNK3D_TEST_PROCESS_SOURCES=$(TEST_PROCESS_SOURCES)
+	  -DNK3D_WERROR=$(NK3D_WERROR) -DNK3D_TEST_PROCESS_SOURCES=$(TEST_PROCESS_SOURCES) -DNK3D_UNITY_LIBS=$(UNITY_LIBS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # The fuzz build of docs/design/build.md, held compiling: clang builds one small entry (the ray
@@ -73,7 +77,8 @@ build-fuzz:
 	  echo "clang++ with libFuzzer is not installed: the fuzz build is not checked"; \
 	else \
 	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DNK3D_WITH_UI=OFF -DNK3D_SANITIZE=ON -DNK3D_BENCH=OFF -DNK3D_FUZZ=ON -DNK3D_PCH=OFF >/dev/null && \
+	    -DNK3D_WITH_UI=OFF -DNK3D_SANITIZE=ON -DNK3D_BENCH=OFF -DNK3D_FUZZ=ON -DNK3D_PCH=OFF \
+	    -DNK3D_UNITY_LIBS=$(UNITY_LIBS) >/dev/null && \
 	  cmake --build $(FUZZ_BUILD) --target fuzz_token -j $(JOBS); \
 	fi
 

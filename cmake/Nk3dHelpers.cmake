@@ -3,7 +3,7 @@
 #   as "subsystem/File.h".
 #   With NK3D_UNITY_LIBS its sources are compiled in units like a test program's
 #   (nk3d_unity_sources).
-option(NK3D_UNITY_LIBS "Compile the subsystem libraries' sources in units of NK3D_UNITY_BATCH" OFF)
+option(NK3D_UNITY_LIBS "Compile the subsystem libraries' sources in units of NK3D_UNITY_BATCH" ON)
 
 function(nk3d_add_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
@@ -39,7 +39,8 @@ set(NK3D_UNITY_BATCH 4 CACHE STRING "Test sources per compiled unit (0: no unity
 #   file in the build folder that includes its sources by their path from the source root (found
 #   with -iquote). CMake's own unity files include absolute paths, so their objects would differ
 #   between checkouts and a fresh clone would miss the compiler cache. A source that holds a Qt
-#   class (Q_OBJECT, a .moc include, or in its header of the same name) stays alone for AUTOMOC; <qt-var> tells whether any source
+#   class itself (Q_OBJECT or a .moc include) stays alone for AUTOMOC; a Qt class in its header of
+#   the same name puts that header among the sources for moc. <qt-var> tells whether any source
 #   or listed header holds one. In one program's sources every file-local name (anonymous
 #   namespace, static) must be unique to its file.
 function(nk3d_unity_sources target out has_qt)
@@ -53,13 +54,19 @@ function(nk3d_unity_sources target out has_qt)
     if(EXISTS "${abs}")
       file(STRINGS "${abs}" qt REGEX "Q_OBJECT|\\.moc\"")
     endif()
-    # AUTOMOC finds a source's header by the source's own name, which a unit does not have.
+    # AUTOMOC finds a source's header by the source's own name, which a unit does not have: a
+    # header holding a Qt class is listed among the target's sources for it, and its source
+    # joins a unit.
     string(REGEX REPLACE "\\.cpp$" ".h" header "${abs}")
+    set(qt_header "")
     if(NOT qt AND NOT header STREQUAL abs AND EXISTS "${header}")
-      file(STRINGS "${header}" qt REGEX "Q_OBJECT")
+      file(STRINGS "${header}" qt_header REGEX "Q_OBJECT")
     endif()
-    if(qt)
+    if(qt OR qt_header)
       set(${has_qt} TRUE PARENT_SCOPE)
+    endif()
+    if(qt_header)
+      list(APPEND kept "${header}")
     endif()
     # A source with definitions or options of its own (set before the target) keeps them alone.
     get_source_file_property(defs "${src}" COMPILE_DEFINITIONS)

@@ -13,7 +13,6 @@ namespace Pricing {
 
 namespace {
 
-QString Tr(const char *text) { return TranslateText(QString::fromUtf8(text)); }
 QString Num(int n) { return QString::number(n); }
 
 // The objects in the order the shown materials first name them.

@@ -8,7 +8,9 @@
 
 namespace Pricing {
 
-namespace {
+// The record fields, named so that the other sources of the library compiled with this one do
+// not see them.
+namespace WarehouseFields {
 
 constexpr int TextField = 100;
 
@@ -53,6 +55,7 @@ void PutRecord(QByteArray &out, const QString &article, const QString &name, dou
 QByteArray WarehouseImage(const TComposition &composition, const std::vector<TAttLine> &atts,
                           const TWarehouseHeading &heading)
 {
+    using namespace WarehouseFields;
     // The count and the records come from the same shown rows, so they always agree.
     QByteArray records;
     int32_t count = 0;

@@ -222,7 +222,7 @@ TEST_F(Views, TheScreenShowsEachViewsPictureWhenOnlyPartsOfThemChanged)
         host->raise();
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 2000 && std::any_of(views.begin(), views.end(), [&](C3DViewWidget *w) { return swaps[w] == 0; }))
+        while (t.elapsed() < 10000 && std::any_of(views.begin(), views.end(), [&](C3DViewWidget *w) { return swaps[w] == 0; }))
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         settle(50);
         swaps.clear();

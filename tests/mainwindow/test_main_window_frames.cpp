@@ -14,6 +14,7 @@
 #include "engine/MyD3DApp.h"
 #include "engine/NodeMaterials.h"
 #include "viewtools/ui/TexStateFrame.h"
+#include "controls/ui/FloatEdit.h"
 #include "mainwindow/ui/MainToolBar.h"
 #include "mainwindow/ui/ObjectMaterialFrame.h"
 #include "mainwindow/ui/ObjectParamsFrame.h"

@@ -42,7 +42,7 @@ protected:
     {
         QElapsedTimer t;
         t.start();
-        while (QApplication::focusWidget() != w && t.elapsed() < 3000) {
+        while (QApplication::focusWidget() != w && t.elapsed() < 10000) {
             if (!form->isActiveWindow()) form->activateWindow();
             w->setFocus();
             QApplication::processEvents(QEventLoop::AllEvents, 5);

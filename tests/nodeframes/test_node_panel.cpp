@@ -35,7 +35,10 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-namespace {
+namespace test_node_panel {}
+using namespace test_node_panel;
+
+namespace test_node_panel {
 class NodePanel : public PanelFixture {
 protected:
     void SetUp() override
@@ -255,7 +258,7 @@ TEST(NodePanelAlone, ThereIsOnePanelInTheProcess)
     EXPECT_THROW(TFrameNodeMaterials second, NkError);
 }
 
-namespace {
+namespace test_node_panel {
 TEST_F(NodePanel, ALeftRootNodeTakesTheViewsRegimeAndAChildKeepsItsOwn)
 {
     CDataNode *shelf = Shelf(0), *other = Shelf(2);
@@ -288,7 +291,7 @@ TEST_F(NodePanel, ALeftRootNodeTakesTheViewsRegimeAndAChildKeepsItsOwn)
 }
 }
 
-namespace {
+namespace test_node_panel {
 
 // "Трансформация" is never offered by a node; its finish button goes back to "Общее".
 TEST_F(NodePanel, TheTransformPageFinishesBackToTheSummary)

@@ -379,7 +379,7 @@ TEST_F(NodeFramesWindow, TheDrawingPanelsKeysReachTheNodePanel)
     // A loaded machine may take a while to activate the window.
     QElapsedTimer waited;
     waited.start();
-    while (!form->DrawPanel()->hasFocus() && waited.elapsed() < 3000) {
+    while (!form->DrawPanel()->hasFocus() && waited.elapsed() < 10000) {
         if (!form->isActiveWindow()) form->activateWindow();
         form->DrawPanel()->setFocus();
         QApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -78,11 +78,12 @@ protected:
             QApplication::sendEvent(w, &e);
         }
     }
+    // Generous: under the sanitizer on a loaded machine a menu can take seconds to open.
     static bool WaitFor(const std::function<bool()> &done)
     {
         QElapsedTimer t;
         t.start();
-        while (!done() && t.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (!done() && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     }
     // Opens "Режим работы" on the menu bar with the mouse and clicks the command in it.

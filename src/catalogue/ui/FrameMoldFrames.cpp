@@ -21,9 +21,6 @@
 
 namespace Catalogue {
 
-namespace {
-QString Tr(const char *text) { return TranslateText(QString::fromUtf8(text)); }
-}
 
 TFrameDBRowFrameMold::TFrameDBRowFrameMold(QWidget *parent) : QWidget(parent)
 {

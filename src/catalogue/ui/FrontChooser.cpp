@@ -14,9 +14,6 @@
 
 namespace Catalogue {
 
-namespace {
-QString Tr(const char *text) { return TranslateText(QString::fromUtf8(text)); }
-}
 
 TFormDBSelFront::TFormDBSelFront(QWidget *parent, TCatalogueTables *tables) : TNkForm(parent)
 {

@@ -14,7 +14,6 @@
 namespace Catalogue {
 
 namespace {
-QString Tr(const char *text) { return TranslateText(QString::fromUtf8(text)); }
 constexpr double kBandFitTolerance = 0.001;
 } // namespace
 

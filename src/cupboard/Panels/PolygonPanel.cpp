@@ -1,6 +1,7 @@
 #include "cupboard/Panels/PolygonPanel.h"
 
 #include "editing/SceneEdit.h"
+#include "engine/EngineMath.h"
 #include "framework/Error.h"
 #include "framework/Translate.h"
 #include "geometry/Triangulation.h"
@@ -32,8 +33,6 @@ float Det3(float a1, float a2, float a3, float b1, float b2, float b3, float c1,
 }
 
 D3DVECTOR Sub(const D3DVECTOR &a, const D3DVECTOR &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-float Dot(const D3DVECTOR &a, const D3DVECTOR &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(const D3DVECTOR &a) { return std::sqrt(Dot(a, a)); }
 
 // A convex outline (every corner turning the same way) is a fan from its first corner. False
 // for any other outline.

@@ -21,9 +21,6 @@
 
 namespace Fittings {
 
-namespace {
-QString T(const char *text) { return TranslateText(QString::fromUtf8(text)); }
-}
 
 TFrameMatFurnitureBuckle::TFrameMatFurnitureBuckle(QWidget *parent) : QFrame(parent)
 {
@@ -36,15 +33,15 @@ TFrameMatFurnitureBuckle::TFrameMatFurnitureBuckle(QWidget *parent) : QFrame(par
     imPreview = new QLabel(plPreview);
     imPreview->setObjectName(QStringLiteral("imPreview"));
     imPreview->setAlignment(Qt::AlignCenter);
-    plChange = new QPushButton(T("Заменить на...."), plPreview);
+    plChange = new QPushButton(Tr("Заменить на...."), plPreview);
     plChange->setObjectName(QStringLiteral("plChange"));
-    plChange->setToolTip(T("Заменить фурнитуру") + QLatin1Char('\n') + T("на другую, выбранную из базы"));
+    plChange->setToolTip(Tr("Заменить фурнитуру") + QLatin1Char('\n') + Tr("на другую, выбранную из базы"));
     plChange->setFixedHeight(plChange->sizeHint().height());
     layout->addWidget(plPreview);
     auto *form = new QFormLayout;
     cbFurnitures = new QComboBox(this);
     cbFurnitures->setObjectName(QStringLiteral("cbFurnitures"));
-    form->addRow(T("Наименование"), cbFurnitures);
+    form->addRow(Tr("Наименование"), cbFurnitures);
     auto *offset = new QHBoxLayout;
     feMoveX = new QDoubleSpinBox(this);
     feMoveX->setObjectName(QStringLiteral("feMoveX"));
@@ -52,23 +49,23 @@ TFrameMatFurnitureBuckle::TFrameMatFurnitureBuckle(QWidget *parent) : QFrame(par
     cbMoveDimX = OffsetUnits(this, "cbMoveDimX");
     offset->addWidget(feMoveX, 1);
     offset->addWidget(cbMoveDimX);
-    form->addRow(T("Смещение по стыку"), offset);
+    form->addRow(Tr("Смещение по стыку"), offset);
     auto *rotation = new QHBoxLayout;
     feRotate = new QDoubleSpinBox(this);
     feRotate->setObjectName(QStringLiteral("feRotate"));
     feRotate->setRange(-360, 360);
-    feRotate->setSuffix(QStringLiteral(" ") + T("град"));
+    feRotate->setSuffix(QStringLiteral(" ") + Tr("град"));
     sbChangeCourseY = new QToolButton(this);
     sbChangeCourseY->setObjectName(QStringLiteral("sbChangeCourseY"));
     sbChangeCourseY->setText(QStringLiteral("↻"));
-    sbChangeCourseY->setToolTip(T("Развернуть фурнитуру на 180 градусов"));
+    sbChangeCourseY->setToolTip(Tr("Развернуть фурнитуру на 180 градусов"));
     btnDelete = new QToolButton(this);
     btnDelete->setObjectName(QStringLiteral("btnDelete"));
     btnDelete->setText(QStringLiteral("✕"));
     rotation->addWidget(feRotate, 1);
     rotation->addWidget(sbChangeCourseY);
     rotation->addWidget(btnDelete);
-    form->addRow(T("Поворот"), rotation);
+    form->addRow(Tr("Поворот"), rotation);
     layout->addLayout(form, 1);
     connect(plChange, &QPushButton::clicked, this, &TFrameMatFurnitureBuckle::plChangeClick);
 }
@@ -169,8 +166,8 @@ void TFrameMatFurnitureBuckle::OnFittingChosen(Catalogue::TDBRowFurniture *row)
     InfoFurniture::IInfoProgress *progress = InfoFurniture::ProgressOf(tree);
     bool stage = false;
     if (progress) {
-        progress->Caption = T("Замена фурнитуры");
-        progress->ObjectLabel = T("Общее выполнение");
+        progress->Caption = Tr("Замена фурнитуры");
+        progress->ObjectLabel = Tr("Общее выполнение");
         progress->ElementLabel = QString();
         progress->ObjectCount = static_cast<uint32_t>(FFittings.size());
         progress->ObjectPos = 0;
@@ -187,7 +184,7 @@ void TFrameMatFurnitureBuckle::OnFittingChosen(Catalogue::TDBRowFurniture *row)
     } end{progress, stage};
     {
         // One undo step, closed whatever a fitting's update raises.
-        UndoRedo::BeginAdd(TMasterFurniture::UndoName, T("Замена фурнитуры"));
+        UndoRedo::BeginAdd(TMasterFurniture::UndoName, Tr("Замена фурнитуры"));
         UndoRedo::EnableKind(TMasterFurniture::UndoName);
         struct TCloseGroup {
             ~TCloseGroup() { UndoRedo::EndAdd(nullptr); }

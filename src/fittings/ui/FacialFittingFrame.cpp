@@ -33,7 +33,6 @@
 namespace Fittings {
 
 namespace {
-QString T(const char *text) { return TranslateText(QString::fromUtf8(text)); }
 
 QDoubleSpinBox *Edit(QWidget *parent, const char *name, double lo, double hi)
 {
@@ -73,9 +72,9 @@ TFrameMatFurnitureFacial::TFrameMatFurnitureFacial(QWidget *parent) : QFrame(par
     plChange->setObjectName(QStringLiteral("plChange"));
     auto *change = new QVBoxLayout(plChange);
     change->setContentsMargins(0, 0, 0, 0);
-    btnChange = new QPushButton(T("Заменить на...."), plChange);
+    btnChange = new QPushButton(Tr("Заменить на...."), plChange);
     btnChange->setObjectName(QStringLiteral("btnChange"));
-    btnChange->setToolTip(T("Заменить фурнитуру") + QLatin1Char('\n') + T("на другую, выбранную из базы"));
+    btnChange->setToolTip(Tr("Заменить фурнитуру") + QLatin1Char('\n') + Tr("на другую, выбранную из базы"));
     change->addWidget(btnChange);
     plChange->setFixedHeight(btnChange->sizeHint().height());
     // The name's row stands hidden (the replace button changes the fitting), as does the Z
@@ -84,7 +83,7 @@ TFrameMatFurnitureFacial::TFrameMatFurnitureFacial(QWidget *parent) : QFrame(par
     plName->setObjectName(QStringLiteral("plName"));
     auto *nameRow = new QHBoxLayout(plName);
     nameRow->setContentsMargins(0, 0, 0, 0);
-    nameRow->addWidget(new QLabel(T("Наименование"), plName));
+    nameRow->addWidget(new QLabel(Tr("Наименование"), plName));
     cbFurnitures = new QComboBox(plName);
     cbFurnitures->setObjectName(QStringLiteral("cbFurnitures"));
     nameRow->addWidget(cbFurnitures, 1);
@@ -99,7 +98,7 @@ TFrameMatFurnitureFacial::TFrameMatFurnitureFacial(QWidget *parent) : QFrame(par
         unit = OffsetUnits(this, unitName);
         row->addWidget(edit, 1);
         row->addWidget(unit);
-        form->addRow(T(caption), row);
+        form->addRow(Tr(caption), row);
     };
     offsetRow("Смещение X", feMoveX, cbMoveDimX, "feMoveX", "cbMoveDimX");
     offsetRow("Смещение Y", feMoveY, cbMoveDimY, "feMoveY", "cbMoveDimY");
@@ -107,34 +106,34 @@ TFrameMatFurnitureFacial::TFrameMatFurnitureFacial(QWidget *parent) : QFrame(par
     plMoveZ->setObjectName(QStringLiteral("plMoveZ"));
     auto *zRow = new QHBoxLayout(plMoveZ);
     zRow->setContentsMargins(0, 0, 0, 0);
-    zRow->addWidget(new QLabel(T("Смещение Z"), plMoveZ));
+    zRow->addWidget(new QLabel(Tr("Смещение Z"), plMoveZ));
     auto *zEdit = Edit(plMoveZ, "feMoveZ", 0, 100000);
     zRow->addWidget(zEdit, 1);
-    zRow->addWidget(new QLabel(T("мм"), plMoveZ));
+    zRow->addWidget(new QLabel(Tr("мм"), plMoveZ));
     plMoveZ->hide();
     feRotate = Edit(this, "feRotate", -360, 360);
-    feRotate->setSuffix(QStringLiteral(" ") + T("град"));
-    form->addRow(T("Поворот"), feRotate);
+    feRotate->setSuffix(QStringLiteral(" ") + Tr("град"));
+    form->addRow(Tr("Поворот"), feRotate);
     cbTypePlace = new QComboBox(this);
     cbTypePlace->setObjectName(QStringLiteral("cbTypePlace"));
     const std::pair<const char *, int> places[] = {{"По сегменту", 3},
                                                   {"По объекту вверху/внизу", 6},
                                                   {"По объекту спереди/сзади", 4},
                                                   {"По объекту справа/слева", 5}};
-    for (const auto &[caption, placement] : places) cbTypePlace->addItem(T(caption), placement);
+    for (const auto &[caption, placement] : places) cbTypePlace->addItem(Tr(caption), placement);
     cbTypePlace->setCurrentIndex(0);
-    form->addRow(T("Размещение"), cbTypePlace);
+    form->addRow(Tr("Размещение"), cbTypePlace);
     plCount = new QWidget(this);
     plCount->setObjectName(QStringLiteral("plCount"));
     auto *countRow = new QFormLayout(plCount);
     feCount = Edit(plCount, "feCount", -100000, 100000);
-    feCount->setSuffix(QStringLiteral(" ") + T("штук"));
-    countRow->addRow(T("Количество"), feCount);
+    feCount->setSuffix(QStringLiteral(" ") + Tr("штук"));
+    countRow->addRow(Tr("Количество"), feCount);
     plCount->hide();
     layout->addLayout(form);
     layout->addWidget(plMoveZ);
     layout->addWidget(plCount);
-    gbPlace = new QGroupBox(T("Размещение на сегменте"), this);
+    gbPlace = new QGroupBox(Tr("Размещение на сегменте"), this);
     gbPlace->setObjectName(QStringLiteral("gbPlace"));
     auto *placeBox = new QVBoxLayout(gbPlace);
     lbPlace = new QListWidget(gbPlace);
@@ -147,10 +146,10 @@ TFrameMatFurnitureFacial::TFrameMatFurnitureFacial(QWidget *parent) : QFrame(par
     Panel7->setObjectName(QStringLiteral("Panel7"));
     auto *buttons = new QHBoxLayout(Panel7);
     buttons->setContentsMargins(0, 0, 0, 0);
-    sbBaseIsCenter = Button(this, "sbBaseIsCenter", QStringLiteral("⊕"), T("Базировать по центру"), true);
+    sbBaseIsCenter = Button(this, "sbBaseIsCenter", QStringLiteral("⊕"), Tr("Базировать по центру"), true);
     sbChangeCourse = Button(this, "sbChangeCourse", QStringLiteral("⇄"),
-                            T("Переставить фурнитуру с одной ") + QLatin1Char('\n') + T("стороны панели на другую"), false);
-    btnDelete = Button(this, "btnDelete", QStringLiteral("✕"), T("Удалить выделенную фурнитуру"), false);
+                            Tr("Переставить фурнитуру с одной ") + QLatin1Char('\n') + Tr("стороны панели на другую"), false);
+    btnDelete = Button(this, "btnDelete", QStringLiteral("✕"), Tr("Удалить выделенную фурнитуру"), false);
     for (QToolButton *b : {sbBaseIsCenter, sbChangeCourse, btnDelete}) buttons->addWidget(b);
     buttons->addStretch(1);
     layout->addWidget(Panel7);
@@ -304,7 +303,7 @@ void TFrameMatFurnitureFacial::Refresh()
     gbPlace->setVisible(virtualPlace);
     plCount->setVisible(virtualPlace);
     // A virtual fitting stands for the panel's nodes it is counted on.
-    gbPlace->setTitle(virtualPlace ? T("Размещение на объекте") : T("Сегменты"));
+    gbPlace->setTitle(virtualPlace ? Tr("Размещение на объекте") : Tr("Сегменты"));
     lbPlace->clear();
     if (virtualPlace && FPanelNode) {
         std::vector<TInfoFurnitureNode *> nodes{FPanelNode};
@@ -330,7 +329,7 @@ void TFrameMatFurnitureFacial::Refresh()
 
 void TFrameMatFurnitureFacial::ApplyChanges()
 {
-    UndoRedo::BeginAdd(39, T("Изменение параметров фурнитуры"));
+    UndoRedo::BeginAdd(39, Tr("Изменение параметров фурнитуры"));
     for (uint32_t kind = 34; kind <= 39; ++kind) UndoRedo::EnableKind(kind);
     for (TMasterFurniture *m : FFittings) {
         if (feMoveX->isEnabled()) m->SetOffsetX(GetOffsetX());
@@ -357,7 +356,7 @@ void TFrameMatFurnitureFacial::SetFurnitureName(const QString &name)
     FFurnitureName = name;
     Catalogue::TDBRowFurniture *row = FindFurnitureRow(name);
     if (row && !FFittings.empty()) {
-        UndoRedo::BeginAdd(TMasterFurniture::UndoName, T("Замена фурнитуры"));
+        UndoRedo::BeginAdd(TMasterFurniture::UndoName, Tr("Замена фурнитуры"));
         UndoRedo::EnableKind(TMasterFurniture::UndoName);
         for (TMasterFurniture *m : FFittings) m->ReplaceFurniture(row);
         Refresh();
@@ -377,7 +376,7 @@ void TFrameMatFurnitureFacial::EnsureFurnitureSelected()
 void TFrameMatFurnitureFacial::sbChangeCourseClick()
 {
     if (FFittings.empty()) return;
-    UndoRedo::BeginAdd(38, T("Изменение положения фурнитуры"));
+    UndoRedo::BeginAdd(38, Tr("Изменение положения фурнитуры"));
     for (uint32_t kind = 34; kind <= 39; ++kind) UndoRedo::EnableKind(kind);
     for (TMasterFurniture *m : FFittings) {
         m->SetOtherSide(!m->FOtherSide);
@@ -391,7 +390,7 @@ void TFrameMatFurnitureFacial::btnDeleteClick()
 {
     if (FFittings.empty()) return;
     TInfoFurnitureTree *tree = FFittings.front()->FTree;
-    UndoRedo::BeginAdd(3, T("Удаление фурнитуры"));
+    UndoRedo::BeginAdd(3, Tr("Удаление фурнитуры"));
     UndoRedo::EnableKind(TMasterFurniture::UndoCreate);
     for (TMasterFurniture *m : std::vector(FFittings)) TMasterFurniture::Free(m);
     FFittings.clear();

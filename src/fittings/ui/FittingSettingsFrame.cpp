@@ -35,14 +35,13 @@ using Catalogue::TDBRowHoleFurniture;
 namespace FS = Catalogue::FurnitureSettings;
 
 namespace {
-QString T(const char *text) { return TranslateText(QString::fromUtf8(text)); }
 
 QToolButton *SettingsButton(QWidget *parent, const char *name, const char *text, const char *hint, bool toggle)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setText(T(text));
-    b->setToolTip(T(hint));
+    b->setText(Tr(text));
+    b->setToolTip(Tr(hint));
     b->setCheckable(toggle);
     return b;
 }
@@ -93,9 +92,9 @@ TFrameDBRowFurnitureSettings::TFrameDBRowFurnitureSettings(QWidget *parent) : QF
     FShownSegment = {};
     FillTypes();
     SetRow(nullptr, nullptr);
-    sgCalculation->setHorizontalHeaderLabels({T("Наименование"), T("Кол-во")});
+    sgCalculation->setHorizontalHeaderLabels({Tr("Наименование"), Tr("Кол-во")});
     Pages->setCurrentIndex(0);
-    Pages->setTabText(Pages->indexOf(tsExtra), T("Доп. фурнитура"));
+    Pages->setTabText(Pages->indexOf(tsExtra), Tr("Доп. фурнитура"));
     connect(Pages, &QTabWidget::currentChanged, this, [this] { PagesChange(); });
 }
 
@@ -110,7 +109,7 @@ void TFrameDBRowFurnitureSettings::BuildGeneralPage()
     PreviewPicture->setObjectName(QStringLiteral("PreviewPicture"));
     PreviewPicture->setFixedSize(110, 115);
     row->addWidget(PreviewPicture, 0, Qt::AlignTop);
-    auto *group = new QGroupBox(T("Общие сведения"), tsGenSettings);
+    auto *group = new QGroupBox(Tr("Общие сведения"), tsGenSettings);
     auto *form = new QFormLayout(group);
     edName = new QLineEdit(group);
     edName->setObjectName(QStringLiteral("edName"));
@@ -123,12 +122,12 @@ void TFrameDBRowFurnitureSettings::BuildGeneralPage()
     vendor->addWidget(UnitBtn);
     feCost = MillimetreEdit(group, "feCost");
     feCost->WriteMin(0);
-    form->addRow(T("Наименование:"), edName);
-    form->addRow(T("Артикул:"), edArtikul);
-    form->addRow(T("Производитель:"), vendor);
-    form->addRow(T("Цена за единицу:"), feCost);
+    form->addRow(Tr("Наименование:"), edName);
+    form->addRow(Tr("Артикул:"), edArtikul);
+    form->addRow(Tr("Производитель:"), vendor);
+    form->addRow(Tr("Цена за единицу:"), feCost);
     row->addWidget(group, 1);
-    Pages->addTab(tsGenSettings, T("Общие настройки"));
+    Pages->addTab(tsGenSettings, Tr("Общие настройки"));
 
     for (QLineEdit *e : {edName, edArtikul, static_cast<QLineEdit *>(feCost)})
         connect(e, &QLineEdit::editingFinished, this, [this] { PagesChange(); });
@@ -155,11 +154,11 @@ void TFrameDBRowFurnitureSettings::BuildHolesPage()
     feDiameter = MillimetreEdit(tsHoles, "feDiameter");
     feLength = MillimetreEdit(tsHoles, "feLength");
     feRemoval = MillimetreEdit(tsHoles, "feRemoval");
-    form->addRow(T("Диаметр") + QStringLiteral(", ") + T("мм"), feDiameter);
-    form->addRow(T("Длина") + QStringLiteral(", ") + T("мм"), feLength);
-    form->addRow(T("Смещение") + QStringLiteral(", ") + T("мм"), feRemoval);
+    form->addRow(Tr("Диаметр") + QStringLiteral(", ") + Tr("мм"), feDiameter);
+    form->addRow(Tr("Длина") + QStringLiteral(", ") + Tr("мм"), feLength);
+    form->addRow(Tr("Смещение") + QStringLiteral(", ") + Tr("мм"), feRemoval);
     column->addLayout(form);
-    Pages->addTab(tsHoles, T("Отверстия"));
+    Pages->addTab(tsHoles, Tr("Отверстия"));
 
     connect(lbHoles, &QListWidget::itemClicked, this, [this] { lbHolesClick(); });
     for (TFloatEdit *e : {feDiameter, feLength, feRemoval})
@@ -183,7 +182,7 @@ void TFrameDBRowFurnitureSettings::BuildSegmentsPage()
     lbSegments = new QListWidget(tsSegments);
     lbSegments->setObjectName(QStringLiteral("lbSegments"));
     column->addWidget(lbSegments, 1);
-    Pages->addTab(tsSegments, T("Сегменты"));
+    Pages->addTab(tsSegments, Tr("Сегменты"));
 
     connect(sbNewSegment, &QToolButton::clicked, this, [this] { sbNewSegmentClick(); });
     connect(lbSegments, &QListWidget::itemClicked, this, [this] { lbSegmentsClick(); });
@@ -197,9 +196,9 @@ void TFrameDBRowFurnitureSettings::BuildTimberPage()
     auto *column = new QVBoxLayout(tsTimber);
     auto *types = new QFormLayout;
     cbTypes = Combo(tsTimber, "cbTypes");
-    types->addRow(T("Тип фурнитуры"), cbTypes);
+    types->addRow(Tr("Тип фурнитуры"), cbTypes);
     column->addLayout(types);
-    auto *group = new QGroupBox(T("Крепление"), tsTimber);
+    auto *group = new QGroupBox(Tr("Крепление"), tsTimber);
     auto *inside = new QVBoxLayout(group);
     ppPagesTimber = new QStackedWidget(group);
     ppPagesTimber->setObjectName(QStringLiteral("ppPagesTimber"));
@@ -213,25 +212,25 @@ void TFrameDBRowFurnitureSettings::BuildTimberPage()
         ppPagesTimber->addWidget(w);
         return new QFormLayout(w);
     };
-    page(tsFacial, "tsFacial")->addRow(T("Базовое крепление"), cbFacial = Combo(tsFacial, "cbFacial"));
-    page(tsBuckle, "tsBuckle")->addRow(T("Базовое крепление"), cbBuckle = Combo(tsBuckle, "cbBuckle"));
+    page(tsFacial, "tsFacial")->addRow(Tr("Базовое крепление"), cbFacial = Combo(tsFacial, "cbFacial"));
+    page(tsBuckle, "tsBuckle")->addRow(Tr("Базовое крепление"), cbBuckle = Combo(tsBuckle, "cbBuckle"));
     QFormLayout *corner = page(tsCorner, "tsCorner");
-    corner->addRow(T("Лицевая панель"), cbCorner1 = Combo(tsCorner, "cbCorner1"));
-    corner->addRow(T("Торцевая панель"), cbCorner2 = Combo(tsCorner, "cbCorner2"));
+    corner->addRow(Tr("Лицевая панель"), cbCorner1 = Combo(tsCorner, "cbCorner1"));
+    corner->addRow(Tr("Торцевая панель"), cbCorner2 = Combo(tsCorner, "cbCorner2"));
     eCornerAngle = new QLabel(QStringLiteral("90"), tsCorner);
     eCornerAngle->setObjectName(QStringLiteral("eCornerAngle"));
-    corner->addRow(T("Угол"), eCornerAngle);
-    page(tsHinged, "tsHinged")->addRow(T("Базовое крепление"), cbHinged = Combo(tsHinged, "cbHinged"));
+    corner->addRow(Tr("Угол"), eCornerAngle);
+    page(tsHinged, "tsHinged")->addRow(Tr("Базовое крепление"), cbHinged = Combo(tsHinged, "cbHinged"));
     QFormLayout *guide = page(tsGuide, "tsGuide");
-    guide->addRow(T("Базовое крепление"), cbGuide1 = Combo(tsGuide, "cbGuide1"));
-    guide->addRow(T("Базовый сегмент"), cbGuide2 = Combo(tsGuide, "cbGuide2"));
+    guide->addRow(Tr("Базовое крепление"), cbGuide1 = Combo(tsGuide, "cbGuide1"));
+    guide->addRow(Tr("Базовый сегмент"), cbGuide2 = Combo(tsGuide, "cbGuide2"));
     feRubricGuide = MillimetreEdit(tsGuide, "feRubricGuide");
     feRubricGuide->WriteValue(13);
     feLenghtGuide = MillimetreEdit(tsGuide, "feLenghtGuide");
     feLenghtGuide->WriteValue(50);
-    guide->addRow(T("Толщина") + QStringLiteral(", ") + T("мм"), feRubricGuide);
-    guide->addRow(T("Длина") + QStringLiteral(", ") + T("мм"), feLenghtGuide);
-    Pages->addTab(tsTimber, T("Крепление"));
+    guide->addRow(Tr("Толщина") + QStringLiteral(", ") + Tr("мм"), feRubricGuide);
+    guide->addRow(Tr("Длина") + QStringLiteral(", ") + Tr("мм"), feLenghtGuide);
+    Pages->addTab(tsTimber, Tr("Крепление"));
 
     for (QComboBox *c : {cbTypes, cbFacial, cbBuckle, cbHinged, cbCorner1, cbCorner2, cbGuide1, cbGuide2})
         connect(c, &QComboBox::activated, this, [this] { PagesChange(); });
@@ -264,7 +263,7 @@ void TFrameDBRowFurnitureSettings::BuildExtraPage()
     for (QToolButton *b : {SpeedButton4, sbSelCalc, sbDelCalc}) side->addWidget(b);
     side->addStretch(1);
     row->addLayout(side);
-    Pages->addTab(tsExtra, T("Доп. фурнитура"));
+    Pages->addTab(tsExtra, Tr("Доп. фурнитура"));
 
     connect(sgCalculation, &QTableWidget::currentCellChanged, this, [this] {
         if (!FUpdating) sgCalculationClick();
@@ -285,7 +284,7 @@ void TFrameDBRowFurnitureSettings::BuildParametersPage()
     sgParameters->verticalHeader()->hide();
     sgParameters->horizontalHeader()->setStretchLastSection(true);
     column->addWidget(sgParameters);
-    Pages->addTab(tsParameters, T("Параметры"));
+    Pages->addTab(tsParameters, Tr("Параметры"));
     Pages->setTabVisible(Pages->indexOf(tsParameters), false);
     connect(sgParameters, &QTableWidget::cellChanged, this, [this] {
         if (!FUpdating) sgParametersSetEditText();
@@ -428,7 +427,7 @@ void TFrameDBRowFurnitureSettings::FillParameters()
     FUpdating = true;
     sgParameters->clear();
     sgParameters->setRowCount(2);
-    sgParameters->setHorizontalHeaderLabels({T("Наименование параметра"), T("Значение")});
+    sgParameters->setHorizontalHeaderLabels({Tr("Наименование параметра"), Tr("Значение")});
     bool used = false;
     for (const QString &name : FData.GetParameterNames()) {
         const TDBRowFurniture::TParameter &p = FData.FindParameter(name);

@@ -37,7 +37,6 @@
 namespace Fittings {
 
 namespace {
-QString T(const char *text) { return TranslateText(QString::fromUtf8(text)); }
 // The key of the settings' overlay among the preview's paint handlers.
 const int kSettingsOverlay = 0;
 }
@@ -54,7 +53,7 @@ TFrameDBRowFurniture::TFrameDBRowFurniture(QWidget *parent) : QFrame(parent)
     const auto button = [&](QToolButton *&b, const char *name, const char *hint, bool toggle) {
         b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setText(T(hint));
+        b->setText(Tr(hint));
         b->setToolTip(b->text());
         b->setCheckable(toggle);
         bar->addWidget(b);
@@ -72,14 +71,14 @@ TFrameDBRowFurniture::TFrameDBRowFurniture(QWidget *parent) : QFrame(parent)
     button(BitBtn4, "btnSavePicture", "Сохранить изображение в базе данных", false);
     pmCreateObject = new QMenu(this);
     pmCreateObject->setObjectName(QStringLiteral("pmCreateObject"));
-    pmCreateObject->addAction(T("Из сцены"))->setObjectName(QStringLiteral("miFromScene"));
-    pmCreateObject->addAction(T("Из файла..."))->setObjectName(QStringLiteral("miFromFile"));
+    pmCreateObject->addAction(Tr("Из сцены"))->setObjectName(QStringLiteral("miFromScene"));
+    pmCreateObject->addAction(Tr("Из файла..."))->setObjectName(QStringLiteral("miFromFile"));
     pmView = new QMenu(this);
     pmView->setObjectName(QStringLiteral("pmView"));
-    QAction *top = pmView->addAction(T("Сверху"));
+    QAction *top = pmView->addAction(Tr("Сверху"));
     top->setObjectName(QStringLiteral("miViewTop"));
     connect(top, &QAction::triggered, this, &TFrameDBRowFurniture::miViewTopClick);
-    QAction *perspective = pmView->addAction(T("Перспектива"));
+    QAction *perspective = pmView->addAction(Tr("Перспектива"));
     perspective->setObjectName(QStringLiteral("miViewPerspective"));
     connect(perspective, &QAction::triggered, this, &TFrameDBRowFurniture::miViewPerspectiveClick);
     bar->addStretch(1);
@@ -134,7 +133,7 @@ TFrameDBRowFurniture::TFrameDBRowFurniture(QWidget *parent) : QFrame(parent)
         QFileDialog *dialog = ModelFileDialog();
         return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
     };
-    ShowMessage = [this](const QString &text) { ::ShowMessage(this, QMessageBox::Warning, T("Ошибка"), text); };
+    ShowMessage = [this](const QString &text) { ::ShowMessage(this, QMessageBox::Warning, Tr("Ошибка"), text); };
 }
 
 QFileDialog *TFrameDBRowFurniture::ModelFileDialog()
@@ -324,7 +323,7 @@ void TFrameDBFurniture::SetTables(Catalogue::TCatalogueTables *tables)
 TFormDBFurniture::TFormDBFurniture(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormDBFurniture"));
-    setWindowTitle(T("Редактирование каталога фурнитуры"));
+    setWindowTitle(Tr("Редактирование каталога фурнитуры"));
     resize(900, 640);
     auto *layout = new QVBoxLayout(this);
     Pages = new QTabWidget(this);
@@ -340,11 +339,11 @@ TFormDBFurniture::TFormDBFurniture(QWidget *parent) : QDialog(parent)
     };
     FrameDBFurniture1 = new TFrameDBFurniture(Pages);
     TabSheet1 = page("TabSheet1", FrameDBFurniture1);
-    Pages->addTab(TabSheet1, T("Фурнитура"));
+    Pages->addTab(TabSheet1, Tr("Фурнитура"));
     // The pattern editor is not offered to users yet.
     FrameDBPatternFurniture1 = new TFrameDBPatternFurniture(Pages);
     TabPatterns = page("TabPatterns", FrameDBPatternFurniture1);
-    Pages->setTabVisible(Pages->addTab(TabPatterns, T("Шаблоны")), false);
+    Pages->setTabVisible(Pages->addTab(TabPatterns, Tr("Шаблоны")), false);
     Pages->setCurrentIndex(0);
     layout->addWidget(Pages);
 }
@@ -372,7 +371,7 @@ void TFormDBFurniture::done(int result)
         try {
             Catalogue::SaveTables(tables, nullptr, {});
         } catch (const NkError &error) {
-            ::ShowMessage(this, QMessageBox::Warning, T("Ошибка"), error.Message());
+            ::ShowMessage(this, QMessageBox::Warning, Tr("Ошибка"), error.Message());
         }
     }
     // Every placed fitting takes the catalogue's data again, edited or not.

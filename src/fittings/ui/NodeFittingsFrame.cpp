@@ -23,14 +23,13 @@
 namespace Fittings {
 
 namespace {
-QString T(const char *text) { return TranslateText(QString::fromUtf8(text)); }
 
 QWidget *Sheet(QTabWidget *pages, const char *name, const char *caption, QWidget *&frame, QWidget *content)
 {
     auto *sheet = new QWidget(pages);
     sheet->setObjectName(QString::fromLatin1(name));
     auto *layout = new QVBoxLayout(sheet);
-    auto *group = new QGroupBox(T(caption), sheet);
+    auto *group = new QGroupBox(Tr(caption), sheet);
     auto *inner = new QVBoxLayout(group);
     content->setParent(group);
     inner->addWidget(content);
@@ -53,12 +52,12 @@ TFrameMatFurniture::TFrameMatFurniture(QWidget *parent) : QFrame(parent)
     Sheet(Pages, "tcFacial", "Лицевая фурнитура", tcFacial, FrameMatFurnitureFacial1);
     Pages->setCurrentWidget(tcFacial);
     layout->addWidget(Pages);
-    chIsGroup = new QCheckBox(T("Группировать"), this);
+    chIsGroup = new QCheckBox(Tr("Группировать"), this);
     chIsGroup->setObjectName(QStringLiteral("chIsGroup"));
     layout->addWidget(chIsGroup);
     sgFurnitures = new QTableWidget(1, 3, this);
     sgFurnitures->setObjectName(QStringLiteral("sgFurnitures"));
-    sgFurnitures->setHorizontalHeaderLabels({T("Наименование"), T("Тип"), T("Кол-во")});
+    sgFurnitures->setHorizontalHeaderLabels({Tr("Наименование"), Tr("Тип"), Tr("Кол-во")});
     sgFurnitures->setRowCount(0);
     sgFurnitures->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgFurnitures->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -133,7 +132,7 @@ void TFrameMatFurniture::FillGrid()
             else quantity = first->GetParameter();
             const int row = static_cast<int>(r);
             sgFurnitures->setItem(row, 0, new QTableWidgetItem(first->FName));
-            sgFurnitures->setItem(row, 1, new QTableWidgetItem(first->IsFastening() ? T("Креп.") : T("Лиц.")));
+            sgFurnitures->setItem(row, 1, new QTableWidgetItem(first->IsFastening() ? Tr("Креп.") : Tr("Лиц.")));
             sgFurnitures->setItem(row, 2, new QTableWidgetItem(QString::number(quantity, 'g', 15)));
         }
     }

@@ -20,13 +20,8 @@
 
 namespace Fittings {
 
-namespace PatternChooser {
-QString T(const char *text) { return TranslateText(QString::fromUtf8(text)); }
-}
-
 TFrameMatFurniturePatterns::TFrameMatFurniturePatterns(QWidget *parent) : QFrame(parent)
 {
-    using PatternChooser::T;
     setObjectName(QStringLiteral("FrameMatFurniturePatterns1"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -34,15 +29,15 @@ TFrameMatFurniturePatterns::TFrameMatFurniturePatterns(QWidget *parent) : QFrame
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     auto *groupLayout = new QVBoxLayout(GroupBox1);
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(T("Шаблон"), GroupBox1));
+    top->addWidget(new QLabel(Tr("Шаблон"), GroupBox1));
     cbPatterns = new QComboBox(GroupBox1);
     cbPatterns->setObjectName(QStringLiteral("cbPatterns"));
-    cbPatterns->addItem(T("Нет шаблона"));
+    cbPatterns->addItem(Tr("Нет шаблона"));
     top->addWidget(cbPatterns, 1);
     sbAddFurniture = new QToolButton(GroupBox1);
     sbAddFurniture->setObjectName(QStringLiteral("sbAddFurniture"));
     sbAddFurniture->setText(QStringLiteral("+"));
-    sbAddFurniture->setToolTip(T("Добавить фурнитуру с заданными параметрами"));
+    sbAddFurniture->setToolTip(Tr("Добавить фурнитуру с заданными параметрами"));
     top->addWidget(sbAddFurniture);
     groupLayout->addLayout(top);
     FrameMatFurnitureBuckle1 = new TFrameMatFurnitureBuckle(GroupBox1);
@@ -58,7 +53,7 @@ void TFrameMatFurniturePatterns::SetJoint(TInfoJoint *joint)
 {
     FJoint = joint;
     cbPatterns->clear();
-    cbPatterns->addItem(PatternChooser::T("Нет шаблона"));
+    cbPatterns->addItem(Tr("Нет шаблона"));
     cbPatterns->setCurrentIndex(0);
     FrameMatFurnitureBuckle1->FillCatalogue();
     Catalogue::TCatalogueTables *tables = FittingTables();
@@ -83,7 +78,7 @@ void TFrameMatFurniturePatterns::sbAddFurnitureClick(QObject *sender)
         Catalogue::TDBRowFurniture *row = FindFurnitureRow(FrameMatFurnitureBuckle1->GetChosenName());
         if (!row) return;
         // One undo step takes the new fitting away again.
-        UndoRedo::BeginAdd(TMasterFurniture::UndoCreate, PatternChooser::T("Создание фурнитуры"));
+        UndoRedo::BeginAdd(TMasterFurniture::UndoCreate, Tr("Создание фурнитуры"));
         TMasterFurniture *fitting = nullptr;
         try {
             fitting = new TMasterFurniture(FJoint->GetTree(), row, FJoint);

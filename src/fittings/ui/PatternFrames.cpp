@@ -24,7 +24,6 @@
 namespace Fittings {
 
 namespace {
-QString T(const char *text) { return TranslateText(QString::fromUtf8(text)); }
 
 QDoubleSpinBox *Millimetres(QWidget *parent, const char *name)
 {
@@ -32,7 +31,7 @@ QDoubleSpinBox *Millimetres(QWidget *parent, const char *name)
     edit->setObjectName(QString::fromLatin1(name));
     edit->setRange(-100000, 100000);
     edit->setDecimals(1);
-    edit->setSuffix(QStringLiteral(" ") + T("мм"));
+    edit->setSuffix(QStringLiteral(" ") + Tr("мм"));
     return edit;
 }
 
@@ -47,11 +46,11 @@ QComboBox *Combo(QWidget *parent, const char *name)
 QGroupBox *FixedList(QWidget *parent, const char *caption, QTableWidget *&grid, QComboBox *&combo, QDoubleSpinBox *&edit,
                      const char *gridName, const char *comboName, const char *editName)
 {
-    auto *group = new QGroupBox(T(caption), parent);
+    auto *group = new QGroupBox(Tr(caption), parent);
     auto *layout = new QVBoxLayout(group);
     grid = new QTableWidget(1, 2, group);
     grid->setObjectName(QString::fromLatin1(gridName));
-    grid->setHorizontalHeaderLabels({T("Наименование"), T("Расстояние")});
+    grid->setHorizontalHeaderLabels({Tr("Наименование"), Tr("Расстояние")});
     combo = Combo(group, comboName);
     // The form's own placeholder items.
     for (const char *item : {"2345325", "456456546", "56757", "567657", "788678", "678678", "67879", "6789689"})
@@ -101,7 +100,7 @@ TFrameDBRowPatternFurniture::TFrameDBRowPatternFurniture(QWidget *parent) : QFra
     // "Параметры шаблона"
     auto *settings = new QWidget(PagesSet);
     auto *settingsLayout = new QVBoxLayout(settings);
-    auto *extra = new QGroupBox(T("Параметры дополнительной фурн."), settings);
+    auto *extra = new QGroupBox(Tr("Параметры дополнительной фурн."), settings);
     auto *extraLayout = new QVBoxLayout(extra);
     Pages = new QTabWidget(extra);
     Pages->setObjectName(QStringLiteral("Pages"));
@@ -109,50 +108,50 @@ TFrameDBRowPatternFurniture::TFrameDBRowPatternFurniture(QWidget *parent) : QFra
     auto *manualForm = new QFormLayout(manual);
     feRubric = Millimetres(manual, "feRubric");
     feOneFurn = Millimetres(manual, "feOneFurn");
-    manualForm->addRow(T("Отступ( А )"), feRubric);
-    manualForm->addRow(T("Единица фурнитуры на рас"), feOneFurn);
-    Pages->addTab(manual, T("Ручное"));
+    manualForm->addRow(Tr("Отступ( А )"), feRubric);
+    manualForm->addRow(Tr("Единица фурнитуры на рас"), feOneFurn);
+    Pages->addTab(manual, Tr("Ручное"));
     auto *automatic = new QWidget(Pages);
     auto *automaticForm = new QFormLayout(automatic);
     feOneFurn_1 = Millimetres(automatic, "feOneFurn_1");
     feRate = Millimetres(automatic, "feRate");
     cbFurnitures = Combo(automatic, "cbFurnitures");
-    automaticForm->addRow(T("Макс. межцентровое расстояние"), feOneFurn_1);
-    automaticForm->addRow(T("Кратность"), feRate);
-    automaticForm->addRow(T("Наименование  по умолчанию"), cbFurnitures);
-    Pages->addTab(automatic, T("Автоматическое"));
+    automaticForm->addRow(Tr("Макс. межцентровое расстояние"), feOneFurn_1);
+    automaticForm->addRow(Tr("Кратность"), feRate);
+    automaticForm->addRow(Tr("Наименование  по умолчанию"), cbFurnitures);
+    Pages->addTab(automatic, Tr("Автоматическое"));
     extraLayout->addWidget(Pages);
-    CheckBox1 = new QCheckBox(T("Параметры доп.фурнитуры"), extra);
+    CheckBox1 = new QCheckBox(Tr("Параметры доп.фурнитуры"), extra);
     CheckBox1->setObjectName(QStringLiteral("cbExtraFittings"));
-    CheckBox1->setToolTip(T("Использовать доп. фурнитуру"));
+    CheckBox1->setToolTip(Tr("Использовать доп. фурнитуру"));
     extraLayout->addWidget(CheckBox1);
     settingsLayout->addWidget(extra);
 
-    auto *kinds = new QGroupBox(T("Тип пересекаемых панелей"), settings);
+    auto *kinds = new QGroupBox(Tr("Тип пересекаемых панелей"), settings);
     auto *kindsForm = new QFormLayout(kinds);
     cbEdge = Combo(kinds, "cbEdge");
     cbFace = Combo(kinds, "cbFace");
     ComboBox2 = Combo(kinds, "cbJointType");
-    for (const char *item : {"T    образный", "Г    образный", "- |  образный", "Любой"}) ComboBox2->addItem(T(item));
-    kindsForm->addRow(T("Торцевая"), cbEdge);
-    kindsForm->addRow(T("Лицевая"), cbFace);
-    kindsForm->addRow(T("Тип стыка"), ComboBox2);
+    for (const char *item : {"T    образный", "Г    образный", "- |  образный", "Любой"}) ComboBox2->addItem(Tr(item));
+    kindsForm->addRow(Tr("Торцевая"), cbEdge);
+    kindsForm->addRow(Tr("Лицевая"), cbFace);
+    kindsForm->addRow(Tr("Тип стыка"), ComboBox2);
     settingsLayout->addWidget(kinds);
 
-    auto *offsets = new QGroupBox(T("Отступы"), settings);
+    auto *offsets = new QGroupBox(Tr("Отступы"), settings);
     auto *offsetsForm = new QFormLayout(offsets);
     feRubric1 = Millimetres(offsets, "feRubric1");
     feRubric2 = Millimetres(offsets, "feRubric2");
-    cbIsSymmetry = new QCheckBox(T("Симметрично( A1 = A2 )"), offsets);
+    cbIsSymmetry = new QCheckBox(Tr("Симметрично( A1 = A2 )"), offsets);
     cbIsSymmetry->setObjectName(QStringLiteral("cbIsSymmetry"));
-    offsetsForm->addRow(T("А1"), feRubric1);
-    offsetsForm->addRow(T("А2"), feRubric2);
+    offsetsForm->addRow(Tr("А1"), feRubric1);
+    offsetsForm->addRow(Tr("А2"), feRubric2);
     offsetsForm->addRow(cbIsSymmetry);
     settingsLayout->addWidget(offsets);
-    cbIsDefault = new QCheckBox(T("Использовать по умолчанию"), settings);
+    cbIsDefault = new QCheckBox(Tr("Использовать по умолчанию"), settings);
     cbIsDefault->setObjectName(QStringLiteral("cbIsDefault"));
     settingsLayout->addWidget(cbIsDefault);
-    PagesSet->addTab(settings, T("Параметры шаблона"));
+    PagesSet->addTab(settings, Tr("Параметры шаблона"));
 
     // "Используемая фурнитура"
     auto *used = new QWidget(PagesSet);
@@ -173,7 +172,7 @@ TFrameDBRowPatternFurniture::TFrameDBRowPatternFurniture(QWidget *parent) : QFra
     usedLayout->addLayout(arrows);
     usedLayout->addWidget(FixedList(used, "Против баз. точки( справа на рис.)", sgRightFurns, cbRightFurns, feRightFurns,
                                     "sgRightFurns", "cbRightFurns", "feRightFurns"));
-    PagesSet->addTab(used, T("Используемая фурнитура"));
+    PagesSet->addTab(used, Tr("Используемая фурнитура"));
 
     connect(cbLeftFurns, &QComboBox::activated, this, &TFrameDBRowPatternFurniture::cbLeftFurnsSelect);
     connect(cbRightFurns, &QComboBox::activated, this, &TFrameDBRowPatternFurniture::cbRightFurnsSelect);

@@ -1,5 +1,4 @@
 #include "nodeframes/ui/FrameMatSummary.h"
-#include "nodeframes/ui/FrameTexts.h"
 
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/Tables.h"

@@ -4,7 +4,6 @@
 #include "controls/ui/SmallControls.h"
 #include "framework/Translate.h"
 #include "nodeframes/ui/InertFrameParts.h"
-#include "nodeframes/ui/FrameTexts.h"
 
 #include <QAbstractItemView>
 #include <QSignalBlocker>

@@ -1,5 +1,4 @@
 #include "nodeframes/ui/FrameMatTexture.h"
-#include "nodeframes/ui/FrameTexts.h"
 
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/Rows.h"

@@ -1,5 +1,4 @@
 #include "nodeframes/ui/InertFrameParts.h"
-#include "nodeframes/ui/FrameTexts.h"
 
 #include "controls/ui/FloatEdit.h"
 #include "controls/ui/SmallControls.h"

@@ -21,7 +21,6 @@
 namespace Objects {
 
 namespace {
-QString T(const char *text) { return TranslateText(QString::fromUtf8(text)); }
 
 void ShowPreview(QLabel *label, TDBRowObjectProduct *product)
 {
@@ -58,16 +57,16 @@ TFrameAnchors::TFrameAnchors(QWidget *parent) : QGroupBox(parent)
     edtAnchorName = new QLineEdit(this);
     edtAnchorName->setObjectName(QStringLiteral("edtAnchorName"));
     edtAnchorName->setReadOnly(true);
-    lbl1 = new QLabel(T("Приоритет"), this);
+    lbl1 = new QLabel(Tr("Приоритет"), this);
     Priority = new QLineEdit(this);
     Priority->setObjectName(QStringLiteral("Priority"));
-    grpOffset = new QGroupBox(T("Смещение"), this);
+    grpOffset = new QGroupBox(Tr("Смещение"), this);
     auto *offsets = new QGridLayout(grpOffset);
     TFloatEdit **edits[3] = {&feOffsX, &feOffsY, &feOffsZ};
     const char *names[3] = {"feOffsX", "feOffsY", "feOffsZ"}, *captions[3] = {"по X", "по Y", "по Z"};
     for (int k = 0; k < 3; ++k) {
-        auto *caption = new QLabel(T(captions[k]), grpOffset);
-        auto *unit = new QLabel(T("мм"), grpOffset);
+        auto *caption = new QLabel(Tr(captions[k]), grpOffset);
+        auto *unit = new QLabel(Tr("мм"), grpOffset);
         *edits[k] = new TFloatEdit(grpOffset);
         (*edits[k])->setObjectName(QString::fromLatin1(names[k]));
         (*edits[k])->WriteMin(-100000);
@@ -79,11 +78,11 @@ TFrameAnchors::TFrameAnchors(QWidget *parent) : QGroupBox(parent)
         OffsetLabels.push_back(caption);
         OffsetLabels.push_back(unit);
     }
-    chkAnchorReplace = new QCheckBox(T("Замещать"), this);
+    chkAnchorReplace = new QCheckBox(Tr("Замещать"), this);
     chkAnchorReplace->setObjectName(QStringLiteral("chkAnchorReplace"));
-    chkAnchorInvisible = new QCheckBox(T("Скрывать"), this);
+    chkAnchorInvisible = new QCheckBox(Tr("Скрывать"), this);
     chkAnchorInvisible->setObjectName(QStringLiteral("chkAnchorInvisible"));
-    chkAnchorLeashes = new QCheckBox(T("Привязки"), this);
+    chkAnchorLeashes = new QCheckBox(Tr("Привязки"), this);
     chkAnchorLeashes->setObjectName(QStringLiteral("chkAnchorLeashes"));
 
     auto *base = new QVBoxLayout;
@@ -159,21 +158,21 @@ TAnchorLine TFrameAnchors::Line() const
 TFormSelectAnchors::TFormSelectAnchors(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormSelectAnchors"));
-    setWindowTitle(T("Привязки"));
+    setWindowTitle(Tr("Привязки"));
     setModal(true);
     resize(900, 520);
     auto *captions = new QHBoxLayout;
-    captions->addWidget(new QLabel(T("Привязываемый объект"), this), 1);
-    captions->addWidget(new QLabel(T("Привязывающий объект"), this), 2);
+    captions->addWidget(new QLabel(Tr("Привязываемый объект"), this), 1);
+    captions->addWidget(new QLabel(Tr("Привязывающий объект"), this), 2);
     ScrollBox = new QScrollArea(this);
     ScrollBox->setWidgetResizable(true);
     FLines = new QWidget(ScrollBox);
     FLinesLayout = new QVBoxLayout(FLines);
     FLinesLayout->addStretch(1);
     ScrollBox->setWidget(FLines);
-    btnSave = new QPushButton(T("Сохранить"), this);
+    btnSave = new QPushButton(Tr("Сохранить"), this);
     btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnClose = new QPushButton(T("Закрыть"), this);
+    btnClose = new QPushButton(Tr("Закрыть"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -255,14 +254,14 @@ void TFormSelectAnchors::btnSaveClick()
     for (TFrameAnchors *f : FFrames)
         if (f->IsSave->isChecked() && !f->AnchorArticle->currentText().isEmpty()) lines.push_back(f->Line());
     const auto ask = [this](const TAnchorLine &line) {
-        const QString text = T("Привязка %1 к %2 уже имеется в базе! Переписать?").arg(line.Article, line.AnchorArticle);
+        const QString text = Tr("Привязка %1 к %2 уже имеется в базе! Переписать?").arg(line.Article, line.AnchorArticle);
         if (AskOverwrite) return AskOverwrite(text);
-        return QMessageBox::question(this, T("Предупреждение"), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return QMessageBox::question(this, Tr("Предупреждение"), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
     const TAnchorSaveReport report = SaveAnchorLines(*FDb, FTree, lines, ask);
     if (!report.Missing.isEmpty())
-        ShowMessage(this, QMessageBox::Warning, T("Предупреждение"),
-                    T("Привязки не записаны: объектов нет в сцене.") + QLatin1Char('\n') + report.Missing.join(QLatin1Char('\n')));
+        ShowMessage(this, QMessageBox::Warning, Tr("Предупреждение"),
+                    Tr("Привязки не записаны: объектов нет в сцене.") + QLatin1Char('\n') + report.Missing.join(QLatin1Char('\n')));
     close();
 }
 

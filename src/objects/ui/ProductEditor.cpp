@@ -33,7 +33,6 @@
 namespace Objects {
 
 namespace {
-QString T(const char *text) { return TranslateText(QString::fromUtf8(text)); }
 
 QSpinBox *SizeBox(QWidget *parent, const char *name)
 {
@@ -62,7 +61,7 @@ TFrameDBRowObjectProduct::TFrameDBRowObjectProduct(QWidget *parent) : QFrame(par
     const auto toolButton = [&](QToolButton *&b, const char *name, const char *hint, bool toggle) {
         b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setText(T(hint));
+        b->setText(Tr(hint));
         b->setToolTip(b->text());
         b->setCheckable(toggle);
         tools->addWidget(b);
@@ -88,13 +87,13 @@ TFrameDBRowObjectProduct::TFrameDBRowObjectProduct(QWidget *parent) : QFrame(par
     connect(BtnZoomOut, &QToolButton::clicked, this, [this] { D3DPreviewFrame1->ZoomStep(1.25f); });
     connect(BtnZoomIn, &QToolButton::clicked, this, [this] { D3DPreviewFrame1->ZoomStep(0.8f); });
     auto *lights = new QHBoxLayout;
-    lights->addWidget(new QLabel(T("Настройка освещенности"), this));
+    lights->addWidget(new QLabel(Tr("Настройка освещенности"), this));
     TrackBar1 = new QSlider(Qt::Horizontal, this);
     TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
     TrackBar1->setRange(0, 10);
     TrackBar1->setValue(5);
     lights->addWidget(TrackBar1);
-    auto *fit = new QPushButton(T("Показать все"), this);
+    auto *fit = new QPushButton(Tr("Показать все"), this);
     fit->setObjectName(QStringLiteral("BtnAlignAll"));
     lights->addWidget(fit);
     layout->addLayout(lights);
@@ -118,32 +117,32 @@ TFrameDBRowObjectProduct::TFrameDBRowObjectProduct(QWidget *parent) : QFrame(par
     ProductColor->setEnabled(false);
     btnColor = new QPushButton(QStringLiteral("..."), this);
     btnColor->setObjectName(QStringLiteral("btnColor"));
-    btnColor->setToolTip(T("Варианты исполнения"));
+    btnColor->setToolTip(Tr("Варианты исполнения"));
     auto *colour = new QHBoxLayout;
     colour->addWidget(ProductColor);
     colour->addWidget(btnColor);
-    form->addRow(T("Наименование"), ProductName);
-    form->addRow(T("Артикул"), ProductArt);
-    form->addRow(T("Цена"), ProductPrice);
-    form->addRow(T("Цвет"), colour);
+    form->addRow(Tr("Наименование"), ProductName);
+    form->addRow(Tr("Артикул"), ProductArt);
+    form->addRow(Tr("Цена"), ProductPrice);
+    form->addRow(Tr("Цвет"), colour);
     general->addLayout(form, 1);
     layout->addLayout(general);
 
-    auto *sizes = new QGroupBox(T("Размеры (mm)"), this);
+    auto *sizes = new QGroupBox(Tr("Размеры (mm)"), this);
     auto *sizesForm = new QFormLayout(sizes);
     ProductHeight = SizeBox(sizes, "ProductHeight");
     ProductWidth = SizeBox(sizes, "ProductWidth");
     ProductDepth = SizeBox(sizes, "ProductDepth");
-    sizesForm->addRow(T("Высота"), ProductHeight);
-    sizesForm->addRow(T("Ширина"), ProductWidth);
-    sizesForm->addRow(T("Глубина"), ProductDepth);
-    auto *placement = new QGroupBox(T("Размещение"), this);
+    sizesForm->addRow(Tr("Высота"), ProductHeight);
+    sizesForm->addRow(Tr("Ширина"), ProductWidth);
+    sizesForm->addRow(Tr("Глубина"), ProductDepth);
+    auto *placement = new QGroupBox(Tr("Размещение"), this);
     auto *placementLayout = new QVBoxLayout(placement);
-    Is_loot = new QRadioButton(T("На пол"), placement);
+    Is_loot = new QRadioButton(Tr("На пол"), placement);
     Is_loot->setObjectName(QStringLiteral("Is_loot"));
-    Is_Seil = new QRadioButton(T("На потолок"), placement);
+    Is_Seil = new QRadioButton(Tr("На потолок"), placement);
     Is_Seil->setObjectName(QStringLiteral("Is_Seil"));
-    Is_Fixed = new QRadioButton(T("Фиксированная"), placement);
+    Is_Fixed = new QRadioButton(Tr("Фиксированная"), placement);
     Is_Fixed->setObjectName(QStringLiteral("Is_Fixed"));
     Fixed = new QDoubleSpinBox(placement);
     Fixed->setObjectName(QStringLiteral("Fixed"));
@@ -292,7 +291,7 @@ bool TFrameDBRowObjectProduct::ApplyVariant(const QString &key, const QString &p
     // The price first: a key without its price would sell the variant at the old one.
     double value = 0;
     if (!ParsePrice(price, value)) {
-        ShowMessage(T("Неверная цена: %1").arg(price));
+        ShowMessage(Tr("Неверная цена: %1").arg(price));
         return false;
     }
     FRow->SetVariantName(key);

@@ -6,7 +6,6 @@ namespace Pricing {
 
 namespace {
 
-QString Tr(const char *text) { return TranslateText(QString::fromUtf8(text)); }
 
 QStringList FittingHeaders()
 {

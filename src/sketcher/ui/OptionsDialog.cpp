@@ -36,24 +36,23 @@ constexpr TCheck Checks[] = {
     {"cbEllipseMovingSticking", "эллипсы", &TSketchOptions::FEllipseMovingSticking, true},
 };
 
-QString T(const char *text) { return TranslateText(QString::fromUtf8(text)); }
 
 } // namespace
 
 TSketchOptionsDialog::TSketchOptionsDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Options"));
-    setWindowTitle(T("Настройки"));
+    setWindowTitle(Tr("Настройки"));
     auto *layout = new QVBoxLayout(this);
 
-    auto *snaps = new QGroupBox(T(" Привязки "), this);
+    auto *snaps = new QGroupBox(Tr(" Привязки "), this);
     auto *snapLayout = new QGridLayout(snaps);
-    snapLayout->addWidget(new QLabel(T("Включать привязки к горизонталям и вертикалям     в следующих режимах:"), snaps), 0, 0, 1, 2);
-    snapLayout->addWidget(new QLabel(T("Создание линий"), snaps), 1, 0);
-    snapLayout->addWidget(new QLabel(T("Перемещение линий"), snaps), 1, 1);
+    snapLayout->addWidget(new QLabel(Tr("Включать привязки к горизонталям и вертикалям     в следующих режимах:"), snaps), 0, 0, 1, 2);
+    snapLayout->addWidget(new QLabel(Tr("Создание линий"), snaps), 1, 0);
+    snapLayout->addWidget(new QLabel(Tr("Перемещение линий"), snaps), 1, 1);
     int rows[2] = {2, 2};
     for (const TCheck &c : Checks) {
-        auto *box = new QCheckBox(T(c.caption), snaps);
+        auto *box = new QCheckBox(Tr(c.caption), snaps);
         box->setObjectName(QString::fromLatin1(c.name));
         snapLayout->addWidget(box, rows[c.moving]++, c.moving ? 1 : 0);
         FChecks.insert(box->objectName(), box);
@@ -70,25 +69,25 @@ TSketchOptionsDialog::TSketchOptionsDialog(QWidget *parent) : QDialog(parent)
     auto range = [](const TSketchOptionRange &r) { return QStringLiteral("%1..%2").arg(r.minimum).arg(r.maximum); };
     const auto &R = SketchOptionRanges;
 
-    auto *curves = new QGroupBox(T(" Обработка кривых "), this);
+    auto *curves = new QGroupBox(Tr(" Обработка кривых "), this);
     auto *curveLayout = new QGridLayout(curves);
-    curveLayout->addWidget(new QLabel(T("Количество отрезков, на которые разбиваются кривые:"), curves), 0, 0, 1, 4);
-    curveLayout->addWidget(new QLabel(T("Рисование"), curves), 1, 1);
-    curveLayout->addWidget(new QLabel(T("Преобразование в 3D"), curves), 1, 2);
+    curveLayout->addWidget(new QLabel(Tr("Количество отрезков, на которые разбиваются кривые:"), curves), 0, 0, 1, 4);
+    curveLayout->addWidget(new QLabel(Tr("Рисование"), curves), 1, 1);
+    curveLayout->addWidget(new QLabel(Tr("Преобразование в 3D"), curves), 1, 2);
     const char *rowNames[] = {"Кривая", "Дуга", "Эллипс"};
     for (int i = 0; i < 3; ++i) {
-        curveLayout->addWidget(new QLabel(T(rowNames[i]), curves), i + 2, 0);
+        curveLayout->addWidget(new QLabel(Tr(rowNames[i]), curves), i + 2, 0);
         curveLayout->addWidget(numberEdit(curves, R[4 + i]), i + 2, 1);
         curveLayout->addWidget(numberEdit(curves, R[7 + i]), i + 2, 2);
         curveLayout->addWidget(new QLabel(range(R[4 + i]), curves), i + 2, 3);
     }
     layout->addWidget(curves);
 
-    auto *sizes = new QGroupBox(T(" Размеры "), this);
+    auto *sizes = new QGroupBox(Tr(" Размеры "), this);
     auto *sizeLayout = new QGridLayout(sizes);
-    auto *radii = new QGroupBox(T(" Радиусы привязок "), this);
+    auto *radii = new QGroupBox(Tr(" Радиусы привязок "), this);
     auto *radiusLayout = new QGridLayout(radii);
-    radiusLayout->addWidget(new QLabel(T("Укажите радиусы привязок в пикселах:"), radii), 0, 0, 1, 3);
+    radiusLayout->addWidget(new QLabel(Tr("Укажите радиусы привязок в пикселах:"), radii), 0, 0, 1, 3);
     const struct {
         QGroupBox *box;
         QGridLayout *grid;
@@ -97,7 +96,7 @@ TSketchOptionsDialog::TSketchOptionsDialog(QWidget *parent) : QDialog(parent)
     } numbers[] = {{sizes, sizeLayout, 2, 0, "Вершина"}, {sizes, sizeLayout, 3, 1, "Головка безье"},
                    {radii, radiusLayout, 0, 1, "Вершины"}, {radii, radiusLayout, 1, 2, "Линии"}};
     for (const auto &n : numbers) {
-        n.grid->addWidget(new QLabel(T(n.caption), n.box), n.row, 0);
+        n.grid->addWidget(new QLabel(Tr(n.caption), n.box), n.row, 0);
         n.grid->addWidget(numberEdit(n.box, R[n.index]), n.row, 1);
         n.grid->addWidget(new QLabel(range(R[n.index]), n.box), n.row, 2);
     }
@@ -109,7 +108,7 @@ TSketchOptionsDialog::TSketchOptionsDialog(QWidget *parent) : QDialog(parent)
     auto *buttons = new QHBoxLayout;
     layout->addLayout(buttons);
     auto button = [&](const char *name, const char *caption) {
-        auto *b = new QPushButton(T(caption), this);
+        auto *b = new QPushButton(Tr(caption), this);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
         buttons->addWidget(b);

@@ -23,7 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString Tr(const char *text) { return TranslateText(QString::fromUtf8(text)); }
 
 // Every keystroke counts: the dialog applies each change at once.
 TFloatEdit *WholeNumberEdit(QWidget *parent, const char *name, double max, bool wrap)

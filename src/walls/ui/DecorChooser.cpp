@@ -22,7 +22,6 @@
 using namespace Catalogue;
 
 namespace {
-QString Tr(const char *text) { return TranslateText(QString::fromUtf8(text)); }
 
 TFormDBSelWallMaterial *gChooser = nullptr;
 

@@ -29,10 +29,10 @@ int TDBATableBase::CountOnlineUpload(TAFolderBase *row, TDBATableBase *items, TD
 }
 
 void TDBATableBase::UploadToOnlineCatalog(TAFolderBase *row, const QString &catalogId, TDBATableBase *items,
-                                          TDBATableBase *folders, const std::function<void(const QString &)> &onFailure)
+                                          TDBATableBase *folders, const std::function<void(const QString &)> &onFailure,
+                                          InfoFurniture::IInfoProgress *progress)
 {
     const OnlineCatalog::TDBATableBaseSchema schema{row->Owner ? row->Owner->TableName : TableName, catalogId};
-    InfoFurniture::IInfoProgress *progress = InfoFurniture::GetInfoProgress();
     QString label = row->GetName();
     const bool found = row->Find();
     if (found) {
@@ -54,9 +54,9 @@ void TDBATableBase::UploadToOnlineCatalog(TAFolderBase *row, const QString &cata
     }
     if (!IsCatalogueTable(row)) return;
     ForChildren(items, row, [&](TAFolderBase *item) {
-        if (item->Owner) item->Owner->UploadToOnlineCatalog(item, recordId, items, folders, onFailure);
+        if (item->Owner) item->Owner->UploadToOnlineCatalog(item, recordId, items, folders, onFailure, progress);
     });
-    ForChildren(folders, row, [&](TAFolderBase *folder) { UploadToOnlineCatalog(folder, recordId, items, folders, onFailure); });
+    ForChildren(folders, row, [&](TAFolderBase *folder) { UploadToOnlineCatalog(folder, recordId, items, folders, onFailure, progress); });
 }
 
 }

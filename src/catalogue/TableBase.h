@@ -15,6 +15,10 @@
 #include <memory>
 #include <vector>
 
+namespace InfoFurniture {
+class IInfoProgress;  // infotree/InfoProgress.h
+}
+
 namespace Catalogue {
 
 // The key a name is looked up under in a table's name index (its case-folded spelling), in a
@@ -75,9 +79,11 @@ public:
 
     // The online catalogue: sends the row, and for a row of the table "catalogues" its items and
     // subfolders below the record the server made for it. A failed row is handed to `onFailure`
-    // with the server's error and its subtree is not sent; its siblings still are.
+    // with the server's error and its subtree is not sent; its siblings still are. Each row sent
+    // steps the progress, when one is given.
     void UploadToOnlineCatalog(TAFolderBase *row, const QString &catalogId, TDBATableBase *items, TDBATableBase *folders,
-                               const std::function<void(const QString &)> &onFailure);
+                               const std::function<void(const QString &)> &onFailure,
+                               InfoFurniture::IInfoProgress *progress = nullptr);
     // The number of rows that upload sends when every request succeeds.
     static int CountOnlineUpload(TAFolderBase *row, TDBATableBase *items, TDBATableBase *folders);
     // The server's catalogue list compared with the folders under `parent` (none: the top): a

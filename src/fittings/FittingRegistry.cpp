@@ -196,7 +196,8 @@ void TMasterFurniture::RefreshFittingsFromCatalogue(TInfoFurnitureTree *tree, bo
             gRefreshing = false;
         }
     } guard;
-    guard.Progress = InfoFurniture::GetInfoProgress();
+    // Every tree's fittings at once show in the progress window of the first one's document.
+    guard.Progress = InfoFurniture::ProgressOf(tree ? tree : collected.front()->FTree);
     if (guard.Progress) {
         guard.Progress->Caption = TranslateText("Обновление фурнитуры из базы");
         guard.Progress->ObjectLabel = TranslateText("Общее выполнение");

@@ -1,6 +1,7 @@
 // Copies of an analysis: record by record down to the contour edges, and the leaf's whole
 // analysis kept apart from its node for the next leaf of the same model.
 #include "infotree/AnalysedLeaf.h"
+#include "infotree/InfoTree.h"
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoNode.h"
 #include "scene/FurnitureBrush.h"
@@ -129,16 +130,16 @@ shkaf *MeshOf(const TInfoFurnitureNode &node)
 }
 }
 
-bool TAnalysedLeaf::AnalysisIsPlain()
+bool TAnalysedLeaf::AnalysisIsPlain(const TInfoFurnitureTree *tree)
 {
-    return TInfoFurnitureNode::ForcedNodeType == 0 && TInfoFurnitureNode::NewNodePlateMaterial.isEmpty() &&
+    return (!tree || tree->ForcedNodeType == 0) && TInfoFurnitureNode::NewNodePlateMaterial.isEmpty() &&
            TInfoFurnitureNode::NewNodeEdgeMaterial.isEmpty();
 }
 
 std::unique_ptr<TAnalysedLeaf> TAnalysedLeaf::Take(TInfoFurnitureNode &node, TModelKey key)
 {
     const shkaf *mesh = MeshOf(node);
-    if (!mesh || node.IsGroup() || !node.IsAnalysed() || node.InfoObjs.empty() || !AnalysisIsPlain()) return nullptr;
+    if (!mesh || node.IsGroup() || !node.IsAnalysed() || node.InfoObjs.empty() || !AnalysisIsPlain(node.GetTree())) return nullptr;
     std::unique_ptr<TAnalysedLeaf> leaf(new TAnalysedLeaf);
     leaf->FKey = std::move(key);
     InfoAnalysis::CopyMesh(leaf->FShell, *mesh);

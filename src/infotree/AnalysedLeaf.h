@@ -16,6 +16,7 @@
 #include <vector>
 
 class TInfoFurnitureNode;
+class TInfoFurnitureTree;
 class TInfoObj;
 
 class TAnalysedLeaf {
@@ -29,8 +30,8 @@ public:
     TAnalysedLeaf &operator=(const TAnalysedLeaf &) = delete;
 
     const TModelKey &Key() const { return FKey; }
-    // Whether a leaf analysed now would come out as the one taken did.
-    static bool AnalysisIsPlain();
+    // Whether a leaf of the tree analysed now would come out as the one taken did.
+    static bool AnalysisIsPlain(const TInfoFurnitureTree *tree);
     // Gives the node (a leaf of the same model, listed, not analysed) the mesh and a copy of the
     // analysis; the engine's mesh is the caller's (TInfoFurnitureTree::AddAnalysedCopy).
     void GiveTo(TInfoFurnitureNode &node) const;

@@ -13,21 +13,13 @@
 #include <utility>
 
 namespace InfoFurniture {
-uint8_t InfoMemoryKind = 2;
-uint8_t InfoMemoryRestoring = 0;
 uint8_t InfoTreeChanged = 0;
-int InfoAnalyseDepth = 0;
 
-namespace {
-IInfoProgress *gProgress = nullptr;
-}
-void SetInfoProgress(IInfoProgress *progress) { gProgress = progress; }
-IInfoProgress *GetInfoProgress() { return gProgress; }
+IInfoProgress *ProgressOf(const TInfoFurnitureTree *tree) { return tree ? tree->Parts.Progress : nullptr; }
 }
 
 int TInfoFurnitureNode::ChangingLock = 0;
 int TInfoFurnitureNode::ChangedLock = 0;
-int32_t TInfoFurnitureNode::ForcedNodeType = 0;
 
 namespace {
 // Every live node, in the order made; one that goes leaves it at once (a dissolve deletes
@@ -248,6 +240,10 @@ const TInfoTreeParts &TInfoFurnitureNode::TreeParts() const
 
 TInfoTreeNotices *TInfoFurnitureNode::TreeNotices() const { return FTree ? &FTree->Notices : nullptr; }
 
+bool TInfoFurnitureNode::UpdatesWait() const { return FTree && FTree->AnalyseDepth != 0; }
+
+int32_t TInfoFurnitureNode::ForcedType() const { return FTree ? FTree->ForcedNodeType : 0; }
+
 TInfoFurnitureNode *TInfoFurnitureNode::GetRoot()
 {
     TInfoFurnitureNode *root = this;
@@ -371,7 +367,7 @@ void TInfoFurnitureNode::SetType(int32_t type)
         FUpdateGeometry = true;
         PlateMaterials.clear();
         if (analysis) analysis->PanelTypeChanged(*this, false);
-        if (InfoFurniture::InfoAnalyseDepth == 0) Update();
+        if (!UpdatesWait()) Update();
     }
     for (TInfoFurnitureNode *child : std::vector(FChildren)) child->SetType(type == TypeGroup ? old : TypeElement);
     NotifyChanged(this, ChangeType);
@@ -603,7 +599,7 @@ void TInfoFurnitureNode::Analyse(bool quick)
         FIsGroup = false;
         IInfoAnalysis *analysis = TreeParts().Analysis;
         using namespace InfoFurniture;
-        if (IInfoProgress *progress = GetInfoProgress()) {
+        if (IInfoProgress *progress = ProgressOf(FTree)) {
             progress->Caption = GetName();
             progress->ElementPos = 0;
             uint32_t faces = 0;
@@ -649,14 +645,8 @@ void TInfoFurnitureNode::Analyse(bool quick)
 
 void TInfoFurnitureNode::AnalyseAs(int32_t type)
 {
-    const int32_t forced = std::exchange(ForcedNodeType, type);
-    try {
-        Analyse(false);
-    } catch (...) {
-        ForcedNodeType = forced;
-        throw;
-    }
-    ForcedNodeType = forced;
+    const TForcedNodeType forced(FTree, type);
+    Analyse(false);
 }
 
 void TInfoFurnitureNode::Classify()
@@ -675,7 +665,7 @@ void TInfoFurnitureNode::Classify()
     }
     // The panel analysis sorts the planes and types panels; everything else is decor.
     InfoAnalysis::ClassifyPanel(this);
-    if (ForcedNodeType != 0) SetType(ForcedNodeType);
+    if (const int32_t forced = ForcedType(); forced != 0) SetType(forced);
     if (FType == TypeUnassigned) SetType(TypeDecor);
     TakeKindOfName();
 }
@@ -777,7 +767,7 @@ bool TInfoFurnitureNode::HasPendingUpdate() const
 
 void TInfoFurnitureNode::Update(bool *boundsPending)
 {
-    if (InfoFurniture::InfoAnalyseDepth != 0) return;
+    if (UpdatesWait()) return;
     if (Settings.BeforeUpdate) Settings.BeforeUpdate(this);
     CFurnitureTree *scene = FTree ? FTree->SceneTree() : nullptr;
     if (FIsGroup) {

@@ -103,6 +103,10 @@ public:
     // The parts of the node's tree (none without a tree) and its notices (nullptr without one).
     const TInfoTreeParts &TreeParts() const;
     TInfoTreeNotices *TreeNotices() const;
+    // Whether an object analysis of the node's tree is under way: node updates wait until it ends.
+    bool UpdatesWait() const;
+    // The type the node's tree gives new nodes for now (0: none, they are classified).
+    int32_t ForcedType() const;
     int32_t GetKey() const { return FKey; }
     CFurnitureNode *GetEngineNode() const { return FNode; }
     TInfoFurnitureNode *GetParent() const { return FParent; }
@@ -379,8 +383,6 @@ public:
     static Events::TPEvent<TInfoFurnitureNode *> &OnDestroyed();
     static Events::TPEvent<TInfoFurnitureNode *, uint32_t> &BeforeNodeMemory();
     static Events::TPEvent<TInfoFurnitureNode *, uint32_t> &AfterNodeMemory();
-    // While non-zero, analysis gives nodes this type instead of classifying them.
-    static int32_t ForcedNodeType;
     // Names new plate-material records take while a panel maker sets them (normally empty).
     static QString DefaultPlateMaterialName, DefaultEdgeMaterialName;
     // The plate and edge band a creator of panels chose, set around its insertion: an analysed
@@ -488,9 +490,14 @@ TInfoFurnitureNode *GetInfoNode(const CFurnitureNode *engineNode);
 // The text strictly between delimiter occurrences n and n + 1 (numbered from 0), else empty.
 QString ExtractField(const QString &text, QChar delimiter, int n);
 
-// Process-wide state of node reading: 2 a full copy, 1 a regime's simplified copy.
+// The context an information tree's node blocks are written and read in. Kind, which a node
+// block stores and a read takes from it: 2 a full copy (a file, the clipboard, an undo step), 1
+// a regime's simplified copy. Restoring: 1 while a regime reads its simplified nodes back.
+struct TNodeMemoryContext {
+    uint8_t Kind = 2;
+    uint8_t Restoring = 0;
+};
+
 namespace InfoFurniture {
-extern uint8_t InfoMemoryKind;
-extern uint8_t InfoMemoryRestoring;
 extern uint8_t InfoTreeChanged;
 }

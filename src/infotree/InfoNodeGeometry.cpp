@@ -179,7 +179,7 @@ void TInfoFurnitureNode::SetThickness(double thickness)
     Normalize3(n);
     Stretch(n, WorldPoint(PlanesPanel[0]->FPoint, placement), WorldPoint(PlanesPanel[1]->FPoint, placement),
             thickness / current, false, true);
-    if (InfoFurniture::InfoAnalyseDepth == 0) Update();
+    if (!UpdatesWait()) Update();
 }
 
 void TInfoFurnitureNode::CollectNodes(std::vector<TInfoFurnitureNode *> &out, int32_t type, bool includeHidden,

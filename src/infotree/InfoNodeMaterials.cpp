@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <iterator>
 
 using namespace InfoAnalysis;
@@ -192,16 +193,19 @@ void TInfoFurnitureNode::RebuildMaterialGroups()
     if (FIsGroup) return;
     for (const auto &record : InfoObjs) record->ApplyPendingMaterials();
     // The mesh is made again now, even inside an analysis.
-    const int depth = InfoFurniture::InfoAnalyseDepth;
-    InfoFurniture::InfoAnalyseDepth = 0;
     FUpdateGeometry = true;
+    if (!FTree) {
+        Update();
+        return;
+    }
+    const int depth = std::exchange(FTree->AnalyseDepth, 0);
     try {
         Update();
     } catch (...) {
-        InfoFurniture::InfoAnalyseDepth = depth;
+        FTree->AnalyseDepth = depth;
         throw;
     }
-    InfoFurniture::InfoAnalyseDepth = depth;
+    FTree->AnalyseDepth = depth;
 }
 
 uint32_t TInfoFurnitureNode::GetMaterialCount() const

@@ -83,10 +83,13 @@ void TInfoFurnitureNode::MemoryFields(TInfoMemory &m)
     TMemoryCursor *cursor = m.Cursor();
     if (!reading) NK_CHECK_TEXT(FNode != nullptr, "(SAVE & IF_LOAD) || (pNode != NULL)");
 
-    if (v >= 11) m.Field(InfoMemoryKind);
-    else if (reading) InfoMemoryKind = 2;
+    // A node outside every tree is written as a full copy.
+    TNodeMemoryContext outside;
+    TNodeMemoryContext &context = FTree ? FTree->MemoryContext : outside;
+    if (v >= 11) m.Field(context.Kind);
+    else if (reading) context.Kind = 2;
     // A full copy replaces the analysis; a regime's copy reads into the records the node has.
-    if (reading && InfoMemoryRestoring != 1 && !(InfoMemoryKind == 1 && InfoMemoryRestoring == 0)) ClearData(false);
+    if (reading && context.Restoring != 1 && !(context.Kind == 1 && context.Restoring == 0)) ClearData(false);
 
     int32_t key = FKey, type = FType;
     uint8_t analysed = FIsAnalysed ? 1 : 0, group = FIsGroup ? 1 : 0;
@@ -182,7 +185,7 @@ void TInfoFurnitureNode::MemoryFields(TInfoMemory &m)
     if (v >= 3) m.Add(MemorySubBlocks(cursor, m.Mode(), options));
     // An unanalysed node is analysed, not retyped: a stored type leads the analysis.
     if (reading && !FIsGroup && InfoObjs.empty() && !putOff && TreeParts().Analysis)
-        AnalyseAs(FType != TypeUnassigned ? FType : ForcedNodeType);
+        AnalyseAs(FType != TypeUnassigned ? FType : ForcedType());
     if (v >= 12) MemoryMaster(m);
     if (v >= 13) m.Field(FHeightAboveFloor);
     if (reading && v < 6) {
@@ -293,7 +296,7 @@ bool HiddenAndBare(TMemoryCursor cursor)
 bool TInfoFurnitureNode::PutOffRecords(TMemoryCursor *cursor, int32_t count, uint32_t version, uint32_t options)
 {
     if (!FTree || !FTree->TakesPutOffRecords() || version != BlockVersion || count <= 0 || !InfoObjs.empty() ||
-        InfoMemoryRestoring != 0 || !TreeParts().Analysis || (FType == TypePanel && count != 1))
+        FTree->MemoryContext.Restoring != 0 || !TreeParts().Analysis || (FType == TypePanel && count != 1))
         return false;
     TMemoryCursor past = *cursor;
     for (int32_t i = 0; i < count; ++i)

@@ -1,6 +1,7 @@
 #pragma once
-// The program-wide progress of long operations, as the information tree reports it. The main
-// window fills the interface with its progress window; without one nothing is shown.
+// The progress of long operations, as an information tree reports it. The window of a document
+// gives the document's tree its progress window (TInfoTreeParts::Progress); a tree without one
+// shows nothing.
 #include <QString>
 #include <cstdint>
 
@@ -27,11 +28,13 @@ public:
     uint32_t ElementPos = 0;
 };
 
-// The progress the information tree reports to (none: it reports nothing). Not owned.
-void SetInfoProgress(IInfoProgress *progress);
-IInfoProgress *GetInfoProgress();
+}
 
-// Number of object analyses under way; node updates wait while it is above zero.
-extern int InfoAnalyseDepth;
+class TInfoFurnitureTree;
+
+namespace InfoFurniture {
+
+// The progress the tree reports to (none, also without a tree: nothing is shown). Not owned.
+IInfoProgress *ProgressOf(const TInfoFurnitureTree *tree);
 
 }

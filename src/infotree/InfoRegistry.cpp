@@ -30,11 +30,10 @@ CFurnitureTree *gCurrentScene = nullptr;
 bool Active() { return gEnabled && gSuspendCount == 0; }
 
 
-// The ordinary context of node images.
-void OrdinaryMemoryContext()
+// The ordinary context of the tree's node images.
+void OrdinaryMemoryContext(TInfoFurnitureTree *tree)
 {
-    InfoMemoryKind = 2;
-    InfoMemoryRestoring = 0;
+    if (tree) tree->MemoryContext = {};
 }
 
 // What a scene tree asks of its information: the registry's trees answer for every scene.
@@ -165,9 +164,13 @@ int32_t CountNodeFaces(CFurnitureNode *node)
 }
 
 namespace {
+// An object analysis of the tree under way.
 struct TDepth {
-    TDepth() { ++InfoAnalyseDepth; }
-    ~TDepth() { --InfoAnalyseDepth; }
+    explicit TDepth(TInfoFurnitureTree &tree) : Tree(tree) { ++Tree.AnalyseDepth; }
+    ~TDepth() { --Tree.AnalyseDepth; }
+    TDepth(const TDepth &) = delete;
+    TDepth &operator=(const TDepth &) = delete;
+    TInfoFurnitureTree &Tree;
 };
 }
 
@@ -177,11 +180,11 @@ void AnalyseInfoNode(CFurnitureTree *sceneTree, int32_t key)
     if (!info) return;
     CFurnitureNode *node = sceneTree->FindNodeByKey(key);
     if (!node) return;
-    IInfoProgress *progress = GetInfoProgress();
+    IInfoProgress *progress = ProgressOf(info);
     bool ownStage = false;
     int silenced = 0;
     {
-        TDepth depth;
+        TDepth depth(*info);
         if (progress) {
             progress->Caption = TranslateText(QStringLiteral("Анализ 3D объекта"));
             progress->ObjectLabel = TranslateText(QStringLiteral("Объект:"));
@@ -220,7 +223,7 @@ void AnalyseModelNode(CFurnitureTree *sceneTree, int32_t key, const TModelKey &m
     if (const TAnalysedLeaf *analysis = engine ? tree->FindAnalysedModel(model) : nullptr) {
         bool copied = false;
         {
-            TDepth depth;
+            TDepth depth(*tree);
             copied = tree->AddAnalysedCopy(engine, *analysis);
         }
         if (copied) {
@@ -266,8 +269,8 @@ bool InfoTreeMouseUpGuard()
 
 int32_t InfoTreeStreamSize(CFurnitureTree *sceneTree, uint32_t options)
 {
-    OrdinaryMemoryContext();
     TInfoFurnitureTree *tree = FindInfoTree(sceneTree);
+    OrdinaryMemoryContext(tree);
     if (!tree) return 5;
     tree->PrepareForWrite();
     return 5 + static_cast<int32_t>(tree->Memory(nullptr, MEMORY_COUNT, options));
@@ -275,8 +278,8 @@ int32_t InfoTreeStreamSize(CFurnitureTree *sceneTree, uint32_t options)
 
 void InfoTreeWrite(CFurnitureTree *sceneTree, TMemoryCursor &cursor, uint32_t options)
 {
-    OrdinaryMemoryContext();
     TInfoFurnitureTree *tree = FindInfoTree(sceneTree);
+    OrdinaryMemoryContext(tree);
     if (tree) tree->PrepareForWrite();
     const uint8_t present = tree ? 1 : 0;
     // Written once, its size filled in after: the tree is not walked a second time to count it.
@@ -299,7 +302,7 @@ void InfoTreeWrite(CFurnitureTree *sceneTree, TMemoryCursor &cursor, uint32_t op
 
 void InfoTreeRead(CFurnitureTree *sceneTree, TMemoryCursor &cursor, uint32_t options)
 {
-    OrdinaryMemoryContext();
+    OrdinaryMemoryContext(FindInfoTree(sceneTree));
     unsigned char *start = cursor.Pos();
     try {
         const uint8_t present = cursor.Take<uint8_t>();

@@ -375,7 +375,7 @@ void TInfoFurnitureTree::AddNode(CFurnitureNode *engineNode)
 bool TInfoFurnitureTree::AddAnalysedCopy(CFurnitureNode *engineNode, const TAnalysedLeaf &analysis)
 {
     if (!engineNode || !engineNode->IsChild() || engineNode->GetInfoNode() || !Parts.Analysis ||
-        !TAnalysedLeaf::AnalysisIsPlain() || IsServiceName(engineNode->GetAbout()->m_Product.name))
+        !TAnalysedLeaf::AnalysisIsPlain(this) || IsServiceName(engineNode->GetAbout()->m_Product.name))
         return false;
     auto *node = new TInfoFurnitureNode(this, engineNode->GetKey());
     if (node->FNode != engineNode) {

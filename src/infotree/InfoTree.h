@@ -170,6 +170,13 @@ public:
     int ProgressSilence = 0;
     // How the tree's node blocks are stored: in a file, or in a regime's own memory copy.
     TNodeStorageMode StorageMode;
+    // The context its node blocks are written and read in (a regime's copy sets its own).
+    TNodeMemoryContext MemoryContext;
+    // Number of object analyses of the tree under way; its node updates wait while above zero.
+    int AnalyseDepth = 0;
+    // While non-zero, the analysis gives the tree's new nodes this type instead of classifying
+    // them (set around an insertion of objects of a known type: TForcedNodeType).
+    int32_t ForcedNodeType = 0;
 
     // -- what the tree is made with and tells the folders above it (InfoTreeNotices.h)
     TInfoTreeParts Parts;
@@ -297,4 +304,24 @@ private:
     bool TakesPutOffRecords() const;
     // Reads the put-off records of every node not named to be dropped; the named ones' stay.
     void ReadPutOffRecordsOfKeptNodes();
+};
+
+// Gives the tree's new nodes the type for as long as it stands, also when the insertion throws;
+// the type before comes back after (no tree: nothing).
+class TForcedNodeType {
+public:
+    TForcedNodeType(TInfoFurnitureTree *tree, int32_t type) : FTree(tree), FBefore(tree ? tree->ForcedNodeType : 0)
+    {
+        if (FTree) FTree->ForcedNodeType = type;
+    }
+    ~TForcedNodeType()
+    {
+        if (FTree) FTree->ForcedNodeType = FBefore;
+    }
+    TForcedNodeType(const TForcedNodeType &) = delete;
+    TForcedNodeType &operator=(const TForcedNodeType &) = delete;
+
+private:
+    TInfoFurnitureTree *FTree;
+    int32_t FBefore;
 };

@@ -19,6 +19,9 @@ class TInfoNodeRegime;
 class TMaster;
 class IInfoMaterialRows;
 class IInfoMeshGroups;
+namespace InfoFurniture {
+class IInfoProgress;  // infotree/InfoProgress.h
+}
 
 // A vertex of the engine's render mesh: its position in the mesh's own space and its texture
 // coordinates.
@@ -105,6 +108,8 @@ struct TInfoTreeParts {
     // The catalogue rows and the engine's mesh groups the material slots use (infotree/InfoMaterials.h).
     const IInfoMaterialRows *MaterialRows = nullptr;
     const IInfoMeshGroups *MeshGroups = nullptr;
+    // The progress window of long work on the tree (its analyses, regime switches, reads).
+    InfoFurniture::IInfoProgress *Progress = nullptr;
 };
 
 // The notices of one tree, called in the order of falling priority, then of subscription.

@@ -320,7 +320,7 @@ void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given, TJointSearch 
         }
     }
 
-    IInfoProgress *progress = GetInfoProgress();
+    IInfoProgress *progress = ProgressOf(tree);
     bool granted = false;
     if (progress) {
         progress->Caption = TranslateText(QStringLiteral("Анализ стыков"));

@@ -136,7 +136,7 @@ void ClassifyPanel(TInfoFurnitureNode *node)
             node->PlanesPanel.push_back(p);
         }
     }
-    if (TInfoFurnitureNode::ForcedNodeType == 0 && node->GetType() == TInfoFurnitureNode::TypeUnassigned) {
+    if (node->ForcedType() == 0 && node->GetType() == TInfoFurnitureNode::TypeUnassigned) {
         if (node->PlanesPanel.size() == 2 && !node->PlanesEdge.empty() &&
             std::fabs(a->GetArea(false) - b->GetArea(false)) < 0.0005)
             node->SetType(TInfoFurnitureNode::TypePanel);

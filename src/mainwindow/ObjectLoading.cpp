@@ -4,10 +4,13 @@
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoMaterials.h"
 #include "infotree/InfoNode.h"
+#include "infotree/InfoRegistry.h"
+#include "infotree/InfoTree.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
 
 #include <cmath>
+#include <optional>
 #include <unordered_set>
 
 namespace ObjectLoading {
@@ -27,15 +30,11 @@ CFurnitureNode *AddObject(CFurnitureTree *tree, const shkaf &object, Furnit &des
     if (!tree) return nullptr;
     std::unordered_set<const CFurnitureNode *> before;
     for (int i = 0; i < tree->Count(); ++i) before.insert(tree->GetNodeAt(i));
-    const int32_t keptType = TInfoFurnitureNode::ForcedNodeType;
-    if (nodeType != 0) TInfoFurnitureNode::ForcedNodeType = nodeType;
-    try {
+    {
+        std::optional<TForcedNodeType> forced;
+        if (nodeType != 0) forced.emplace(InfoFurniture::FindInfoTree(tree), nodeType);
         InsertObject(tree, &object, &description, 0);
-    } catch (...) {
-        TInfoFurnitureNode::ForcedNodeType = keptType;
-        throw;
     }
-    TInfoFurnitureNode::ForcedNodeType = keptType;
     // The node the insertion added, wherever the tree put it.
     CFurnitureNode *node = nullptr;
     for (int i = 0; i < tree->Count() && !node; ++i)

@@ -90,18 +90,18 @@ class TRegimeCopy {
 public:
     explicit TRegimeCopy(TInfoFurnitureTree *info) : FInfo(info)
     {
-        InfoMemoryKind = 1;
-        InfoMemoryRestoring = 1;
         if (FInfo) {
+            FInfo->MemoryContext = {1, 1};
             FStorage = FInfo->StorageMode;
             FInfo->StorageMode = {1, 1};
         }
     }
     ~TRegimeCopy()
     {
-        InfoMemoryKind = 2;
-        InfoMemoryRestoring = 0;
-        if (FInfo) FInfo->StorageMode = FStorage;
+        if (FInfo) {
+            FInfo->MemoryContext = {};
+            FInfo->StorageMode = FStorage;
+        }
     }
     TRegimeCopy(const TRegimeCopy &) = delete;
     TRegimeCopy &operator=(const TRegimeCopy &) = delete;
@@ -782,7 +782,7 @@ int SwitchRegime(TInfoFurnitureTree *tree)
         if (regime && !regime->Kind(static_cast<uint32_t>(regime->GetRegime()))) continue;
         if (!regime || static_cast<uint32_t>(regime->GetRegime()) != view) nodes.push_back(node);
     }
-    IInfoProgress *progress = GetInfoProgress();
+    IInfoProgress *progress = ProgressOf(tree);
     if (progress) {
         progress->Caption = TranslateText(QStringLiteral("Переключение режима"));
         progress->ObjectLabel = TranslateText(QStringLiteral("Общее выполнение"));

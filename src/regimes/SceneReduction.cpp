@@ -4,11 +4,20 @@
 #include "framework/Translate.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoProgress.h"
+#include "infotree/InfoRegistry.h"
 #include "regimes/MeshReducer.h"
 #include "scene/HierarchyTree.h"
 #include "scene/Shkaf.h"
 
 namespace Regime {
+
+namespace {
+// The progress window of the document whose scene the application draws.
+InfoFurniture::IInfoProgress *ReductionProgressOf(const CMyD3DApp &app)
+{
+    return InfoFurniture::ProgressOf(InfoFurniture::FindInfoTree(app.Tree));
+}
+}
 
 std::unique_ptr<CD3DMesh> ReduceSceneMesh(CMyD3DApp &app, _COMPLEXMESH &mesh, uint32_t target)
 {
@@ -34,9 +43,9 @@ void InstallSceneReduction(CMyD3DApp &app)
         const TInfoFurnitureNode *info = leaf.GetInfoNode();
         return !info || info->GetType() == TInfoFurnitureNode::TypePanel ? setting : 0;
     };
-    r.ProgressBegin = [](uint32_t total) {
+    r.ProgressBegin = [&app](uint32_t total) {
         using namespace InfoFurniture;
-        IInfoProgress *progress = GetInfoProgress();
+        IInfoProgress *progress = ReductionProgressOf(app);
         if (!progress)
             return;
         progress->Caption = TranslateText(QStringLiteral("Оптимизация..."));
@@ -49,9 +58,9 @@ void InstallSceneReduction(CMyD3DApp &app)
         // The object gauge (1) and the cancel panel (0x20) of the progress window.
         progress->Begin(0x21);
     };
-    r.ProgressStep = [] {
+    r.ProgressStep = [&app] {
         using namespace InfoFurniture;
-        if (IInfoProgress *progress = GetInfoProgress()) {
+        if (IInfoProgress *progress = ReductionProgressOf(app)) {
             ++progress->ObjectPos;
             try {
                 progress->Step();
@@ -61,8 +70,8 @@ void InstallSceneReduction(CMyD3DApp &app)
         }
         return false;
     };
-    r.ProgressEnd = [] {
-        if (InfoFurniture::IInfoProgress *progress = InfoFurniture::GetInfoProgress())
+    r.ProgressEnd = [&app] {
+        if (InfoFurniture::IInfoProgress *progress = ReductionProgressOf(app))
             progress->End();
     };
 }

@@ -337,7 +337,7 @@ TEST_F(PanelNodes, InsertionMakesAnAnalysedPanel)
     panel.SetEdgeMaterial(QStringLiteral("ABS"));
     panel.AddToTree(scene.get());
     EXPECT_EQ(tree->ProgressSilence, silence);
-    EXPECT_EQ(TInfoFurnitureNode::ForcedNodeType, 0);
+    EXPECT_EQ(tree->ForcedNodeType, 0);
     EXPECT_TRUE(TInfoFurnitureNode::DefaultPlateMaterialName.isEmpty());
     ASSERT_NE(panel.getID(), 0);
     CFurnitureNode *node = panel.FindNode(scene.get(), false);

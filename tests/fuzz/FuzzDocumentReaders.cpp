@@ -10,6 +10,7 @@
 #include "engine/MyD3DApp.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
+#include "infotree/InfoTree.h"
 #include "infotree/PanelAnalysis.h"
 #include "mainwindow/ProjectDocument.h"
 #include "regimes/NodeRegime.h"
@@ -107,16 +108,16 @@ void WholeDocument(const uint8_t *data, std::size_t size)
                                                  [&](TMemoryCursor &c, uint32_t, int16_t) { InfoFurniture::InfoTreeRead(&tree, c, 0); }});
         document.SetOwner(Project::TAG_WALLDSC, {[&](TMemoryCursor &c) { walls.Write(c); },
                                                  [&](TMemoryCursor &c, uint32_t, int16_t) { walls.Read(c); }});
-        document.BeforeObjects = [](bool hadInfoTree) {
+        document.BeforeObjects = [&](bool hadInfoTree) {
             if (hadInfoTree) InfoFurniture::SuspendInfoTrees();
-            else TInfoFurnitureNode::ForcedNodeType = 3;
+            else if (TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(&tree)) info->ForcedNodeType = 3;
         };
         document.AfterObjects = [&](bool hadInfoTree) {
             if (hadInfoTree) {
                 InfoFurniture::ResumeInfoTrees();
                 return;
             }
-            TInfoFurnitureNode::ForcedNodeType = 0;
+            if (TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(&tree)) info->ForcedNodeType = 0;
             for (CFurnitureNode *node = tree.GetFirst(); node; node = node->GetNext())
                 InfoFurniture::AnalyseInfoNode(&tree, node->GetKey());
         };

@@ -26,6 +26,12 @@ protected:
         InfoFurniture::AnalyseInfoNode(&into, leaf->GetKey());
         return leaf;
     }
+    // A board whose new nodes the tree gives the type (0: classified as usual).
+    CDataNode *BoardAs(int32_t type, shkaf object, const QString &name = QStringLiteral("board"))
+    {
+        const TForcedNodeType forced(tree, type);
+        return Board(std::move(object), name);
+    }
     TInfoObj &Record(CFurnitureNode *leaf, std::size_t i = 0) { return *Info(leaf)->InfoObjs.at(i); }
     std::vector<TInfoPolygon *> MainOutlines(CFurnitureNode *leaf)
     {

@@ -439,3 +439,30 @@ TEST_F(InfoTreeFixture, NodesRemovedInABatchLeaveTheListInOrderWithoutGaps)
     scene->DeleteNode(a);
     EXPECT_EQ(names(), (QStringList{"e"}));
 }
+
+// While an object of a tree is being analysed, the updates of that tree's nodes wait for the
+// analysis to end; the tree of another document updates its nodes at once.
+TEST_F(InfoTreeFixture, NodeUpdatesWaitForTheAnalysisOfTheirOwnTreeOnly)
+{
+    InfoEngine otherEngine;
+    CFurnitureTree otherScene(&otherEngine);
+    ASSERT_NE(CreateInfoTree(&otherScene), nullptr);
+    CDataNode *otherLeaf = AddLeaf(otherScene, 0, 1, QStringLiteral("theirs"));
+    otherLeaf->GetData()->m_pMesh = otherEngine.AddComplexMesh(*otherLeaf->GetData()->pData, 0);
+    AnalyseInfoNode(&otherScene, otherLeaf->GetKey());
+    TInfoFurnitureNode *mine = Info(Leaf(QStringLiteral("mine"))), *theirs = GetInfoNode(otherLeaf);
+    ASSERT_TRUE(mine && theirs);
+    QStringList updated, duringAnalysis;
+    mine->SetBeforeUpdate([&](TInfoFurnitureNode *) { updated << QStringLiteral("mine"); });
+    theirs->SetBeforeUpdate([&](TInfoFurnitureNode *) { updated << QStringLiteral("theirs"); });
+    const TestAnalysis analysis(*tree, [&](TInfoFurnitureNode &) {
+        mine->Update();
+        theirs->Update();
+        duringAnalysis = updated;
+    });
+    Leaf(QStringLiteral("new"));
+    EXPECT_EQ(duringAnalysis, QStringList{QStringLiteral("theirs")});
+    updated.clear();
+    mine->Update();
+    EXPECT_EQ(updated, QStringList{QStringLiteral("mine")});
+}

@@ -163,6 +163,75 @@ TEST_F(InfoTreeFixture, LeafNodeBlockLayout)
     EXPECT_EQ(block[207], 4);
 }
 
+// The data kind of a node block is that of its own tree's copy: a regime's copy of another
+// tree's nodes under way changes nothing here.
+TEST_F(InfoTreeFixture, TheNodeBlockCarriesTheKindOfItsOwnTreesCopy)
+{
+    TInfoFurnitureNode *node = Info(Leaf("a"));
+    SecondScene second(scene.get());
+    const TNodeMemoryContext ordinary, regimeCopy{1, 1};
+    const struct {
+        const char *Name;
+        TNodeMemoryContext Own, Other;
+        char Kind;
+    } cases[] = {
+        {"ordinary", ordinary, ordinary, 2},
+        {"a regime's copy of its own tree", regimeCopy, ordinary, 1},
+        {"a regime's copy of the other tree", ordinary, regimeCopy, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        tree->MemoryContext = c.Own;
+        second.Tree->MemoryContext = c.Other;
+        QByteArray block(static_cast<qsizetype>(node->Memory(nullptr, MEMORY_COUNT, 0)), '\0');
+        auto cursor = TMemoryCursor::ForWrite(block);
+        node->Memory(&cursor, MEMORY_WRITE, 0);
+        EXPECT_EQ(block.mid(4, 21), QByteArray("\nTInfoFurnitureNode\n\0", 21));
+        EXPECT_EQ(block[37], c.Kind);
+        // Writing the other tree's image puts only that tree in the ordinary context.
+        InfoTreeStreamSize(&second.Scene, 0);
+        EXPECT_EQ(tree->MemoryContext.Kind, c.Own.Kind);
+        EXPECT_EQ(second.Tree->MemoryContext.Kind, 2);
+    }
+}
+
+// A full copy read into a node replaces its analysis; a regime's simplified copy, and whatever a
+// regime reads back, read into the records the node has. The read takes the stored kind.
+TEST_F(InfoTreeFixture, AFullCopyReplacesTheAnalysisAndARegimesCopyReadsIntoIt)
+{
+    const TestAnalysis analysis(*tree, [](TInfoFurnitureNode &node) { node.InfoObjs.emplace_back(new FakeInfoObj(&node, 0)); });
+    const struct {
+        const char *Name;
+        char Stored;
+        uint8_t Restoring;
+        bool Kept;
+    } cases[] = {
+        {"a full copy", 2, 0, false},
+        {"a simplified copy", 1, 0, true},
+        {"a full copy a regime reads back", 2, 1, true},
+        {"a simplified copy a regime reads back", 1, 1, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TInfoFurnitureNode *node = Info(Leaf(c.Name));
+        ASSERT_EQ(node->InfoObjs.size(), 1u);
+        tree->MemoryContext = {};
+        QByteArray block(static_cast<qsizetype>(node->Memory(nullptr, MEMORY_COUNT, 0)), '\0');
+        auto out = TMemoryCursor::ForWrite(block);
+        node->Memory(&out, MEMORY_WRITE, 0);
+        ASSERT_EQ(block[37], 2);
+        block[37] = c.Stored;
+        tree->MemoryContext.Restoring = c.Restoring;
+        auto in = TMemoryCursor::ForRead(block);
+        node->Memory(&in, MEMORY_READ, 0);
+        EXPECT_TRUE(in.AtEnd());
+        ASSERT_EQ(node->InfoObjs.size(), 1u);
+        // The analysis made a record of its own; a record made for a read keeps the bytes.
+        EXPECT_EQ(dynamic_cast<FakeInfoObj *>(node->InfoObjs[0].get()) != nullptr, c.Kept);
+        EXPECT_EQ(tree->MemoryContext.Kind, c.Stored);
+    }
+}
+
 TEST_F(InfoTreeFixture, ReadRaisesEventsInReverseAndRebuildsGroupsAcrossSceneImages)
 {
     CDataNode *a = Leaf("a"), *b = Leaf("b"), *c = Leaf("c");

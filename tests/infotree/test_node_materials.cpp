@@ -52,10 +52,7 @@ protected:
         shkaf object = Extrude(cap, T);
         object.parts.front().materials[0].name = material;
         object.ApplyMaterialNames();
-        TInfoFurnitureNode::ForcedNodeType = forced;
-        CDataNode *leaf = Board(std::move(object), node);
-        TInfoFurnitureNode::ForcedNodeType = 0;
-        return leaf;
+        return BoardAs(forced, std::move(object), node);
     }
 };
 

@@ -27,9 +27,7 @@ protected:
 TEST_F(QueryFixture, AcrossAndZoneHits)
 {
     CDataNode *board = Flat();
-    TInfoFurnitureNode::ForcedNodeType = TInfoFurnitureNode::TypeDecor;
-    CDataNode *decor = Board(Extrude(RectCap(0.2f, 0.2f), 0.3f, false, 2, 0, 0));
-    TInfoFurnitureNode::ForcedNodeType = 0;
+    CDataNode *decor = BoardAs(TInfoFurnitureNode::TypeDecor, Extrude(RectCap(0.2f, 0.2f), 0.3f, false, 2, 0, 0));
     ASSERT_EQ(Info(board)->GetType(), TInfoFurnitureNode::TypePanel);
     ASSERT_NE(Info(decor)->GetType(), TInfoFurnitureNode::TypePanel);
     CRootNode *group = Group({board, decor});

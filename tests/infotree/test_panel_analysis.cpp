@@ -504,9 +504,7 @@ TEST_F(PanelFixture, Classification)
     };
     for (Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        TInfoFurnitureNode::ForcedNodeType = c.Forced;
-        CDataNode *leaf = Board(std::move(c.Object));
-        TInfoFurnitureNode::ForcedNodeType = 0;
+        CDataNode *leaf = BoardAs(c.Forced, std::move(c.Object));
         TInfoFurnitureNode *node = Info(leaf);
         EXPECT_EQ(node->GetType(), c.Type);
         EXPECT_EQ(!Record(leaf).Planes.empty(), c.Planes);

@@ -142,8 +142,9 @@ TEST_F(Dialogs, TheMaterialCatalogueEditsDecorsLitAndReappliesTheDocumentsSlotsA
     ASSERT_TRUE(Catalogue::CatalogueDatabases());
     OpenSavedObjects(2);
     TSeenProgress seen;
-    InfoFurniture::IInfoProgress *kept = InfoFurniture::GetInfoProgress();
-    InfoFurniture::SetInfoProgress(&seen);
+    InfoFurniture::IInfoProgress *&shown = InfoFurniture::FindInfoTree(&Tree())->Parts.Progress;
+    InfoFurniture::IInfoProgress *kept = shown;
+    shown = &seen;
     Catalogue::TDBTableWallsMaterial &decors = *Catalogue::CatalogueDatabases()->TableWallMaterials;
     Catalogue::TAFolderBase *white = decors.FindByNameBase(QStringLiteral("Стена белая"));
     ASSERT_TRUE(white);
@@ -316,7 +317,7 @@ TEST_F(Dialogs, TheMaterialCatalogueEditsDecorsLitAndReappliesTheDocumentsSlotsA
     EXPECT_TRUE(LightOn());
     Action("mmaGlobalLight")->trigger();
 
-    InfoFurniture::SetInfoProgress(kept);
+    shown = kept;
     form.reset();
     Catalogue::CloseCatalogueDatabases();
 }
@@ -437,7 +438,7 @@ TEST_F(Dialogs, ALockedCatalogueAtExitKeepsTheWindowAndItsEdits)
 // next stage starts uncancelled.
 TEST_F(Dialogs, CancelInTheProgressEndsTheStageAtItsNextStepOnly)
 {
-    InfoFurniture::IInfoProgress *progress = InfoFurniture::GetInfoProgress();
+    InfoFurniture::IInfoProgress *progress = InfoFurniture::FindInfoTree(&Tree())->Parts.Progress;
     ASSERT_TRUE(progress);
     QPushButton *cancel = nullptr;
     for (QPushButton *b : form->findChildren<QPushButton *>())

@@ -12,6 +12,8 @@
 #include "framework/Error.h"
 #include "framework/IniFile.h"
 #include "infotree/InfoProgress.h"
+#include "infotree/InfoRegistry.h"
+#include "infotree/InfoTree.h"
 #include "framework/Settings.h"
 #include "project/ProjectFile.h"
 #include "raytracer/RenderSettings.h"
@@ -312,11 +314,12 @@ TEST_F(Render, ACancelDuringTheLampShadowsEndsTheStartWithoutShowingTheWindow)
     dialog->InitSizeLimits();
     dialog->WidthEdit->WriteValue(200);
     dialog->HeightEdit->WriteValue(150);
-    InfoFurniture::IInfoProgress *before = InfoFurniture::GetInfoProgress();
+    InfoFurniture::IInfoProgress *&shown = InfoFurniture::FindInfoTree(form->FurnitureTree())->Parts.Progress;
+    InfoFurniture::IInfoProgress *before = shown;
     TCancelAtOnce cancel;
-    InfoFurniture::SetInfoProgress(&cancel);
+    shown = &cancel;
     const bool started = dialog->StartButtonClick();
-    InfoFurniture::SetInfoProgress(before);
+    shown = before;
     EXPECT_FALSE(started);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(cancel.Steps, 1) << "nothing steps once the user cancelled";

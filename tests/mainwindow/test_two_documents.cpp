@@ -15,6 +15,7 @@
 #include "fittings/PlacedFittings.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
+#include "infotree/InfoProgress.h"
 #include "infotree/InfoRegistry.h"
 #include "infotree/InfoTree.h"
 #include "infotree/PanelAnalysis.h"
@@ -27,6 +28,15 @@
 #include <gtest/gtest.h>
 
 namespace test_two_documents {
+
+// Counts the stages begun in it and the steps made.
+class TCountedProgress : public InfoFurniture::IInfoProgress {
+public:
+    bool Begin(uint32_t) override { return ++Begun, true; }
+    void Step() override { ++Steps; }
+    void End() override {}
+    int Begun = 0, Steps = 0;
+};
 
 // A document with its model connected as the main window connects it, its fittings found in a
 // catalogue of its own, furnished with a cabinet, a product of three boards with a fitting on the
@@ -147,6 +157,8 @@ protected:
     QTemporaryDir Dir[2];
     std::unique_ptr<Catalogue::TCatalogueDatabases> Db[2];
     Catalogue::TDBRowFurniture *Fitting[2] = {};
+    // Outlive the documents that report to them.
+    TCountedProgress FirstProgress, SecondProgress;
     std::unique_ptr<TFurnishedDocument> First, Second;
 };
 
@@ -246,6 +258,29 @@ TEST_F(TwoDocuments, AnInteriorGivenToOneDocumentsCabinetsLeavesTheOthersAlone)
     };
     EXPECT_FALSE(hasSections(*First));
     EXPECT_TRUE(hasSections(*Second));
+}
+
+// What one document's tree is told for an insertion (the type its new nodes take, the progress
+// window it reports to) stays in that document.
+TEST_F(TwoDocuments, AnInsertionsTypeAndProgressStayInItsDocument)
+{
+    First->Info->Parts.Progress = &FirstProgress;
+    Second->Info->Parts.Progress = &SecondProgress;
+    constexpr float T = 0.016f;
+    CDataNode *decor = nullptr, *board = nullptr;
+    {
+        const TForcedNodeType forced(First->Info, TInfoFurnitureNode::TypeDecor);
+        decor = First->Board(BoxBoard(6, 0, 2, 0.6f, T, 0.6f, 1));
+        EXPECT_EQ(FirstProgress.Begun, 1);
+        EXPECT_EQ(SecondProgress.Begun, 0);
+        board = Second->Board(BoxBoard(9, 0, 2, 0.6f, T, 0.6f, 1));
+    }
+    EXPECT_EQ(GetInfoNode(decor)->GetType(), TInfoFurnitureNode::TypeDecor);
+    EXPECT_EQ(GetInfoNode(board)->GetType(), TInfoFurnitureNode::TypePanel);
+    EXPECT_EQ(First->Info->ForcedNodeType, 0);
+    EXPECT_EQ(FirstProgress.Begun, 1);
+    EXPECT_EQ(SecondProgress.Begun, 1);
+    EXPECT_GT(SecondProgress.Steps, 0);
 }
 
 } // namespace test_two_documents

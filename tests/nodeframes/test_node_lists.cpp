@@ -29,7 +29,6 @@ protected:
     void TearDown() override
     {
         UndoRedo::DestroyUndoStack();
-        TInfoFurnitureNode::ForcedNodeType = 0;
         PanelFixture::TearDown();
     }
     // A decor box whose faces carry the named materials, a third of them each.
@@ -46,10 +45,7 @@ protected:
             part.materials.Add(group);
         }
         box.ApplyMaterialNames();
-        TInfoFurnitureNode::ForcedNodeType = TInfoFurnitureNode::TypeDecor;
-        CDataNode *leaf = Board(std::move(box), QStringLiteral("decor"));
-        TInfoFurnitureNode::ForcedNodeType = 0;
-        return leaf;
+        return BoardAs(TInfoFurnitureNode::TypeDecor, std::move(box), QStringLiteral("decor"));
     }
     CDataNode *Shelf(float x = 0)
     {

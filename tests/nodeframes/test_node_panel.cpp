@@ -58,10 +58,7 @@ protected:
     CDataNode *Shelf(float x = 0) { return Board(Extrude(RectCap(0.6f, 0.4f), T, false, x), QStringLiteral("shelf")); }
     CDataNode *Decor(float x = 3)
     {
-        TInfoFurnitureNode::ForcedNodeType = TInfoFurnitureNode::TypeDecor;
-        CDataNode *leaf = Board(BoxShape(x, 0, 0, x + 0.3f, 0.3f, 0.3f), QStringLiteral("vase"));
-        TInfoFurnitureNode::ForcedNodeType = 0;
-        return leaf;
+        return BoardAs(TInfoFurnitureNode::TypeDecor, BoxShape(x, 0, 0, x + 0.3f, 0.3f, 0.3f), QStringLiteral("vase"));
     }
     // The captions of the visible tabs, in order.
     QStringList Tabs() const

@@ -121,9 +121,10 @@ protected:
         box.parts[0].materials[0].name = White;
         box.ApplyMaterialNames();
         CDataNode *a = Add(shelf, QStringLiteral("shelf")), *b = Add(upright, QStringLiteral("upright"));
-        TInfoFurnitureNode::ForcedNodeType = TInfoFurnitureNode::TypeDecor;
-        decor = Add(box, QStringLiteral("box"));
-        TInfoFurnitureNode::ForcedNodeType = 0;
+        {
+            const TForcedNodeType forced(InfoFurniture::FindInfoTree(&Tree()), TInfoFurnitureNode::TypeDecor);
+            decor = Add(box, QStringLiteral("box"));
+        }
         Tree().DeselectAll();
         for (CFurnitureNode *n : {static_cast<CFurnitureNode *>(a), static_cast<CFurnitureNode *>(b), static_cast<CFurnitureNode *>(decor)})
             Tree().Select(n);

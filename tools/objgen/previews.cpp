@@ -5,6 +5,7 @@
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
+#include "infotree/InfoTree.h"
 #include "infotree/PanelAnalysis.h"
 #include "objects/ProductShapes.h"
 #include "regimes/NodeMemory.h"
@@ -21,14 +22,16 @@ namespace {
 QByteArray PackedScene(const shkaf &object, int32_t type = 0)
 {
     CFurnitureTree tree;
-    InfoAnalysis::ConnectPanelAnalysis(*InfoFurniture::CreateInfoTree(&tree));
+    TInfoFurnitureTree *info = InfoFurniture::CreateInfoTree(&tree);
+    InfoAnalysis::ConnectPanelAnalysis(*info);
     CDataNode *leaf = tree.AddData(new CFurnitureBrush(shkaf(object)));
     tree.UpdateNodeBounds(leaf);
     leaf->GetAbout()->m_Product.name = QStringLiteral("OBJECT");
     // The analysis would take a block for a panel; a decor says what it is.
-    TInfoFurnitureNode::ForcedNodeType = type;
-    InfoFurniture::AnalyseInfoNode(&tree, leaf->GetKey());
-    TInfoFurnitureNode::ForcedNodeType = 0;
+    {
+        const TForcedNodeType forced(info, type);
+        InfoFurniture::AnalyseInfoNode(&tree, leaf->GetKey());
+    }
     InfoInstrument::TINodeMemory memory(&tree, leaf);
     QByteArray payload(qsizetype(memory.Memory(nullptr, InfoFurniture::MEMORY_COUNT, 0, 0)), '\0');
     auto cursor = InfoFurniture::TMemoryCursor::ForWrite(payload);

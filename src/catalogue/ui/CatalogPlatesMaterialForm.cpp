@@ -5,6 +5,7 @@
 #include "controls/ui/MessageBox.h"
 #include "framework/Error.h"
 #include "framework/Translate.h"
+#include "catalogue/ui/FrameABaseTree.h"
 #include "catalogue/ui/MaterialItemEditors.h"
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoMaterials.h"
@@ -64,6 +65,14 @@ void TDBCatalogPlatesMaterialForm::showEvent(QShowEvent *event)
     // Bound only while shown: the catalogue may be closed and opened again meanwhile.
     DBWallMaterialFrame1->SetTables(FDb);
     for (TMaterialRowEditor *e : Editors()) e->FChanged = false;
+    // Long work on the pages shows in the progress window of the document's tree.
+    InfoFurniture::IInfoProgress *progress = InfoFurniture::ProgressOf(FSceneTree ? InfoFurniture::FindInfoTree(FSceneTree) : nullptr);
+    for (TMaterialCatalogueFrame *page : {static_cast<TMaterialCatalogueFrame *>(DBPlatesMaterialFrame1),
+                                          static_cast<TMaterialCatalogueFrame *>(DBEdgeMaterialFrame1),
+                                          static_cast<TMaterialCatalogueFrame *>(DBWallMaterialFrame1)}) {
+        page->Progress = progress;
+        page->FrameABaseTree1->Progress = progress;
+    }
 }
 
 std::vector<TMaterialRowEditor *> TDBCatalogPlatesMaterialForm::Editors() const
@@ -87,7 +96,8 @@ void TDBCatalogPlatesMaterialForm::done(int result)
         e->FChanged = false;
     }
     if (!changed) return;
-    InfoFurniture::IInfoProgress *progress = InfoFurniture::GetInfoProgress();
+    TInfoFurnitureTree *infoTree = FSceneTree ? InfoFurniture::FindInfoTree(FSceneTree) : nullptr;
+    InfoFurniture::IInfoProgress *progress = InfoFurniture::ProgressOf(infoTree);
     try {
         if (FDb) FDb->SaveCatalogueDatabases(progress);
     } catch (const NkError &e) {
@@ -97,7 +107,6 @@ void TDBCatalogPlatesMaterialForm::done(int result)
                     e.Message() + QLatin1Char('\n') + TranslateText(QStringLiteral("Изменения каталога сохранятся позже.")));
         return;
     }
-    TInfoFurnitureTree *infoTree = FSceneTree ? InfoFurniture::FindInfoTree(FSceneTree) : nullptr;
     if (!infoTree) return;
     try {
         ReapplyCatalogueMaterials(infoTree, progress);

@@ -803,7 +803,7 @@ void TFrameABaseTree::SaveToOnlineCatalogClick()
         QInputDialog::getText(this, TranslateText("Раздел каталога на сервере"), QStringLiteral("Catalog ID"), QLineEdit::Normal,
                               QStringLiteral("aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee"), &ok);
     if (!ok) return;
-    InfoFurniture::IInfoProgress *progress = InfoFurniture::GetInfoProgress();
+    InfoFurniture::IInfoProgress *progress = Progress;
     bool begun = false;
     if (progress) {
         progress->Caption = TranslateText("Загрузка в Online каталог...");
@@ -818,7 +818,7 @@ void TFrameABaseTree::SaveToOnlineCatalogClick()
     try {
         FFolderTable->UploadToOnlineCatalog(FCurrent, catalogId, FItemTable, FFolderTable, [this](const QString &error) {
             ShowMessage(this, QMessageBox::Warning, TranslateText("Предупреждение"), error);
-        });
+        }, progress);
     } catch (...) {
         if (begun) progress->End();
         throw;

@@ -18,6 +18,9 @@ class QAction;
 class QMenu;
 class QToolButton;
 class QTreeWidget;
+namespace InfoFurniture {
+class IInfoProgress;  // infotree/InfoProgress.h
+}
 
 namespace Catalogue {
 
@@ -39,6 +42,8 @@ class TFrameABaseTree : public QFrame {
 public:
     explicit TFrameABaseTree(QWidget *parent = nullptr);
     ~TFrameABaseTree() override;
+    // The progress window of the document the tree is shown for (none: long work shows none).
+    InfoFurniture::IInfoProgress *Progress = nullptr;
 
     void SetTables(TDBATableBase *folderTable, TDBATableBase *itemTable, int32_t rootIndex = 0);
     void SetMenuMask(unsigned mask);

@@ -441,7 +441,7 @@ void TMaterialCatalogueFrame::LoadFolder(TFolders &root, TAFolderBase *folder)
     if (!tables || !FEditor->IsFolderRow(folder)) return;
     TFolderLoad load = FolderLoad(*tables);
     if (!load.Folders) return;
-    InfoFurniture::IInfoProgress *progress = InfoFurniture::GetInfoProgress();
+    InfoFurniture::IInfoProgress *progress = Progress;
     bool shown = false;
     if (progress) {
         progress->Caption = TranslateText(QString::fromUtf8(FProgressCaption));

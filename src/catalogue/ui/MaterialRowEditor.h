@@ -17,6 +17,9 @@ class CFurnitureNode;
 class QCheckBox;
 class QTabWidget;
 class TInfoFurnitureNode;
+namespace InfoFurniture {
+class IInfoProgress;  // infotree/InfoProgress.h
+}
 class QToolButton;
 class TFloatEdit;
 
@@ -155,6 +158,9 @@ public:
     // The tree's choice goes to the editor.
     bool OnTreeRowSelected(TAFolderBase *row);
     TFrameABaseTree *FrameABaseTree1;
+    // The progress window of the document the catalogue is edited for (none: a folder load
+    // shows none).
+    InfoFurniture::IInfoProgress *Progress = nullptr;
 
 protected:
     TMaterialCatalogueFrame(QWidget *parent, const char *name, TMaterialRowEditor *editor, const char *progressCaption,

@@ -243,16 +243,9 @@ bool TD3DPreviewFrame::LoadModel(const QString &name)
     InfoInstrument::TINodeMemory memory(FTree.get(), nullptr);
     auto cursor = InfoFurniture::TMemoryCursor::ForRead(payload);
     // Options 0 (every image). Our scenes are written by objgen in the present objects format,
-    // which version 0 reads. The sample's own regime switch shows no progress window.
-    InfoFurniture::IInfoProgress *progress = InfoFurniture::GetInfoProgress();
-    InfoFurniture::SetInfoProgress(nullptr);
-    try {
-        WithCamera([&] { memory.Memory(&cursor, InfoFurniture::MEMORY_READ, 0, 0); });
-    } catch (...) {
-        InfoFurniture::SetInfoProgress(progress);
-        throw;
-    }
-    InfoFurniture::SetInfoProgress(progress);
+    // which version 0 reads. The sample's own regime switch shows no progress window: the
+    // preview's tree has none.
+    WithCamera([&] { memory.Memory(&cursor, InfoFurniture::MEMORY_READ, 0, 0); });
     return true;
 }
 

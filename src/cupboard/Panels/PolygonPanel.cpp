@@ -57,28 +57,26 @@ bool FanTriangles(const std::vector<FPOINT> &p, std::vector<Triangle> &out)
     return true;
 }
 
-// The information tree's insertion state, under the names the panels know it by: the type a
-// new node takes, the material names of its groups.
-int32_t &PendingNodeType() { return TInfoFurnitureNode::ForcedNodeType; }
+// The information tree's insertion state, under the names the panels know it by: the material
+// names of a new node's groups.
 QString &PendingPlateMaterial() { return TInfoFurnitureNode::DefaultPlateMaterialName; }
 QString &PendingEdgeMaterial() { return TInfoFurnitureNode::DefaultEdgeMaterialName; }
 
 // Keeps the tree's analysis quiet and forces the node type for one insertion, also on errors.
 struct TInsertionScope {
-    explicit TInsertionScope(CFurnitureTree *scene) : FInfo(InfoFurniture::FindInfoTree(scene)), FType(PendingNodeType())
+    explicit TInsertionScope(CFurnitureTree *scene)
+        : FInfo(InfoFurniture::FindInfoTree(scene)), FType(FInfo, TInfoFurnitureNode::TypePanel)
     {
         if (FInfo) ++FInfo->ProgressSilence;
-        PendingNodeType() = TInfoFurnitureNode::TypePanel;
     }
     ~TInsertionScope()
     {
         if (FInfo) --FInfo->ProgressSilence;
-        PendingNodeType() = FType;
     }
     TInsertionScope(const TInsertionScope &) = delete;
     TInsertionScope &operator=(const TInsertionScope &) = delete;
     TInfoFurnitureTree *FInfo;
-    int32_t FType;
+    TForcedNodeType FType;
 };
 }
 

@@ -15,13 +15,6 @@
 #include <memory>
 
 namespace {
-// New nodes are decor for one insertion, also when it fails.
-struct TShapeNodeType {
-    TShapeNodeType() : FType(TInfoFurnitureNode::ForcedNodeType) { TInfoFurnitureNode::ForcedNodeType = TInfoFurnitureNode::TypeDecor; }
-    ~TShapeNodeType() { TInfoFurnitureNode::ForcedNodeType = FType; }
-    int32_t FType;
-};
-
 TInfoMaterials *ShapeSlots(TInfoFurnitureNode *node)
 {
     if (!node || node->IsGroup() || node->GetObjectCount() == 0) return nullptr;
@@ -39,7 +32,8 @@ void TMasterShape::CreateNode()
     CFurnitureTree *scene = FTree->SceneTree();
     TInfoFurnitureNode *node = nullptr;
     {
-        TShapeNodeType decor;
+        // New nodes are decor for this insertion, also when it fails.
+        const TForcedNodeType decor(FTree, TInfoFurnitureNode::TypeDecor);
         InsertObject(scene, &object, 0);
         // A new leaf goes first in the scene's list; while it waits to be placed nobody has
         // analysed it yet.

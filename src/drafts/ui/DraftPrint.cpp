@@ -15,6 +15,7 @@
 #include "framework/Translate.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoProgress.h"
+#include "infotree/InfoRegistry.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
 
@@ -73,7 +74,7 @@ void TDraftWindowDlg::AddPrintObjects(TDraftPrintSink &sink)
 
 void TDraftWindowDlg::AddPanePicture(TDraftPrintSink &sink, int pane, const TPaneLayout &layout, int panelWidth, int panelHeight)
 {
-    if (InfoFurniture::IInfoProgress *progress = InfoFurniture::GetInfoProgress(); progress && FPrintProgress) {
+    if (InfoFurniture::IInfoProgress *progress = InfoFurniture::ProgressOf(InfoFurniture::FindInfoTree(FSourceTree)); progress && FPrintProgress) {
         ++progress->ElementPos;
         if (!DraftPrint::StepProgress(progress, true)) return;
     }
@@ -107,7 +108,7 @@ void TDraftWindowDlg::AddPanePicture(TDraftPrintSink &sink, int pane, const TPan
 void TDraftWindowDlg::AddPrintPage(TDraftPrintSink &sink)
 {
     if (!Current()) return;
-    if (InfoFurniture::IInfoProgress *progress = InfoFurniture::GetInfoProgress(); progress && FPrintProgress) {
+    if (InfoFurniture::IInfoProgress *progress = InfoFurniture::ProgressOf(InfoFurniture::FindInfoTree(FSourceTree)); progress && FPrintProgress) {
         ++progress->ObjectPos;
         if (!DraftPrint::StepProgress(progress, true)) return;
         progress->ElementCount = 4;
@@ -136,7 +137,7 @@ bool TDraftWindowDlg::PrintDocuments(TDraftPrintSink &sink)
     const int keptLock = FUpdateLock;
     const TViewPanel *kept = Current();
     const int keptEntry = kept ? kept->FTreeItem : -1;
-    InfoFurniture::IInfoProgress *progress = InfoFurniture::GetInfoProgress();
+    InfoFurniture::IInfoProgress *progress = InfoFurniture::ProgressOf(InfoFurniture::FindInfoTree(FSourceTree));
     bool begun = false, cancelled = false;
     const auto restore = [&] {
         FApp->RenderingSuspended = false;

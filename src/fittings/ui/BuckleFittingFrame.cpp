@@ -167,7 +167,8 @@ void TFrameMatFurnitureBuckle::OnFittingChosen(Catalogue::TDBRowFurniture *row)
         ShowFittings();
         return;
     }
-    InfoFurniture::IInfoProgress *progress = InfoFurniture::GetInfoProgress();
+    TInfoFurnitureTree *tree = FFittings.front()->FTree;
+    InfoFurniture::IInfoProgress *progress = InfoFurniture::ProgressOf(tree);
     bool stage = false;
     if (progress) {
         progress->Caption = Tr("Замена фурнитуры");
@@ -202,7 +203,6 @@ void TFrameMatFurnitureBuckle::OnFittingChosen(Catalogue::TDBRowFurniture *row)
             }
         }
     }
-    TInfoFurnitureTree *tree = FFittings.front()->FTree;
     if (OnChanged) OnChanged();
     if (tree && tree->GetD3DApp()) tree->GetD3DApp()->RequestRender();
 }

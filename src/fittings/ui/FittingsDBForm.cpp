@@ -20,7 +20,6 @@
 #include "infotree/InfoTree.h"
 #include "scene/FurnitureAbout.h"
 
-#include <QScopeGuard>
 #include "catalogue/ui/PreviewFrame.h"
 #include "scene/Furnit.h"
 #include "scene/FurnitureTree.h"
@@ -238,8 +237,7 @@ void TFrameDBRowFurniture::CreateFromModelFile(Catalogue::TAFolderBase *row)
     bool inserted = false;
     {
         // The model's nodes are analysed as a fitting from the start, never as panels first.
-        const int32_t keptType = std::exchange(TInfoFurnitureNode::ForcedNodeType, TInfoFurnitureNode::TypeFitting);
-        const auto restore = qScopeGuard([keptType] { TInfoFurnitureNode::ForcedNodeType = keptType; });
+        const TForcedNodeType forced(InfoFurniture::FindInfoTree(tree), TInfoFurnitureNode::TypeFitting);
         inserted = InsertFrom3DS(tree, &item, 0);
     }
     if (inserted)

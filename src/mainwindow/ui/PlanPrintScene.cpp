@@ -83,7 +83,11 @@ TScreenshotResult RenderPlanPrint(const TPlanPrintSources &sources, const QStrin
     app.SetFurnitureTree(&tree);
     // Made as the document's tree: its cabinets dissolve and its fittings bind as it reads.
     std::vector<Events::TLink> links;
-    if (TInfoFurnitureTree *info = InfoFurniture::CreateInfoTree(&tree)) links = JoinDocumentInfoTree(*info);
+    if (TInfoFurnitureTree *info = InfoFurniture::CreateInfoTree(&tree)) {
+        links = JoinDocumentInfoTree(*info);
+        // Its long work shows in the document's progress window.
+        info->Parts.Progress = InfoFurniture::ProgressOf(InfoFurniture::FindInfoTree(sources.Tree));
+    }
     // Its cabinets ask what the document's ask.
     links.push_back(ProvideCupboardServices(tree, CupboardServices(sources.Tree)));
 

@@ -123,7 +123,6 @@ TSDIAppForm::~TSDIAppForm()
     FDocument.reset();
     FFurnitureTree = nullptr;
     FInfoTreeLinks.clear();
-    if (InfoFurniture::GetInfoProgress() == FInfoTreeProgress.get()) InfoFurniture::SetInfoProgress(nullptr);
     InfoFurniture::DisableInfoTrees();
     if (FD3DApp) FD3DApp->ReleaseEnvironment();
     FDrawPanel->SetApplication(nullptr);

@@ -15,6 +15,8 @@
 #include "framework/Translate.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoNode.h"
+#include "infotree/InfoRegistry.h"
+#include "infotree/InfoTree.h"
 #include "scene/FurnitureTree.h"
 #include "mainwindow/ui/ToolPages.h"
 #include "sketcher/ui/DecorDialog.h"
@@ -173,15 +175,16 @@ void TSDIAppForm::InstallSketcher(QToolBar *bar)
     host.SetCursor = [this](int cursor) { FDrawPanel->setCursor(SketchCursorShape(cursor)); };
     host.AddObject = [this](const shkaf &object, const Furnit &item, TSketchObjectKind kind) {
         const bool decor = kind == TSketchObjectKind::Decor;
-        const int32_t previousKind = TInfoFurnitureNode::ForcedNodeType;
-        TInfoFurnitureNode::ForcedNodeType = int32_t(kind);
+        TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(FFurnitureTree);
+        const int32_t previousKind = info ? info->ForcedNodeType : 0;
+        if (info) info->ForcedNodeType = int32_t(kind);
         // The new panel's analysis takes the plate and edge band chosen in the dialog.
         if (!decor) {
             TInfoFurnitureNode::NewNodePlateMaterial = FSketcher->NewPanelPlateName;
             TInfoFurnitureNode::NewNodeEdgeMaterial = FSketcher->NewPanelEdgeName;
         }
-        const auto restore = [previousKind] {
-            TInfoFurnitureNode::ForcedNodeType = previousKind;
+        const auto restore = [info, previousKind] {
+            if (info) info->ForcedNodeType = previousKind;
             TInfoFurnitureNode::NewNodePlateMaterial.clear();
             TInfoFurnitureNode::NewNodeEdgeMaterial.clear();
         };

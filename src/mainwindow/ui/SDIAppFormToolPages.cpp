@@ -187,7 +187,7 @@ void TSDIAppForm::WireInfoTree()
     };
     WireToolPages();
     FInfoTreeProgress = std::make_unique<TInfoTreeProgress>(FInfoProgress);
-    SetInfoProgress(FInfoTreeProgress.get());
+    info->Parts.Progress = FInfoTreeProgress.get();
     FInfoTreeLinks.push_back(info->Notices.Telling.Subscribe([this](const QString &text) {
         ShowMessage(this, QMessageBox::Information, QString(), text);
     }));
@@ -197,16 +197,16 @@ void TSDIAppForm::WireInfoTree()
                          [tree](TMemoryCursor &c, uint32_t, int16_t) { InfoTreeRead(tree, c, 0); }});
     // With an information tree in the file the trees wait while the objects are read and take
     // their nodes from the file; without one every new node is a decor object, analysed after.
-    FDocument->BeforeObjects = [](bool hadInfoTree) {
+    FDocument->BeforeObjects = [tree](bool hadInfoTree) {
         if (hadInfoTree) SuspendInfoTrees();
-        else TInfoFurnitureNode::ForcedNodeType = 3;
+        else if (TInfoFurnitureTree *info = FindInfoTree(tree)) info->ForcedNodeType = TInfoFurnitureNode::TypeDecor;
     };
     FDocument->AfterObjects = [tree](bool hadInfoTree) {
         if (hadInfoTree) {
             ResumeInfoTrees();
             return;
         }
-        TInfoFurnitureNode::ForcedNodeType = 0;
+        if (TInfoFurnitureTree *info = FindInfoTree(tree)) info->ForcedNodeType = 0;
         for (CFurnitureNode *node = tree->GetFirst(); node; node = node->GetNext()) AnalyseInfoNode(tree, node->GetKey());
     };
 }

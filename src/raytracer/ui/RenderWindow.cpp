@@ -10,6 +10,7 @@
 #include "framework/Paths.h"
 #include "framework/Translate.h"
 #include "infotree/InfoProgress.h"
+#include "infotree/InfoRegistry.h"
 #include "raytracer/RenderSettings.h"
 #include "raytracer/RenderSizes.h"
 #include "scene/FurnitureTree.h"
@@ -240,7 +241,6 @@ bool TRenderDlg::CreateRenderApp()
         made->App.Shadows.KeepMade(std::move(FKept->Shadows));
     FKept.reset();
     FScene = std::move(made);
-    FProgress = InfoFurniture::GetInfoProgress();
     return true;
 }
 
@@ -315,7 +315,8 @@ bool TRenderDlg::RenderHighResolution()
     TRenderContext &settings = RenderSettings();
     setWindowTitle(TranslateText(QStringLiteral("Рендеринг")));
 
-    InfoFurniture::IInfoProgress *progress = FProgress;
+    // The progress window of the document whose scene is rendered.
+    InfoFurniture::IInfoProgress *progress = InfoFurniture::ProgressOf(InfoFurniture::FindInfoTree(RenderTree));
     bool cancelled = false, progressOpen = false;
     auto step = [&] {
         if (!progressOpen || cancelled) return cancelled;

@@ -135,7 +135,6 @@ private:
     // handed to the next one.
     std::unique_ptr<TRenderKept> FKept;
     std::unique_ptr<TRenderScene> FScene;
-    InfoFurniture::IInfoProgress *FProgress = nullptr;
 };
 
 TRenderDlg *RenderDlg();

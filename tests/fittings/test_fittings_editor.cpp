@@ -11,6 +11,8 @@
 #include "fittings/FittingCatalogue.h"
 #include "fittings/MasterFurniture.h"
 #include "fittings/ui/FittingsDBForm.h"
+#include "infotree/InfoProgress.h"
+#include "infotree/InfoRegistry.h"
 #include "catalogue/ui/PreviewFrame.h"
 #include "scene/FurnitureTree.h"
 #include "TestShots.h"
@@ -107,6 +109,10 @@ TEST_F(FittingsEditor, TheChosenFittingShowsItsModelAndAFolderOrABareRowShowsNot
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_FALSE(editor->Pages->isTabVisible(1)); // "Шаблоны" stays hidden
+    // An upload to the online catalogue reports to the document's progress window.
+    EXPECT_NE(editor->FrameDBFurniture1->FrameABaseTree1->Progress, nullptr);
+    EXPECT_EQ(editor->FrameDBFurniture1->FrameABaseTree1->Progress,
+              InfoFurniture::ProgressOf(InfoFurniture::FindInfoTree(form->FurnitureTree())));
     Fittings::TFrameDBRowFurniture *record = editor->FrameDBFurniture1->FrameDBRowFurniture1;
     Catalogue::TFrameABaseTree *tree = editor->FrameDBFurniture1->FrameABaseTree1;
     ASSERT_NE(tree->NodeOf(Handle), nullptr);

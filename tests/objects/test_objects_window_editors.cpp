@@ -1,6 +1,8 @@
 // The objects catalogue's own windows in the running main window: the 3D preview with its own
 // camera and picture, and the catalogue editor that shows, edits and exports a product.
 #include "ObjectsWindowFixture.h"
+#include "infotree/InfoProgress.h"
+#include "infotree/InfoRegistry.h"
 
 using namespace Objects;
 
@@ -12,6 +14,9 @@ TEST_F(ObjectsWindow, ThePreviewMovesItsOwnCameraAndGrabsItsPicture)
     QApplication::processEvents();
     auto *editor = form->findChild<TObjectsDBForm *>();
     ASSERT_TRUE(editor && editor->isVisible());
+    // An upload to the online catalogue reports to the document's progress window.
+    EXPECT_NE(editor->FrameABaseTree1->Progress, nullptr);
+    EXPECT_EQ(editor->FrameABaseTree1->Progress, InfoFurniture::ProgressOf(InfoFurniture::FindInfoTree(form->FurnitureTree())));
     // Only the objects page can be reached.
     ASSERT_EQ(editor->pcPages->count(), 3);
     EXPECT_TRUE(editor->pcPages->isTabVisible(0));

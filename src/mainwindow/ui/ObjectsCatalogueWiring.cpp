@@ -134,6 +134,8 @@ void TSDIAppForm::WireObjectsCatalogue()
         if (!form) {
             form = new Objects::TObjectsDBForm(this);
             form->SetDatabases(Objects::ObjectDatabases());
+            // An upload to the online catalogue shows in the document's progress window.
+            form->FrameABaseTree1->Progress = FInfoTreeProgress.get();
             form->GlobalLightOn = [this] { return Command("mmaGlobalLight")->isChecked(); };
             form->ToggleGlobalLight = [this] { mmaGlobalLightClick(); };
             CFurnitureTree *tree = FFurnitureTree;

@@ -10,6 +10,7 @@
 #include "catalogue/ui/PreviewFrame.h"
 #include "fittings/ui/FittingsDBForm.h"
 #include "framework/Translate.h"
+#include "infotree/InfoProgress.h"
 #include "infotree/InfoRegistry.h"
 #include "scene/FurnitureTree.h"
 
@@ -32,6 +33,10 @@ void AddFittingsCatalogueCommand(QWidget *window, QMenu *catalogues,
             form = new Fittings::TFormDBFurniture(window);
             form->setModal(true);
             form->SetTables(Fittings::FittingTables(scene()));
+            // An upload to the online catalogue shows in the document's progress window.
+            const CFurnitureTree *tree = scene();
+            form->FrameDBFurniture1->FrameABaseTree1->Progress =
+                InfoFurniture::ProgressOf(tree ? InfoFurniture::FindInfoTree(tree) : nullptr);
             form->FrameDBFurniture1->FrameDBRowFurniture1->D3DPreviewFrame1->RenderService = renderPicture;
         }
         form->show();

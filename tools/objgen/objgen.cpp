@@ -365,7 +365,7 @@ std::vector<TFolderSpec> DefaultCatalogue()
 }
 
 // Cabinet products: a cabinet the cabinet code builds, its interior set by `Fill`.
-struct TCabinetSpec {
+struct TCabinetRecipe {
     QString Name, Article;
     float W, H, D; // millimetres
     double HeightAboveFloor = 0, Price = 0;
@@ -396,9 +396,9 @@ TFrontPanel *Door(TFrontPanel *front, int32_t hinges)
     return front;
 }
 
-std::vector<TCabinetSpec> CabinetProducts()
+std::vector<TCabinetRecipe> CabinetProducts()
 {
-    std::vector<TCabinetSpec> list;
+    std::vector<TCabinetRecipe> list;
     list.push_back({QStringLiteral("Тумба с полкой 600"), QStringLiteral("КТ600"), 600, 720, 500, 0, 5200, [](TCupboard *c) {
                         TSectionCupboard *root = Interior::RootSection(c);
                         root->AddSheet(0.35);
@@ -459,7 +459,7 @@ private:
 
 // The cabinet in a scene tree of its own with the information tree on: its boards, joints and
 // fittings go into the model stream. The links keep the tree's listeners while the cabinet lives.
-[[nodiscard]] std::vector<Events::TLink> BuildCabinet(const TCabinetSpec &spec, CFurnitureTree &tree, TCupboardServices &services,
+[[nodiscard]] std::vector<Events::TLink> BuildCabinet(const TCabinetRecipe &recipe, CFurnitureTree &tree, TCupboardServices &services,
                                                       const TCupboardServices &plates,
                                                       const IInfoCatalogue &jointClasses)
 {
@@ -484,20 +484,20 @@ private:
     drawers.FacadePlate = kDoor;
     drawers.BottomPlate = kHardboard;
     TCupboard *c = TCupboardBuilder(info).Build([&](TCupboard *c) {
-        c->FSizes.X.SetValue(spec.W * 0.001);
-        c->FSizes.Y.SetValue(spec.H * 0.001);
-        c->FSizes.Z.SetValue(spec.D * 0.001);
+        c->FSizes.X.SetValue(recipe.W * 0.001);
+        c->FSizes.Y.SetValue(recipe.H * 0.001);
+        c->FSizes.Z.SetValue(recipe.D * 0.001);
         // The boards' plates; the sections, the front set and the verticals group have none.
         for (int i = 0; i < TCupboard::dCountStaticPanel; ++i)
             if (c->FPanels[i] && i != TCupboard::Section && i != TCupboard::Fronts && i != TCupboard::Verticals)
                 c->FPanels[i]->SetPlateMaterial(kCarcass);
         for (int slot : {int(TCupboard::Back), int(TCupboard::SecondBack)})
             if (c->FPanels[slot]) c->FPanels[slot]->SetPlateMaterial(kHardboard);
-        spec.Fill(c);
+        recipe.Fill(c);
     });
     if (TInfoFurnitureNode *node = c->GetNode()) {
-        node->SetName(spec.Name);
-        if (CFurnitureNode *group = node->GetEngineNode()) group->GetAbout()->m_Product.name = spec.Name;
+        node->SetName(recipe.Name);
+        if (CFurnitureNode *group = node->GetEngineNode()) group->GetAbout()->m_Product.name = recipe.Name;
     }
     // The product is the cabinet's boards with their fittings: dissolved here as a project's
     // cabinets are when they are read, its hinges and runners let go by their patterns and
@@ -517,9 +517,9 @@ private:
     tree.DeselectAll();
     for (CFurnitureNode *n : top) tree.Select(n);
     CRootNode *product = tree.Group();
-    if (!product) throw NkError(QStringLiteral("\"%1\" and its fittings make no group").arg(spec.Name));
-    product->GetAbout()->m_Product.name = spec.Name;
-    if (TInfoFurnitureNode *info = GetInfoNode(product)) info->SetName(spec.Name);
+    if (!product) throw NkError(QStringLiteral("\"%1\" and its fittings make no group").arg(recipe.Name));
+    product->GetAbout()->m_Product.name = recipe.Name;
+    if (TInfoFurnitureNode *info = GetInfoNode(product)) info->SetName(recipe.Name);
     return links;
 }
 
@@ -569,7 +569,7 @@ int AddCabinetProducts(TObjectDatabases &db, const QString &materials, int32_t &
     int32_t order = 0;
     // The cabinets' services, the plates above standing in for the program's catalogue.
     TCupboardServices services;
-    for (const TCabinetSpec &s : CabinetProducts()) {
+    for (const TCabinetRecipe &s : CabinetProducts()) {
         CFurnitureTree tree;
         // The drawers' runners and handles and the doors' hinges and handles are fittings of the
         // catalogue, made by the cabinet as it is built.

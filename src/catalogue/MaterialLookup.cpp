@@ -6,6 +6,7 @@
 #include "startup/TextureIndex.h"
 
 #include <QFileInfo>
+#include <memory>
 
 namespace Catalogue {
 
@@ -94,6 +95,39 @@ TMaterialLookup &MaterialLookup()
         return c ? c->TableMaterials : nullptr;
     });
     return lookup;
+}
+
+TMaterialCatalogue MaterialLookupsOf(std::function<TCatalogueTables *()> catalogue)
+{
+    // The pictures' cache is never used here: the meshes' elements carry no preview.
+    auto lookup = std::make_shared<TMaterialLookup>([catalogue]() -> TDBTableMaterial * {
+        TCatalogueTables *c = catalogue();
+        return c ? c->TableMaterials : nullptr;
+    });
+    TMaterialCatalogue materials;
+    materials.LoadMaterialByName = [lookup](const QString &name) -> std::optional<ElemMat> {
+        ElemMat m;
+        if (!lookup->LoadMaterialByName(name, m, false)) return std::nullopt;
+        return m;
+    };
+    materials.MaterialNameExists = [lookup](const QString &name) { return lookup->MaterialExists(name); };
+    materials.DecorColour = [catalogue](const QString &name) {
+        TCatalogueTables *c = catalogue();
+        if (!c || !c->TableWallMaterials) return QString();
+        const TDBRowWallMaterial *w = c->TableWallMaterials->FindByName(name);
+        return w ? w->Color : QString();
+    };
+    return materials;
+}
+
+TMaterialCatalogue MaterialLookupsOf(TCatalogueTables &catalogue)
+{
+    return MaterialLookupsOf([&catalogue] { return &catalogue; });
+}
+
+TMaterialCatalogue ProgramMaterialLookups()
+{
+    return MaterialLookupsOf([]() -> TCatalogueTables * { return CatalogueDatabases(); });
 }
 
 }

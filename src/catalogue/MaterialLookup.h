@@ -3,6 +3,7 @@
 // material by name (with its preview picture), whether a name is taken, and pictures through
 // a cache of the 30 last decoded files (by path and file time). One instance serves all.
 #include "engine/ElemMat.h"
+#include "engine/MaterialCatalogue.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -12,6 +13,7 @@
 
 namespace Catalogue {
 
+class TCatalogueTables;
 class TDBRowMaterial;
 class TDBTableMaterial;
 
@@ -50,5 +52,13 @@ private:
 
 // The program's instance, over the open catalogue's render materials.
 TMaterialLookup &MaterialLookup();
+
+// The meshes' look-ups over the catalogue `catalogue` gives at each look-up (null: none open):
+// its render materials by name (letter case ignored) and its decors' "Color" texts.
+TMaterialCatalogue MaterialLookupsOf(std::function<TCatalogueTables *()> catalogue);
+// Over one catalogue, which outlives the look-ups.
+TMaterialCatalogue MaterialLookupsOf(TCatalogueTables &catalogue);
+// Over the program's catalogue, whichever is open when a name is looked up.
+TMaterialCatalogue ProgramMaterialLookups();
 
 }

@@ -9,6 +9,7 @@
 #include "engine/ElemMat.h"
 #include "engine/EngineEvents.h"
 #include "engine/Leashes.h"
+#include "engine/MaterialCatalogue.h"
 #include "engine/Mirrors.h"
 #include "engine/ShadowVolumes.h"
 #include "scene/EngineLink.h"
@@ -137,15 +138,6 @@ struct _FLATDRAWING {
 int32_t RoundScreenPixel(float v);
 int32_t RoundPlanPixel(float v);
 
-// What the render-material catalogue offers the meshes: whole elements, as the project's own
-// material list holds them (filled by the catalogue subsystems; empty hooks find nothing).
-struct TMaterialCatalogue {
-    std::function<std::optional<ElemMat>(const QString &name)> LoadMaterialByName;
-    std::function<bool(const QString &name)> MaterialNameExists;
-    // The decor catalogue's "Color" text of a row of that name (empty: none).
-    std::function<QString(const QString &name)> DecorColour;
-};
-TMaterialCatalogue &MaterialCatalogue();
 // The material key of a mesh material name (the third line of a record of lines).
 QString MaterialKeyOfName(const QString &name);
 
@@ -266,6 +258,10 @@ public:
     // and other service objects as they are.
     bool BoxMode = false;
     TSceneReduction Reduction;
+    // What this application's meshes take from the render-material catalogue, given by whoever
+    // makes the application (a window over the program's catalogue, a render window the
+    // look-ups of the scene it draws); empty: the catalogue knows no name.
+    TMaterialCatalogue Materials;
     // Sets the mode (KeepReduceMode keeps it); in mode 2 reduces every eligible leaf that has
     // no reduced mesh yet.
     void SimplifyScene(int32_t mode);

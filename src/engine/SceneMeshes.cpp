@@ -24,12 +24,6 @@ D3DCOLORVALUE FromBytes(const uint8_t *rgb, float alpha) { return {rgb[0] / 255.
 
 }
 
-TMaterialCatalogue &MaterialCatalogue()
-{
-    static TMaterialCatalogue catalogue;
-    return catalogue;
-}
-
 QString MaterialKeyOfName(const QString &name)
 {
     if (name.size() <= 1 || !name.startsWith(QLatin1Char('\n')))
@@ -328,11 +322,10 @@ HRESULT CMyD3DApp::ApplyPartMaterials(CD3DMesh *mesh, shkaf *object, int part, b
     mesh->Name = p.name.left(80);
     if (p.materials.Count() == 0) {
         fmat group;
-        const TMaterialCatalogue &catalogue = MaterialCatalogue();
         do {
             group.name = TranslateText(QStringLiteral("Материал")) + QStringLiteral(" №") +
                          QString::number(materialNameCounter++);
-        } while (catalogue.MaterialNameExists && catalogue.MaterialNameExists(group.name));
+        } while (Materials.NameExists(group.name));
         for (int32_t f = 0; f < p.FaceCount(); ++f)
             group.indices.push_back(f);
         p.materials.Add(group);
@@ -601,7 +594,6 @@ void CMyD3DApp::ApplyCatalogueMaterials(CD3DMesh *mesh, bool decorLookup, int in
 {
     if (!mesh)
         return;
-    const TMaterialCatalogue &catalogue = MaterialCatalogue();
     ElemMat element; // reused through the run
     for (uint32_t i = 0; i < mesh->MaterialCount && i < mesh->Materials.size(); ++i) {
         if (index != -1 && uint32_t(index) != i)
@@ -612,7 +604,7 @@ void CMyD3DApp::ApplyCatalogueMaterials(CD3DMesh *mesh, bool decorLookup, int in
         if (decorLookup) {
             if (source.startsWith(QLatin1Char('\n')))
                 continue;
-            const QString colour = catalogue.DecorColour ? catalogue.DecorColour(source) : QString();
+            const QString colour = Materials.DecorColourOf(source);
             load = colour.isEmpty() ? source : colour;
         } else {
             load = MaterialKeyOfName(source);
@@ -621,8 +613,8 @@ void CMyD3DApp::ApplyCatalogueMaterials(CD3DMesh *mesh, bool decorLookup, int in
                 load = QStringLiteral("-1");
         }
         bool apply = load.isEmpty() && !decorLookup;
-        if (!load.isEmpty() && catalogue.LoadMaterialByName)
-            if (auto found = catalogue.LoadMaterialByName(load)) {
+        if (!load.isEmpty())
+            if (auto found = Materials.Load(load)) {
                 element = *found;
                 apply = true;
             }

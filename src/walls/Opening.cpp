@@ -118,7 +118,7 @@ void CHole2D::Read(Cursor &c)
     h.Model->Read(c);
     // The record keeps material names only: our stand-ins' colours come back by name.
     RestoreStandInColours(*h.Model);
-    ApplyCatalogueColours(*h.Model);
+    if (Owner && Owner->GetApp()) ApplyCatalogueColours(*h.Model, Owner->GetApp()->Materials);
     h.Owner = Owner;
     h.Pending = false;
     *this = std::move(h);

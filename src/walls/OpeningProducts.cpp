@@ -1,7 +1,5 @@
 #include "walls/OpeningProducts.h"
 
-#include "engine/MyD3DApp.h"
-
 #include "framework/Translate.h"
 #include "scene/FurnitureTree.h"
 #include "scene/NodeObjects.h"
@@ -31,7 +29,7 @@ std::unique_ptr<CHole2D> MakeProductOpening(CWallList &list, const CFurnitureTre
     model.MoveMinToOrigin(-1);
     model.ScaleTo(width, 0, height, -1);
     // Looks from the catalogue by material name, as a stored model gets them back.
-    ApplyCatalogueColours(model);
+    if (const WallServices *services = list.GetApp()) ApplyCatalogueColours(model, services->Materials);
     auto o = std::make_unique<CHole2D>();
     o->Owner = &list;
     o->Kind = int16_t(kind);
@@ -45,12 +43,11 @@ std::unique_ptr<CHole2D> MakeProductOpening(CWallList &list, const CFurnitureTre
     return o;
 }
 
-void ApplyCatalogueColours(shkaf &model)
+void ApplyCatalogueColours(shkaf &model, const TMaterialCatalogue &materials)
 {
-    const auto &lookup = MaterialCatalogue().LoadMaterialByName;
-    if (!lookup) return;
+    if (!materials.LoadMaterialByName) return;
     for (MaterialStruct &m : model.materials) {
-        const std::optional<ElemMat> e = m.name.isEmpty() ? std::nullopt : lookup(m.name);
+        const std::optional<ElemMat> e = m.name.isEmpty() ? std::nullopt : materials.Load(m.name);
         if (!e) continue;
         const auto channel = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
         const uint8_t r = channel(e->diffuse_r), g = channel(e->diffuse_g), b = channel(e->diffuse_b);

@@ -24,14 +24,14 @@ struct TOpeningProduct {
 
 // A new opening of the kind, not yet on a wall, whose model is the product's node (in tree)
 // scaled to width along the wall and height up, keeping its depth, with the leaves' material
-// names (the catalogue gives their looks) and the product name. Null when the sizes are not above 1 cm or the model does not
+// names (the list's catalogue gives their looks) and the product name. Null when the sizes are not above 1 cm or the model does not
 // suit the kind (the wall list's services show why).
 std::unique_ptr<CHole2D> MakeProductOpening(CWallList &list, const CFurnitureTree &tree, CFurnitureNode *node,
                                             const QString &productName, int kind, float width, float height, float sill);
 
 // Materials the render-material catalogue knows get its diffuse colour: catalogue windows and
 // doors, whose stored models keep material names only, look the same when read again.
-void ApplyCatalogueColours(shkaf &model);
+void ApplyCatalogueColours(shkaf &model, const TMaterialCatalogue &materials);
 
 // One line of the doors and windows of the explication: texts of whole millimetres.
 struct HoleInfo {

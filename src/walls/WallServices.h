@@ -2,6 +2,7 @@
 // What the wall list needs of the views, frames and the 3D build, as one struct of callbacks
 // the main window fills in (tests use a fake top view). Every member may stay empty: the wall
 // list then does without it (no redraw, no question asked means Yes, no snap values).
+#include "engine/MaterialCatalogue.h"
 #include "geometry/Triangulation.h"  // FPOINT
 
 #include <QPointF>
@@ -46,6 +47,9 @@ struct WallServices {
     // and perpendicular walls); the opening frame shows the selected opening.
     std::function<void()> ReleaseCreateButtons;
     std::function<void()> ShowSelectedOpening;
+    // The render-material catalogue of the document: the openings' models take its colours by
+    // material name when they are made and when they are read.
+    TMaterialCatalogue Materials;
 
     QPointF Project(FPOINT p) const { return ProjectPlanPoint ? ProjectPlanPoint(p) : QPointF(p.x, p.y); }
     float PixelSize() const { return MetresPerPixel ? MetresPerPixel() : 0.01f; }

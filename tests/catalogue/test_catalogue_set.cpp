@@ -3,6 +3,7 @@
 #include "CatalogueFixture.h"
 
 #include "catalogue/CatalogueSetup.h"
+#include "catalogue/MaterialLookup.h"
 #include "engine/MyD3DApp.h"
 #include "framework/Error.h"
 #include "framework/Paths.h"
@@ -365,14 +366,13 @@ TEST_F(SetTest, DefaultCatalogueSeedsLoadsWholeAndAnswersTheEngine)
     Paths::SetProgramFolder(Folder());
     QStringList log;
     OpenCatalogueDatabases([&](const QString &text, int) { log << text; }, nullptr, nullptr);
-    InstallMaterialLookups();
     TCatalogueDatabases *set = CatalogueDatabases();
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(static_cast<int>(set->TablePlateMaterials->Count()), plates);
     EXPECT_EQ(static_cast<int>(set->TableMaterials->Count()), materials);
     EXPECT_EQ(set->TableWallMaterials->Count(), 30u);
     EXPECT_TRUE(log.contains(QStringLiteral("Очистка базы")));
-    const TMaterialCatalogue &hooks = MaterialCatalogue();
+    const TMaterialCatalogue hooks = ProgramMaterialLookups();
     const auto oak = hooks.LoadMaterialByName(QStringLiteral("дуб сонома"));
     ASSERT_TRUE(oak.has_value());
     EXPECT_EQ(oak->name, QStringLiteral("Дуб сонома"));

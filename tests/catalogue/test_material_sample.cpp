@@ -44,7 +44,6 @@ protected:
         OpenCatalogueDatabases(nullptr, nullptr, nullptr);
         ASSERT_TRUE(CatalogueDatabases());
         TextureIndex().ScanTextures();
-        InstallMaterialLookups();
         InfoFurniture::EnableInfoTrees();
         Regime::InstallNodeRegimes();
     }

@@ -36,9 +36,7 @@ protected:
         device.Opened = true;
         leaf = tree.AddData(new CFurnitureBrush(Plate()));
         leaf->GetData()->m_pMesh = app.AddComplexMesh(*leaf->GetData()->pData, 5);
-        MaterialCatalogue() = TMaterialCatalogue();
     }
-    void TearDown() override { MaterialCatalogue() = TMaterialCatalogue(); }
     _COMPLEXMESH *Entry() { return AsComplexMesh(leaf->GetData()->m_pMesh); }
 
     RecordingDevice device;

@@ -39,13 +39,11 @@ protected:
     {
         app.SetDevice(&device);
         device.Opened = true;
-        MaterialCatalogue() = TMaterialCatalogue();
     }
     // A test's texture resolver looks in a folder of its own: it must not outlive the test.
     void TearDown() override
     {
         app.RemoveAllComplexMeshes();
-        MaterialCatalogue() = TMaterialCatalogue();
         TextureManager::SetPathResolver([](const QString &) { return QStringLiteral("-1"); });
     }
     _COMPLEXMESH *Add(shkaf &object, uint32_t flags = 0)
@@ -169,7 +167,7 @@ TEST_F(SceneMeshes, PartsWithoutGroupsGetNumberedMaterials)
     const QString first = ma->GetMesh()->Materials[0].Name;
     ASSERT_TRUE(first.startsWith(QStringLiteral("Материал №")));
     const int n = first.mid(QStringLiteral("Материал №").size()).toInt();
-    MaterialCatalogue().MaterialNameExists = [n](const QString &name) {
+    app.Materials.MaterialNameExists = [n](const QString &name) {
         return name == QStringLiteral("Материал №%1").arg(n + 1);
     };
     _COMPLEXMESH *mb = Add(b);
@@ -241,7 +239,7 @@ TEST_F(SceneMeshes, CatalogueMaterialNames)
         EXPECT_EQ(MaterialKeyOfName(c.name), c.key) << c.name.toStdString();
 
     QStringList asked;
-    MaterialCatalogue().LoadMaterialByName = [&](const QString &name) -> std::optional<ElemMat> {
+    app.Materials.LoadMaterialByName = [&](const QString &name) -> std::optional<ElemMat> {
         asked << name;
         ElemMat e;
         e.name = name;
@@ -255,7 +253,7 @@ TEST_F(SceneMeshes, CatalogueMaterialNames)
         e.is_texture = name != QLatin1String("B");
         return e;
     };
-    MaterialCatalogue().DecorColour = [](const QString &name) {
+    app.Materials.DecorColour = [](const QString &name) {
         return name == QLatin1String("Plain") ? QStringLiteral("Decor") : QString();
     };
     CD3DMesh mesh;

@@ -17,8 +17,10 @@ struct TDocumentScene {
     std::unique_ptr<TProjectDocument> Doc;
     CFurnitureTree *Tree = nullptr;  // the document's
 
-    TDocumentScene()
+    // `materials`: the catalogue the document's meshes take their materials from.
+    explicit TDocumentScene(TMaterialCatalogue materials = {})
     {
+        App.Materials = std::move(materials);
         App.ViewCount = 4;
         std::array<CCamera *, 4> cameras{};
         for (uint32_t i = 0; i < 4; ++i) {

@@ -138,7 +138,6 @@ TEST_F(Dialogs, TheMaterialCatalogueEditsDecorsLitAndReappliesTheDocumentsSlotsA
 {
     Catalogue::SeedDefaultCatalogue(TestPaths::Built("catalogue"), Paths::ProgramFolder());
     Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
-    Catalogue::InstallMaterialLookups();
     ASSERT_TRUE(Catalogue::CatalogueDatabases());
     OpenSavedObjects(2);
     TSeenProgress seen;

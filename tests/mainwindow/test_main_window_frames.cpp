@@ -270,8 +270,7 @@ TEST_F(MaterialPage, ItsButtonShowsTheSelectionsMaterialsByObjectElementAndSegme
 
 TEST_F(MaterialPage, ADecorChosenReplacesTheMaterialAndStandsOnceInTheList)
 {
-    const auto keep = MaterialCatalogue().LoadMaterialByName;
-    MaterialCatalogue().LoadMaterialByName = [](const QString &name) -> std::optional<ElemMat> {
+    form->D3DApp()->Materials.LoadMaterialByName = [](const QString &name) -> std::optional<ElemMat> {
         if (name != QLatin1String("oak-render")) return std::nullopt;
         ElemMat e;
         e.name = name;
@@ -307,13 +306,11 @@ TEST_F(MaterialPage, ADecorChosenReplacesTheMaterialAndStandsOnceInTheList)
     material->MaterialChosen(&decor);
     EXPECT_EQ(Items(), (QStringList{"A", "C", "D"}));
     EXPECT_EQ(Mesh(0).Materials[0].Name, QStringLiteral("A"));
-    MaterialCatalogue().LoadMaterialByName = keep;
 }
 
 TEST_F(MaterialPage, AnObjectWhoseSlotsHoldTheMaterialChangesThroughThem)
 {
-    const auto keep = MaterialCatalogue().LoadMaterialByName;
-    MaterialCatalogue().LoadMaterialByName = [](const QString &name) -> std::optional<ElemMat> {
+    form->D3DApp()->Materials.LoadMaterialByName = [](const QString &name) -> std::optional<ElemMat> {
         ElemMat e;
         e.name = name;
         return e;
@@ -338,7 +335,6 @@ TEST_F(MaterialPage, AnObjectWhoseSlotsHoldTheMaterialChangesThroughThem)
     // on its mesh.
     EXPECT_EQ(slotList.Get(0)->Name(), QStringLiteral("E"));
     EXPECT_EQ(Mesh(1).Materials[0].Name, QStringLiteral("E"));
-    MaterialCatalogue().LoadMaterialByName = keep;
 }
 
 TEST_F(MaterialPage, AnObjectDeletedWhileThePageShowsItIsNeverReached)

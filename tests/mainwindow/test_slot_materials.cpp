@@ -7,7 +7,7 @@
 #include "DocumentFixture.h"
 #include "NodeShapes.h"
 #include "catalogue/CatalogueDatabases.h"
-#include "catalogue/CatalogueSetup.h"
+#include "catalogue/MaterialLookup.h"
 #include "catalogue/InfoTreeCatalogue.h"
 #include "catalogue/Tables.h"
 #include "engine/NodeMaterials.h"
@@ -43,9 +43,8 @@ protected:
         Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
         ASSERT_TRUE(Catalogue::CatalogueDatabases());
         TextureIndex().ScanTextures();
-        Catalogue::InstallMaterialLookups();
         InfoFurniture::EnableInfoTrees();
-        scene = std::make_unique<TDocumentScene>();
+        scene = std::make_unique<TDocumentScene>(Catalogue::ProgramMaterialLookups());
         info = InfoFurniture::CreateInfoTree(scene->Tree);
         ASSERT_NE(info, nullptr);
         InfoAnalysis::ConnectPanelAnalysis(*info);
@@ -164,7 +163,7 @@ TEST_F(SlotMaterials, TheMaterialPageChangesAnAnalysedObjectThroughItsSlots)
     scene->Tree->Select(leaf);
     elements.Collect();
     ASSERT_EQ(elements.Count(), 1);
-    ElemMat element = *MaterialCatalogue().LoadMaterialByName(grey);
+    ElemMat element = *scene->App.Materials.Load(grey);
     element.name = grey;
     ASSERT_TRUE(elements.ChangeMaterial(ObjectMaterials::TScope::WholeObject, white, element, TEXTURESTATE{}));
 

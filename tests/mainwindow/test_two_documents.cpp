@@ -1,15 +1,19 @@
 // Two documents in one process: the cabinets, fittings and anchorings of each listen to its own
 // scene tree, so a deletion in one leaves the other's alone, and a document that goes takes
-// nothing of the other's answers with it. Each finds its fittings in its own catalogue.
+// nothing of the other's answers with it. Each finds its fittings and its meshes' materials in its
+// own catalogue.
 #include "BoardMeshes.h"
 #include "CupboardTestUtil.h"
 #include "DocumentFixture.h"
 #include "FittingRows.h"
 
 #include "catalogue/CatalogueDatabases.h"
+#include "catalogue/MaterialLookup.h"
+#include "catalogue/Tables.h"
 #include "cupboard/CupboardBuilder.h"
 #include "cupboard/Interior/Sections.h"
 #include "cupboard/TCupboard.h"
+#include "engine/NodeMaterials.h"
 #include "fittings/FittingCatalogue.h"
 #include "fittings/MasterFurniture.h"
 #include "fittings/PlacedFittings.h"
@@ -38,8 +42,8 @@ public:
     int Begun = 0, Steps = 0;
 };
 
-// A document with its model connected as the main window connects it, its fittings found in a
-// catalogue of its own, furnished with a cabinet, a product of three boards with a fitting on the
+// A document with its model connected as the main window connects it, its fittings and its meshes'
+// materials found in a catalogue of its own, furnished with a cabinet, a product of three boards with a fitting on the
 // joint of its bottom and left side, and a small object anchored to the product.
 struct TFurnishedDocument {
     TDocumentScene Scene;
@@ -49,7 +53,7 @@ struct TFurnishedDocument {
     int32_t CabinetKey = 0, ProductKey = 0, FittingKey = 0, AnchoredKey = 0;
 
     TFurnishedDocument(Catalogue::TCatalogueTables &tables, Catalogue::TDBRowFurniture *fitting, float x)
-        : Tables(Fittings::ProvideFittingTables(*Scene.Tree, tables))
+        : Scene(Catalogue::MaterialLookupsOf(tables)), Tables(Fittings::ProvideFittingTables(*Scene.Tree, tables))
     {
         TProjectDocument &doc = *Scene.Doc;
         CFurnitureTree &tree = *Scene.Tree;
@@ -92,6 +96,19 @@ struct TFurnishedDocument {
         return leaf;
     }
     CFurnitureTree &Tree() { return *Scene.Tree; }
+    bool KnowsMaterial(const QString &name) const { return Scene.App.Materials.NameExists(name); }
+    // The diffuse green of a new plate of one material named `material`, dressed from the
+    // document's catalogue.
+    float DressedGreen(const QString &material)
+    {
+        shkaf plate = BoxBoard(12, 0, 2, 0.5f, 0.016f, 0.5f, 1);
+        for (fmat &group : plate.parts[0].materials) group.name = material;
+        plate.ApplyMaterialNames();
+        CDataNode *leaf = Tree().AddData(new CFurnitureBrush(std::move(plate)));
+        leaf->GetData()->m_pMesh = Scene.App.AddComplexMesh(*leaf->GetData()->pData, 5);
+        ApplyNodeCatalogueLookups(Scene.App, leaf);
+        return AsComplexMesh(leaf->GetData()->m_pMesh)->GetMesh()->Materials[0].Material.diffuse.g;
+    }
     bool HasNode(int32_t key) { return Tree().FindNodeByKey(key) != nullptr; }
     int Cabinets() const
     {
@@ -142,6 +159,10 @@ protected:
             Fitting[i]->Cost = 10.0 * (i + 1);
             Fitting[i]->IsModified = true;
             Fitting[i]->Post();
+            Catalogue::TDBRowMaterial *material = Db[i]->TableMaterials->NewRow(nullptr);
+            material->SetName(MaterialOf[i]);
+            material->Diffuse[1] = 0.25 * (i + 1);
+            material->Post();
         }
         InfoFurniture::EnableInfoTrees();
         First = std::make_unique<TFurnishedDocument>(*Db[0], Fitting[0], 0);
@@ -157,6 +178,8 @@ protected:
     QTemporaryDir Dir[2];
     std::unique_ptr<Catalogue::TCatalogueDatabases> Db[2];
     Catalogue::TDBRowFurniture *Fitting[2] = {};
+    // A render material each catalogue alone has.
+    const QString MaterialOf[2] = {QStringLiteral("Орех"), QStringLiteral("Ясень")};
     // Outlive the documents that report to them.
     TCountedProgress FirstProgress, SecondProgress;
     std::unique_ptr<TFurnishedDocument> First, Second;
@@ -237,6 +260,25 @@ TEST_F(TwoDocuments, EachPricesItsFittingsFromItsOwnCatalogue)
     First.reset();
     Db[0].reset();
     EXPECT_EQ(priced(*Second), (std::pair{QStringLiteral("К-2"), 20.0}));
+}
+
+// Each document names and dresses its meshes' materials from its own catalogue: a material one
+// knows is not found through the other's, also after the other has gone with its catalogue.
+TEST_F(TwoDocuments, EachDressesItsMeshesFromItsOwnCatalogue)
+{
+    EXPECT_TRUE(First->KnowsMaterial(MaterialOf[0]));
+    EXPECT_FALSE(First->KnowsMaterial(MaterialOf[1]));
+    EXPECT_TRUE(Second->KnowsMaterial(MaterialOf[1]));
+    EXPECT_FALSE(Second->KnowsMaterial(MaterialOf[0]));
+    EXPECT_FLOAT_EQ(First->DressedGreen(MaterialOf[0]), 0.25f);
+    EXPECT_FLOAT_EQ(First->DressedGreen(MaterialOf[1]), 1.0f);  // unknown there: as the object has it
+    EXPECT_FLOAT_EQ(Second->DressedGreen(MaterialOf[1]), 0.5f);
+    EXPECT_FLOAT_EQ(Second->DressedGreen(MaterialOf[0]), 1.0f);
+    First.reset();
+    Db[0].reset();
+    EXPECT_TRUE(Second->KnowsMaterial(MaterialOf[1]));
+    EXPECT_FALSE(Second->KnowsMaterial(MaterialOf[0]));
+    EXPECT_FLOAT_EQ(Second->DressedGreen(MaterialOf[1]), 0.5f);
 }
 
 // A part of no interior: the cabinets of a document given such an interior have no sections.

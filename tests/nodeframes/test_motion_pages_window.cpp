@@ -59,7 +59,6 @@ protected:
         TMainWindowTest::SetUp();
         Catalogue::SeedDefaultCatalogue(TestPaths::Built("catalogue"), Paths::ProgramFolder());
         Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
-        Catalogue::InstallMaterialLookups();
     }
     void TearDown() override
     {

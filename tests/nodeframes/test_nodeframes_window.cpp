@@ -75,7 +75,6 @@ protected:
         TMainWindowTest::SetUp();
         Catalogue::SeedDefaultCatalogue(TestPaths::Built("catalogue"), Paths::ProgramFolder());
         Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
-        Catalogue::InstallMaterialLookups();
         TextureIndex().ScanTextures();
         ASSERT_TRUE(Catalogue::CatalogueDatabases());
     }

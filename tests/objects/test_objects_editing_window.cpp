@@ -58,7 +58,6 @@ protected:
         Paths::SetProgramFolder(root.path());
         Catalogue::SeedDefaultCatalogue(TestPaths::Built("catalogue"), Paths::ProgramFolder());
         Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
-        Catalogue::InstallMaterialLookups();
         ASSERT_TRUE(Catalogue::CatalogueDatabases());
         SeedDefaultObjects(DefaultObjectsFolder(), root.path());
         OpenObjectDatabases({}, {}, {});

@@ -163,7 +163,6 @@ TEST_F(ObjectsWindow, DefaultProductsShowInTheirColours)
     // The shipped materials, looked up by name as at start-up.
     Catalogue::SeedDefaultCatalogue(TestPaths::Built("catalogue"), Paths::ProgramFolder());
     Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
-    Catalogue::InstallMaterialLookups();
     ASSERT_TRUE(Catalogue::CatalogueDatabases());
     struct CloseCatalogue {
         ~CloseCatalogue() { Catalogue::CloseCatalogueDatabases(); }

@@ -36,12 +36,6 @@ using test_objects_window_cabinets::CabinetsWithMaterials;
 
 class EdgePage : public CabinetsWithMaterials {
 protected:
-    void SetUp() override
-    {
-        CabinetsWithMaterials::SetUp();
-        // The program's catalogue answers (the bands' sizes), as its start-up installs them.
-        Catalogue::InstallMaterialLookups();
-    }
     TFrameNodeMaterials *Panel() { return form->NodeMaterials(); }
     static void Click(QWidget *widget, QPoint at)
     {

@@ -292,8 +292,6 @@ TEST_F(SketcherWindow, PanelDialogListsTheCataloguePlates)
 {
     OpenCatalogueAndDrawARectangle();
     ASSERT_TRUE(Catalogue::CatalogueDatabases());
-    // The program's catalogue lookups, as its start-up installs them.
-    Catalogue::InstallMaterialLookups();
     // The shipped band as wide as the 18 mm plate is thick: the slots take only a band that fits.
     Catalogue::TDBRowEdgeMaterial *band = Catalogue::CatalogueDatabases()->TableEdgeMaterials->FindByName(QStringLiteral("Кромка Белый 18x2 мм"));
     ASSERT_NE(band, nullptr);

@@ -16,7 +16,6 @@ inline void OpenShippedCatalogues(const QString &root)
 {
     Catalogue::SeedDefaultCatalogue(TestPaths::Built("catalogue"), root);
     Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
-    Catalogue::InstallMaterialLookups();
     TextureIndex().ScanTextures();
     ASSERT_TRUE(Catalogue::CatalogueDatabases());
     Objects::SeedDefaultObjects(Objects::DefaultObjectsFolder(), root);

@@ -147,6 +147,47 @@ TEST_F(OpeningTest, CopyOwnsItsModel)
     EXPECT_EQ(copy.Model->parts.size(), 1u);
 }
 
+// A stored opening's model keeps material names only: read into a plan, it takes its looks from
+// that plan's catalogue, so two plans over two catalogues dress the same record each its own way
+// and a plan without a catalogue leaves a material's plain white.
+TEST_F(OpeningTest, AReadModelTakesItsLooksFromItsOwnPlansCatalogue)
+{
+    CHole2D *o = Add(1, 1, 1);
+    o->Model = MakeBoxObject(1, 0, 0, 0);
+    o->Model->materials.push_back({QStringLiteral("Дуб"), QString()});
+    QByteArray record(o->GetStreamSize(), '\0');
+    auto out = InfoFurniture::TMemoryCursor::ForWrite(record);
+    o->Write(out);
+    // A catalogue that knows the name with that green.
+    const auto knowing = [](float green) {
+        TMaterialCatalogue catalogue;
+        catalogue.LoadMaterialByName = [green](const QString &name) -> std::optional<ElemMat> {
+            if (name != QStringLiteral("Дуб")) return std::nullopt;
+            ElemMat e;
+            e.diffuse_g = green;
+            return e;
+        };
+        return catalogue;
+    };
+    const struct {
+        TMaterialCatalogue Catalogue;
+        uint8_t Ambient, Diffuse;  // the green of each
+    } plans[] = {{knowing(0.6f), 51, 153}, {knowing(1.0f), 85, 255}, {TMaterialCatalogue(), 0, 255}};
+    for (const auto &plan : plans) {
+        TFakeTopView other;
+        other.services.Materials = plan.Catalogue;
+        CWallList read{&other.services, 0.24f, 2.8f, false, 0};
+        CHole2D back;
+        back.Owner = &read;
+        auto in = InfoFurniture::TMemoryCursor::ForRead(record);
+        back.Read(in);
+        ASSERT_TRUE(back.Model);
+        ASSERT_EQ(back.Model->materials.size(), 1u);
+        EXPECT_EQ(back.Model->materials[0].colours[1], plan.Ambient);
+        EXPECT_EQ(back.Model->materials[0].colours[4], plan.Diffuse);
+    }
+}
+
 TEST(MeshOutline, BoxFrontAndBoundedWalk)
 {
     const auto box = MakeBoxObject(2, 0, 0, 0);

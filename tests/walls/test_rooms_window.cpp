@@ -199,7 +199,6 @@ TEST_F(RoomsWindow, CatalogueCoveringsAndModelColoursSurviveSaving)
 {
     Catalogue::SeedDefaultCatalogue(TestPaths::Built("catalogue"), Paths::ProgramFolder());
     Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
-    Catalogue::InstallMaterialLookups();
     TextureIndex().ScanTextures();
     ASSERT_TRUE(Catalogue::CatalogueDatabases());
 

@@ -7,7 +7,6 @@ TEST_F(RoomsWindow, ADecorMadeFromAPictureDressesTheWallsAndCtrlZTakesItBack)
 {
     Catalogue::SeedDefaultCatalogue(TestPaths::Built("catalogue"), Paths::ProgramFolder());
     Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
-    Catalogue::InstallMaterialLookups();
     TextureIndex().ScanTextures();
     ASSERT_TRUE(Catalogue::CatalogueDatabases());
     Command("BtnRoom")->setChecked(true);

@@ -9,7 +9,6 @@ TEST_F(RoomsWindow, CatalogueWindowsAndDoorsGoIntoWalls)
 {
     Catalogue::SeedDefaultCatalogue(TestPaths::Built("catalogue"), Paths::ProgramFolder());
     Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
-    Catalogue::InstallMaterialLookups();
     Objects::TFrameObjectsFolderTree *browser = nullptr;
     ASSERT_NO_FATAL_FAILURE(ObjectsAndARoom(browser));
     const QByteArray bare = Plan();

@@ -1,5 +1,6 @@
 #include "catalogue/ui/PreviewFrame.h"
 #include "catalogue/InfoTreeCatalogue.h"
+#include "catalogue/MaterialLookup.h"
 #include "controls/ui/MessageBox.h"
 #include "infotree/InfoRegistry.h"
 #include "infotree/InfoTree.h"
@@ -183,6 +184,8 @@ bool TD3DPreviewFrame::EnsureEngine()
 {
     if (FApp) return true;
     auto app = std::make_unique<CMyD3DApp>();
+    // What it shows is dressed from the program's catalogue.
+    app->Materials = ProgramMaterialLookups();
     FHost->SetApplication(app.get());
     const RECT rect{0, 0, std::max(FHost->width(), 64), std::max(FHost->height(), 64)};
     if (app->Create(&rect, 1) != S_OK) {

@@ -45,8 +45,9 @@ namespace {
 constexpr uint32_t CopyOptions = 1;
 }
 
-TDraftWindowDlg::TDraftWindowDlg(TDraftState &state, const QString &workDir, QWidget *parent)
-    : QDialog(parent), FState(state), FSizeBaze(state.Baze()), FWorkDir(workDir)
+TDraftWindowDlg::TDraftWindowDlg(TDraftState &state, const QString &workDir, QWidget *parent,
+                                 TMaterialCatalogue materials)
+    : QDialog(parent), FState(state), FSizeBaze(state.Baze()), FWorkDir(workDir), FMaterials(std::move(materials))
 {
     setObjectName(QStringLiteral("DraftWindowDlg"));
     setWindowTitle(TranslateText(QStringLiteral("Чертеж")));
@@ -326,6 +327,7 @@ bool TDraftWindowDlg::EnsureEngine()
 {
     if (FApp) return true;
     auto app = std::make_unique<CMyD3DApp>();
+    app->Materials = FMaterials;
     DrawPanel->SetApplication(app.get());
     const int w = std::max(DrawPanel->width(), 64), h = std::max(DrawPanel->height(), 64);
     const RECT rects[4] = {{0, 0, w / 2, h / 2}, {w / 2, 0, w, h / 2}, {0, h / 2, w / 2, h}, {w / 2, h / 2, w, h}};

@@ -8,6 +8,7 @@
 #include "drafts/DraftHoles.h"
 #include "drafts/DraftMilling.h"
 #include "drafts/DraftState.h"
+#include "engine/MaterialCatalogue.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -46,8 +47,10 @@ struct TPaneLayout;
 class TDraftWindowDlg : public QDialog {
     Q_OBJECT
 public:
-    // `workDir` holds "Plotter.ini" and "Plotter.dat".
-    TDraftWindowDlg(TDraftState &state, const QString &workDir, QWidget *parent = nullptr);
+    // `workDir` holds "Plotter.ini" and "Plotter.dat"; the objects' meshes take their materials
+    // from `materials` (the document's catalogue).
+    TDraftWindowDlg(TDraftState &state, const QString &workDir, QWidget *parent = nullptr,
+                    TMaterialCatalogue materials = {});
     ~TDraftWindowDlg() override;
 
     // Lists the objects of a scene and makes or matches their documents; false when there is
@@ -334,6 +337,7 @@ private:
     // The image a chosen entry is copied through, written over at every copy.
     std::unique_ptr<InfoFurniture::TMemoryImage> FCopyImage;
     CFurnitureTree *FSourceTree = nullptr;
+    TMaterialCatalogue FMaterials;
     std::unique_ptr<CMyD3DApp> FApp;
     std::array<std::unique_ptr<CCamera>, 4> FCameras;
     std::unique_ptr<CFurnitureTree> FDraftTree;

@@ -370,8 +370,8 @@ void TObjectMaterialFrm::MaterialChosen(Catalogue::TDBRowWallMaterial *row)
     Prune();
     const QString item = SelectedItem();
     if (!row || item.isEmpty()) return;
-    const TMaterialCatalogue &catalogue = MaterialCatalogue();
-    std::optional<ElemMat> element = catalogue.LoadMaterialByName ? catalogue.LoadMaterialByName(row->Color) : std::nullopt;
+    // The document's catalogue, through its views' application.
+    std::optional<ElemMat> element = FContext.App ? FContext.App->Materials.Load(row->Color) : std::nullopt;
     if (!element) return;
     TEXTURESTATE placement;
     placement.Angle = float(row->Angle * 180 * 0.3183098861837907);

@@ -65,6 +65,7 @@ TScreenshotResult RenderPlanPrint(const TPlanPrintSources &sources, const QStrin
     // The print application: one view of the active view's size, seen straight from above.
     GLRenderDevice device;
     CMyD3DApp app;
+    app.Materials = sources.Materials;
     app.SetDevice(&device);
     const RECT rect{0, 0, w, h};
     if (app.Create(&rect, 1) != S_OK) {
@@ -102,6 +103,7 @@ TScreenshotResult RenderPlanPrint(const TPlanPrintSources &sources, const QStrin
         return s > 0 ? 0.001f / s : 0.01f;
     };
     wallServices.IsTopView = [] { return true; };
+    wallServices.Materials = sources.Materials;
     CWallList walls(&wallServices, 0.24f, 2.8f, false, 0);
     const auto wallLinks = ConnectWallScene(walls, &tree);
     app.AddDCPaintHandler(&walls, &WallsTag, [&app, &walls](QPainter &p) {

@@ -133,6 +133,7 @@ void TSDIAppForm::mmaWindowClick()
         sources.Walls = FRooms ? &FRooms->List() : nullptr;
         sources.Sizes = FrameMechanic1 ? FrameMechanic1->Baze() : nullptr;
         sources.BackColor = FD3DApp->BackColor;
+        sources.Materials = FD3DApp->Materials;
         sources.ViewWidth = w;
         sources.ViewHeight = h;
         TScreenshotResult shot;

@@ -13,6 +13,7 @@
 #include "regimes/ui/RegimeCommands.h"
 #include "walls/ui/RoomsMode.h"
 
+#include "catalogue/MaterialLookup.h"
 #include "controls/ui/MessageBox.h"
 #include "editing/SceneClipboard.h"
 #include "editing/LightShkaf.h"
@@ -66,6 +67,8 @@ void TSDIAppForm::TSceneHost::ReadProgress(std::size_t bytesRead)
 void TSDIAppForm::BuildScene()
 {
     FD3DApp = std::make_unique<CMyD3DApp>();
+    // The document's meshes, walls and drafts take their materials from the program's catalogue.
+    FD3DApp->Materials = Catalogue::ProgramMaterialLookups();
     FD3DApp->BeginUpdate();
     FDrawPanel->SetApplication(FD3DApp.get());
     const int w = std::max(FDrawPanel->width(), 64), h = std::max(FDrawPanel->height(), 64);
@@ -131,7 +134,7 @@ void TSDIAppForm::BuildScene()
     WireOrderCommands();
     // The draft window lives from start-up, hidden: no command shows it, its drafts travel with
     // every project.
-    FDraftWindow = new Drafts::TDraftWindowDlg(FDocument->Drafts, Paths::ProgramFolder(), this);
+    FDraftWindow = new Drafts::TDraftWindowDlg(FDocument->Drafts, Paths::ProgramFolder(), this, FD3DApp->Materials);
     // The drill holes of the fittings on an object, each with its fitting's world matrix.
     FDraftWindow->FittingHolesOf = [](CFurnitureNode *node) {
         std::vector<Drafts::TFittingHole> holes;

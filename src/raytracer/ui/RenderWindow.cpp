@@ -265,6 +265,7 @@ void TRenderDlg::BindScene(CMyD3DApp &source, CFurnitureTree *tree)
     scene.App.CameraLightOn = source.CameraLightOn;
     scene.App.LampLightIndices = source.LampLightIndices;
     scene.App.DrawWalls = source.DrawWalls;
+    scene.App.Materials = source.Materials;
     if (tree) tree->DeselectAll();
     RenderTree = tree;
     scene.App.SetFurnitureTree(tree);

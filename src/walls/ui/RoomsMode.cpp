@@ -104,6 +104,8 @@ TRoomsMode::TRoomsMode(TRoomsHost host) : FHost(std::move(host))
     FServices.ShowSelectedOpening = [this] {
         if (FOpeningFrame) FOpeningFrame->SetInsertMode(false);
     };
+    // The openings' models take their looks from the document's catalogue.
+    FServices.Materials = app->Materials;
     // The document's plan: 0.24 m walls 2.8 m high, joined by hand, black.
     FList = std::make_unique<CWallList>(&FServices, 0.24f, 2.8f, false, 0);
     CWallList::SetCurrent(FList.get());

@@ -13,6 +13,7 @@
 #include "catalogue/ui/MaterialPreviewFrame.h"
 #include "catalogue/ui/PreviewFrame.h"
 #include "engine/Camera.h"
+#include "engine/MyD3DApp.h"
 #include "framework/Paths.h"
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoMaterials.h"
@@ -90,6 +91,18 @@ protected:
 
 // A decor's sample takes the decor on every slot; a new diffuse colour stored through the render
 // page shows on the sample at once.
+// A preview's application dresses what it shows from the program's catalogue: it knows the
+// shipped render materials and no others.
+TEST_F(MaterialSampleTest, APreviewsApplicationAnswersFromTheProgramsCatalogue)
+{
+    TD3DPreviewFrame frame;
+    frame.resize(200, 150);
+    frame.show();
+    ASSERT_TRUE(frame.EnsureEngine());
+    EXPECT_TRUE(frame.App()->Materials.NameExists(QStringLiteral("Белый")));
+    EXPECT_FALSE(frame.App()->Materials.NameExists(QStringLiteral("Нет такого")));
+}
+
 TEST_F(MaterialSampleTest, TheDecorSampleWearsTheDecorAndFollowsItsStoredColour)
 {
     TDBRowWallMaterial *decor = CatalogueDatabases()->TableWallMaterials->FindByName(QStringLiteral("Стена белая"));

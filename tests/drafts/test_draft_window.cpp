@@ -136,6 +136,24 @@ namespace test_draft_window {
 
 // "Plotter.dat" takes the first document the window holds when it closes: the drafts of an
 // opened project that no entry of the window took are no template of later runs.
+// The window's own scene names materials as the catalogue it was given does.
+TEST(DraftWindow, TheDraftSceneAsksTheCatalogueTheWindowWasGiven)
+{
+    QTemporaryDir dir;
+    TTwoBoxes scene;
+    TDraftState state;
+    TMaterialCatalogue catalogue;
+    catalogue.MaterialNameExists = [](const QString &name) { return name == QStringLiteral("Орех"); };
+    TDraftWindowDlg w(state, dir.path(), nullptr, catalogue);
+    w.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.FillObjectsTree(&scene.Tree));
+    w.ChooseEntry(EntryOf(w, scene.Tall));
+    ASSERT_TRUE(w.App());
+    EXPECT_TRUE(w.App()->Materials.NameExists(QStringLiteral("Орех")));
+    EXPECT_FALSE(w.App()->Materials.NameExists(QStringLiteral("Ясень")));
+}
+
 TEST(DraftWindow, OnlyADocumentTheWindowHoldsBecomesTheTemplateAtClose)
 {
     QTemporaryDir dir;

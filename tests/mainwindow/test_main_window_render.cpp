@@ -305,6 +305,19 @@ public:
     void End() override {}
 };
 
+// The render's own application names materials as the document's catalogue does.
+TEST_F(Render, TheRendersApplicationAsksTheDocumentsCatalogue)
+{
+    RoomWithProduct();
+    form->D3DApp()->Materials.MaterialNameExists = [](const QString &name) { return name == QStringLiteral("Орех"); };
+    TRenderDlg *window = form->RenderWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->RenderPicture(200, 150)) << window->Error().toStdString();
+    ASSERT_TRUE(window->RenderApp());
+    EXPECT_TRUE(window->RenderApp()->Materials.NameExists(QStringLiteral("Орех")));
+    EXPECT_FALSE(window->RenderApp()->Materials.NameExists(QStringLiteral("Ясень")));
+}
+
 TEST_F(Render, ACancelDuringTheLampShadowsEndsTheStartWithoutShowingTheWindow)
 {
     RoomWithProduct();

@@ -172,7 +172,7 @@ TEST_F(OpeningTest, AReadModelTakesItsLooksFromItsOwnPlansCatalogue)
     const struct {
         TMaterialCatalogue Catalogue;
         uint8_t Ambient, Diffuse;  // the green of each
-    } plans[] = {{knowing(0.6f), 51, 153}, {knowing(1.0f), 85, 255}, {TMaterialCatalogue(), 0, 255}};
+    } plans[] = {{knowing(0.6f), 51, 153}, {knowing(1.0f), 85, 255}, {TMaterialCatalogue{}, 0, 255}};
     for (const auto &plan : plans) {
         TFakeTopView other;
         other.services.Materials = plan.Catalogue;

@@ -50,11 +50,6 @@ Events::TPEvent<TMasterFurniture *> &TMasterFurniture::OnCreate()
     return event;
 }
 
-Events::TPEvent<TMasterFurniture *> &TMasterFurniture::OnDestroy()
-{
-    static Events::TPEvent<TMasterFurniture *> event;
-    return event;
-}
 
 // ---------------------------------------------------------------- life
 
@@ -174,7 +169,9 @@ TMasterFurniture::~TMasterFurniture()
 void TMasterFurniture::Retire()
 {
     if (std::exchange(FRetired, true)) return;
-    OnDestroy().Fire(this);
+    OnDestroy.Fire(this);
+    // The pattern that placed it goes and leaves its other fittings as ordinary ones.
+    TAPatternFurniture::OnFittingDestroyed(this);
     try {
         RecordDestroy(UndoCreate, &TCreator::Instance(), this, MaskAll);
     } catch (const NkError &) {

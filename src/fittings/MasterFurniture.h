@@ -208,10 +208,14 @@ public:
         TFrameScope(const TFrameScope &) = delete;
         TFrameScope &operator=(const TFrameScope &) = delete;
     };
+    // A figure going: what a frame scope kept of it goes (its address may come again).
+    static void ForgetKeptFigure(const TInfoFigure *figure);
 
-    // Raised at the end of every constructor and first in the destructor.
+    // Raised at the end of every constructor.
     static Events::TPEvent<TMasterFurniture *> &OnCreate();
-    static Events::TPEvent<TMasterFurniture *> &OnDestroy();
+    // Raised first as this fitting goes: whoever keeps it forgets it (each keeper subscribes to
+    // the fittings it keeps; the subscriptions go with the fitting).
+    Events::TPEvent<TMasterFurniture *> OnDestroy;
     Events::TPEvent<TMasterFurniture *, void *, bool &> OnBeforeChange;
 
     // -- fields

@@ -268,7 +268,7 @@ TEST_F(FacialTest, AFittingsDestructorBarsNodeDeletion)
     TMasterFurniture *m = Handle();
     std::vector<bool> held;
     const Events::TLink going =
-        TMasterFurniture::OnDestroy().Subscribe([&](TMasterFurniture *) { held.push_back(TNodeDeletionBar::Held()); });
+        m->OnDestroy.Subscribe([&](TMasterFurniture *) { held.push_back(TNodeDeletionBar::Held()); });
     delete m;
     EXPECT_EQ(held, std::vector<bool>{true});
     EXPECT_FALSE(TNodeDeletionBar::Held());

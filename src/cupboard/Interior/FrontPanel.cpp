@@ -51,8 +51,10 @@ TFrontPanel::TFrontPanel(TCupboard *cupboard, TGDimension3D *sizes, TFrontPanels
 TFrontPanel::~TFrontPanel()
 {
     // No handler may run for a front that is gone, whatever master outlives it.
-    if (FWatchesDestruction) TMasterFurniture::OnDestroy().Disconnect(this, &TFrontPanel::OnFittingDestroyed);
-    for (TMasterFurniture *m : FWatched) m->OnBeforeChange.Disconnect(this, &TFrontPanel::OnFittingVeto);
+    for (TMasterFurniture *m : FWatched) {
+        m->OnBeforeChange.Disconnect(this, &TFrontPanel::OnFittingVeto);
+        m->OnDestroy.Disconnect(this, &TFrontPanel::OnFittingDestroyed);
+    }
 }
 
 void TFrontPanel::ApplySettings()

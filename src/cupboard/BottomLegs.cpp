@@ -24,13 +24,13 @@ bool HoldsLeg(const std::vector<TMasterFurniture *> &legs, const TMasterFurnitur
     return std::find(legs.begin(), legs.end(), master) != legs.end();
 }
 
-// Destroys the first leg until `keep` are left; the bottom's own watch is off meanwhile.
-void DestroyLegsDownTo(TBottomPanel *bottom, std::vector<TMasterFurniture *> &legs, std::size_t keep)
+// Destroys the first leg until `keep` are left; each is out of the list before it goes, so the
+// bottom's watch of it ignores it.
+void DestroyLegsDownTo(std::vector<TMasterFurniture *> &legs, std::size_t keep)
 {
     while (legs.size() > keep) {
         TMasterFurniture *first = legs.front();
         legs.erase(legs.begin());
-        first->OnDestroy.Disconnect(bottom, &TBottomPanel::OnMasterDestroyed);
         TMasterFurniture::Free(first);
     }
 }
@@ -80,7 +80,7 @@ void TBottomPanel::UpdateLegs()
         if (!row) return;
         PartHelpers::RefreshAnalysis(FNode);
         for (TMasterFurniture *leg : FFurnLegs) leg->OnBeforeChange.SuspendHandler(this, &TBottomPanel::OnLegChanging);
-        DestroyLegsDownTo(this, FFurnLegs, 4);
+        DestroyLegsDownTo(FFurnLegs, 4);
         while (FFurnLegs.size() < 4) {
             auto *leg = new TMasterFurniture(FTree, row, FNode);
             FFurnLegs.push_back(leg);
@@ -105,7 +105,7 @@ void TBottomPanel::UpdateLegs()
         }
         for (TMasterFurniture *leg : FFurnLegs) leg->OnBeforeChange.ResumeHandler(this, &TBottomPanel::OnLegChanging);
     }
-    if (FLegFitting.isEmpty()) DestroyLegsDownTo(this, FFurnLegs, 0);
+    if (FLegFitting.isEmpty()) DestroyLegsDownTo(FFurnLegs, 0);
 }
 
 double TBottomPanel::GetLegsHeight()

@@ -113,7 +113,6 @@ void TFrontPanel::UpdateFittings()
         if (!FHasHandle && FHandle) {
             TMasterFurniture *handle = std::exchange(FHandle, nullptr);
             FWatched.erase(std::remove(FWatched.begin(), FWatched.end(), handle), FWatched.end());
-            handle->OnDestroy.Disconnect(this, &TFrontPanel::OnFittingDestroyed);
             TMasterFurniture::Free(handle);
         }
         if (FHandle) FHandle->OnBeforeChange.ResumeHandler(this, &TFrontPanel::OnFittingVeto);

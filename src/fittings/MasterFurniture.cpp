@@ -50,7 +50,6 @@ Events::TPEvent<TMasterFurniture *> &TMasterFurniture::OnCreate()
     return event;
 }
 
-
 // ---------------------------------------------------------------- life
 
 void TMasterFurniture::RecordCreate(uint32_t kind, TCreator *creator, TMasterFurniture *master, uint32_t mask)

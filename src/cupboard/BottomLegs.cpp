@@ -130,6 +130,7 @@ void TBottomPanel::ReleaseLegs()
 {
     for (TMasterFurniture *leg : FFurnLegs) UnwatchLeg(leg);
     FFurnLegs.clear();
+    FLegWatch.clear();
     FLegFitting.clear();
 }
 
@@ -150,13 +151,12 @@ bool TBottomPanel::OnLegChanging(TMasterFurniture *master, void *, bool &ask)
 void TBottomPanel::WatchLeg(TMasterFurniture *leg)
 {
     leg->OnBeforeChange.Connect(this, &TBottomPanel::OnLegChanging);
-    leg->OnDestroy.Connect(this, &TBottomPanel::OnMasterDestroyed);
+    leg->WatchDestroy(FLegWatch, [this](TMasterFurniture *gone) { OnMasterDestroyed(gone); });
 }
 
 void TBottomPanel::UnwatchLeg(TMasterFurniture *leg)
 {
     leg->OnBeforeChange.Disconnect(this, &TBottomPanel::OnLegChanging);
-    leg->OnDestroy.Disconnect(this, &TBottomPanel::OnMasterDestroyed);
 }
 
 void TBottomPanel::OnMasterDestroyed(TMasterFurniture *master)

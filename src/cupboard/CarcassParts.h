@@ -135,9 +135,11 @@ public:
 
 private:
     void ReleaseLegs();
-    // The bottom watches the changes and the going of each leg it holds, and of no other.
+    // The bottom watches the changes and the going of each leg it holds (the going until it lets
+    // go of all its legs or goes).
     void WatchLeg(TMasterFurniture *leg);
     void UnwatchLeg(TMasterFurniture *leg);
+    std::vector<Events::TLink> FLegWatch;
 };
 
 // The left and right sides: one design, told apart by the side.

@@ -50,6 +50,12 @@ Events::TPEvent<TMasterFurniture *> &TMasterFurniture::OnCreate()
     return event;
 }
 
+void TMasterFurniture::WatchDestroy(std::vector<Events::TLink> &keeper, std::function<void(TMasterFurniture *)> gone)
+{
+    std::erase_if(keeper, [](const Events::TLink &link) { return !link.Connected(); });
+    keeper.push_back(OnDestroy.Subscribe(std::move(gone)));
+}
+
 // ---------------------------------------------------------------- life
 
 void TMasterFurniture::RecordCreate(uint32_t kind, TCreator *creator, TMasterFurniture *master, uint32_t mask)

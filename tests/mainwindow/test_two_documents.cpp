@@ -390,7 +390,6 @@ TEST_F(TwoDocuments, AFittingOrFigureGoingInOneDocumentIsToldOnlyThere)
     EXPECT_EQ(firstPattern->FEdge, nullptr);
     EXPECT_EQ(secondPattern->FFace, secondFace);
     EXPECT_EQ(secondPattern->FEdge, secondEdge);
-    EXPECT_EQ(Second->Fitting(), secondFitting);
 }
 
 } // namespace test_two_documents

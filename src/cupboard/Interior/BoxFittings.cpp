@@ -41,7 +41,11 @@ TRunnerData RunnerData(Catalogue::TDBRowFurniture *row)
 void TBoxPanel::Unwatch(TMasterFurniture *m)
 {
     m->OnBeforeChange.Disconnect(this, &TBoxPanel::FittingBeforeChange);
-    m->OnDestroy.Disconnect(this, &TBoxPanel::FittingDestroyed);
+}
+
+void TBoxPanel::WatchDestroy(TMasterFurniture *m)
+{
+    m->WatchDestroy(FFittingWatch, [this](TMasterFurniture *gone) { FittingDestroyed(gone); });
 }
 
 void TBoxPanel::ReleaseMasters()
@@ -50,6 +54,7 @@ void TBoxPanel::ReleaseMasters()
         for (TMasterFurniture *m : *list) Unwatch(m);
     FFurnHands.clear();
     FFurnGuides.clear();
+    FFittingWatch.clear();
 }
 
 void TBoxPanel::DestroyDownTo(std::vector<TMasterFurniture *> &list, std::size_t keep)
@@ -64,7 +69,7 @@ void TBoxPanel::DestroyDownTo(std::vector<TMasterFurniture *> &list, std::size_t
 
 TMasterFurniture *TBoxPanel::Watch(TMasterFurniture *m)
 {
-    m->OnDestroy.Connect(this, &TBoxPanel::FittingDestroyed);
+    WatchDestroy(m);
     m->OnBeforeChange.Connect(this, &TBoxPanel::FittingBeforeChange);
     m->OnBeforeChange.SuspendHandler(this, &TBoxPanel::FittingBeforeChange);
     return m;
@@ -232,7 +237,7 @@ void TBoxPanel::BindNodeEvents()
                 if (TMasterFurniture *m = TMasterFurniture::FindByNodeId(key)) list.push_back(m);
         }
         for (TMasterFurniture *m : list) {
-            m->OnDestroy.Connect(this, &TBoxPanel::FittingDestroyed);
+            WatchDestroy(m);
             m->OnBeforeChange.Connect(this, &TBoxPanel::FittingBeforeChange);
         }
         keys.clear();

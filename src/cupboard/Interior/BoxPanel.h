@@ -117,7 +117,10 @@ private:
     // Lets go of every master it watches (they stay with their nodes).
     void ReleaseMasters();
     void DestroyDownTo(std::vector<TMasterFurniture *> &list, std::size_t keep);
-    // The drawer watches the changes and the going of each master it holds, and of no other.
+    // The drawer watches the changes and the going of each master it holds (the going until it
+    // lets go of all its masters or goes).
     TMasterFurniture *Watch(TMasterFurniture *master);
     void Unwatch(TMasterFurniture *master);
+    void WatchDestroy(TMasterFurniture *master);
+    std::vector<Events::TLink> FFittingWatch;
 };

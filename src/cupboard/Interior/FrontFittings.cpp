@@ -69,7 +69,7 @@ void TFrontPanel::WatchHandle(TMasterFurniture *master)
     FHandle = master;
     if (std::find(FWatched.begin(), FWatched.end(), master) != FWatched.end()) return;
     master->OnBeforeChange.Connect(this, &TFrontPanel::OnFittingVeto);
-    master->OnDestroy.Connect(this, &TFrontPanel::OnFittingDestroyed);
+    master->WatchDestroy(FWatchLinks, [this](TMasterFurniture *gone) { OnFittingDestroyed(gone); });
     FWatched.push_back(master);
 }
 

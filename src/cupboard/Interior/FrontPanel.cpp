@@ -51,10 +51,7 @@ TFrontPanel::TFrontPanel(TCupboard *cupboard, TGDimension3D *sizes, TFrontPanels
 TFrontPanel::~TFrontPanel()
 {
     // No handler may run for a front that is gone, whatever master outlives it.
-    for (TMasterFurniture *m : FWatched) {
-        m->OnBeforeChange.Disconnect(this, &TFrontPanel::OnFittingVeto);
-        m->OnDestroy.Disconnect(this, &TFrontPanel::OnFittingDestroyed);
-    }
+    for (TMasterFurniture *m : FWatched) m->OnBeforeChange.Disconnect(this, &TFrontPanel::OnFittingVeto);
 }
 
 void TFrontPanel::ApplySettings()

@@ -24,18 +24,15 @@ bool HoldsLeg(const std::vector<TMasterFurniture *> &legs, const TMasterFurnitur
     return std::find(legs.begin(), legs.end(), master) != legs.end();
 }
 
-// Destroys the first leg until `keep` are left; the bottom's own watch is off meanwhile.
-void DestroyLegsDownTo(TBottomPanel *bottom, std::vector<TMasterFurniture *> &legs, std::size_t keep)
+// Destroys the first leg until `keep` are left; each is out of the list before it goes, so the
+// bottom's watch of it ignores it.
+void DestroyLegsDownTo(std::vector<TMasterFurniture *> &legs, std::size_t keep)
 {
-    if (legs.size() <= keep) return;
-    auto &destroyed = TMasterFurniture::OnDestroy();
-    destroyed.SuspendHandler(bottom, &TBottomPanel::OnMasterDestroyed);
     while (legs.size() > keep) {
         TMasterFurniture *first = legs.front();
         legs.erase(legs.begin());
         TMasterFurniture::Free(first);
     }
-    destroyed.ResumeHandler(bottom, &TBottomPanel::OnMasterDestroyed);
 }
 }
 
@@ -67,8 +64,7 @@ void PartHelpers::MarkGrooves(TInfoFurnitureNode *node, bool milled, double widt
 
 TBottomPanel::~TBottomPanel()
 {
-    if (FWatchesDestruction) TMasterFurniture::OnDestroy().Disconnect(this, &TBottomPanel::OnMasterDestroyed);
-    for (TMasterFurniture *leg : FFurnLegs) leg->OnBeforeChange.Disconnect(this, &TBottomPanel::OnLegChanging);
+    for (TMasterFurniture *leg : FFurnLegs) UnwatchLeg(leg);
 }
 
 void TBottomPanel::Update3D(TInfoFurnitureNode *parent)
@@ -84,12 +80,11 @@ void TBottomPanel::UpdateLegs()
         if (!row) return;
         PartHelpers::RefreshAnalysis(FNode);
         for (TMasterFurniture *leg : FFurnLegs) leg->OnBeforeChange.SuspendHandler(this, &TBottomPanel::OnLegChanging);
-        DestroyLegsDownTo(this, FFurnLegs, 4);
-        WatchDestruction();
+        DestroyLegsDownTo(FFurnLegs, 4);
         while (FFurnLegs.size() < 4) {
             auto *leg = new TMasterFurniture(FTree, row, FNode);
             FFurnLegs.push_back(leg);
-            leg->OnBeforeChange.Connect(this, &TBottomPanel::OnLegChanging);
+            WatchLeg(leg);
             leg->OnBeforeChange.SuspendHandler(this, &TBottomPanel::OnLegChanging);
         }
         // Leg 0 is measured from the near edges, 1 from the far X edge, 2 from the far Y edge,
@@ -110,7 +105,7 @@ void TBottomPanel::UpdateLegs()
         }
         for (TMasterFurniture *leg : FFurnLegs) leg->OnBeforeChange.ResumeHandler(this, &TBottomPanel::OnLegChanging);
     }
-    if (FLegFitting.isEmpty()) DestroyLegsDownTo(this, FFurnLegs, 0);
+    if (FLegFitting.isEmpty()) DestroyLegsDownTo(FFurnLegs, 0);
 }
 
 double TBottomPanel::GetLegsHeight()
@@ -133,8 +128,9 @@ double TBottomPanel::GetLegsHeight()
 
 void TBottomPanel::ReleaseLegs()
 {
-    for (TMasterFurniture *leg : FFurnLegs) leg->OnBeforeChange.Disconnect(this, &TBottomPanel::OnLegChanging);
+    for (TMasterFurniture *leg : FFurnLegs) UnwatchLeg(leg);
     FFurnLegs.clear();
+    FLegWatch.clear();
     FLegFitting.clear();
 }
 
@@ -152,10 +148,15 @@ bool TBottomPanel::OnLegChanging(TMasterFurniture *master, void *, bool &ask)
     return false;
 }
 
-void TBottomPanel::WatchDestruction()
+void TBottomPanel::WatchLeg(TMasterFurniture *leg)
 {
-    if (!std::exchange(FWatchesDestruction, true))
-        TMasterFurniture::OnDestroy().Connect(this, &TBottomPanel::OnMasterDestroyed);
+    leg->OnBeforeChange.Connect(this, &TBottomPanel::OnLegChanging);
+    leg->WatchDestroy(FLegWatch, [this](TMasterFurniture *gone) { OnMasterDestroyed(gone); });
+}
+
+void TBottomPanel::UnwatchLeg(TMasterFurniture *leg)
+{
+    leg->OnBeforeChange.Disconnect(this, &TBottomPanel::OnLegChanging);
 }
 
 void TBottomPanel::OnMasterDestroyed(TMasterFurniture *master)
@@ -170,6 +171,7 @@ void TBottomPanel::BindNodeEvents()
         if (FLegKeys.size() == 1 && FLegKeys.front() == OldLegsKey) {
             // An older file kept no keys: the legs are the facial fittings of the leg fitting's
             // name on the bottom; other facial fittings there go.
+            for (TMasterFurniture *leg : FFurnLegs) UnwatchLeg(leg);
             FFurnLegs.clear();
             std::vector<TMasterFurniture *> found;
             if (GetNode()) TMasterFurniture::CollectOnNode(FNode, found, TMasterFurniture::KindFacial, false, -1);
@@ -183,8 +185,7 @@ void TBottomPanel::BindNodeEvents()
             for (int32_t key : FLegKeys)
                 if (TMasterFurniture *m = TMasterFurniture::FindByNodeId(key)) FFurnLegs.push_back(m);
         }
-        if (!FFurnLegs.empty()) WatchDestruction();
-        for (TMasterFurniture *leg : FFurnLegs) leg->OnBeforeChange.Connect(this, &TBottomPanel::OnLegChanging);
+        for (TMasterFurniture *leg : FFurnLegs) WatchLeg(leg);
     }
     FLegKeys.clear();
 }

@@ -135,10 +135,11 @@ public:
 
 private:
     void ReleaseLegs();
-    // Subscribes to the destruction of masters once the bottom holds a leg (most bottoms have
-    // none, and every subscription lengthens the class-wide list each connect scans).
-    void WatchDestruction();
-    bool FWatchesDestruction = false;
+    // The bottom watches the changes and the going of each leg it holds (the going until it lets
+    // go of all its legs or goes).
+    void WatchLeg(TMasterFurniture *leg);
+    void UnwatchLeg(TMasterFurniture *leg);
+    std::vector<Events::TLink> FLegWatch;
 };
 
 // The left and right sides: one design, told apart by the side.

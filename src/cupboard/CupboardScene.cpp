@@ -41,7 +41,7 @@ TCupboard *SelectedCabinet(CFurnitureTree *tree, TInfoFurnitureTree *info)
 }
 
 // The pick of the views: the picked top-level node, or none.
-void FollowPick(CFurnitureTree *, CFurnitureNode *node) { TCupboard::SelectByNode(node); }
+void FollowPick(CFurnitureTree *tree, CFurnitureNode *node) { TCupboard::SelectByNode(tree, node); }
 }
 
 void TCupboard::Free(TCupboard *cupboard, TPartRemoval &removal)
@@ -163,23 +163,30 @@ void TCupboard::NameDroppedNodes(TInfoFurnitureTree *tree, std::vector<TInfoFurn
     }
 }
 
-bool TCupboard::SelectByNode(CFurnitureNode *node)
+bool TCupboard::SelectByNode(CFurnitureTree *scene, CFurnitureNode *node)
 {
-    for (const TCupboard *c : Cupboards())
+    TCupboardNotices *notices = CupboardNotices(scene);
+    if (!notices) return false;
+    // Node keys are the scene's own: only its cabinets are asked.
+    std::vector<TCupboard *> own;
+    for (TCupboard *c : Cupboards())
+        if (c->FTree && c->FTree->SceneTree() == scene) own.push_back(c);
+    for (const TCupboard *c : own)
         if (c->FBlockMoves > 0) return false;
-    if (Current && (!node || Current->FGroupID != node->GetKey())) {
-        Current = nullptr;
-        CurrentCleared().Fire();
+    TCupboard *&current = notices->Current;
+    if (current && (!node || current->FGroupID != node->GetKey())) {
+        current = nullptr;
+        notices->CurrentCleared.Fire();
     }
     if (node) {
-        for (TCupboard *c : Cupboards())
+        for (TCupboard *c : own)
             if (c->ContainsNodeKey(node->GetKey())) {
-                Current = c;
+                current = c;
                 break;
             }
-        if (Current) CurrentSet().Fire(Current);
+        if (current) notices->CurrentSet.Fire(current);
     }
-    return Current && CurrentSet().Count() > 0;
+    return current && notices->CurrentSet.Count() > 0;
 }
 
 std::vector<Events::TLink> TCupboard::JoinInfoTree(TInfoFurnitureTree &tree)

@@ -31,6 +31,17 @@ const TCupboardServices &CupboardServices(const TInfoFurnitureTree *tree)
     return CupboardServices(tree ? tree->SceneTree() : nullptr);
 }
 
+TCupboardNotices *CupboardNotices(const CFurnitureTree *scene)
+{
+    const TCupboardServices *provided = ServicesProvisions().Find(scene);
+    return provided ? &provided->Notices : nullptr;
+}
+
+TCupboardNotices *CupboardNotices(const TInfoFurnitureTree *tree)
+{
+    return CupboardNotices(tree ? tree->SceneTree() : nullptr);
+}
+
 const TCabinetInterior &CabinetInterior(const CFurnitureTree *scene)
 {
     const TCupboardServices *provided =

@@ -12,7 +12,27 @@
 #include <optional>
 
 class CFurnitureTree;
+class TCupboard;
+class TDependPanel;
 class TInfoFurnitureTree;
+
+// What the cabinets of one scene tell those who show them (each listener keeps the link of its
+// subscription), and the cabinet of that scene the editor shows.
+struct TCupboardNotices {
+    TCupboardNotices() = default;
+    // Services copied copy what they answer, never the scene's listeners or its current cabinet.
+    TCupboardNotices(const TCupboardNotices &) {}
+    TCupboardNotices &operator=(const TCupboardNotices &) { return *this; }
+
+    TCupboard *Current = nullptr;
+    // A cabinet became or stays current; none is current any more.
+    Events::TPEvent<TCupboard *> CurrentSet;
+    Events::TPEvent<> CurrentCleared;
+    // A cabinet goes (still whole), a part goes (its board still named by it): whoever shows or
+    // keeps it forgets it.
+    Events::TPEvent<TCupboard *> Destroying;
+    Events::TPEvent<TDependPanel *> PartDestroying;
+};
 
 struct TCupboardServices {
     // The thickness (SizeZ) of a plate-material row of that name; none when the table lacks it.
@@ -27,6 +47,8 @@ struct TCupboardServices {
     std::function<void(const QString &text)> Tell;
     // The interior the scene's new cabinets are made with; none: the standard one.
     std::optional<TCabinetInterior> Interior;
+    // The scene's notices: told through the services the cabinets are given, which they only read.
+    mutable TCupboardNotices Notices;
 };
 
 // The cabinets of the scene ask these services (not owned: they outlive the link) until the link
@@ -36,6 +58,10 @@ struct TCupboardServices {
 // none are provided.
 const TCupboardServices &CupboardServices(const CFurnitureTree *scene);
 const TCupboardServices &CupboardServices(const TInfoFurnitureTree *tree);
+// The notices of the scene's cabinets, or of the information tree's scene: those of the latest
+// services provided for it; none when none are.
+TCupboardNotices *CupboardNotices(const CFurnitureTree *scene);
+TCupboardNotices *CupboardNotices(const TInfoFurnitureTree *tree);
 // The interior of the scene's cabinets: that of the latest provision bringing one, else the
 // standard interior.
 const TCabinetInterior &CabinetInterior(const CFurnitureTree *scene);

@@ -24,21 +24,10 @@ uint64_t CupboardIdCounter = 0;
 
 }
 
-TCupboard *TCupboard::Current = nullptr;
-Events::TPEvent<TCupboard *> &TCupboard::CurrentSet()
+TCupboard *TCupboard::CurrentOf(const CFurnitureTree *scene)
 {
-    static Events::TPEvent<TCupboard *> notice;
-    return notice;
-}
-Events::TPEvent<> &TCupboard::CurrentCleared()
-{
-    static Events::TPEvent<> notice;
-    return notice;
-}
-Events::TPEvent<TCupboard *> &TCupboard::Destroying()
-{
-    static Events::TPEvent<TCupboard *> notice;
-    return notice;
+    const TCupboardNotices *notices = CupboardNotices(scene);
+    return notices ? notices->Current : nullptr;
 }
 
 TCupboard::TOwnNodeMoves::TOwnNodeMoves(TCupboard *cupboard, bool block) : FCupboard(cupboard), FBlock(block)
@@ -188,12 +177,13 @@ TCupboard::TCupboard(TInfoFurnitureTree *tree) : FId(NewId()), FTree(tree), FAng
 TCupboard::~TCupboard()
 {
     const TNodeDeletionBar bar;
-    Destroying().Fire(this);
+    TCupboardNotices *notices = CupboardNotices(FTree);
+    if (notices) notices->Destroying.Fire(this);
     std::erase(CupboardsById(), this);
     ReleaseNodes();
-    if (Current == this) {
-        Current = nullptr;
-        CurrentCleared().Fire();
+    if (notices && notices->Current == this) {
+        notices->Current = nullptr;
+        notices->CurrentCleared.Fire();
     }
     if (FNode) DetachPartNode(FNode, nullptr);
     for (TDependPanel *&p : FPanels) {

@@ -136,13 +136,8 @@ public:
     };
     // Whether a cabinet of the tree moves its own nodes.
     static bool MovesOwnNodes(const TInfoFurnitureTree *tree);
-    // The cabinet the editor shows, and what its listeners are told (each keeps the link of its
-    // subscription): a cabinet became or stays current, none is current any more.
-    static TCupboard *Current;
-    static Events::TPEvent<TCupboard *> &CurrentSet();
-    static Events::TPEvent<> &CurrentCleared();
-    // A cabinet goes (still whole): whoever shows or keeps it forgets it.
-    static Events::TPEvent<TCupboard *> &Destroying();
+    // The cabinet of the scene the editor shows (CupboardNotices(scene)->Current); none: nullptr.
+    static TCupboard *CurrentOf(const CFurnitureTree *scene);
 
     // -- life in the scene
     static bool DeleteCupboard(TCupboard *cupboard, bool keepNodes);
@@ -167,7 +162,9 @@ public:
     static void AfterInfoTreeRead(TInfoFurnitureTree *tree);
     // The nodes AfterInfoTreeRead will delete: the hidden boards of the cabinets just read.
     static void NameDroppedNodes(TInfoFurnitureTree *tree, std::vector<TInfoFurnitureNode *> &out);
-    static bool SelectByNode(CFurnitureNode *node);
+    // The cabinet of the scene holding the node becomes current (none: none is); true when one is
+    // and someone shows it.
+    static bool SelectByNode(CFurnitureTree *scene, CFurnitureNode *node);
     // Registers the block and makes the cabinets listen to the scene tree for as long as the
     // links returned (the interior's seam calls it once every part class is there).
     [[nodiscard]] static std::vector<Events::TLink> ConnectCupboards(CFurnitureTree *tree);

@@ -224,11 +224,6 @@ std::vector<TDependPanel::TChangeClosure> &TDependPanel::AfterChangeList()
     static std::vector<TChangeClosure> list;
     return list;
 }
-Events::TPEvent<TDependPanel *> &TDependPanel::PartDestroying()
-{
-    static Events::TPEvent<TDependPanel *> notice;
-    return notice;
-}
 
 TDependPanel::TDependPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurnitureTree *tree)
     : FId(NewId()), FSizes(sizes), FNumber(-1), FTree(tree), FOffset(sizes), FSize(sizes), FThickness(FSize.X),
@@ -262,7 +257,7 @@ TDependPanel::~TDependPanel()
     if (FNode && FCupboard && (!FNode->Settings.Owner || FNode->Settings.Owner == this) && FNode != FCupboard->GetNode())
         FCupboard->DetachPartNode(FNode, this);
     UnregisterId();
-    PartDestroying().Fire(this);
+    if (TCupboardNotices *notices = CupboardNotices(FTree)) notices->PartDestroying.Fire(this);
     // The board goes with the part unless the whole it belongs to keeps it; the removal takes
     // it from the scene once every part is freed.
     TPartRemoval *removal = Removal();

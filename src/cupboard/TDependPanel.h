@@ -132,8 +132,6 @@ public:
     // -- broadcasts and undo
     static std::vector<TChangeClosure> &BeforeChangeList();
     static std::vector<TChangeClosure> &AfterChangeList();
-    // A part goes (its board still named by it): whoever shows it forgets it.
-    static Events::TPEvent<TDependPanel *> &PartDestroying();
     static void FireBeforeChange(TDependPanel *part, int32_t kind);
     static void FireAfterChange(TDependPanel *part, int32_t kind);
     static void RecordPartChange(uint32_t kind, TDependPanel *part, uint32_t mask);

@@ -349,10 +349,6 @@ void TMasterFurniture::GetFigureRect(D3DVECTOR &o, D3DVECTOR &size, const D3DVEC
     }
     // The rectangle is a function of the figure (and the fastening's third one), the plane as it
     // stands, the axes and the object's placement: the same question gets what was kept.
-    static const bool hooked = (TInfoFigure::AddDestroyHandler([](TInfoFigure *figure) {
-        std::erase_if(KeptBoxes().Rects, [figure](const TKeptRect &k) { return k.Figure == figure || k.Fastening == figure; });
-    }), true);
-    (void)hooked;
     TKeptRect key{};
     key.Figure = f0;
     key.Fastening = IsFastening() && FFigures.size() >= 3 ? FFigures[2] : nullptr;
@@ -454,6 +450,11 @@ bool TMasterFurniture::GetTargetFrame(D3DVECTOR &x, D3DVECTOR &y, D3DVECTOR &z, 
         }
     }
     return true;
+}
+
+void TMasterFurniture::ForgetKeptFigure(const TInfoFigure *figure)
+{
+    std::erase_if(KeptBoxes().Rects, [figure](const TKeptRect &k) { return k.Figure == figure || k.Fastening == figure; });
 }
 
 TMasterFurniture::TFrameScope::TFrameScope() { ++KeptBoxes().Depth; }

@@ -271,6 +271,7 @@ std::vector<Events::TLink> TMasterFurniture::JoinInfoTree(TInfoFurnitureTree &tr
         BeforeOthers));
     links.push_back(n.NodeDropping.Subscribe(&DeleteOnNode));
     links.push_back(n.NodeDestroying.Subscribe(&OnInfoNodeDestroyed));
+    links.push_back(n.FigureRetiring.Subscribe(&ForgetKeptFigure));
     links.push_back(n.TreeRead.Subscribe([](TInfoFurnitureTree *read) { RefreshFittingsFromCatalogue(read, false); }, BeforeOthers));
     links.push_back(n.ShowBoundObjects.Subscribe([](TInfoFurnitureNode *product, std::vector<TBoundObject> &out) {
         std::vector<TMasterFurniture *> on;

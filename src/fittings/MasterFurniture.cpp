@@ -50,10 +50,10 @@ Events::TPEvent<TMasterFurniture *> &TMasterFurniture::OnCreate()
     return event;
 }
 
-Events::TPEvent<TMasterFurniture *> &TMasterFurniture::OnDestroy()
+void TMasterFurniture::WatchDestroy(std::vector<Events::TLink> &keeper, std::function<void(TMasterFurniture *)> gone)
 {
-    static Events::TPEvent<TMasterFurniture *> event;
-    return event;
+    std::erase_if(keeper, [](const Events::TLink &link) { return !link.Connected(); });
+    keeper.push_back(OnDestroy.Subscribe(std::move(gone)));
 }
 
 // ---------------------------------------------------------------- life
@@ -174,7 +174,9 @@ TMasterFurniture::~TMasterFurniture()
 void TMasterFurniture::Retire()
 {
     if (std::exchange(FRetired, true)) return;
-    OnDestroy().Fire(this);
+    OnDestroy.Fire(this);
+    // The pattern that placed it goes and leaves its other fittings as ordinary ones.
+    TAPatternFurniture::OnFittingDestroyed(this);
     try {
         RecordDestroy(UndoCreate, &TCreator::Instance(), this, MaskAll);
     } catch (const NkError &) {

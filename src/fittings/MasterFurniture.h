@@ -208,10 +208,17 @@ public:
         TFrameScope(const TFrameScope &) = delete;
         TFrameScope &operator=(const TFrameScope &) = delete;
     };
+    // A figure going: what a frame scope kept of it goes (its address may come again).
+    static void ForgetKeptFigure(const TInfoFigure *figure);
 
-    // Raised at the end of every constructor and first in the destructor.
+    // Raised at the end of every constructor.
     static Events::TPEvent<TMasterFurniture *> &OnCreate();
-    static Events::TPEvent<TMasterFurniture *> &OnDestroy();
+    // Raised first as this fitting goes: whoever keeps it forgets it (each keeper subscribes to
+    // the fittings it keeps; the subscriptions go with the fitting).
+    Events::TPEvent<TMasterFurniture *> OnDestroy;
+    // A keeper's watch of this fitting's going, kept among the keeper's links: it ends with them,
+    // whatever the keeper's lists hold by then. The links of fittings already gone are dropped.
+    void WatchDestroy(std::vector<Events::TLink> &keeper, std::function<void(TMasterFurniture *)> gone);
     Events::TPEvent<TMasterFurniture *, void *, bool &> OnBeforeChange;
 
     // -- fields

@@ -33,7 +33,6 @@ uint32_t TAPatternFurniture::TMainFurn::Memory(TMemoryCursor *cursor, int mode, 
 TAPatternFurniture::TAPatternFurniture(TInfoFurnitureTree *tree) : FTree(tree)
 {
     Registry().push_back(this);
-    TMasterFurniture::OnDestroy().Connect(&TAPatternFurniture::OnFittingDestroyed);
 }
 
 TAPatternFurniture::~TAPatternFurniture()
@@ -173,6 +172,8 @@ std::vector<Events::TLink> TAPatternFurniture::JoinInfoTree(TInfoFurnitureTree &
     // the lowest priority).
     constexpr uint32_t BeforeFittings = 2;
     links.push_back(n.NodeDropping.Subscribe(&DeletePatternsOnNode, BeforeFittings));
+    // A pattern pointing at a figure that goes unbinds: half a joint would read freed memory.
+    links.push_back(n.FigureRetiring.Subscribe(&FigureDestroyed));
     return links;
 }
 

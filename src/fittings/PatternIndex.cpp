@@ -54,8 +54,6 @@ void TPatternFurnitureBinding::DropFigures()
 void TAPatternFurniture::FileFigures(std::pair<const TInfoFigure *, const TInfoFigure *> figures)
 {
     if (figures == FIndexFigures) return;
-    static const bool hooked = (TInfoFigure::AddDestroyHandler(&TAPatternFurniture::FigureDestroyed), true);
-    (void)hooked;
     auto &byFigure = PatternIndex::Index().ByFigure;
     const auto unfile = [&](const TInfoFigure *figure) {
         if (!figure) return;

@@ -386,8 +386,7 @@ public:
     static void *operator new(std::size_t size);
     static void operator delete(TInfoFigure *figure, std::destroying_delete_t);
     TInfoFigure(const TInfoFigure &) = delete;
-    // Called as any figure goes or is put aside for reuse, so that what points at it lets go.
-    static void AddDestroyHandler(void (*handler)(TInfoFigure *));
+    // Called as the figure goes or is put aside for reuse: its tree's notice tells what points at it.
     void Retire();
     TInfoFigure &operator=(const TInfoFigure &) = delete;
 

@@ -114,21 +114,11 @@ TInfoFigure::TInfoFigure(TInfoPlane *plane) : FInfoPlane(plane)
     NK_CHECK_TEXT(plane != nullptr, "typeid( *FInfoPlane ) == typeid( TInfoPlane )");
 }
 
-namespace InfoFigureDestroy {
-namespace {
-std::vector<void (*)(TInfoFigure *)> &Handlers()
-{
-    static std::vector<void (*)(TInfoFigure *)> handlers;
-    return handlers;
-}
-}
-}
-
-void TInfoFigure::AddDestroyHandler(void (*handler)(TInfoFigure *)) { InfoFigureDestroy::Handlers().push_back(handler); }
-
 void TInfoFigure::Retire()
 {
-    for (auto handler : InfoFigureDestroy::Handlers()) handler(this);
+    // A figure kept apart from every node (an analysis kept for copies) has no tree to tell.
+    TInfoFurnitureNode *node = FInfoPlane->FInfoObj ? FInfoPlane->FInfoObj->Node() : nullptr;
+    if (TInfoTreeNotices *notices = node ? node->TreeNotices() : nullptr) notices->FigureRetiring.Fire(this);
 }
 
 TInfoFigure::~TInfoFigure()

@@ -319,6 +319,8 @@ void TInfoObj::Clear()
     if (FNode && !FNode->FGoing)
         for (auto plane = Planes.rbegin(); plane != Planes.rend(); ++plane) {
             (*plane)->Clear();
+            // Put aside, it belongs to no record until one takes it (a record may go first).
+            (*plane)->FInfoObj = nullptr;
             FNode->SparePlanes.push_back(std::move(*plane));
         }
     Planes.clear();

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class TInfoFigure;
 class TInfoFurnitureNode;
 class TInfoFurnitureTree;
 class TInfoObj;
@@ -127,6 +128,9 @@ struct TInfoTreeNotices {
     // The node is destroyed (still whole, after the analysis dropped its joints): whatever keeps
     // it or is made for it lets go or goes.
     Events::TPEvent<TInfoFurnitureNode *> NodeDestroying;
+    // A figure of a node goes or is put aside for reuse: whatever points at it or keeps what was
+    // worked out from it lets go.
+    Events::TPEvent<TInfoFigure *> FigureRetiring;
     // The node and those below it become plain meshes: whatever is built over them goes (it
     // may delete those nodes' scene objects).
     Events::TPEvent<TInfoFurnitureNode *> NodeStripping;

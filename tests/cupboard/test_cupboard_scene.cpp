@@ -138,23 +138,23 @@ TEST_F(CupboardScene, SelectionFollowsTheCabinet)
 {
     TCupboard *c = Build();
     int set = 0, cleared = 0;
-    const Events::TLink setLink = TCupboard::CurrentSet().Subscribe([&](TCupboard *) { ++set; });
-    const Events::TLink clearedLink = TCupboard::CurrentCleared().Subscribe([&] { ++cleared; });
-    EXPECT_TRUE(TCupboard::SelectByNode(scene->FindNodeByKey(c->FPanels[TCupboard::Cover]->FNode->GetKey())));
-    EXPECT_EQ(TCupboard::Current, c);
-    EXPECT_TRUE(TCupboard::SelectByNode(scene->FindNodeByKey(c->FGroupID)));
+    const Events::TLink setLink = CupboardNotices(scene.get())->CurrentSet.Subscribe([&](TCupboard *) { ++set; });
+    const Events::TLink clearedLink = CupboardNotices(scene.get())->CurrentCleared.Subscribe([&] { ++cleared; });
+    EXPECT_TRUE(TCupboard::SelectByNode(scene.get(), scene->FindNodeByKey(c->FPanels[TCupboard::Cover]->FNode->GetKey())));
+    EXPECT_EQ(TCupboard::CurrentOf(scene.get()), c);
+    EXPECT_TRUE(TCupboard::SelectByNode(scene.get(), scene->FindNodeByKey(c->FGroupID)));
     EXPECT_EQ(set, 2);
     {
         const TCupboard::TOwnNodeMoves block(c, true);
-        EXPECT_FALSE(TCupboard::SelectByNode(nullptr));
+        EXPECT_FALSE(TCupboard::SelectByNode(scene.get(), nullptr));
     }
-    EXPECT_EQ(TCupboard::Current, c);
-    EXPECT_FALSE(TCupboard::SelectByNode(nullptr));
-    EXPECT_EQ(TCupboard::Current, nullptr);
+    EXPECT_EQ(TCupboard::CurrentOf(scene.get()), c);
+    EXPECT_FALSE(TCupboard::SelectByNode(scene.get(), nullptr));
+    EXPECT_EQ(TCupboard::CurrentOf(scene.get()), nullptr);
     EXPECT_EQ(cleared, 1);
-    TCupboard::SelectByNode(scene->FindNodeByKey(c->FGroupID));
+    TCupboard::SelectByNode(scene.get(), scene->FindNodeByKey(c->FGroupID));
     TCupboard::DeleteCupboard(c, true);
-    EXPECT_EQ(TCupboard::Current, nullptr); // cleared before the parts go
+    EXPECT_EQ(TCupboard::CurrentOf(scene.get()), nullptr); // cleared before the parts go
     EXPECT_EQ(cleared, 2);
 }
 
@@ -169,13 +169,13 @@ TEST_F(CupboardScene, AfterAReadNoCabinetIsLeft)
     TCupboard::DeleteCupboardsOfTree(scene.get());
     InfoFurniture::ClearInfoTree(scene.get());
     int made = 0;
-    const Events::TLink going = TCupboard::Destroying().Subscribe([&](TCupboard *) { ++made; });
+    const Events::TLink going = CupboardNotices(scene.get())->Destroying.Subscribe([&](TCupboard *) { ++made; });
     Read(image);
     for (const QString &p : tree->ReadProblems()) ADD_FAILURE() << p.toStdString();
     EXPECT_EQ(made, 1); // the block made one, the pass took it
     EXPECT_TRUE(TCupboard::Cupboards().empty());
     EXPECT_EQ(TCupboard::FindById(id), nullptr);
-    EXPECT_EQ(TCupboard::Current, nullptr);
+    EXPECT_EQ(TCupboard::CurrentOf(scene.get()), nullptr);
     // The former group holds the visible boards as plain panels.
     TInfoFurnitureNode *group = InfoFurniture::FindInfoTree(scene.get())->FindNode(c_group);
     ASSERT_NE(group, nullptr);
@@ -223,13 +223,13 @@ TEST_F(CupboardScene, ARefusedTreeLeavesNoCabinet)
     TCupboard::DeleteCupboardsOfTree(scene.get());
     InfoFurniture::ClearInfoTree(scene.get());
     int made = 0;
-    const Events::TLink going = TCupboard::Destroying().Subscribe([&](TCupboard *) { ++made; });
+    const Events::TLink going = CupboardNotices(scene.get())->Destroying.Subscribe([&](TCupboard *) { ++made; });
     auto cursor = TMemoryCursor::ForRead(image);
     EXPECT_THROW(InfoFurniture::InfoTreeRead(scene.get(), cursor, 0), NkDamagedData);
     EXPECT_EQ(made, 1); // read, then taken back with the nodes
     EXPECT_TRUE(TCupboard::Cupboards().empty());
-    for (CFurnitureNode *n = scene->GetFirst(); n; n = n->GetNext()) TCupboard::SelectByNode(n);
-    EXPECT_EQ(TCupboard::Current, nullptr);
+    for (CFurnitureNode *n = scene->GetFirst(); n; n = n->GetNext()) TCupboard::SelectByNode(scene.get(), n);
+    EXPECT_EQ(TCupboard::CurrentOf(scene.get()), nullptr);
 }
 
 }

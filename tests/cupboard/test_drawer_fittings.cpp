@@ -171,7 +171,7 @@ TEST_F(DrawerFittings, AGoneDrawerNoLongerAnswersForItsMasters)
     handle = b->FFurnHands[0];
     // The drawer goes while the boards keep their nodes: the handle stays and reaches it no more.
     const std::size_t watchers = handle->OnBeforeChange.Count();
-    const std::size_t destroyWatchers = TMasterFurniture::OnDestroy().Count();
+    const std::size_t destroyWatchers = handle->OnDestroy.Count();
     {
         const TPartRemovalScope whole(c, TPartRemoval::KeepVisible);
         Interior::RootSection(c)->DeleteBox(b);
@@ -179,7 +179,7 @@ TEST_F(DrawerFittings, AGoneDrawerNoLongerAnswersForItsMasters)
     ASSERT_TRUE(Alive(handle));
     EXPECT_EQ(handle->OnBeforeChange.Count(), watchers - 1);
     // The drawer's handler goes (its facade holds no handle of its own, so it never watched).
-    EXPECT_EQ(TMasterFurniture::OnDestroy().Count(), destroyWatchers - 1);
+    EXPECT_EQ(handle->OnDestroy.Count(), destroyWatchers - 1);
     bool ask = false;
     EXPECT_FALSE(handle->OnBeforeChange.Fire(handle, nullptr, ask));
     TMasterFurniture::Free(handle);

@@ -227,9 +227,11 @@ TEST_F(FrontFittings, AFrontThatGoesLeavesNoHandlerOnMastersThatStay)
     TMasterFurniture *handle = front->FHandle;
     ASSERT_TRUE(handle);
     EXPECT_EQ(handle->OnBeforeChange.Count(), 1u);
+    EXPECT_EQ(handle->OnDestroy.Count(), 1u);
     TCupboard::DeleteCupboard(cabinet, false);
     ASSERT_TRUE(Alive(handle));
     EXPECT_EQ(handle->OnBeforeChange.Count(), 0u);
+    EXPECT_EQ(handle->OnDestroy.Count(), 0u);
     bool ask = true;
     EXPECT_FALSE(handle->FireBeforeChange(&handle->FOffsetX, ask));
     TMasterFurniture::Free(handle);

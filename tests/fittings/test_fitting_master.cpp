@@ -7,6 +7,7 @@
 #include "scene/NodeDeletionBar.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 using namespace InfoFurniture;
@@ -268,10 +269,29 @@ TEST_F(FacialTest, AFittingsDestructorBarsNodeDeletion)
     TMasterFurniture *m = Handle();
     std::vector<bool> held;
     const Events::TLink going =
-        TMasterFurniture::OnDestroy().Subscribe([&](TMasterFurniture *) { held.push_back(TNodeDeletionBar::Held()); });
+        m->OnDestroy.Subscribe([&](TMasterFurniture *) { held.push_back(TNodeDeletionBar::Held()); });
     delete m;
     EXPECT_EQ(held, std::vector<bool>{true});
     EXPECT_FALSE(TNodeDeletionBar::Held());
+}
+
+// A figure made anew while a frame scope lives takes the old one's memory again: the fitting on
+// it is measured on the new outline, not from what was kept of the old one.
+TEST_F(FacialTest, AFigureMadeAnewInAFrameScopeIsMeasuredAnew)
+{
+    TMasterFurniture *m = Handle();
+    const TInfoFigure *figure = m->FFigures.at(0);
+    TInfoObj *record = Info(Left)->InfoObjs.at(0).get();
+    const TMasterFurniture::TFrameScope scope;
+    const D3DMATRIX before = m->ComputeMatrix();
+    // The side made 0.2 lower and its record analysed again: its planes and figures are made over
+    // in the same memory.
+    for (auto &v : record->GetObj()->vertices)
+        if (v.y > 0.5f) v.y -= 0.2f;
+    record->Analyse();
+    ASSERT_EQ(m->FFigures.at(0), figure);
+    const D3DMATRIX after = m->ComputeMatrix();
+    EXPECT_NE(std::memcmp(&before, &after, sizeof before), 0);
 }
 
 // The tree image carries a facial fitting in its object's node block, also when its panel is

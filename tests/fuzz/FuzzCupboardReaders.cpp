@@ -143,8 +143,8 @@ void CupboardTree(const uint8_t *data, std::size_t size)
         for (TCupboard *c : TCupboard::Cupboards())
             if (c->FTree == scene.Info) Finding("a refused information tree left a cabinet behind");
     // A pick of every node, as the views make it, then the tree saved.
-    for (CFurnitureNode *n = scene.Tree.GetFirst(); n; n = n->GetNext()) Refusable([&] { TCupboard::SelectByNode(n); });
-    Refusable([&] { TCupboard::SelectByNode(nullptr); });
+    for (CFurnitureNode *n = scene.Tree.GetFirst(); n; n = n->GetNext()) Refusable([&] { TCupboard::SelectByNode(&scene.Tree, n); });
+    Refusable([&] { TCupboard::SelectByNode(&scene.Tree, nullptr); });
     Refusable([&] { TreeImage(scene.Tree); });
 }
 

@@ -11,11 +11,13 @@
 #include "catalogue/MaterialLookup.h"
 #include "catalogue/Tables.h"
 #include "cupboard/CupboardBuilder.h"
+#include "cupboard/CupboardServices.h"
 #include "cupboard/Interior/Sections.h"
 #include "cupboard/TCupboard.h"
 #include "engine/NodeMaterials.h"
 #include "fittings/FittingCatalogue.h"
 #include "fittings/MasterFurniture.h"
+#include "fittings/PatternFurniture.h"
 #include "fittings/PlacedFittings.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
@@ -51,6 +53,7 @@ struct TFurnishedDocument {
     TInfoFurnitureTree *Info = nullptr;
     Objects::TAnchorsInfo *Anchors = nullptr;
     int32_t CabinetKey = 0, ProductKey = 0, FittingKey = 0, AnchoredKey = 0;
+    int32_t LeftKey = 0, BottomKey = 0;
 
     TFurnishedDocument(Catalogue::TCatalogueTables &tables, Catalogue::TDBRowFurniture *fitting, float x)
         : Scene(Catalogue::MaterialLookupsOf(tables)), Tables(Fittings::ProvideFittingTables(*Scene.Tree, tables))
@@ -71,15 +74,14 @@ struct TFurnishedDocument {
         CDataNode *left = Board(BoxBoard(x, 0, 2, T, 0.72f, 0.6f, 0));
         CDataNode *right = Board(BoxBoard(x + 0.6f - T, 0, 2, T, 0.72f, 0.6f, 0));
         CDataNode *bottom = Board(BoxBoard(x + T, 0, 2, 0.6f - 2 * T, T, 0.6f, 1));
+        LeftKey = left->GetKey();
+        BottomKey = bottom->GetKey();
         tree.DeselectAll();
         for (CFurnitureNode *n : {left, right, bottom}) tree.Select(n);
         ProductKey = tree.Group()->GetKey();
         std::vector<TInfoFurnitureNode *> roots{Info->FindNode(ProductKey)};
         InfoJoints::AnalyseJoints(roots);
-        TInfoJoint *joint = nullptr;
-        for (TInfoJoint *j : Info->Joints)
-            if (j->GetEdge() && j->GetEdge()->Node() == bottom->GetInfoNode() && j->GetFace()->Node() == left->GetInfoNode())
-                joint = j;
+        TInfoJoint *joint = BottomJoint();
         EXPECT_NE(joint, nullptr);
         FittingKey = (new TMasterFurniture(Info, fitting, joint))->FNodeKey;
         CDataNode *anchored = Board(BoxBoard(x + 0.2f, 0.72f, 2.2f, 0.2f, 0.1f, 0.2f, 1));
@@ -94,6 +96,26 @@ struct TFurnishedDocument {
         CDataNode *leaf = tree.AddData(new CFurnitureBrush(std::move(object)));
         InfoFurniture::AnalyseInfoNode(&tree, leaf->GetKey());
         return leaf;
+    }
+    // The joint of the product's bottom edge on its left side.
+    TInfoJoint *BottomJoint() const
+    {
+        for (TInfoJoint *j : Info->Joints)
+            if (j->GetEdge() && j->GetEdge()->Node()->GetKey() == BottomKey && j->GetFace()->Node()->GetKey() == LeftKey)
+                return j;
+        return nullptr;
+    }
+    TCupboard *Cabinet() const
+    {
+        for (TCupboard *c : TCupboard::Cupboards())
+            if (c->FTree == Info) return c;
+        return nullptr;
+    }
+    TMasterFurniture *Fitting() const
+    {
+        for (TMasterFurniture *m : TMasterFurniture::Masters())
+            if (m->FTree == Info) return m;
+        return nullptr;
     }
     CFurnitureTree &Tree() { return *Scene.Tree; }
     bool KnowsMaterial(const QString &name) const { return Scene.App.Materials.NameExists(name); }
@@ -323,6 +345,93 @@ TEST_F(TwoDocuments, AnInsertionsTypeAndProgressStayInItsDocument)
     EXPECT_EQ(FirstProgress.Begun, 1);
     EXPECT_EQ(SecondProgress.Begun, 1);
     EXPECT_GT(SecondProgress.Steps, 0);
+}
+
+// A pick is the picking document's: its cabinets alone are asked, its current cabinet changes and
+// only its listeners, as a cabinet frame bound to it, are told. Nothing of the first document's
+// picks or cabinets reaches a frame of the second.
+TEST_F(TwoDocuments, APickInOneDocumentLeavesTheOthersCabinetFrameAlone)
+{
+    TCupboard *firstCabinet = First->Cabinet(), *secondCabinet = Second->Cabinet();
+    ASSERT_TRUE(firstCabinet && secondCabinet);
+    TCupboardNotices *notices = CupboardNotices(&Second->Tree());
+    ASSERT_NE(notices, nullptr);
+    std::vector<TCupboard *> shown, gone;
+    int left = 0;
+    std::vector<Events::TLink> frame;
+    frame.push_back(notices->CurrentSet.Subscribe([&](TCupboard *c) { shown.push_back(c); }));
+    frame.push_back(notices->CurrentCleared.Subscribe([&] { ++left; }));
+    frame.push_back(notices->Destroying.Subscribe([&](TCupboard *c) { gone.push_back(c); }));
+
+    CFurnitureTree &first = First->Tree(), &second = Second->Tree();
+    TCupboard::SelectByNode(&first, first.FindNodeByKey(First->CabinetKey));
+    EXPECT_EQ(TCupboard::CurrentOf(&first), firstCabinet);
+    EXPECT_EQ(TCupboard::CurrentOf(&second), nullptr);
+    EXPECT_TRUE(shown.empty());
+
+    // Two documents opened from one file bear the same keys: a node of the second under the key
+    // of the first's cabinet is no cabinet's there.
+    CFurnitureNode *twin = second.FindNodeByKey(Second->AnchoredKey);
+    twin->SetKey(First->CabinetKey);
+    EXPECT_FALSE(TCupboard::SelectByNode(&second, twin));
+    twin->SetKey(Second->AnchoredKey);
+    EXPECT_EQ(TCupboard::CurrentOf(&second), nullptr);
+    EXPECT_TRUE(shown.empty());
+
+    EXPECT_TRUE(TCupboard::SelectByNode(&second, second.FindNodeByKey(Second->CabinetKey)));
+    EXPECT_EQ(shown, std::vector<TCupboard *>{secondCabinet});
+    EXPECT_EQ(TCupboard::CurrentOf(&second), secondCabinet);
+    EXPECT_EQ(TCupboard::CurrentOf(&first), firstCabinet);
+
+    // The first document leaving its cabinet, then losing it, leaves the second's frame as it was.
+    TCupboard::SelectByNode(&first, nullptr);
+    TCupboard::SelectByNode(&first, first.FindNodeByKey(First->CabinetKey));
+    first.DeleteNode(first.FindNodeByKey(First->CabinetKey));
+    EXPECT_EQ(First->Cabinets(), 0);
+    EXPECT_EQ(TCupboard::CurrentOf(&first), nullptr);
+    EXPECT_EQ(shown, std::vector<TCupboard *>{secondCabinet});
+    EXPECT_EQ(left, 0);
+    EXPECT_TRUE(gone.empty());
+    EXPECT_EQ(TCupboard::CurrentOf(&second), secondCabinet);
+}
+
+// A fitting or a figure that goes is told in its own document: a fitting's keepers in the other
+// document hear nothing of it, and a panel analysed anew unbinds the patterns on its figures there
+// and leaves the other's bound.
+TEST_F(TwoDocuments, AFittingOrFigureGoingInOneDocumentIsToldOnlyThere)
+{
+    TMasterFurniture *firstFitting = First->Fitting(), *secondFitting = Second->Fitting();
+    ASSERT_TRUE(firstFitting && secondFitting);
+    int toldFirst = 0, toldSecond = 0;
+    const Events::TLink firstKeeper = firstFitting->OnDestroy.Subscribe([&](TMasterFurniture *) { ++toldFirst; });
+    const Events::TLink secondKeeper = secondFitting->OnDestroy.Subscribe([&](TMasterFurniture *) { ++toldSecond; });
+    TMasterFurniture::Free(firstFitting);
+    EXPECT_EQ(First->Fittings(), 0);
+    EXPECT_EQ(toldFirst, 1);
+    EXPECT_EQ(toldSecond, 0);
+    EXPECT_EQ(Second->Fitting(), secondFitting);
+
+    const auto bindPattern = [](TFurnishedDocument &doc) {
+        auto *p = new TPatternFurnitureBinding1(doc.Info);
+        p->FFurnitureName = QStringLiteral("Нет в каталоге");  // places none
+        p->Bind(doc.BottomJoint());
+        return p;
+    };
+    TPatternFurnitureBinding *firstPattern = bindPattern(*First), *secondPattern = bindPattern(*Second);
+    ASSERT_NE(firstPattern->FFace, nullptr);
+    ASSERT_NE(secondPattern->FFace, nullptr);
+    TInfoFigure *secondFace = secondPattern->FFace, *secondEdge = secondPattern->FEdge;
+    int retiredInFirst = 0, retiredInSecond = 0;
+    const Events::TLink firstFigures = First->Info->Notices.FigureRetiring.Subscribe([&](TInfoFigure *) { ++retiredInFirst; });
+    const Events::TLink secondFigures = Second->Info->Notices.FigureRetiring.Subscribe([&](TInfoFigure *) { ++retiredInSecond; });
+    // The face panel of the first document's joint analysed anew: its figures go.
+    First->Info->FindNode(First->LeftKey)->Analyse(false);
+    EXPECT_GT(retiredInFirst, 0);
+    EXPECT_EQ(retiredInSecond, 0);
+    EXPECT_EQ(firstPattern->FFace, nullptr);
+    EXPECT_EQ(firstPattern->FEdge, nullptr);
+    EXPECT_EQ(secondPattern->FFace, secondFace);
+    EXPECT_EQ(secondPattern->FEdge, secondEdge);
 }
 
 } // namespace test_two_documents

@@ -30,6 +30,7 @@ protected:
         };
         frame->AddPaint = [this](TInfoFurnitureTree *t, std::function<void(QPainter &)>) { painted.push_back(t); };
         frame->RemovePaint = [this](TInfoFurnitureTree *t) { std::erase(painted, t); ++removed; };
+        frame->SetTree(scene.get());
     }
     void TearDown() override
     {
@@ -52,24 +53,24 @@ protected:
 TEST_F(CupboardTool, ThePageFollowsTheSelectedCabinetAndLeavesWithIt)
 {
     TCupboard *a = Build(), *b = Build();
-    ASSERT_TRUE(TCupboard::SelectByNode(Cover(a)));
+    ASSERT_TRUE(TCupboard::SelectByNode(scene.get(), Cover(a)));
     EXPECT_EQ(frame->Current(), a);
     EXPECT_EQ(page, QStringLiteral("tcCupboard"));
     EXPECT_EQ(switches, 1);
     // Its own cabinet again while the page is up: no switch.
-    TCupboard::SelectByNode(scene->FindNodeByKey(a->FGroupID));
+    TCupboard::SelectByNode(scene.get(), scene->FindNodeByKey(a->FGroupID));
     EXPECT_EQ(switches, 1);
     // Leaving the cabinets leaves the page; another page is left alone.
-    TCupboard::SelectByNode(nullptr);
+    TCupboard::SelectByNode(scene.get(), nullptr);
     EXPECT_EQ(page, QString());
     EXPECT_EQ(switches, 2);
-    TCupboard::SelectByNode(Cover(b));
+    TCupboard::SelectByNode(scene.get(), Cover(b));
     page = QStringLiteral("tcRulers");
-    TCupboard::SelectByNode(nullptr);
+    TCupboard::SelectByNode(scene.get(), nullptr);
     EXPECT_EQ(page, QStringLiteral("tcRulers"));
 
     // A cabinet going: the current one leaves the page and the frame; another changes nothing.
-    TCupboard::SelectByNode(Cover(b));
+    TCupboard::SelectByNode(scene.get(), Cover(b));
     ASSERT_EQ(page, QStringLiteral("tcCupboard"));
     TCupboard::DeleteCupboard(a, true);
     EXPECT_EQ(frame->Current(), b);
@@ -77,6 +78,50 @@ TEST_F(CupboardTool, ThePageFollowsTheSelectedCabinetAndLeavesWithIt)
     TCupboard::DeleteCupboard(b, true);
     EXPECT_EQ(frame->Current(), nullptr);
     EXPECT_EQ(page, QString());
+}
+
+// The frame follows the cabinets of the bound document only: another scene's picks and cabinets
+// leave it as it is; bound to that scene, it forgets what it showed and follows that one.
+TEST_F(CupboardTool, AnotherScenesCabinetsLeaveTheFrameAlone)
+{
+    TCupboard *a = Build();
+    CFurnitureTree second(&engine);
+    TInfoFurnitureTree *other = InfoFurniture::CreateInfoTree(&second);
+    ASSERT_NE(other, nullptr);
+    const TCupboardServices services = standIn;  // the same answers, notices of its own
+    std::vector<Events::TLink> links = TCupboard::ConnectCupboards(&second);
+    links.push_back(ProvideCupboardServices(second, services));
+    TCupboard *b = TCupboardBuilder(other).Build([](TCupboard *c) { c->FSizes.X.SetValue(0.8); });
+    CFurnitureNode *coverB = second.FindNodeByKey(b->FPanels[TCupboard::Cover]->FNode->GetKey());
+
+    ASSERT_TRUE(TCupboard::SelectByNode(scene.get(), Cover(a)));
+    frame->PrimaryPart = a->FPanels[TCupboard::Cover];
+    EXPECT_FALSE(TCupboard::SelectByNode(&second, coverB));  // nobody shows the second scene
+    EXPECT_EQ(TCupboard::CurrentOf(&second), b);
+    TCupboard::SelectByNode(&second, nullptr);
+    EXPECT_EQ(frame->Current(), a);
+    EXPECT_EQ(page, QStringLiteral("tcCupboard"));
+    EXPECT_EQ(switches, 1);
+    TCupboard::SelectByNode(&second, coverB);
+    TCupboard::DeleteCupboardsOfTree(&second);
+    EXPECT_EQ(frame->Current(), a);
+    EXPECT_EQ(frame->PrimaryPart, a->FPanels[TCupboard::Cover]);
+    EXPECT_EQ(page, QStringLiteral("tcCupboard"));
+
+    b = TCupboardBuilder(other).Build([](TCupboard *c) { c->FSizes.X.SetValue(0.8); });
+    frame->SetTree(&second);
+    EXPECT_EQ(frame->Current(), nullptr);
+    EXPECT_EQ(frame->PrimaryPart, nullptr);
+    TCupboard::SelectByNode(scene.get(), nullptr);
+    EXPECT_EQ(page, QStringLiteral("tcCupboard"));  // the first scene's leaving is not heard
+    EXPECT_TRUE(TCupboard::SelectByNode(&second, second.FindNodeByKey(b->FGroupID)));
+    EXPECT_EQ(frame->Current(), b);
+    TCupboard::DeleteCupboardsOfTree(&second);
+    EXPECT_EQ(frame->Current(), nullptr);
+    EXPECT_EQ(page, QString());
+    frame->SetTree(scene.get());
+    links.clear();
+    InfoFurniture::DeleteInfoTree(&second);
 }
 
 // A highlighted part is forgotten when it goes, with a cabinet that is not the current one.

@@ -183,7 +183,7 @@ TEST_F(CupboardToolWindow, AClickedCabinetBringsUpItsPageAndAClickOnNothingLeave
 
     ClickAt(ScreenPoint(App(), centre));
     EXPECT_TRUE(tree.IsSelected(group));
-    EXPECT_EQ(TCupboard::Current, c);
+    EXPECT_EQ(TCupboard::CurrentOf(&tree), c);
     EXPECT_TRUE(Pages()->IsToolTabActive(QStringLiteral("tcCupboard")));
     if (const QString shots = qEnvironmentVariable("NK3D_SHOTS"); !shots.isEmpty())
         GrabWithViews(form.get()).save(shots + QStringLiteral("/cupboard-tool-window.png"));
@@ -191,7 +191,7 @@ TEST_F(CupboardToolWindow, AClickedCabinetBringsUpItsPageAndAClickOnNothingLeave
     // A corner of the view holds nothing: the page goes with the selection.
     ClickAt(QPoint(4, 4));
     EXPECT_FALSE(tree.IsSelected(group));
-    EXPECT_EQ(TCupboard::Current, nullptr);
+    EXPECT_EQ(TCupboard::CurrentOf(&tree), nullptr);
     EXPECT_FALSE(Pages()->IsToolTabActive(QStringLiteral("tcCupboard")));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }

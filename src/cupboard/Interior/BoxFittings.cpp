@@ -38,38 +38,38 @@ TRunnerData RunnerData(Catalogue::TDBRowFurniture *row)
 }
 }
 
-void TBoxPanel::Subscribe()
+void TBoxPanel::Unwatch(TMasterFurniture *m)
 {
-    if (!std::exchange(FWatchesDestruction, true))
-        TMasterFurniture::OnDestroy().Connect(this, &TBoxPanel::FittingDestroyed);
+    m->OnBeforeChange.Disconnect(this, &TBoxPanel::FittingBeforeChange);
+}
+
+void TBoxPanel::WatchDestroy(TMasterFurniture *m)
+{
+    m->WatchDestroy(FFittingWatch, [this](TMasterFurniture *gone) { FittingDestroyed(gone); });
 }
 
 void TBoxPanel::ReleaseMasters()
 {
-    if (std::exchange(FWatchesDestruction, false))
-        TMasterFurniture::OnDestroy().Disconnect(this, &TBoxPanel::FittingDestroyed);
     for (auto *list : {&FFurnHands, &FFurnGuides})
-        for (TMasterFurniture *m : *list) m->OnBeforeChange.Disconnect(this, &TBoxPanel::FittingBeforeChange);
+        for (TMasterFurniture *m : *list) Unwatch(m);
     FFurnHands.clear();
     FFurnGuides.clear();
+    FFittingWatch.clear();
 }
 
 void TBoxPanel::DestroyDownTo(std::vector<TMasterFurniture *> &list, std::size_t keep)
 {
-    auto &destroyed = TMasterFurniture::OnDestroy();
-    destroyed.SuspendHandler(this, &TBoxPanel::FittingDestroyed);
     while (list.size() > keep) {
         TMasterFurniture *m = list.back();
         list.pop_back();
-        m->OnBeforeChange.Disconnect(this, &TBoxPanel::FittingBeforeChange);
+        Unwatch(m);
         TMasterFurniture::Free(m);
     }
-    destroyed.ResumeHandler(this, &TBoxPanel::FittingDestroyed);
 }
 
 TMasterFurniture *TBoxPanel::Watch(TMasterFurniture *m)
 {
-    Subscribe();
+    WatchDestroy(m);
     m->OnBeforeChange.Connect(this, &TBoxPanel::FittingBeforeChange);
     m->OnBeforeChange.SuspendHandler(this, &TBoxPanel::FittingBeforeChange);
     return m;
@@ -181,7 +181,7 @@ bool TBoxPanel::FittingBeforeChange(TMasterFurniture *master, void *, bool &ask)
         // Every drawer of the group lets its handles go; they stay on the facades as free fittings.
         for (TDependPanel *part : FSection->FBoxs) {
             auto *b = static_cast<TBoxPanel *>(part);
-            for (TMasterFurniture *m : b->FFurnHands) m->OnBeforeChange.Disconnect(b, &TBoxPanel::FittingBeforeChange);
+            for (TMasterFurniture *m : b->FFurnHands) b->Unwatch(m);
             b->FFurnHands.clear();
             b->FHandName.clear();
         }
@@ -201,14 +201,14 @@ void TBoxPanel::FittingDestroyed(TMasterFurniture *master)
 {
     const bool keepNames = FCupboard->FRebuildSideNodes;
     if (Holds(FFurnHands, master)) {
-        for (TMasterFurniture *m : FFurnHands) m->OnBeforeChange.Disconnect(this, &TBoxPanel::FittingBeforeChange);
+        for (TMasterFurniture *m : FFurnHands) Unwatch(m);
         FFurnHands.clear();
         if (!keepNames) {
             FHandName.clear();
             FSection->FSettingsBoxs->FHands.clear();
         }
     } else if (Holds(FFurnGuides, master)) {
-        for (TMasterFurniture *m : FFurnGuides) m->OnBeforeChange.Disconnect(this, &TBoxPanel::FittingBeforeChange);
+        for (TMasterFurniture *m : FFurnGuides) Unwatch(m);
         FFurnGuides.clear();
         if (!keepNames) {
             FGuideName.clear();
@@ -236,8 +236,10 @@ void TBoxPanel::BindNodeEvents()
             for (int32_t key : keys)
                 if (TMasterFurniture *m = TMasterFurniture::FindByNodeId(key)) list.push_back(m);
         }
-        if (!list.empty()) Subscribe();
-        for (TMasterFurniture *m : list) m->OnBeforeChange.Connect(this, &TBoxPanel::FittingBeforeChange);
+        for (TMasterFurniture *m : list) {
+            WatchDestroy(m);
+            m->OnBeforeChange.Connect(this, &TBoxPanel::FittingBeforeChange);
+        }
         keys.clear();
     };
     bind(FFurnHands, FHandKeys, TMasterFurniture::KindFacial, {FFacade}, "FFurnHands.size() == 0");

@@ -114,12 +114,13 @@ public:
     double FBottomGapRight = 0.0, FBottomGapLeft = 0.0, FBottomGapFront = 0.0, FBottomGapBack = 0.0;
 
 private:
-    // Subscribes to the destruction of masters once the drawer holds one (most hold none, and
-    // every subscription lengthens the class-wide list each connect scans).
-    void Subscribe();
     // Lets go of every master it watches (they stay with their nodes).
     void ReleaseMasters();
     void DestroyDownTo(std::vector<TMasterFurniture *> &list, std::size_t keep);
+    // The drawer watches the changes and the going of each master it holds (the going until it
+    // lets go of all its masters or goes).
     TMasterFurniture *Watch(TMasterFurniture *master);
-    bool FWatchesDestruction = false;
+    void Unwatch(TMasterFurniture *master);
+    void WatchDestroy(TMasterFurniture *master);
+    std::vector<Events::TLink> FFittingWatch;
 };

@@ -69,9 +69,8 @@ void TFrontPanel::WatchHandle(TMasterFurniture *master)
     FHandle = master;
     if (std::find(FWatched.begin(), FWatched.end(), master) != FWatched.end()) return;
     master->OnBeforeChange.Connect(this, &TFrontPanel::OnFittingVeto);
+    master->WatchDestroy(FWatchLinks, [this](TMasterFurniture *gone) { OnFittingDestroyed(gone); });
     FWatched.push_back(master);
-    if (!std::exchange(FWatchesDestruction, true))
-        TMasterFurniture::OnDestroy().Connect(this, &TFrontPanel::OnFittingDestroyed);
 }
 
 void TFrontPanel::UpdateFittings()
@@ -112,12 +111,9 @@ void TFrontPanel::UpdateFittings()
             FHandle->SetOffsetY(FHandleY);
         }
         if (!FHasHandle && FHandle) {
-            auto &destroyed = TMasterFurniture::OnDestroy();
-            destroyed.SuspendHandler(this, &TFrontPanel::OnFittingDestroyed);
             TMasterFurniture *handle = std::exchange(FHandle, nullptr);
             FWatched.erase(std::remove(FWatched.begin(), FWatched.end(), handle), FWatched.end());
             TMasterFurniture::Free(handle);
-            destroyed.ResumeHandler(this, &TFrontPanel::OnFittingDestroyed);
         }
         if (FHandle) FHandle->OnBeforeChange.ResumeHandler(this, &TFrontPanel::OnFittingVeto);
     }

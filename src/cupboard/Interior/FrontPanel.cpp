@@ -51,7 +51,6 @@ TFrontPanel::TFrontPanel(TCupboard *cupboard, TGDimension3D *sizes, TFrontPanels
 TFrontPanel::~TFrontPanel()
 {
     // No handler may run for a front that is gone, whatever master outlives it.
-    if (FWatchesDestruction) TMasterFurniture::OnDestroy().Disconnect(this, &TFrontPanel::OnFittingDestroyed);
     for (TMasterFurniture *m : FWatched) m->OnBeforeChange.Disconnect(this, &TFrontPanel::OnFittingVeto);
 }
 

@@ -97,11 +97,10 @@ public:
 
 private:
     void WatchHandle(TMasterFurniture *master);
-    // Every master the front's veto handler is on (the handle, and handles it let go of).
+    // Every master the front's veto and going handlers are on (the handle, and handles it let go
+    // of); the going ones end with the links.
     std::vector<TMasterFurniture *> FWatched;
-    // Subscribed to the destruction of masters (from its first watched master on: most fronts
-    // hold none, and every subscription lengthens the class-wide list each connect scans).
-    bool FWatchesDestruction = false;
+    std::vector<Events::TLink> FWatchLinks;
     bool IsInside(const TDependPanel *part) const;
     const TCoverPanel *Cover() const;
     const TBottomPanel *BottomPart() const;

@@ -32,10 +32,6 @@ TFrameCupboard::TFrameCupboard(QWidget *parent) : QWidget(parent)
     RemovePaint = [this](TInfoFurnitureTree *tree) {
         if (auto *app = dynamic_cast<CMyD3DApp *>(tree->GetD3DApp())) app->RemoveCanvasPaintHandlers(this);
     };
-    FCabinetLinks.push_back(TCupboard::CurrentSet().Subscribe([this](TCupboard *c) { SetCupboard(c); }));
-    FCabinetLinks.push_back(TCupboard::CurrentCleared().Subscribe([this] { HideToolTab(); }));
-    FCabinetLinks.push_back(TDependPanel::PartDestroying().Subscribe([this](TDependPanel *part) { PartDestroyed(part); }));
-    FCabinetLinks.push_back(TCupboard::Destroying().Subscribe([this](TCupboard *c) { CupboardDestroyed(c); }));
     TheFrame = this;
 }
 
@@ -82,7 +78,23 @@ void TFrameCupboard::SetTree(CFurnitureTree *engineTree)
         if (tree && AddPaint) AddPaint(tree, [this](QPainter &p) { Paint(p); });
     }
     if (tree) NodeFrames::MendCabinetPlatesFromCatalogue(CabinetInterior(tree));
+    if (tree != FTree) {
+        // What it showed of the document bound before it hears of no more.
+        FCurrent = nullptr;
+        PrimaryPart = SecondaryPart = nullptr;
+    }
     FTree = tree;
+    Follow(CupboardNotices(tree));
+}
+
+void TFrameCupboard::Follow(TCupboardNotices *notices)
+{
+    FCabinetLinks.clear();
+    if (!notices) return;
+    FCabinetLinks.push_back(notices->CurrentSet.Subscribe([this](TCupboard *c) { SetCupboard(c); }));
+    FCabinetLinks.push_back(notices->CurrentCleared.Subscribe([this] { HideToolTab(); }));
+    FCabinetLinks.push_back(notices->PartDestroying.Subscribe([this](TDependPanel *part) { PartDestroyed(part); }));
+    FCabinetLinks.push_back(notices->Destroying.Subscribe([this](TCupboard *c) { CupboardDestroyed(c); }));
 }
 
 int32_t TFrameCupboard::ClearTree(CFurnitureTree *engineTree)

@@ -14,6 +14,7 @@ class CFurnitureTree;
 class QColor;
 class QPainter;
 class TCupboard;
+struct TCupboardNotices;
 class TDependPanel;
 class TInfoFurnitureTree;
 
@@ -24,7 +25,8 @@ public:
     static TFrameCupboard *Instance();
 
     // Binds the document of the scene tree (none: unbinds); its views get the paint handler,
-    // which leaves the views of the tree bound before.
+    // which leaves the views of the tree bound before, and the frame follows the cabinets of
+    // that document only.
     void SetTree(CFurnitureTree *engineTree);
     // The new project: every cabinet of the scene tree goes.
     int32_t ClearTree(CFurnitureTree *engineTree);
@@ -52,6 +54,7 @@ public:
     TDependPanel *SecondaryPart = nullptr;
 
 private:
+    void Follow(TCupboardNotices *notices);
     void SetCupboard(TCupboard *cupboard);
     void HideToolTab();
     void CupboardDestroyed(TCupboard *cupboard);
@@ -61,6 +64,6 @@ private:
     static void PaintPart(QPainter &canvas, TDependPanel *part, const QColor &colour);
     TCupboard *FCurrent = nullptr;
     TInfoFurnitureTree *FTree = nullptr;
-    // The frame follows the current cabinet while it lives.
+    // The frame follows the current cabinet of the bound document while it lives.
     std::vector<Events::TLink> FCabinetLinks;
 };

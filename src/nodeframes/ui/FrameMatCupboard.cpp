@@ -5,6 +5,7 @@
 #include "controls/ui/FloatEdit.h"
 #include "controls/ui/MessageBox.h"
 #include "cupboard/CarcassParts.h"
+#include "cupboard/CupboardServices.h"
 #include "cupboard/CupboardStore.h"
 #include "cupboard/TCupboard.h"
 #include "engine/MyD3DApp.h"
@@ -227,7 +228,6 @@ TFrameMatCupboard::TFrameMatCupboard(QWidget *parent, const QString &settingsFil
     FrameMatCupboardFronts1->OnPartSelected = [this](TDependPanel *part) { SelectPart(part); };
     FrameMatCupboardSection1->OnPartSelected = [this](TDependPanel *part) { SelectPart(part); };
 
-    FCabinetGoing = TCupboard::Destroying().Subscribe([this](TCupboard *c) { CupboardDestroyed(c); });
     PartWatch::Add(this, [this](TDependPanel *part) { PartNotify(part); });
     PartWatch::AddCupboard(this, [this](TCupboard *c, int32_t kind) { CupboardNotify(c, kind); });
 
@@ -261,6 +261,9 @@ void TFrameMatCupboard::CupboardDestroyed(TCupboard *cupboard)
 void TFrameMatCupboard::SetCupboard(TCupboard *cupboard)
 {
     FCupboard = cupboard;
+    // The page and its fronts page forget a cabinet of the shown cabinet's scene that goes.
+    if (TCupboardNotices *notices = cupboard ? CupboardNotices(cupboard->FTree) : nullptr)
+        FCabinetGoing = notices->Destroying.Subscribe([this](TCupboard *c) { CupboardDestroyed(c); });
     FrameMatCupboardSection1->SetCupboard(cupboard, cupboard ? cupboard->GetNode() : nullptr);
     FrameMatCupboardFronts1->Show(cupboard);
 }

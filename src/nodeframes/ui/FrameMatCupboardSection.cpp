@@ -4,6 +4,7 @@
 #include "catalogue/PlateMaterial.h"
 #include "catalogue/Tables.h"
 #include "controls/ui/FloatEdit.h"
+#include "cupboard/CupboardServices.h"
 #include "cupboard/Interior/BoxPanel.h"
 #include "cupboard/Interior/Sections.h"
 #include "cupboard/TCupboard.h"
@@ -159,12 +160,6 @@ TFrameMatCupboardSection::TFrameMatCupboardSection(QWidget *parent) : QWidget(pa
                        FMaterials->FPlate->SizeZ};
     };
 
-    FCabinetGoing = TCupboard::Destroying().Subscribe([this](TCupboard *c) {
-        if (c != FCupboard) return;
-        FCupboard = nullptr;
-        FSection = nullptr;
-        FNode = nullptr;
-    });
     LiveSectionPages().push_back(this);
     // The current section going is forgotten; commands wait for another.
     PartWatch::Add(this, [this](TDependPanel *part) {
@@ -205,10 +200,24 @@ void TFrameMatCupboardSection::Paint(QPainter &canvas)
 
 void TFrameMatCupboardSection::IsEvenClick() { feStep->setEnabled(IsEven->isChecked()); }
 
+void TFrameMatCupboardSection::Follow(TCupboard *cupboard)
+{
+    FCupboard = cupboard;
+    // The page forgets its cabinet when it goes, told by the cabinets of that cabinet's scene.
+    TCupboardNotices *notices = cupboard ? CupboardNotices(cupboard->FTree) : nullptr;
+    if (!notices) return;
+    FCabinetGoing = notices->Destroying.Subscribe([this](TCupboard *c) {
+        if (c != FCupboard) return;
+        FCupboard = nullptr;
+        FSection = nullptr;
+        FNode = nullptr;
+    });
+}
+
 void TFrameMatCupboardSection::SetCupboard(TCupboard *cupboard, TInfoFurnitureNode *node)
 {
     if (cupboard != FCupboard || !FSection) FSection = cupboard ? Interior::RootSection(cupboard) : nullptr;
-    FCupboard = cupboard;
+    Follow(cupboard);
     const bool corner = cupboard && cupboard->FIsAngle;
     sbVertical->setEnabled(!corner);
     sbBox->setEnabled(!corner);
@@ -261,7 +270,7 @@ void TFrameMatCupboardSection::SetCupboard(TCupboard *cupboard, TInfoFurnitureNo
 void TFrameMatCupboardSection::PartSelected(TDependPanel *part)
 {
     if (!part) return;
-    FCupboard = part->FCupboard;
+    Follow(part->FCupboard);
     if (auto *sheet = dynamic_cast<TSheetSection *>(part)) {
         FSection = sheet->FSection;
         Pages->setCurrentWidget(TabSheet);

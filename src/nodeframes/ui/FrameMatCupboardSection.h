@@ -81,5 +81,6 @@ private:
     TSectionCupboard *FSection = nullptr;
     TInfoFurnitureNode *FNode = nullptr;
     std::unique_ptr<TFormSelBorderMaterial> FMaterials;
+    void Follow(TCupboard *cupboard);
     Events::TLink FCabinetGoing;
 };

@@ -5,6 +5,7 @@
 #include "CupboardTestUtil.h"
 #include "DocumentFixture.h"
 #include "FittingRows.h"
+#include "TestSlotParts.h"
 
 #include "catalogue/CatalogueDatabases.h"
 #include "cupboard/CupboardBuilder.h"
@@ -281,6 +282,46 @@ TEST_F(TwoDocuments, AnInsertionsTypeAndProgressStayInItsDocument)
     EXPECT_EQ(FirstProgress.Begun, 1);
     EXPECT_EQ(SecondProgress.Begun, 1);
     EXPECT_GT(SecondProgress.Steps, 0);
+}
+
+// The material names one document's tree hands its new nodes for an insertion (a sketcher's
+// plate and band for the slots, a panel maker's for the plate-material records) reach no node
+// added meanwhile in the other.
+TEST_F(TwoDocuments, AnInsertionsMaterialNamesStayInItsDocument)
+{
+    TestSlotParts firstRows(*First->Info), secondRows(*Second->Info);
+    for (TestSlotParts *rows : {&firstRows, &secondRows}) {
+        rows->PlateRow = [](const QString &) { return TSlotPlateRow{}; };
+        rows->EdgeRow = [](const QString &) { return TSlotEdgeRow{}; };
+        rows->Join();
+    }
+    const QString plate = QStringLiteral("Дуб 18"), edge = QStringLiteral("Кромка 2");
+    constexpr float T = 0.018f;
+    TInfoFurnitureNode *inFirst = nullptr, *inSecond = nullptr;
+    {
+        const TNewNodeMaterials slotNames(First->Info, &TInfoFurnitureTree::SlotNames, {plate, edge});
+        const TNewNodeMaterials recordNames(First->Info, &TInfoFurnitureTree::RecordNames, {plate, edge});
+        inSecond = GetInfoNode(Second->Board(BoxBoard(9, 0, 2, 0.6f, T, 0.6f, 1)));
+        inFirst = GetInfoNode(First->Board(BoxBoard(6, 0, 2, 0.6f, T, 0.6f, 1)));
+    }
+    EXPECT_TRUE(First->Info->SlotNames.IsEmpty());
+    EXPECT_TRUE(First->Info->RecordNames.IsEmpty());
+    ASSERT_TRUE(inFirst && inSecond);
+    ASSERT_GT(inFirst->GetMaterialCount(), 1u);
+    EXPECT_EQ(inFirst->GetMaterialName(0), plate);
+    for (uint32_t slot = 1; slot < inFirst->GetMaterialCount(); ++slot) EXPECT_EQ(inFirst->GetMaterialName(int32_t(slot)), edge) << slot;
+    ASSERT_GT(inFirst->PlateMaterials.size(), 1u);
+    EXPECT_EQ(inFirst->PlateMaterials[0].Name, plate);
+    EXPECT_EQ(inFirst->PlateMaterials[1].Name, edge);
+    ASSERT_GT(inSecond->GetMaterialCount(), 1u);
+    for (uint32_t slot = 0; slot < inSecond->GetMaterialCount(); ++slot) {
+        EXPECT_NE(inSecond->GetMaterialName(int32_t(slot)), plate) << slot;
+        EXPECT_NE(inSecond->GetMaterialName(int32_t(slot)), edge) << slot;
+    }
+    for (const PlateMaterial &record : inSecond->PlateMaterials) {
+        EXPECT_NE(record.Name, plate);
+        EXPECT_NE(record.Name, edge);
+    }
 }
 
 } // namespace test_two_documents

@@ -13,6 +13,7 @@
 
 class CFurnitureTree;
 class TInfoFurnitureTree;
+struct TCabinetDefaults;  // cupboard/PartDefaults.h
 
 struct TCupboardServices {
     // The thickness (SizeZ) of a plate-material row of that name; none when the table lacks it.
@@ -27,6 +28,8 @@ struct TCupboardServices {
     std::function<void(const QString &text)> Tell;
     // The interior the scene's new cabinets are made with; none: the standard one.
     std::optional<TCabinetInterior> Interior;
+    // The defaults of the scene's cabinets and parts (not owned); none: the program's own.
+    TCabinetDefaults *Defaults = nullptr;
 };
 
 // The cabinets of the scene ask these services (not owned: they outlive the link) until the link
@@ -40,5 +43,9 @@ const TCupboardServices &CupboardServices(const TInfoFurnitureTree *tree);
 // standard interior.
 const TCabinetInterior &CabinetInterior(const CFurnitureTree *scene);
 const TCabinetInterior &CabinetInterior(const TInfoFurnitureTree *tree);
+// The defaults of the scene's cabinets: those of the latest provision bringing them, else the
+// program's own.
+TCabinetDefaults &CabinetDefaults(const CFurnitureTree *scene);
+TCabinetDefaults &CabinetDefaults(const TInfoFurnitureTree *tree);
 // The look-ups answered from the program's materials catalogue.
 void InstallCatalogueCupboardServices(TCupboardServices &services);

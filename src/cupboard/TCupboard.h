@@ -77,9 +77,6 @@ public:
     // the interior's classes from the interior given).
     class TSettings {
     public:
-        virtual ~TSettings() = default;
-        virtual int32_t Serialize(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options,
-                                  const TCabinetInterior &interior);
         double X = 0.7, Y = 0.7, Z = 0.42;
     };
 
@@ -114,7 +111,8 @@ public:
     // Deletes the cabinets a refused tree image made on its nodes, keeping the nodes; raises nothing.
     static void ForgetRefusedNodes(TInfoFurnitureTree *tree, const std::vector<TInfoFurnitureNode *> &nodes);
     static const std::vector<TCupboard *> &Cupboards();
-    static TSettings &Settings();
+    // The sizes a new cabinet of the scene takes, which its size edits write back.
+    TSettings &Settings() const;
     static std::vector<TCupboardChangeClosure> &BeforeChangeList();
     static std::vector<TCupboardChangeClosure> &AfterChangeList();
     // Adds the closure unless an equal one is listed; the removal takes every equal one.

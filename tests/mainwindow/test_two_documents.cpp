@@ -10,6 +10,7 @@
 #include "catalogue/CatalogueDatabases.h"
 #include "cupboard/CupboardBuilder.h"
 #include "cupboard/Interior/Sections.h"
+#include "cupboard/PartDefaults.h"
 #include "cupboard/TCupboard.h"
 #include "fittings/FittingCatalogue.h"
 #include "fittings/MasterFurniture.h"
@@ -27,6 +28,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace test_two_documents {
 
@@ -259,6 +261,31 @@ TEST_F(TwoDocuments, AnInteriorGivenToOneDocumentsCabinetsLeavesTheOthersAlone)
     };
     EXPECT_FALSE(hasSections(*First));
     EXPECT_TRUE(hasSections(*Second));
+}
+
+// A cabinet's edits write the defaults of its own document's next cabinets, never the other's.
+TEST_F(TwoDocuments, ACabinetsEditsChangeTheDefaultsOfItsOwnDocumentOnly)
+{
+    const auto cabinetOf = [](TFurnishedDocument &doc) -> TCupboard * {
+        for (TCupboard *c : TCupboard::Cupboards())
+            if (c->FTree == doc.Info) return c;
+        return nullptr;
+    };
+    TCupboard *edited = cabinetOf(*First);
+    ASSERT_NE(edited, nullptr);
+    const bool inset = edited->CoverPanel()->FInset;
+    edited->FSizes.X.SetValue(1.1);
+    edited->CoverPanel()->SetInset(!inset);
+    EXPECT_DOUBLE_EQ(CabinetDefaults(&First->Tree()).Sizes.X, 1.1);
+    EXPECT_EQ(CabinetDefaults(&First->Tree()).Cover.Inset, !inset);
+    EXPECT_DOUBLE_EQ(CabinetDefaults(&Second->Tree()).Sizes.X, 0.8);
+    EXPECT_EQ(CabinetDefaults(&Second->Tree()).Cover.Inset, inset);
+    // The next cabinet of each takes its own document's.
+    for (auto [doc, width, coverInset] : {std::tuple{First.get(), 1.1, !inset}, std::tuple{Second.get(), 0.8, inset}}) {
+        TCupboard *made = TCupboardBuilder(doc->Info).Build([](TCupboard *) {});
+        EXPECT_DOUBLE_EQ(made->FSizes.X.GetValue(), width);
+        EXPECT_EQ(made->CoverPanel()->FInset, coverInset);
+    }
 }
 
 // What one document's tree is told for an insertion (the type its new nodes take, the progress

@@ -81,7 +81,7 @@ void TFrameCupboard::SetTree(CFurnitureTree *engineTree)
         if (FTree && RemovePaint) RemovePaint(FTree);
         if (tree && AddPaint) AddPaint(tree, [this](QPainter &p) { Paint(p); });
     }
-    if (tree) NodeFrames::MendCabinetPlatesFromCatalogue(CabinetInterior(tree));
+    if (tree) NodeFrames::MendCabinetPlatesFromCatalogue(CabinetDefaults(tree), CabinetInterior(tree));
     FTree = tree;
 }
 

@@ -46,10 +46,10 @@ const TCabinetInterior &CabinetInterior(const TInfoFurnitureTree *tree)
 
 TCabinetDefaults &CabinetDefaults(const CFurnitureTree *scene)
 {
-    static TCabinetDefaults programs;
+    static TCabinetDefaults programsOwn;
     const TCupboardServices *provided =
         ServicesProvisions().Find(scene, [](const TCupboardServices &s) { return s.Defaults != nullptr; });
-    return provided ? *provided->Defaults : programs;
+    return provided ? *provided->Defaults : programsOwn;
 }
 
 TCabinetDefaults &CabinetDefaults(const TInfoFurnitureTree *tree)

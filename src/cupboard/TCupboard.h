@@ -73,8 +73,8 @@ public:
     static constexpr uint32_t WrapperOptions = 0x1DE;
     static constexpr uint32_t UndoSizes = 31;
 
-    // The defaults of a new cabinet and, in one block, every part class's settings (those of
-    // the interior's classes from the interior given).
+    // The sizes of a new cabinet (kept with the part classes' settings in the scene's
+    // TCabinetDefaults, cupboard/PartDefaults.h, which stores them in one block).
     class TSettings {
     public:
         double X = 0.7, Y = 0.7, Z = 0.42;

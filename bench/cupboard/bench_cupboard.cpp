@@ -98,7 +98,11 @@ void BM_BuilderUpdate3D(benchmark::State &state)
         for (int i = 0; i < 3; ++i) p->FSize.Axis(i)->SetAbsValue(0);
         return p;
     };
-    for (auto &s : interior) services.Interior->Settings.push_back(&s);
+    services.Interior->Settings = [&interior](TCabinetDefaults &) {
+        std::vector<TDependPanel::TSettings *> all;
+        for (auto &s : interior) all.push_back(&s);
+        return all;
+    };
     const Events::TLink provided = ProvideCupboardServices(scene, services);
     TCupboard *c = TCupboardBuilder(tree).Build([](TCupboard *c) {
         for (int slot : {TCupboard::Plinth, TCupboard::SideBar, TCupboard::SlatBack, TCupboard::SlatFront})

@@ -1,5 +1,6 @@
 // The bottom and the two sides.
 #include "cupboard/PartHelpers.h"
+#include "cupboard/PartDefaults.h"
 #include "fittings/MasterFurniture.h"
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoMaterials.h"
@@ -15,11 +16,7 @@ using namespace PartHelpers;
 
 // ---------------------------------------------------------------- bottom
 
-TBottomPanel::TSettings &TBottomPanel::ClassSettings()
-{
-    static TSettings settings;
-    return settings;
-}
+TBottomPanel::TSettings &TBottomPanel::ClassSettings() const { return Defaults().Bottom; }
 
 int32_t TBottomPanel::TSettings::Serialize(TMemoryCursor *cursor, int mode, uint32_t options)
 {
@@ -186,17 +183,9 @@ int32_t TBottomPanel::Serialize(TMemoryCursor *cursor, int mode, uint32_t option
 
 // ---------------------------------------------------------------- sides
 
-TSidePanel::TSettings &TSideLeftPanel::ClassSettings()
-{
-    static TSettings settings("TSideLeftPanel::TSettings");
-    return settings;
-}
+TSidePanel::TSettings &TSideLeftPanel::ClassSettings() const { return Defaults().SideLeft; }
 
-TSidePanel::TSettings &TSideRightPanel::ClassSettings()
-{
-    static TSettings settings("TSideRightPanel::TSettings");
-    return settings;
-}
+TSidePanel::TSettings &TSideRightPanel::ClassSettings() const { return Defaults().SideRight; }
 
 int32_t TSidePanel::TSettings::Serialize(TMemoryCursor *cursor, int mode, uint32_t options)
 {

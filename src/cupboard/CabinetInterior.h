@@ -10,10 +10,12 @@
 #include <vector>
 
 class TCupboard;
+struct TCabinetDefaults;  // cupboard/PartDefaults.h
 
 struct TCabinetInterior {
     std::function<TDependPanel *(TCupboard *cupboard, int slot)> MakePart;
-    std::vector<TDependPanel::TSettings *> Settings;
+    // The settings of the interior's part classes among the scene's defaults, in the block's order.
+    std::function<std::vector<TDependPanel::TSettings *>(TCabinetDefaults &defaults)> Settings;
     // The cabinet's fronts in list order, each with its bounding parts (left, right, top,
     // bottom): the front slat keeps behind those that overlap it. None without it.
     struct TFront {

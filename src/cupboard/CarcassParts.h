@@ -34,7 +34,7 @@ public:
         bool Inset = false;
         double OverhangLeft = 0, OverhangRight = 0, OverhangBack = 0, OverhangFront = 0, FrontOffset = 0;
     };
-    static TSettings &ClassSettings();
+    TSettings &ClassSettings() const;
     static constexpr uint32_t UndoKind = 17;
 
     TCoverPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurnitureTree *tree);
@@ -66,7 +66,7 @@ public:
         bool Rabbet = false;
         double GapLeft = 0, GapRight = 0, GapBottom = 0, GapTop = 0;
     };
-    static TSettings &ClassSettings();
+    TSettings &ClassSettings() const;
     static constexpr uint32_t UndoKind = 21;
 
     TBackPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurnitureTree *tree);
@@ -96,7 +96,7 @@ public:
         double Recess = 0, LegOffsetY = 0, LegOffsetX = 0;
         QString LegFitting;
     };
-    static TSettings &ClassSettings();
+    TSettings &ClassSettings() const;
     static constexpr uint32_t UndoKind = 19;
     static constexpr int32_t OldLegsKey = -386;
 
@@ -177,7 +177,7 @@ protected:
 
 class TSideLeftPanel : public TSidePanel {
 public:
-    static TSettings &ClassSettings();
+    TSettings &ClassSettings() const;
     TSideLeftPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurnitureTree *tree)
         : TSidePanel(cupboard, sizes, tree, false) {}
     TDependPanel::TSettings *GetClassSettings() override { return &ClassSettings(); }
@@ -185,7 +185,7 @@ public:
 
 class TSideRightPanel : public TSidePanel {
 public:
-    static TSettings &ClassSettings();
+    TSettings &ClassSettings() const;
     TSideRightPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurnitureTree *tree)
         : TSidePanel(cupboard, sizes, tree, true) {}
     TDependPanel::TSettings *GetClassSettings() override { return &ClassSettings(); }
@@ -197,7 +197,7 @@ public:
         int32_t Serialize(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
         double Recess = 0, Height = 0.02;
     };
-    static TSettings &ClassSettings();
+    TSettings &ClassSettings() const;
     static constexpr uint32_t UndoKind = 22;
 
     TSoclePanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurnitureTree *tree);
@@ -222,7 +222,7 @@ public:
         int32_t Serialize(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
         double MoveY = 0.24, SizeY = 0.05;
     };
-    static TSettings &ClassSettings();
+    TSettings &ClassSettings() const;
     static constexpr uint32_t UndoKind = 23;
 
     TSideBarPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurnitureTree *tree);
@@ -265,7 +265,7 @@ protected:
 
 class TSlatBackPanel : public TSlatPanel {
 public:
-    static TSettings &ClassSettings();
+    TSettings &ClassSettings() const;
     TSlatBackPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurnitureTree *tree);
     TDependPanel::TSettings *GetClassSettings() override { return &ClassSettings(); }
     void Update3D(TInfoFurnitureNode *parent) override;
@@ -278,7 +278,7 @@ public:
 
 class TSlatFrontPanel : public TSlatPanel {
 public:
-    static TSettings &ClassSettings();
+    TSettings &ClassSettings() const;
     TSlatFrontPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurnitureTree *tree);
     TDependPanel::TSettings *GetClassSettings() override { return &ClassSettings(); }
     void Update3D(TInfoFurnitureNode *parent) override;
@@ -300,7 +300,7 @@ public:
         int32_t Serialize(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
         double Height = 0.05, LegWidth = 0.02, LegDepth = 0.02, InsetZ = 0, InsetX = 0;
     };
-    static TSettings &ClassSettings();
+    TSettings &ClassSettings() const;
 
     TLegsPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurnitureTree *tree);
     ~TLegsPanel() override;

@@ -1,5 +1,6 @@
 // The cover and the back panels.
 #include "cupboard/PartHelpers.h"
+#include "cupboard/PartDefaults.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoTree.h"
@@ -11,11 +12,7 @@ using namespace PartHelpers;
 
 // ---------------------------------------------------------------- cover
 
-TCoverPanel::TSettings &TCoverPanel::ClassSettings()
-{
-    static TSettings settings;
-    return settings;
-}
+TCoverPanel::TSettings &TCoverPanel::ClassSettings() const { return Defaults().Cover; }
 
 int32_t TCoverPanel::TSettings::Serialize(TMemoryCursor *cursor, int mode, uint32_t options)
 {
@@ -163,11 +160,7 @@ int32_t TCoverPanel::Serialize(TMemoryCursor *cursor, int mode, uint32_t options
 
 // ---------------------------------------------------------------- back panels
 
-TBackPanel::TSettings &TBackPanel::ClassSettings()
-{
-    static TSettings settings;
-    return settings;
-}
+TBackPanel::TSettings &TBackPanel::ClassSettings() const { return Defaults().Back; }
 
 int32_t TBackPanel::TSettings::Serialize(TMemoryCursor *cursor, int mode, uint32_t options)
 {

@@ -1,6 +1,7 @@
 // The cabinet's stored blocks: "Мастер-шкаф" wrapping "TCupboard" with its parts, and the
 // settings block of every cabinet default.
 #include "cupboard/CarcassParts.h"
+#include "cupboard/PartDefaults.h"
 #include "cupboard/CupboardServices.h"
 #include "cupboard/TCupboard.h"
 #include "framework/Error.h"
@@ -16,27 +17,13 @@ using namespace InfoFurniture;
 
 namespace {
 
-// Every part class's defaults in the order of the settings block, the interior's from the one given.
-std::vector<TDependPanel::TSettings *> AllPartSettings(const TCabinetInterior &given)
-{
-    std::vector<TDependPanel::TSettings *> all = {
-        &TDependPanel::BaseSettings(),     &TCoverPanel::ClassSettings(),    &TSideLeftPanel::ClassSettings(),
-        &TSideRightPanel::ClassSettings(), &TBottomPanel::ClassSettings(),   &TBackPanel::ClassSettings(),
-        &TSoclePanel::ClassSettings(),     &TSideBarPanel::ClassSettings(),  &TSlatBackPanel::ClassSettings(),
-        &TSlatFrontPanel::ClassSettings()};
-    const auto &interior = given.Settings;
-    all.insert(all.end(), interior.begin(), interior.end());
-    all.push_back(&TLegsPanel::ClassSettings());
-    return all;
-}
-
 // The defaults follow the user's edits only: a cabinet made by a read sets its parts through
 // the same setters an edit uses, so whatever they wrote into the defaults is put back after it.
 class TDefaultsKept {
 public:
-    explicit TDefaultsKept(const TCabinetInterior &interior)
+    TDefaultsKept(TCabinetDefaults &defaults, const TCabinetInterior &interior) : FDefaults(defaults), FSizes(defaults.Sizes)
     {
-        for (TDependPanel::TSettings *s : AllPartSettings(interior)) {
+        for (TDependPanel::TSettings *s : defaults.PartSettings(interior)) {
             QByteArray bytes(static_cast<qsizetype>(s->Serialize(nullptr, MEMORY_COUNT, 0)), '\0');
             TMemoryCursor out = TMemoryCursor::ForWrite(bytes);
             s->Serialize(&out, MEMORY_WRITE, 0);
@@ -45,7 +32,7 @@ public:
     }
     ~TDefaultsKept()
     {
-        TCupboard::Settings() = FSizes;
+        FDefaults.Sizes = FSizes;
         for (auto &[settings, bytes] : FImages) {
             TMemoryCursor in = TMemoryCursor::ForRead(bytes);
             try {
@@ -59,7 +46,8 @@ public:
     TDefaultsKept &operator=(const TDefaultsKept &) = delete;
 
 private:
-    TCupboard::TSettings FSizes = TCupboard::Settings();
+    TCabinetDefaults &FDefaults;
+    TCupboard::TSettings FSizes;
     std::vector<std::pair<TDependPanel::TSettings *, QByteArray>> FImages;
 };
 }
@@ -141,7 +129,7 @@ uint32_t TCupboard::TBlockMemoryCupboard::Memory(TMemoryCursor *cursor, int mode
     unsigned char *start = cursor->Pos();
     const std::size_t remaining = cursor->Remaining();
     std::unique_ptr<TCupboard> made;
-    const TDefaultsKept defaults(CabinetInterior(Tree));
+    const TDefaultsKept defaults(CabinetDefaults(Tree), CabinetInterior(Tree));
     try {
         made = std::make_unique<TCupboard>(Tree);
         TCupboard *cupboard = made.get();
@@ -160,13 +148,24 @@ uint32_t TCupboard::TBlockMemoryCupboard::Memory(TMemoryCursor *cursor, int mode
     }
 }
 
-int32_t TCupboard::TSettings::Serialize(TMemoryCursor *cursor, int mode, uint32_t options, const TCabinetInterior &interior)
+std::vector<TDependPanel::TSettings *> TCabinetDefaults::PartSettings(const TCabinetInterior &interior)
+{
+    std::vector<TDependPanel::TSettings *> all = {&Base,   &Cover,   &SideLeft, &SideRight, &Bottom,
+                                                  &Back,   &Plinth,  &SideBar,  &SlatBack,  &SlatFront};
+    const std::vector<TDependPanel::TSettings *> given = interior.Settings ? interior.Settings(*this) : std::vector<TDependPanel::TSettings *>();
+    all.insert(all.end(), given.begin(), given.end());
+    all.push_back(&Legs);
+    return all;
+}
+
+int32_t TCabinetDefaults::Serialize(TMemoryCursor *cursor, int mode, uint32_t options, const TCabinetInterior &interior)
 {
     return static_cast<int32_t>(MemoryBlock(cursor, mode, options, "TCupboard::TSettings", 0, [&](TInfoMemory &m) {
-        m.Field(X);
-        m.Field(Y);
-        m.Field(Z);
-        NK_CHECK_TEXT(interior.Settings.size() == 5, "interior.Settings.size() == 5");
-        for (TDependPanel::TSettings *s : AllPartSettings(interior)) m.Add(s->Serialize(m.Cursor(), m.Mode(), m.Options()));
+        m.Field(Sizes.X);
+        m.Field(Sizes.Y);
+        m.Field(Sizes.Z);
+        const std::vector<TDependPanel::TSettings *> all = PartSettings(interior);
+        NK_CHECK_TEXT(all.size() == 16, "interior.Settings.size() == 5");
+        for (TDependPanel::TSettings *s : all) m.Add(s->Serialize(m.Cursor(), m.Mode(), m.Options()));
     }));
 }

@@ -1,4 +1,5 @@
 #include "cupboard/CupboardServices.h"
+#include "cupboard/PartDefaults.h"
 
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/PlateMaterial.h"
@@ -52,6 +53,19 @@ const TCabinetInterior &CabinetInterior(const CFurnitureTree *scene)
 const TCabinetInterior &CabinetInterior(const TInfoFurnitureTree *tree)
 {
     return CabinetInterior(tree ? tree->SceneTree() : nullptr);
+}
+
+TCabinetDefaults &CabinetDefaults(const CFurnitureTree *scene)
+{
+    static TCabinetDefaults programsOwn;
+    const TCupboardServices *provided =
+        ServicesProvisions().Find(scene, [](const TCupboardServices &s) { return s.Defaults != nullptr; });
+    return provided ? *provided->Defaults : programsOwn;
+}
+
+TCabinetDefaults &CabinetDefaults(const TInfoFurnitureTree *tree)
+{
+    return CabinetDefaults(tree ? tree->SceneTree() : nullptr);
 }
 
 void InstallCatalogueCupboardServices(TCupboardServices &services)

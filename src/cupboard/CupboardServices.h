@@ -15,6 +15,7 @@ class CFurnitureTree;
 class TCupboard;
 class TDependPanel;
 class TInfoFurnitureTree;
+struct TCabinetDefaults;  // cupboard/PartDefaults.h
 
 // What the cabinets of one scene tell those who show them (each listener keeps the link of its
 // subscription), and the cabinet of that scene the editor shows.
@@ -49,6 +50,8 @@ struct TCupboardServices {
     std::optional<TCabinetInterior> Interior;
     // The scene's notices: told through the services the cabinets are given, which they only read.
     mutable TCupboardNotices Notices;
+    // The defaults of the scene's cabinets and parts (not owned); none: the program's own.
+    TCabinetDefaults *Defaults = nullptr;
 };
 
 // The cabinets of the scene ask these services (not owned: they outlive the link) until the link
@@ -66,5 +69,9 @@ TCupboardNotices *CupboardNotices(const TInfoFurnitureTree *tree);
 // standard interior.
 const TCabinetInterior &CabinetInterior(const CFurnitureTree *scene);
 const TCabinetInterior &CabinetInterior(const TInfoFurnitureTree *tree);
+// The defaults of the scene's cabinets: those of the latest provision bringing them, else the
+// program's own.
+TCabinetDefaults &CabinetDefaults(const CFurnitureTree *scene);
+TCabinetDefaults &CabinetDefaults(const TInfoFurnitureTree *tree);
 // The look-ups answered from the program's materials catalogue.
 void InstallCatalogueCupboardServices(TCupboardServices &services);

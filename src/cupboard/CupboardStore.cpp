@@ -1,4 +1,5 @@
 #include "cupboard/CupboardStore.h"
+#include "cupboard/PartDefaults.h"
 
 #include "cupboard/CupboardPatterns.h"
 #include "cupboard/CupboardsInfo.h"
@@ -14,10 +15,10 @@ namespace CupboardFile {
 namespace {
 constexpr std::size_t InteriorSettingsCount = 5;
 
-QStringList TransferBoth(TPatternsCupboard *patterns, const TCabinetInterior &interior, const QString &file, int mode)
+QStringList TransferBoth(TPatternsCupboard *patterns, TCabinetDefaults &defaults, const TCabinetInterior &interior, const QString &file, int mode)
 {
-    const TSerializer settings = [&interior](TMemoryCursor *c, int m, uint32_t o) {
-        return static_cast<uint32_t>(TCupboard::Settings().Serialize(c, m, o, interior));
+    const TSerializer settings = [&defaults, &interior](TMemoryCursor *c, int m, uint32_t o) {
+        return static_cast<uint32_t>(defaults.Serialize(c, m, o, interior));
     };
     const TSerializer list = [patterns](TMemoryCursor *c, int m, uint32_t o) { return patterns->Memory(c, m, o); };
     QStringList failures;
@@ -26,7 +27,7 @@ QStringList TransferBoth(TPatternsCupboard *patterns, const TCabinetInterior &in
         if (serializer == &list && !patterns) continue;
         // The defaults' block holds the interior's settings too: until those are there, the
         // stored record is neither read nor written, so it stays as it is.
-        if (serializer == &settings && interior.Settings.size() != InteriorSettingsCount) continue;
+        if (serializer == &settings && (!interior.Settings || interior.Settings(defaults).size() != InteriorSettingsCount)) continue;
         try {
             TransferCupboardSettings(file, key, *serializer, mode);
         } catch (const NkError &e) {
@@ -39,19 +40,19 @@ QStringList TransferBoth(TPatternsCupboard *patterns, const TCabinetInterior &in
 
 }
 
-QStringList LoadCupboardData(TPatternsCupboard &patterns, const TCabinetInterior &interior, const QString &file)
+QStringList LoadCupboardData(TPatternsCupboard &patterns, TCabinetDefaults &defaults, const TCabinetInterior &interior, const QString &file)
 {
-    return TransferBoth(&patterns, interior, file, MEMORY_READ);
+    return TransferBoth(&patterns, defaults, interior, file, MEMORY_READ);
 }
 
-QStringList LoadCupboardSettings(const TCabinetInterior &interior, const QString &file)
+QStringList LoadCupboardSettings(TCabinetDefaults &defaults, const TCabinetInterior &interior, const QString &file)
 {
-    return TransferBoth(nullptr, interior, file, MEMORY_READ);
+    return TransferBoth(nullptr, defaults, interior, file, MEMORY_READ);
 }
 
-QStringList StoreCupboardData(TPatternsCupboard &patterns, const TCabinetInterior &interior, const QString &file)
+QStringList StoreCupboardData(TPatternsCupboard &patterns, TCabinetDefaults &defaults, const TCabinetInterior &interior, const QString &file)
 {
-    return TransferBoth(&patterns, interior, file, MEMORY_WRITE);
+    return TransferBoth(&patterns, defaults, interior, file, MEMORY_WRITE);
 }
 
 }

@@ -7,17 +7,18 @@
 #include <QStringList>
 
 class TPatternsCupboard;
+struct TCabinetDefaults;
 struct TCabinetInterior;
 
 namespace CupboardFile {
 
 // Reads both records of `file` (the program's file when empty); an absent file or record
-// changes nothing. Each distinct failure text comes back once. The defaults' record holds the
-// settings of the interior's part classes: those of `interior`.
-QStringList LoadCupboardData(TPatternsCupboard &patterns, const TCabinetInterior &interior, const QString &file = {});
+// changes nothing. Each distinct failure text comes back once. The defaults' record is read into
+// `defaults` and holds the settings of the interior's part classes: those of `interior`.
+QStringList LoadCupboardData(TPatternsCupboard &patterns, TCabinetDefaults &defaults, const TCabinetInterior &interior, const QString &file = {});
 // Reads the defaults' record alone, as LoadCupboardData does.
-QStringList LoadCupboardSettings(const TCabinetInterior &interior, const QString &file = {});
+QStringList LoadCupboardSettings(TCabinetDefaults &defaults, const TCabinetInterior &interior, const QString &file = {});
 // Writes both records.
-QStringList StoreCupboardData(TPatternsCupboard &patterns, const TCabinetInterior &interior, const QString &file = {});
+QStringList StoreCupboardData(TPatternsCupboard &patterns, TCabinetDefaults &defaults, const TCabinetInterior &interior, const QString &file = {});
 
 }

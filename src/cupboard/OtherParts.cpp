@@ -1,5 +1,6 @@
 // The plinth, the side bar, the slats, the legs with their assign panels, and the borders.
 #include "cupboard/PartHelpers.h"
+#include "cupboard/PartDefaults.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,11 +73,7 @@ int32_t TAssignPanel::Serialize(TMemoryCursor *cursor, int mode, uint32_t option
 
 // ---------------------------------------------------------------- plinth
 
-TSoclePanel::TSettings &TSoclePanel::ClassSettings()
-{
-    static TSettings settings;
-    return settings;
-}
+TSoclePanel::TSettings &TSoclePanel::ClassSettings() const { return Defaults().Plinth; }
 
 int32_t TSoclePanel::TSettings::Serialize(TMemoryCursor *cursor, int mode, uint32_t options)
 {
@@ -171,11 +168,7 @@ int32_t TSoclePanel::Serialize(TMemoryCursor *cursor, int mode, uint32_t options
 
 // ---------------------------------------------------------------- side bar
 
-TSideBarPanel::TSettings &TSideBarPanel::ClassSettings()
-{
-    static TSettings settings;
-    return settings;
-}
+TSideBarPanel::TSettings &TSideBarPanel::ClassSettings() const { return Defaults().SideBar; }
 
 int32_t TSideBarPanel::TSettings::Serialize(TMemoryCursor *cursor, int mode, uint32_t options)
 {
@@ -276,17 +269,9 @@ int32_t TSlatPanel::TSettings::Serialize(TMemoryCursor *cursor, int mode, uint32
     }));
 }
 
-TSlatBackPanel::TSettings &TSlatBackPanel::ClassSettings()
-{
-    static TSettings settings;
-    return settings;
-}
+TSlatBackPanel::TSettings &TSlatBackPanel::ClassSettings() const { return Defaults().SlatBack; }
 
-TSlatFrontPanel::TSettings &TSlatFrontPanel::ClassSettings()
-{
-    static TSettings settings;
-    return settings;
-}
+TSlatFrontPanel::TSettings &TSlatFrontPanel::ClassSettings() const { return Defaults().SlatFront; }
 
 TSlatPanel::TSettings *TSlatPanel::SlatSettings()
 {
@@ -475,11 +460,7 @@ void TSlatFrontPanel::BuildDependences()
 
 // ---------------------------------------------------------------- legs
 
-TLegsPanel::TSettings &TLegsPanel::ClassSettings()
-{
-    static TSettings settings;
-    return settings;
-}
+TLegsPanel::TSettings &TLegsPanel::ClassSettings() const { return Defaults().Legs; }
 
 int32_t TLegsPanel::TSettings::Serialize(TMemoryCursor *cursor, int mode, uint32_t options)
 {

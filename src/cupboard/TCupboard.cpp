@@ -1,4 +1,5 @@
 #include "cupboard/TCupboard.h"
+#include "cupboard/PartDefaults.h"
 
 #include "cupboard/CarcassParts.h"
 #include "cupboard/CupboardServices.h"
@@ -63,11 +64,7 @@ std::vector<TCupboard *> &TCupboard::CupboardsById()
     return list;
 }
 const std::vector<TCupboard *> &TCupboard::Cupboards() { return List(); }
-TCupboard::TSettings &TCupboard::Settings()
-{
-    static TSettings settings;
-    return settings;
-}
+TCupboard::TSettings &TCupboard::Settings() const { return CabinetDefaults(FTree).Sizes; }
 const TCupboard::TInterior &TCupboard::Interior() const { return CabinetInterior(FTree); }
 std::vector<TCupboardChangeClosure> &TCupboard::BeforeChangeList()
 {

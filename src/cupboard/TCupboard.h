@@ -73,13 +73,10 @@ public:
     static constexpr uint32_t WrapperOptions = 0x1DE;
     static constexpr uint32_t UndoSizes = 31;
 
-    // The defaults of a new cabinet and, in one block, every part class's settings (those of
-    // the interior's classes from the interior given).
+    // The sizes of a new cabinet (kept with the part classes' settings in the scene's
+    // TCabinetDefaults, cupboard/PartDefaults.h, which stores them in one block).
     class TSettings {
     public:
-        virtual ~TSettings() = default;
-        virtual int32_t Serialize(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options,
-                                  const TCabinetInterior &interior);
         double X = 0.7, Y = 0.7, Z = 0.42;
     };
 
@@ -114,7 +111,8 @@ public:
     // Deletes the cabinets a refused tree image made on its nodes, keeping the nodes; raises nothing.
     static void ForgetRefusedNodes(TInfoFurnitureTree *tree, const std::vector<TInfoFurnitureNode *> &nodes);
     static const std::vector<TCupboard *> &Cupboards();
-    static TSettings &Settings();
+    // The sizes a new cabinet of the scene takes, which its size edits write back.
+    TSettings &Settings() const;
     static std::vector<TCupboardChangeClosure> &BeforeChangeList();
     static std::vector<TCupboardChangeClosure> &AfterChangeList();
     // Adds the closure unless an equal one is listed; the removal takes every equal one.

@@ -1,4 +1,5 @@
 #include "cupboard/TDependPanel.h"
+#include "cupboard/PartDefaults.h"
 
 #include "cupboard/CupboardServices.h"
 #include "cupboard/TCupboard.h"
@@ -62,11 +63,8 @@ const TAxisNames &AxisNames()
 }
 }
 
-TDependPanel::TSettings &TDependPanel::BaseSettings()
-{
-    static TSettings settings;
-    return settings;
-}
+TDependPanel::TSettings &TDependPanel::BaseSettings() const { return Defaults().Base; }
+TCabinetDefaults &TDependPanel::Defaults() const { return CabinetDefaults(FTree ? FTree : FCupboard ? FCupboard->FTree : nullptr); }
 
 TPartRemoval *TDependPanel::Removal() const { return FCupboard ? FCupboard->FRemoval : FOwnRemoval; }
 

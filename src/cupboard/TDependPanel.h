@@ -2,7 +2,8 @@
 // The base of every cabinet part: its size and offset in the cabinet's groups (one size member
 // being its thickness), plate and edge material by catalogue name, orientation and placement
 // matrices, presence, a panel number unique among live parts and a 64-bit identity. Each part
-// class keeps one static TSettings of defaults that follow the user's last choices.
+// class has one TSettings of defaults per scene that follow the user's last choices there
+// (cupboard/PartDefaults.h).
 #include "cupboard/PartRemoval.h"
 #include "cupboard/Dimensions/DimensionGroups.h"
 #include "framework/Events/TDPEvent.h"
@@ -16,6 +17,7 @@
 #include <vector>
 
 class TCupboard;
+struct TCabinetDefaults;  // cupboard/PartDefaults.h
 class CFurnitureAbout;
 class QColor;
 class QPainter;
@@ -46,7 +48,9 @@ public:
         int32_t Old, New;
     };
     // The settings of parts without a class of settings of their own (borders, assign panels).
-    static TSettings &BaseSettings();
+    TSettings &BaseSettings() const;
+    // The defaults of the part's scene (through its cabinet for a part made without a tree).
+    TCabinetDefaults &Defaults() const;
 
     TDependPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurnitureTree *tree);
     virtual ~TDependPanel();

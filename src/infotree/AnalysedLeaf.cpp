@@ -132,8 +132,7 @@ shkaf *MeshOf(const TInfoFurnitureNode &node)
 
 bool TAnalysedLeaf::AnalysisIsPlain(const TInfoFurnitureTree *tree)
 {
-    return (!tree || tree->ForcedNodeType == 0) && TInfoFurnitureNode::NewNodePlateMaterial.isEmpty() &&
-           TInfoFurnitureNode::NewNodeEdgeMaterial.isEmpty();
+    return !tree || (tree->ForcedNodeType == 0 && tree->SlotNames.IsEmpty());
 }
 
 std::unique_ptr<TAnalysedLeaf> TAnalysedLeaf::Take(TInfoFurnitureNode &node, TModelKey key)

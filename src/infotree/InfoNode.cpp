@@ -634,10 +634,10 @@ void TInfoFurnitureNode::Analyse(bool quick)
     if (!FIsGroup && !InfoObjs.empty()) {
         const IInfoMaterialRows *rows = TreeParts().MaterialRows;
         TInfoMaterials &slotList = InfoObjs.front()->Materials;
-        if (!NewNodePlateMaterial.isEmpty() && rows && rows->PlateRow(NewNodePlateMaterial) && slotList.Count() > 0)
-            slotList.Get(0)->SetMaterial(NewNodePlateMaterial);
-        if (!NewNodeEdgeMaterial.isEmpty() && rows && rows->EdgeRow(NewNodeEdgeMaterial))
-            for (uint32_t slot = 1; slot < slotList.Count(); ++slot) slotList.Get(slot)->SetMaterial(NewNodeEdgeMaterial);
+        const QString plate = FTree ? FTree->SlotNames.Plate : QString(), edge = FTree ? FTree->SlotNames.Edge : QString();
+        if (!plate.isEmpty() && rows && rows->PlateRow(plate) && slotList.Count() > 0) slotList.Get(0)->SetMaterial(plate);
+        if (!edge.isEmpty() && rows && rows->EdgeRow(edge))
+            for (uint32_t slot = 1; slot < slotList.Count(); ++slot) slotList.Get(slot)->SetMaterial(edge);
     }
     FIsAnalysed = FIsGroup || !InfoObjs.empty();
     if (FOrigin == 0) FOrigin = FIsGroup ? 2 : 1;

@@ -383,11 +383,6 @@ public:
     static Events::TPEvent<TInfoFurnitureNode *> &OnDestroyed();
     static Events::TPEvent<TInfoFurnitureNode *, uint32_t> &BeforeNodeMemory();
     static Events::TPEvent<TInfoFurnitureNode *, uint32_t> &AfterNodeMemory();
-    // Names new plate-material records take while a panel maker sets them (normally empty).
-    static QString DefaultPlateMaterialName, DefaultEdgeMaterialName;
-    // The plate and edge band a creator of panels chose, set around its insertion: an analysed
-    // leaf takes them when the catalogue has them.
-    static QString NewNodePlateMaterial, NewNodeEdgeMaterial;
 
     // -- data the other subsystems fill and read
     D3DVECTOR FAxisX{1, 0, 0}, FAxisY{0, 1, 0}, FAxisZ{0, 0, 1};

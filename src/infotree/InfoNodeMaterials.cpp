@@ -16,11 +16,6 @@
 
 using namespace InfoAnalysis;
 
-QString TInfoFurnitureNode::DefaultPlateMaterialName;
-QString TInfoFurnitureNode::DefaultEdgeMaterialName;
-QString TInfoFurnitureNode::NewNodePlateMaterial;
-QString TInfoFurnitureNode::NewNodeEdgeMaterial;
-
 namespace {
 // A new group takes both names of the mesh's group that holds the plane's first face.
 void CopyGroupNames(fmat &group, const TInfoPlane &plane, TFaceGroups *groups)
@@ -136,11 +131,13 @@ void TInfoObj::ApplyPendingMaterials()
 
     TInfoFurnitureNode *node = Node();
     const IInfoCatalogue *catalogue = node ? node->TreeParts().Catalogue : nullptr;
+    const TInfoFurnitureTree *tree = node ? node->GetTree() : nullptr;
+    const TInfoFurnitureTree::TMaterialNames names = tree ? tree->RecordNames : TInfoFurnitureTree::TMaterialNames();
     if (node) node->PlateMaterials.reserve(node->PlateMaterials.size() + FaceMaterials.size());
     for (std::size_t i = 0; i < FaceMaterials.size() && node; ++i) {
         const fmat &group = FaceMaterials[i];
         PlateMaterial record;
-        if (TInfoFurnitureNode::DefaultPlateMaterialName.isEmpty()) {
+        if (names.Plate.isEmpty()) {
             record.Name = catalogue ? catalogue->MaterialTextureFile(group.name) : QString();
             if (record.Name.isEmpty()) record.Name = group.textureName;
             if (group.name.startsWith(QLatin1Char('\n'))) record.Name = group.name.section(QLatin1Char('\n'), 1, 1);
@@ -148,9 +145,8 @@ void TInfoObj::ApplyPendingMaterials()
         const auto &plates = node->PlateMaterials;
         if ((!plates.empty() && !record.Name.isEmpty() && plates.front().Name == record.Name) || plates.size() == 1)
             record.ClassName = QStringLiteral("0");
-        if (!TInfoFurnitureNode::DefaultPlateMaterialName.isEmpty()) record.Name = TInfoFurnitureNode::DefaultPlateMaterialName;
-        if (!TInfoFurnitureNode::DefaultEdgeMaterialName.isEmpty() && i != 0)
-            record.Name = TInfoFurnitureNode::DefaultEdgeMaterialName;
+        if (!names.Plate.isEmpty()) record.Name = names.Plate;
+        if (!names.Edge.isEmpty() && i != 0) record.Name = names.Edge;
         node->PlateMaterials.push_back(record);
     }
     PendingMaterials.clear();

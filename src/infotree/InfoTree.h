@@ -13,6 +13,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class CFurnitureTree;
@@ -177,6 +178,15 @@ public:
     // While non-zero, the analysis gives the tree's new nodes this type instead of classifying
     // them (set around an insertion of objects of a known type: TForcedNodeType).
     int32_t ForcedNodeType = 0;
+    // Material names an insertion hands the tree's new nodes, set around it (TNewNodeMaterials);
+    // empty otherwise. RecordNames name the new nodes' plate-material records (the plate for the
+    // first, the edge band for the others); SlotNames are the plate and edge band a creator of
+    // panels chose, which an analysed leaf's slots take when the catalogue has them.
+    struct TMaterialNames {
+        QString Plate, Edge;
+        bool IsEmpty() const { return Plate.isEmpty() && Edge.isEmpty(); }
+    };
+    TMaterialNames RecordNames, SlotNames;
 
     // -- what the tree is made with and tells the folders above it (InfoTreeNotices.h)
     TInfoTreeParts Parts;
@@ -324,4 +334,27 @@ public:
 private:
     TInfoFurnitureTree *FTree;
     int32_t FBefore;
+};
+
+// Hands the tree's new nodes the material names for as long as it stands, also when the
+// insertion throws; the names before come back after (no tree: nothing).
+class TNewNodeMaterials {
+public:
+    using TNames = TInfoFurnitureTree::TMaterialNames;
+    TNewNodeMaterials(TInfoFurnitureTree *tree, TNames TInfoFurnitureTree::*which, TNames names)
+        : FTree(tree), FWhich(which), FBefore(tree ? tree->*which : TNames())
+    {
+        if (FTree) FTree->*FWhich = std::move(names);
+    }
+    ~TNewNodeMaterials()
+    {
+        if (FTree) FTree->*FWhich = std::move(FBefore);
+    }
+    TNewNodeMaterials(const TNewNodeMaterials &) = delete;
+    TNewNodeMaterials &operator=(const TNewNodeMaterials &) = delete;
+
+private:
+    TInfoFurnitureTree *FTree;
+    TNames TInfoFurnitureTree::*FWhich;
+    TNames FBefore;
 };

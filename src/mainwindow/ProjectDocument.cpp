@@ -67,6 +67,7 @@ TProjectDocument::TProjectDocument(CMyD3DApp &app, const std::array<CCamera *, 4
     : FApp(app), FOwnedTree(std::make_unique<CFurnitureTree>(&app)), FTree(*FOwnedTree), FCameras(cameras)
 {
     Order.Clear();
+    CabinetServices.Defaults = &CabinetPartDefaults;
     WireOwners();
     // Lamps travel with their markers' node images (undo, the planner's buffers) and light first.
     KeepLink(InstallLampHooks(&app, &FTree));

@@ -8,6 +8,7 @@
 // preview picture (PREVIEW) and the drafts (DRAFTS). Parts of later subsystems plug in through
 // SetOwner; until then their chunks are kept as read and written again unchanged.
 #include "cupboard/CupboardServices.h"
+#include "cupboard/PartDefaults.h"
 #include "drafts/DraftState.h"
 #include "pricing/PriceInfo.h"
 #include "project/OrderInfo.h"
@@ -54,6 +55,9 @@ public:
     // What the cabinets of this document ask of the catalogue and the user (the catalogue's
     // look-ups filled when the cabinets are connected, the questions by the window).
     TCupboardServices CabinetServices;
+    // The defaults of this document's new cabinets and parts (the cabinet data file's record
+    // read into them at start), brought with its cabinets' services.
+    TCabinetDefaults CabinetPartDefaults;
     Project::TOrderInfo Order;
     // The saved price lines ("PRIINFO."), emptied for a new project.
     Pricing::TPriceInfoLines PriceInfoLines;

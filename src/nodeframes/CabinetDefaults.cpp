@@ -1,4 +1,5 @@
 #include "nodeframes/CabinetDefaults.h"
+#include "cupboard/PartDefaults.h"
 
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/PlateMaterial.h"
@@ -16,23 +17,17 @@ QString FirstThickPlate(const std::vector<std::pair<QString, double>> &plates)
     return {};
 }
 
-std::vector<QString *> CabinetPlateDefaults(const TCabinetInterior &interior)
+std::vector<QString *> CabinetPlateDefaults(TCabinetDefaults &defaults, const TCabinetInterior &interior)
 {
     std::vector<QString *> out;
     const auto add = [&](TDependPanel::TSettings &s) { out.push_back(&s.PlateMaterial); };
-    add(TDependPanel::BaseSettings());
-    add(TCoverPanel::ClassSettings());
-    add(TSideLeftPanel::ClassSettings());
-    add(TSideRightPanel::ClassSettings());
-    add(TBottomPanel::ClassSettings());
-    add(TBackPanel::ClassSettings());
-    add(TSideBarPanel::ClassSettings());
-    add(TSlatBackPanel::ClassSettings());
-    add(TSlatFrontPanel::ClassSettings());
-    add(TSoclePanel::ClassSettings());
+    for (TDependPanel::TSettings *s : std::initializer_list<TDependPanel::TSettings *>{
+             &defaults.Base, &defaults.Cover, &defaults.SideLeft, &defaults.SideRight, &defaults.Bottom, &defaults.Back,
+             &defaults.SideBar, &defaults.SlatBack, &defaults.SlatFront, &defaults.Plinth})
+        add(*s);
     // The interior's classes (sections, partitions, shelves, drawers, fronts) where it has given
     // them; a drawer also names the plates of its sides, back, front, bottom and facade.
-    for (TDependPanel::TSettings *s : interior.Settings) {
+    for (TDependPanel::TSettings *s : interior.Settings ? interior.Settings(defaults) : std::vector<TDependPanel::TSettings *>()) {
         if (!s) continue;
         add(*s);
         if (auto *drawer = dynamic_cast<TBoxPanel::TSettings *>(s))
@@ -40,7 +35,7 @@ std::vector<QString *> CabinetPlateDefaults(const TCabinetInterior &interior)
                                   &drawer->BottomPlate, &drawer->FacadePlate})
                 out.push_back(name);
     }
-    add(TLegsPanel::ClassSettings());
+    add(defaults.Legs);
     return out;
 }
 
@@ -51,7 +46,7 @@ void MendPlateNames(const std::vector<QString *> &names, const std::function<boo
         if (!known(*name)) *name = fallback;
 }
 
-void MendCabinetPlatesFromCatalogue(const TCabinetInterior &interior)
+void MendCabinetPlatesFromCatalogue(TCabinetDefaults &defaults, const TCabinetInterior &interior)
 {
     // Without a catalogue (not opened) nothing is known to be missing.
     auto *db = Catalogue::CatalogueDatabases();
@@ -61,7 +56,7 @@ void MendCabinetPlatesFromCatalogue(const TCabinetInterior &interior)
             const Catalogue::TDBRowPlateMaterial *row = db->TablePlateMaterials->At(int(i));
             plates.emplace_back(row->GetName(), row->SizeZ);
         }
-    MendPlateNames(CabinetPlateDefaults(interior), [db](const QString &name) {
+    MendPlateNames(CabinetPlateDefaults(defaults, interior), [db](const QString &name) {
         return db->TablePlateMaterials->FindByName(name) != nullptr;
     }, FirstThickPlate(plates));
 }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+struct TCabinetDefaults;
 struct TCabinetInterior;
 
 namespace NodeFrames {
@@ -14,11 +15,11 @@ namespace NodeFrames {
 QString FirstThickPlate(const std::vector<std::pair<QString, double>> &plates);
 // The default plate names of the cabinet part classes (the interior's from `interior`), in the
 // order they are mended.
-std::vector<QString *> CabinetPlateDefaults(const TCabinetInterior &interior);
+std::vector<QString *> CabinetPlateDefaults(TCabinetDefaults &defaults, const TCabinetInterior &interior);
 // Every name that `known` does not know becomes `fallback`.
 void MendPlateNames(const std::vector<QString *> &names, const std::function<bool(const QString &)> &known,
                     const QString &fallback);
 // The same against the program's plate catalogue.
-void MendCabinetPlatesFromCatalogue(const TCabinetInterior &interior);
+void MendCabinetPlatesFromCatalogue(TCabinetDefaults &defaults, const TCabinetInterior &interior);
 
 }

@@ -14,7 +14,6 @@ protected:
     void SetUp() override
     {
         InteriorFixture::SetUp();
-        TBoxPanel::ClassSettings() = TBoxPanel::TSettings();
         cabinetLinks = TCupboard::ConnectCupboards(scene.get());
         Keep(TCupboard::JoinInfoTree(*tree));
     }

@@ -7,6 +7,7 @@
 #include "cupboard/CarcassParts.h"
 #include "cupboard/CupboardBuilder.h"
 #include "cupboard/CupboardServices.h"
+#include "cupboard/PartDefaults.h"
 #include "cupboard/TCupboard.h"
 #include "editing/SceneEdit.h"
 #include "engine/Camera.h"
@@ -28,10 +29,14 @@ protected:
         PanelFixture::SetUp();
         SetMouseMode(0, 0);
         UndoRedo::CreateUndoStack(50);
-        ResetClassSettings();
+        standIn.Defaults = &defaults;
         standIn.Interior.emplace();
         StandIn().MakePart = [](TCupboard *c, int) { return new TStandInPart(c, &c->FSizes, c->FTree); };
-        for (auto &s : interiorSettings) StandIn().Settings.push_back(&s);
+        StandIn().Settings = [this](TCabinetDefaults &) {
+            std::vector<TDependPanel::TSettings *> all;
+            for (auto &s : interiorSettings) all.push_back(&s);
+            return all;
+        };
         standInLink = ProvideCupboardServices(*scene, standIn);
         TDependPanel::ClearRenumbering();
         TCupboard::Block().Node = nullptr;
@@ -44,21 +49,8 @@ protected:
         UndoRedo::DestroyUndoStack();
         PanelFixture::TearDown();
     }
-    static void ResetClassSettings()
-    {
-        TCupboard::Settings() = TCupboard::TSettings();
-        TDependPanel::BaseSettings() = TDependPanel::TSettings();
-        TCoverPanel::ClassSettings() = TCoverPanel::TSettings();
-        TBackPanel::ClassSettings() = TBackPanel::TSettings();
-        TBottomPanel::ClassSettings() = TBottomPanel::TSettings();
-        TSideLeftPanel::ClassSettings() = TSidePanel::TSettings("TSideLeftPanel::TSettings");
-        TSideRightPanel::ClassSettings() = TSidePanel::TSettings("TSideRightPanel::TSettings");
-        TSoclePanel::ClassSettings() = TSoclePanel::TSettings();
-        TSideBarPanel::ClassSettings() = TSideBarPanel::TSettings();
-        TSlatBackPanel::ClassSettings() = TSlatPanel::TSettings();
-        TSlatFrontPanel::ClassSettings() = TSlatPanel::TSettings();
-        TLegsPanel::ClassSettings() = TLegsPanel::TSettings();
-    }
+    // The scene's cabinet defaults as a new document has them.
+    void ResetClassSettings() { defaults = TCabinetDefaults(); }
     // The stand-in interior the scene's cabinets are made with (until UseStandardInterior).
     TCabinetInterior &StandIn() { return *standIn.Interior; }
     // The scene's cabinets take the standard interior instead.
@@ -125,7 +117,9 @@ protected:
     }
 
     TDependPanel::TSettings interiorSettings[5];
-    // Only the interior: provisions made later bring the look-ups and questions.
+    // The defaults of the scene's cabinets and parts.
+    TCabinetDefaults defaults;
+    // Only the interior and the defaults: provisions made later bring the look-ups and questions.
     TCupboardServices standIn;
     Events::TLink standInLink;
 };

@@ -1,7 +1,8 @@
 #pragma once
-// Shared pieces of the cabinet tests: a concrete part class with its own settings, and byte
+// Shared pieces of the cabinet tests: a concrete part class with its scene's settings, and byte
 // fixtures written field by field from the stored tables.
 #include "cupboard/CupboardServices.h"
+#include "cupboard/PartDefaults.h"
 #include "cupboard/TDependPanel.h"
 #include "framework/Cp1251.h"
 
@@ -9,6 +10,7 @@
 #include <QString>
 #include <cstring>
 #include <map>
+#include <optional>
 
 // The one application object of a test program that shows widgets (offscreen).
 template <class App> void EnsureTestApplication(const char *programName)
@@ -21,17 +23,28 @@ template <class App> void EnsureTestApplication(const char *programName)
     new App(argc, argv);
 }
 
-// A part with settings of its own and no rules.
+// A part without rules whose class settings are its scene's base ones.
 class TTestPart : public TDependPanel {
 public:
     using TDependPanel::TDependPanel;
-    TSettings *GetClassSettings() override { return &Settings(); }
+    TSettings *GetClassSettings() override { return &BaseSettings(); }
     void BuildDependences() override {}
-    static TSettings &Settings()
+};
+
+// Defaults of the test's own for the cabinets and parts of a scene while it stands. Made before
+// the services whose answers a test gives: the latest provision answers those.
+class TTestCabinetDefaults {
+public:
+    explicit TTestCabinetDefaults(const CFurnitureTree &scene)
     {
-        static TSettings settings;
-        return settings;
+        FServices.Defaults = &Defaults;
+        FLink = ProvideCupboardServices(scene, FServices);
     }
+    TCabinetDefaults Defaults;
+
+private:
+    TCupboardServices FServices;
+    Events::TLink FLink;
 };
 
 // A stored image, built up field by field.

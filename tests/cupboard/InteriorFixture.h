@@ -104,12 +104,6 @@ protected:
     void SetUp() override
     {
         CupboardFixture::SetUp();
-        TBorderSection::ClassSettings() = TBorderSection::TSettingsBorder();
-        TSheetSection::ClassSettings() = TSheetSection::TSettings();
-        TSectionCupboard::ClassSettings() = TSectionCupboard::TSettings();
-        TFrontPanel::ClassSettings() = TFrontPanel::TSettingsFront();
-        TBoxPanel::ClassSettings() = TBoxPanel::TSettings();
-        TVerticalPanels::ClassSettings().Presence = true;
         StandIn().MakePart = [](TCupboard *c, int slot) -> TDependPanel * {
             if (slot == TCupboard::Section) return new TSectionCupboard(c, &c->FSizes, c->FTree, nullptr);
             if (slot == TCupboard::Fronts) return new TFrontPanels(c, &c->FSizes, c->FTree);
@@ -128,13 +122,13 @@ protected:
             c->FSizes.X.SetValue(0.896);
             c->FSizes.Y.SetValue(0.7);
             c->FSizes.Z.SetValue(0.5);
-            TSectionCupboard::ClassSettings().PlateMaterial = QStringLiteral("ЛДСП 16");
-            TBorderSection::ClassSettings().PlateMaterial = QStringLiteral("ЛДСП 16");
-            TSheetSection::ClassSettings().PlateMaterial = QStringLiteral("ЛДСП 16");
-            TFrontPanel::ClassSettings().PlateMaterial = QStringLiteral("ЛДСП 16");
+            defaults.Section.PlateMaterial = QStringLiteral("ЛДСП 16");
+            defaults.Border.PlateMaterial = QStringLiteral("ЛДСП 16");
+            defaults.Sheet.PlateMaterial = QStringLiteral("ЛДСП 16");
+            defaults.Front.PlateMaterial = QStringLiteral("ЛДСП 16");
             // The drawers' own defaults: without them a drawer's walls would take whatever plate
             // the last assign panel of an earlier cabinet had, and none in the first cabinet.
-            TBoxPanel::TSettings &box = TBoxPanel::ClassSettings();
+            TBoxPanel::TSettings &box = defaults.Box;
             for (QString *plate : {&box.LeftPlate, &box.RightPlate, &box.BackPlate, &box.FrontPlate, &box.BottomPlate, &box.FacadePlate})
                 *plate = QStringLiteral("ЛДСП 16");
             for (int i = 0; i < TCupboard::dCountStaticPanel; ++i)

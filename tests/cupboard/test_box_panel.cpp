@@ -85,7 +85,7 @@ protected:
     void SetUp() override
     {
         InteriorCabinet::SetUp();
-        TBoxPanel::ClassSettings() = TBoxPanel::TSettings();
+        defaults.Box = TBoxPanel::TSettings();
     }
     // A drawer with a value of its own in every stored field.
     TBoxPanel *Distinct()
@@ -121,7 +121,7 @@ protected:
 
 TEST_F(BoxPanel, NewDrawersAreNumberedAndBuiltFromTheDefaults)
 {
-    TBoxPanel::ClassSettings().BottomPlate = QStringLiteral("ЛДСП 16");
+    defaults.Box.BottomPlate = QStringLiteral("ЛДСП 16");
     const int32_t before = TBoxPanel::Counter();
     TBoxPanel *first = root->AddBox();
     TBoxPanel *second = root->AddBox();
@@ -318,7 +318,7 @@ TEST_F(BoxPanel, SectionWithDrawersReadsBackAndCutsLeaveNoParts)
 
 TEST_F(BoxPanel, DefaultsBlockMatchesItsBytes)
 {
-    TBoxPanel::TSettings &s = TBoxPanel::ClassSettings();
+    TBoxPanel::TSettings &s = defaults.Box;
     EXPECT_TRUE(s.Presence);
     s.PlateMaterial = QStringLiteral("ЛДСП 16");
     s.LeftPlate = QStringLiteral("Л");
@@ -359,12 +359,12 @@ TEST_F(BoxPanel, DefaultsBlockMatchesItsBytes)
 
 TEST_F(BoxPanel, TheInteriorBringsItsFiveDefaultsInOrder)
 {
-    const std::vector<TDependPanel::TSettings *> expected{&TSectionCupboard::ClassSettings(), &TBorderSection::ClassSettings(),
-                                                         &TSheetSection::ClassSettings(), &TBoxPanel::ClassSettings(),
-                                                         &TFrontPanel::ClassSettings()};
-    EXPECT_EQ(StandardInterior().Settings, expected);
+    const std::vector<TDependPanel::TSettings *> expected{&defaults.Section, &defaults.Border,
+                                                         &defaults.Sheet, &defaults.Box,
+                                                         &defaults.Front};
+    EXPECT_EQ(StandardInterior().Settings(defaults), expected);
     // The cabinet's defaults block now holds them: the drawer defaults sit between shelves and fronts.
-    TCupboard::TSettings &all = TCupboard::Settings();
+    TCabinetDefaults &all = defaults;
     QByteArray out(static_cast<qsizetype>(all.Serialize(nullptr, MEMORY_COUNT, 0, StandardInterior())), '\0');
     TMemoryCursor w = TMemoryCursor::ForWrite(out);
     all.Serialize(&w, MEMORY_WRITE, 0, StandardInterior());
@@ -539,7 +539,7 @@ TEST_F(BoxGroup, AnIntegerFactorAndPlateMaterialsWithoutBoards)
     TBoxPanel *b = root->AddBox();
     b->SetPlateMaterial(QStringLiteral("ЛДСП 16"));
     EXPECT_TRUE(b->FBottomPanel->FPlateMaterial.isEmpty());
-    EXPECT_TRUE(TBoxPanel::ClassSettings().LeftPlate.isEmpty());
+    EXPECT_TRUE(defaults.Box.LeftPlate.isEmpty());
     QString name = QStringLiteral("x");
     b->GetPlateMaterial(name);
     EXPECT_TRUE(name.isEmpty());

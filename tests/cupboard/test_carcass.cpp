@@ -120,7 +120,7 @@ TEST_F(Carcass, PlinthRecessKeepsUntilItsBoundsAreKnown)
 
     // The plinth's height while absent is still the default of the next plinth.
     plinth->FSize.Y->SetAbsValue(0.08);
-    EXPECT_DOUBLE_EQ(TSoclePanel::ClassSettings().Height, 0.08);
+    EXPECT_DOUBLE_EQ(defaults.Plinth.Height, 0.08);
     TCupboard *c = BuildCarcass([](TCupboard *c) {
         c->PlinthPanel()->SetPresent(true);
         c->PlinthPanel()->FRecess->SetAbsValue(-0.02);
@@ -171,7 +171,7 @@ TEST_F(Carcass, HidingTheSecondBackLeavesTheDefaultsAlone)
         EXPECT_TRUE(c->BackPanel()->IsPresent()) << i;
         EXPECT_NEAR(c->BackPanel()->FSize.Z->Value(), 0.016, 1e-9) << i;
         EXPECT_NEAR(c->BackPanel()->FOffset.Z->Value(), 0.584, 1e-9) << i;
-        EXPECT_TRUE(TBackPanel::ClassSettings().Presence) << i;
+        EXPECT_TRUE(defaults.Back.Presence) << i;
     }
 }
 
@@ -220,15 +220,15 @@ TEST_F(Carcass, TheBottomsRecessBecomesTheDefaultAlsoWhileSwitchedOff)
     TBottomPanel *bottom = NewCupboard(GroupKey())->BottomPanel();
     ASSERT_TRUE(bottom->FBetweenSides);
     bottom->FRecess->SetAbsValue(0.03);
-    EXPECT_DOUBLE_EQ(TBottomPanel::ClassSettings().Recess, 0.03);
+    EXPECT_DOUBLE_EQ(defaults.Bottom.Recess, 0.03);
     bottom->FRecess2->SetAbsValue(0.07); // the second recess is no default
-    EXPECT_DOUBLE_EQ(TBottomPanel::ClassSettings().Recess, 0.03);
+    EXPECT_DOUBLE_EQ(defaults.Bottom.Recess, 0.03);
     // Under the sides the recess is off and reads 0; what the user sets is still the default.
     bottom->SetBetweenSides(false);
     EXPECT_DOUBLE_EQ(bottom->FRecess->Value(), 0.0);
     bottom->FRecess->SetAbsValue(0.04);
     EXPECT_DOUBLE_EQ(bottom->FRecess->Value(), 0.0);
-    EXPECT_DOUBLE_EQ(TBottomPanel::ClassSettings().Recess, 0.04);
+    EXPECT_DOUBLE_EQ(defaults.Bottom.Recess, 0.04);
 }
 
 TEST_F(Carcass, LegsStandAtTheCornersOfTheirFootprint)
@@ -399,9 +399,9 @@ TEST_F(Carcass, SlatWriteBacksWaitForTheConcreteClass)
     EXPECT_EQ(slat->FThickness, slat->FSize.Y);
     slat->SetStanding(true);
     EXPECT_EQ(slat->FThickness, slat->FSize.Z);
-    EXPECT_TRUE(TSlatFrontPanel::ClassSettings().Standing);
-    EXPECT_FALSE(TSlatBackPanel::ClassSettings().Standing);
-    EXPECT_FALSE(TDependPanel::BaseSettings().Presence);
+    EXPECT_TRUE(defaults.SlatFront.Standing);
+    EXPECT_FALSE(defaults.SlatBack.Standing);
+    EXPECT_FALSE(defaults.Base.Presence);
     // The front slat's shift is written back only once its rule was evaluated.
     slat->FMoveZ->SetAbsValue(0.3);
     slat->Update3D(nullptr);
@@ -518,10 +518,10 @@ TEST_F(Carcass, LegsStartFromTheirDefaultsAndMoveOnlyOnUpdate)
     const double before = legs->FLegs[0]->FOffset.X->Value();
     legs->SetInsetX(0.1);
     EXPECT_DOUBLE_EQ(legs->FLegs[0]->FOffset.X->Value(), before); // an inset waits for the update
-    EXPECT_DOUBLE_EQ(TLegsPanel::ClassSettings().InsetX, 0.1);
+    EXPECT_DOUBLE_EQ(defaults.Legs.InsetX, 0.1);
     legs->SetLegWidth(0.05);
     for (TAssignPanel *leg : legs->FLegs) EXPECT_DOUBLE_EQ(leg->FSize.X->Value(), 0.05);
-    EXPECT_DOUBLE_EQ(TLegsPanel::ClassSettings().LegWidth, 0.05);
+    EXPECT_DOUBLE_EQ(defaults.Legs.LegWidth, 0.05);
     legs->Update3D(nullptr);
     EXPECT_NEAR(legs->FLegs[0]->FOffset.X->Value(), legs->FOffset.X->Value() + 0.1, 1e-9);
     EXPECT_NEAR(legs->FLegs[1]->FOffset.X->Value(), legs->FOffset.X->Value() + 0.6 - 0.1 - 0.05, 1e-9);

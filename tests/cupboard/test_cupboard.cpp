@@ -122,7 +122,7 @@ TEST_F(Cupboard, NewCabinetHasItsSlotsAndDefaults)
     EXPECT_FALSE(c->PlinthPanel()->IsPresent());
     EXPECT_DOUBLE_EQ(c->PlinthPanel()->FSize.Y->StoredValue(), 0.02);
     EXPECT_DOUBLE_EQ(c->PlinthPanel()->FSize.Y->Value(), 0.0);
-    EXPECT_DOUBLE_EQ(TSoclePanel::ClassSettings().Height, 0.02);
+    EXPECT_DOUBLE_EQ(defaults.Plinth.Height, 0.02);
     EXPECT_FALSE(c->LegsPanel()->IsPresent());
     EXPECT_DOUBLE_EQ(c->LegsPanel()->FLegs[0]->FSize.X->Value(), 0.02);
     EXPECT_FALSE(c->CoverPanel()->FInset);
@@ -153,7 +153,7 @@ TEST_F(Cupboard, SizesBecomeDefaultsAndAreUndone)
 {
     TCupboard *c = NewCupboard(GroupKey());
     c->FSizes.X.SetValue(0.9);
-    EXPECT_DOUBLE_EQ(TCupboard::Settings().X, 0.9);
+    EXPECT_DOUBLE_EQ(defaults.Sizes.X, 0.9);
     EXPECT_DOUBLE_EQ(NewCupboard(GroupKey())->FSizes.X.GetValue(), 0.9);
 
     std::vector<int> kinds;
@@ -162,11 +162,11 @@ TEST_F(Cupboard, SizesBecomeDefaultsAndAreUndone)
     UndoRedo::EnableKind(TCupboard::UndoSizes);
     c->FSizes.Y.SetValue(0.7005); // within the tolerance: stored silently
     EXPECT_TRUE(kinds.empty());
-    EXPECT_DOUBLE_EQ(TCupboard::Settings().Y, 0.7);
+    EXPECT_DOUBLE_EQ(defaults.Sizes.Y, 0.7);
     c->FSizes.Y.SetValue(0.702);
     UndoRedo::EndAdd(nullptr);
     EXPECT_EQ(kinds, (std::vector<int>{1}));
-    EXPECT_DOUBLE_EQ(TCupboard::Settings().Y, 0.702);
+    EXPECT_DOUBLE_EQ(defaults.Sizes.Y, 0.702);
     ASSERT_TRUE(UndoRedo::Undo());
     EXPECT_DOUBLE_EQ(c->FSizes.Y.GetValue(), 0.7005);
     ASSERT_TRUE(UndoRedo::Redo());
@@ -288,8 +288,8 @@ TEST_F(Cupboard, DamagedBlocksLeaveNoCabinet)
 
 TEST_F(Cupboard, SettingsBlockCarriesEveryClass)
 {
-    TCoverPanel::ClassSettings().OverhangFront = 0.01;
-    TCupboard::Settings().X = 0.6;
+    defaults.Cover.OverhangFront = 0.01;
+    defaults.Sizes.X = 0.6;
     const uint32_t o = 0;
     const auto base = [&](const TDependPanel::TSettings &s) {
         return Block("TDependPanel::TSettings", 0, o,
@@ -297,38 +297,38 @@ TEST_F(Cupboard, SettingsBlockCarriesEveryClass)
     };
     TFixture f;
     f.F64(0.6).F64(0.7).F64(0.42);
-    f.Append(base(TDependPanel::BaseSettings()));
-    const TCoverPanel::TSettings &cover = TCoverPanel::ClassSettings();
+    f.Append(base(defaults.Base));
+    const TCoverPanel::TSettings &cover = defaults.Cover;
     f.Append(Block("TCoverPanel::TSettings", 1, o, base(cover) + TFixture().U8(0).F64(0).F64(0).F64(0).F64(0.01).F64(0).Bytes));
     for (const char *side : {"TSideLeftPanel::TSettings", "TSideRightPanel::TSettings"})
-        f.Append(Block(side, 0, o, base(TSideLeftPanel::ClassSettings()) + TFixture().U8(0).F64(0.02).F64(0.02).Bytes));
+        f.Append(Block(side, 0, o, base(defaults.SideLeft) + TFixture().U8(0).F64(0.02).F64(0.02).Bytes));
     f.Append(Block("TBottomPanel::TSettings", 1, o,
-                   base(TBottomPanel::ClassSettings()) + TFixture().U8(1).F64(0).Str(QString()).F64(0).F64(0).Bytes));
+                   base(defaults.Bottom) + TFixture().U8(1).F64(0).Str(QString()).F64(0).F64(0).Bytes));
     f.Append(Block("TBackPanel::TSettings", 2, o,
-                   base(TBackPanel::ClassSettings()) +
+                   base(defaults.Back) +
                        TFixture().U8(0).F64(0).U8(0).F64(0).F64(0).U8(0).F64(0).F64(0).F64(0).F64(0).Bytes));
-    f.Append(Block("TSoclePanel::TSettings", 0, o, base(TSoclePanel::ClassSettings()) + TFixture().F64(0).F64(0.02).Bytes));
-    f.Append(Block("TSideBarPanel::TSettings", 0, o, base(TSideBarPanel::ClassSettings()) + TFixture().F64(0.05).F64(0.24).Bytes));
+    f.Append(Block("TSoclePanel::TSettings", 0, o, base(defaults.Plinth) + TFixture().F64(0).F64(0.02).Bytes));
+    f.Append(Block("TSideBarPanel::TSettings", 0, o, base(defaults.SideBar) + TFixture().F64(0.05).F64(0.24).Bytes));
     for (int i = 0; i < 2; ++i)
-        f.Append(Block("TSlatPanel::TSettings", 0, o, base(TSlatBackPanel::ClassSettings()) + TFixture().U8(0).F64(0.04).F64(0).Bytes));
+        f.Append(Block("TSlatPanel::TSettings", 0, o, base(defaults.SlatBack) + TFixture().U8(0).F64(0.04).F64(0).Bytes));
     for (const auto &s : interiorSettings) f.Append(base(s));
     f.Append(Block("TLegsPanel::TSettings", 0, o,
-                   base(TLegsPanel::ClassSettings()) + TFixture().F64(0.05).F64(0.02).F64(0.02).F64(0).F64(0).Bytes));
+                   base(defaults.Legs) + TFixture().F64(0.05).F64(0.02).F64(0.02).F64(0).F64(0).Bytes));
     const QByteArray expected = Block("TCupboard::TSettings", 0, o, f.Bytes);
 
-    QByteArray written(TCupboard::Settings().Serialize(nullptr, MEMORY_COUNT, 0, SceneInterior()), '\0');
+    QByteArray written(defaults.Serialize(nullptr, MEMORY_COUNT, 0, SceneInterior()), '\0');
     TMemoryCursor out = TMemoryCursor::ForWrite(written);
-    TCupboard::Settings().Serialize(&out, MEMORY_WRITE, 0, SceneInterior());
+    defaults.Serialize(&out, MEMORY_WRITE, 0, SceneInterior());
     EXPECT_EQ(written.toHex(), expected.toHex());
 
     ResetClassSettings();
     TMemoryCursor in = TMemoryCursor::ForRead(expected);
-    TCupboard::Settings().Serialize(&in, MEMORY_READ, 0, SceneInterior());
-    EXPECT_DOUBLE_EQ(TCupboard::Settings().X, 0.6);
-    EXPECT_DOUBLE_EQ(TCoverPanel::ClassSettings().OverhangFront, 0.01);
+    defaults.Serialize(&in, MEMORY_READ, 0, SceneInterior());
+    EXPECT_DOUBLE_EQ(defaults.Sizes.X, 0.6);
+    EXPECT_DOUBLE_EQ(defaults.Cover.OverhangFront, 0.01);
     for (int n = 0; n < expected.size(); ++n) {
         TMemoryCursor cut = TMemoryCursor::ForRead(expected.constData(), n);
-        EXPECT_THROW(TCupboard::Settings().Serialize(&cut, MEMORY_READ, 0, SceneInterior()), NkDamagedData) << n;
+        EXPECT_THROW(defaults.Serialize(&cut, MEMORY_READ, 0, SceneInterior()), NkDamagedData) << n;
     }
 }
 
@@ -341,16 +341,16 @@ TEST_F(Cupboard, SettingsGoIntoTheCabinetFile)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Data/Cupboards.info"));
     const CupboardFile::TSerializer settings = [this](TMemoryCursor *c, int mode, uint32_t options) {
-        return static_cast<uint32_t>(TCupboard::Settings().Serialize(c, mode, options, SceneInterior()));
+        return static_cast<uint32_t>(defaults.Serialize(c, mode, options, SceneInterior()));
     };
-    TCupboard::Settings().Z = 0.55;
+    defaults.Sizes.Z = 0.55;
     CupboardFile::TransferCupboardSettings(file, "SETTINGS", settings, MEMORY_WRITE);
-    const int32_t length = TCupboard::Settings().Serialize(nullptr, MEMORY_COUNT, 0, SceneInterior());
+    const int32_t length = defaults.Serialize(nullptr, MEMORY_COUNT, 0, SceneInterior());
     EXPECT_EQ(QFileInfo(file).size(), 16 + length);
     EXPECT_EQ(CupboardFile::FindCupboardRecord(file, "SETTINGS"), 12);
-    TCupboard::Settings().Z = 0.3;
+    defaults.Sizes.Z = 0.3;
     CupboardFile::TransferCupboardSettings(file, "SETTINGS", settings, MEMORY_READ);
-    EXPECT_DOUBLE_EQ(TCupboard::Settings().Z, 0.55);
+    EXPECT_DOUBLE_EQ(defaults.Sizes.Z, 0.55);
     EXPECT_DOUBLE_EQ(NewCupboard(GroupKey())->FSizes.Z.GetValue(), 0.55);
 }
 

@@ -69,6 +69,7 @@ protected:
             v.Scene = std::make_unique<CFurnitureTree>(v.App.get());
             v.Tree = InfoFurniture::CreateInfoTree(v.Scene.get());
             ASSERT_NE(v.Tree, nullptr);
+            v.Defaults.emplace(*v.Scene);
         }
         // A base panel without a board: x 0.4 .. 0.418.
         part = std::make_unique<TTestPart>(nullptr, &sizes, views[0].Tree);
@@ -120,6 +121,7 @@ protected:
         std::unique_ptr<CCamera> Camera;
         std::unique_ptr<CFurnitureTree> Scene;
         TInfoFurnitureTree *Tree = nullptr;
+        std::optional<TTestCabinetDefaults> Defaults;
     } views[2];
     TGDimension3D sizes;
     std::unique_ptr<TTestPart> part;

@@ -245,16 +245,15 @@ QByteArray SettingsImage(TDependPanel::TSettings &s)
 }
 
 // The defaults of the sides, the cover and the back.
-QByteArray DefaultsImage()
+QByteArray DefaultsImage(TCabinetDefaults &defaults)
 {
-    return SettingsImage(TSideLeftPanel::ClassSettings()) + SettingsImage(TSideRightPanel::ClassSettings()) +
-           SettingsImage(TCoverPanel::ClassSettings()) + SettingsImage(TBackPanel::ClassSettings());
+    return SettingsImage(defaults.SideLeft) + SettingsImage(defaults.SideRight) +
+           SettingsImage(defaults.Cover) + SettingsImage(defaults.Back);
 }
 
 // Every default of the settings block, the interior's from the one given.
-QByteArray AllDefaultsImage(const TCabinetInterior &interior)
+QByteArray AllDefaultsImage(TCabinetDefaults &s, const TCabinetInterior &interior)
 {
-    TCupboard::TSettings &s = TCupboard::Settings();
     QByteArray bytes(static_cast<qsizetype>(s.Serialize(nullptr, MEMORY_COUNT, 0, interior)), '\0');
     TMemoryCursor out = TMemoryCursor::ForWrite(bytes);
     s.Serialize(&out, MEMORY_WRITE, 0, interior);
@@ -271,43 +270,43 @@ TEST_F(CupboardScene, NeitherANewCabinetNorAReadChangesTheDefaults)
         std::function<void()> Set;
     } cases[] = {
         {"no bevel, an inset cover, an overlaid back",
-         [] {
-             for (TSidePanel::TSettings *s : {&TSideLeftPanel::ClassSettings(), &TSideRightPanel::ClassSettings()}) {
+         [this] {
+             for (TSidePanel::TSettings *s : {&defaults.SideLeft, &defaults.SideRight}) {
                  s->IsDilute = false;
                  s->DiluteY = 0.025;
                  s->DiluteZ = 0.027;
              }
-             TCoverPanel::TSettings &cover = TCoverPanel::ClassSettings();
+             TCoverPanel::TSettings &cover = defaults.Cover;
              cover.Inset = true;
              cover.OverhangLeft = 0.011;
              cover.OverhangRight = 0.012;
              cover.OverhangBack = 0.013;
              cover.OverhangFront = 0.014;
-             TBackPanel::ClassSettings().Inset = false;
-             TBackPanel::ClassSettings().BackOffset = 0.017;
+             defaults.Back.Inset = false;
+             defaults.Back.BackOffset = 0.017;
          }},
         {"bevels, an overlaid cover, an inset back",
-         [] {
-             for (TSidePanel::TSettings *s : {&TSideLeftPanel::ClassSettings(), &TSideRightPanel::ClassSettings()}) {
+         [this] {
+             for (TSidePanel::TSettings *s : {&defaults.SideLeft, &defaults.SideRight}) {
                  s->IsDilute = true;
                  s->DiluteY = 0.031;
                  s->DiluteZ = 0.033;
              }
-             TCoverPanel::TSettings &cover = TCoverPanel::ClassSettings();
+             TCoverPanel::TSettings &cover = defaults.Cover;
              cover.Inset = false;
              cover.FrontOffset = 0.019;
-             TBackPanel::ClassSettings().Inset = true;
-             TBackPanel::ClassSettings().BackOffset = 0.021;
+             defaults.Back.Inset = true;
+             defaults.Back.BackOffset = 0.021;
          }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ResetClassSettings();
         c.Set();
-        const QByteArray defaults = DefaultsImage();
+        const QByteArray before = DefaultsImage(defaults);
         TCupboard *made = TCupboardBuilder(InfoFurniture::FindInfoTree(scene.get())).Build([](TCupboard *) {});
         ASSERT_NE(made, nullptr);
-        EXPECT_EQ(DefaultsImage().toHex(), defaults.toHex()) << "a new cabinet";
+        EXPECT_EQ(DefaultsImage(defaults).toHex(), before.toHex()) << "a new cabinet";
         // The cabinet edited into other values (which the defaults follow), saved, and the
         // defaults put back as the user left them before the project is opened again.
         made->LeftSide()->SetDilute(!made->LeftSide()->FIsDilute);
@@ -321,10 +320,10 @@ TEST_F(CupboardScene, NeitherANewCabinetNorAReadChangesTheDefaults)
         InfoFurniture::ClearInfoTree(scene.get());
         ResetClassSettings();
         c.Set();
-        const QByteArray all = AllDefaultsImage(SceneInterior());
+        const QByteArray all = AllDefaultsImage(defaults, SceneInterior());
         Read(image);
         for (const QString &p : InfoFurniture::FindInfoTree(scene.get())->ReadProblems()) ADD_FAILURE() << p.toStdString();
-        EXPECT_EQ(AllDefaultsImage(SceneInterior()).toHex(), all.toHex()) << "a read";
+        EXPECT_EQ(AllDefaultsImage(defaults, SceneInterior()).toHex(), all.toHex()) << "a read";
     }
 }
 

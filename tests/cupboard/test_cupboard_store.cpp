@@ -31,34 +31,34 @@ protected:
 TEST_F(CupboardStore, BothRecordsGoAndComeBack)
 {
     TPatternsCupboard list = OnePattern();
-    TCupboard::Settings().X = 0.9;
-    EXPECT_TRUE(CupboardFile::StoreCupboardData(list, SceneInterior(), File()).isEmpty());
+    defaults.Sizes.X = 0.9;
+    EXPECT_TRUE(CupboardFile::StoreCupboardData(list, defaults, SceneInterior(), File()).isEmpty());
     EXPECT_EQ(CupboardFile::FindCupboardRecord(File(), "SETTINGS"), 12);
-    TCupboard::Settings().X = 0.5;
+    defaults.Sizes.X = 0.5;
     TPatternsCupboard back;
-    EXPECT_TRUE(CupboardFile::LoadCupboardData(back, SceneInterior(), File()).isEmpty());
-    EXPECT_DOUBLE_EQ(TCupboard::Settings().X, 0.9);
+    EXPECT_TRUE(CupboardFile::LoadCupboardData(back, defaults, SceneInterior(), File()).isEmpty());
+    EXPECT_DOUBLE_EQ(defaults.Sizes.X, 0.9);
     ASSERT_EQ(back.FPatterns.size(), 1u);
     EXPECT_EQ(back.FPatterns[0]->FData, QByteArray("cabinet"));
     // No file: nothing changes, nothing is said.
     TPatternsCupboard none;
-    EXPECT_TRUE(CupboardFile::LoadCupboardData(none, SceneInterior(), dir.filePath(QStringLiteral("missing/Cupboards.info"))).isEmpty());
+    EXPECT_TRUE(CupboardFile::LoadCupboardData(none, defaults, SceneInterior(), dir.filePath(QStringLiteral("missing/Cupboards.info"))).isEmpty());
     EXPECT_TRUE(none.FPatterns.empty());
 }
 
 TEST_F(CupboardStore, DamagedRecordsAreToldOnceAndTheOtherStillLoads)
 {
     TPatternsCupboard list = OnePattern();
-    ASSERT_TRUE(CupboardFile::StoreCupboardData(list, SceneInterior(), File()).isEmpty());
+    ASSERT_TRUE(CupboardFile::StoreCupboardData(list, defaults, SceneInterior(), File()).isEmpty());
     QByteArray settings;
     ASSERT_TRUE(CupboardFile::ReadCupboardRecord(File(), "SETTINGS", settings));
     // The settings cut short: refused, the defaults stay, the patterns still come.
     CupboardFile::WriteCupboardRecord(File(), "SETTINGS", settings.chopped(4));
-    TCupboard::Settings().X = 0.61;
+    defaults.Sizes.X = 0.61;
     TPatternsCupboard back;
-    EXPECT_EQ(CupboardFile::LoadCupboardData(back, SceneInterior(), File()),
+    EXPECT_EQ(CupboardFile::LoadCupboardData(back, defaults, SceneInterior(), File()),
               QStringList{QStringLiteral("Неверный файл настроек. Файл удален.")});
-    EXPECT_DOUBLE_EQ(TCupboard::Settings().X, 0.61);
+    EXPECT_DOUBLE_EQ(defaults.Sizes.X, 0.61);
     EXPECT_EQ(back.FPatterns.size(), 1u);
     EXPECT_LT(CupboardFile::FindCupboardRecord(File(), "SETTINGS"), 0);
 
@@ -67,7 +67,7 @@ TEST_F(CupboardStore, DamagedRecordsAreToldOnceAndTheOtherStillLoads)
     QByteArray patterns;
     ASSERT_TRUE(CupboardFile::ReadCupboardRecord(File(), "PATTERNS", patterns));
     CupboardFile::WriteCupboardRecord(File(), "PATTERNS", patterns.chopped(2));
-    EXPECT_EQ(CupboardFile::LoadCupboardData(back, SceneInterior(), File()).size(), 1);
+    EXPECT_EQ(CupboardFile::LoadCupboardData(back, defaults, SceneInterior(), File()).size(), 1);
 }
 
 }
@@ -76,11 +76,11 @@ namespace test_cupboard_store {
 
 TEST_F(CupboardStore, WithoutTheInteriorTheDefaultsRecordStaysAsStored)
 {
-    StandIn().Settings.clear();
+    StandIn().Settings = nullptr;
     CupboardFile::WriteCupboardRecord(File(), "SETTINGS", "older defaults");
     TPatternsCupboard list = OnePattern();
-    EXPECT_TRUE(CupboardFile::StoreCupboardData(list, SceneInterior(), File()).isEmpty());
-    EXPECT_TRUE(CupboardFile::LoadCupboardData(list, SceneInterior(), File()).isEmpty());
+    EXPECT_TRUE(CupboardFile::StoreCupboardData(list, defaults, SceneInterior(), File()).isEmpty());
+    EXPECT_TRUE(CupboardFile::LoadCupboardData(list, defaults, SceneInterior(), File()).isEmpty());
     QByteArray kept;
     ASSERT_TRUE(CupboardFile::ReadCupboardRecord(File(), "SETTINGS", kept));
     EXPECT_EQ(kept, QByteArray("older defaults"));

@@ -28,7 +28,6 @@ protected:
     void SetUp() override
     {
         CabinetFittingsFixture::SetUp();
-        TBoxPanel::ClassSettings() = TBoxPanel::TSettings();
         AddFittingRow(*Db, QStringLiteral("Ручка"), 1, 0, BoxBoard(0, 0, 0, 0.01f, 0.01f, 0.01f, 2));
         for (const auto &[name, length] : {std::pair{"Направляющая 500", 0.5f}, std::pair{"Направляющая 450", 0.45f}}) {
             Catalogue::TDBRowFurniture *row =

@@ -44,6 +44,21 @@ TEST_F(FrontGaps, OverlayFrontsAcrossAPartitionShareOneGap)
     EXPECT_TRUE(fronts->FGaps.empty());
 }
 
+// The gap parts are made without a tree: the settings of their classes are still those of their
+// cabinet's scene, never the program's own.
+TEST_F(FrontGaps, GapPartsTakeTheSettingsOfTheirCabinetsScene)
+{
+    root->AddBorder(true, 0.4);
+    fronts->AddFront(root->FChilds[0])->RubricRight->SetAbsValue(0.001);
+    fronts->AddFront(root->FChilds[1])->RubricLeft->SetAbsValue(0.002);
+    fronts->RebuildGaps();
+    ASSERT_EQ(fronts->FGaps.size(), 1u);
+    EXPECT_EQ(fronts->FGaps[0]->GetClassSettings(), &defaults.GapFronts);
+    auto merged = std::make_unique<TMGapFronts>(cabinet, &cabinet->FSizes);
+    EXPECT_EQ(merged->GetClassSettings(), &defaults.GapFronts);
+    EXPECT_EQ(fronts->GetClassSettings(), &defaults.Front);
+}
+
 TEST_F(FrontGaps, FrontsInOneOpening)
 {
     // The first front made stands on the right, the second on the left.

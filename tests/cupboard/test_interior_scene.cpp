@@ -268,9 +268,9 @@ TEST_F(InteriorScene, EveryShelfOfATallCabinetSurvivesTheRead)
     catalogue.Plates[QStringLiteral("Белый 18")] = 0.018;
     catalogue.Plates[QStringLiteral("ДВП 4")] = 0.004;
     catalogue.Install(scene.get());
-    TFrontPanel::ClassSettings().PlateMaterial = QStringLiteral("Белый 18");
-    TCupboard *c = Build([](TCupboard *c) {
-        TFrontPanel::ClassSettings().PlateMaterial = QStringLiteral("Белый 18");
+    defaults.Front.PlateMaterial = QStringLiteral("Белый 18");
+    TCupboard *c = Build([this](TCupboard *c) {
+        defaults.Front.PlateMaterial = QStringLiteral("Белый 18");
         for (int slot : {int(TCupboard::Back), int(TCupboard::SecondBack)}) c->FPanels[slot]->SetPlateMaterial(QStringLiteral("ДВП 4"));
         c->FSizes.X.SetValue(1.0);
         c->FSizes.Y.SetValue(2.1);

@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         InfoTreeFixture::SetUp();
-        TTestPart::Settings() = TDependPanel::TSettings();
+        defaults.emplace(*scene);
         TDependPanel::ClearRenumbering();
     }
     void TearDown() override
@@ -25,8 +25,10 @@ protected:
         InfoTreeFixture::TearDown();
     }
     std::unique_ptr<TTestPart> Part() { return std::make_unique<TTestPart>(nullptr, &sizes, tree); }
+    TDependPanel::TSettings &Settings() { return defaults->Defaults.Base; }
 
     TGDimension3D sizes;
+    std::optional<TTestCabinetDefaults> defaults;
 };
 
 // The fields of a "TDependPanel" block, in the table's order, for the given version.
@@ -93,7 +95,7 @@ TEST_F(PartBase, PresenceBroadcastsOnceAndFollowsSettings)
     part->ApplySettings(); // settings: absent, still broadcast once
     EXPECT_EQ(kinds, (std::vector<int>{4}));
     part->SetPresent(true);
-    EXPECT_TRUE(TTestPart::Settings().Presence);
+    EXPECT_TRUE(Settings().Presence);
     EXPECT_TRUE(part->FThickness->Enabled());
     part->SetPresent(false);
     EXPECT_FALSE(part->FThickness->Enabled());
@@ -115,7 +117,7 @@ TEST_F(PartBase, SettingsFollowTheLastChoice)
     EXPECT_DOUBLE_EQ(a->FSize.Z->Value(), 1.0);
     a->SetPlateMaterial(QStringLiteral("Oak 16"));
     EXPECT_DOUBLE_EQ(a->FSize.Z->Value(), 0.016);
-    TTestPart::Settings().PlateMaterial = QStringLiteral("Oak 16");
+    Settings().PlateMaterial = QStringLiteral("Oak 16");
     auto c = Part();
     c->FThickness = c->FSize.Z;
     c->ApplySettings();

@@ -17,7 +17,7 @@ protected:
     {
         PanelFixture::SetUp();
         SetMouseMode(0, 0);
-        TTestPart::Settings() = TDependPanel::TSettings();
+        defaults.emplace(*scene);
         catalogue.Plates[QStringLiteral("Oak 18")] = 0.018;
         catalogue.Edges.push_back(QStringLiteral("ABS"));
         catalogue.Install(scene.get());
@@ -51,6 +51,7 @@ protected:
     }
 
     TGDimension3D sizes;
+    std::optional<TTestCabinetDefaults> defaults;
     TTestCatalogue catalogue;
 };
 

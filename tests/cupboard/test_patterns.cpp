@@ -71,12 +71,12 @@ TEST_F(Patterns, KeptUnderPatternsBesideSettings)
     TPatternsCupboard list;
     list.Add(NewCupboard(GroupKey()), QStringLiteral("a"), TPatternCupboard::Sizes);
     const CupboardFile::TSerializer settings = [this](TMemoryCursor *c, int mode, uint32_t o) {
-        return static_cast<uint32_t>(TCupboard::Settings().Serialize(c, mode, o, SceneInterior()));
+        return static_cast<uint32_t>(defaults.Serialize(c, mode, o, SceneInterior()));
     };
     const CupboardFile::TSerializer patterns = [&](TMemoryCursor *c, int mode, uint32_t o) { return list.Memory(c, mode, o); };
     CupboardFile::TransferCupboardSettings(file, "SETTINGS", settings, MEMORY_WRITE);
     CupboardFile::TransferCupboardSettings(file, "PATTERNS", patterns, MEMORY_WRITE);
-    const int64_t l1 = TCupboard::Settings().Serialize(nullptr, MEMORY_COUNT, 0, SceneInterior());
+    const int64_t l1 = defaults.Serialize(nullptr, MEMORY_COUNT, 0, SceneInterior());
     EXPECT_EQ(CupboardFile::FindCupboardRecord(file, "PATTERNS"), 16 + l1 + 12);
     TPatternsCupboard back;
     const CupboardFile::TSerializer into = [&](TMemoryCursor *c, int mode, uint32_t o) { return back.Memory(c, mode, o); };

@@ -338,7 +338,7 @@ TEST_F(PanelNodes, InsertionMakesAnAnalysedPanel)
     panel.AddToTree(scene.get());
     EXPECT_EQ(tree->ProgressSilence, silence);
     EXPECT_EQ(tree->ForcedNodeType, 0);
-    EXPECT_TRUE(TInfoFurnitureNode::DefaultPlateMaterialName.isEmpty());
+    EXPECT_TRUE(tree->RecordNames.IsEmpty());
     ASSERT_NE(panel.getID(), 0);
     CFurnitureNode *node = panel.FindNode(scene.get(), false);
     ASSERT_NE(node, nullptr);

@@ -68,9 +68,9 @@ TEST_F(SectionStore, SettingsBlocksMatchTheirBytes)
     struct {
         TDependPanel::TSettings *settings;
         const char *name;
-    } classes[] = {{&TSectionCupboard::ClassSettings(), "TSectionCupboard::TSettings"},
-                   {&TBorderSection::ClassSettings(), "TBorderSection::TSettingsBorder"},
-                   {&TSheetSection::ClassSettings(), "TSheetSection::TSettings"}};
+    } classes[] = {{&defaults.Section, "TSectionCupboard::TSettings"},
+                   {&defaults.Border, "TBorderSection::TSettingsBorder"},
+                   {&defaults.Sheet, "TSheetSection::TSettings"}};
     for (const auto &c : classes) {
         EXPECT_TRUE(c.settings->Presence) << c.name;
         c.settings->PlateMaterial = QStringLiteral("ЛДСП 16");

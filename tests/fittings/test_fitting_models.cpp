@@ -129,6 +129,37 @@ TEST_F(FittingModels, ACopiedAnalysisIsTheOneTheObjectGetsAlone)
     }
 }
 
+// While the tree hands its new nodes a type or slot materials, a fitting's object is analysed
+// afresh: a kept analysis was made without them.
+TEST_F(FittingModels, AnInsertionsTypeOrSlotMaterialsAnalyseTheObjectAfresh)
+{
+    const struct {
+        const char *Name;
+        std::function<void(const std::function<void()> &)> Within;
+    } cases[] = {
+        {"type",
+         [this](const std::function<void()> &place) {
+             const TForcedNodeType forced(tree, TInfoFurnitureNode::TypeDecor);
+             place();
+         }},
+        {"slot materials",
+         [this](const std::function<void()> &place) {
+             const TNewNodeMaterials names(tree, &TInfoFurnitureTree::SlotNames, {QStringLiteral("Дуб 18"), QString()});
+             place();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Catalogue::TDBRowFurniture *row = AddFittingRow(*Db, QString::fromLatin1(c.Name), 1, 0, Models[0].Mesh());
+        const int before = Analyses();
+        Place(row, 0.05);
+        c.Within([&] { Place(row, 0.1); });
+        EXPECT_EQ(Analyses() - before, 2);
+        Place(row, 0.2);
+        EXPECT_EQ(Analyses() - before, 2) << "without them the kept analysis is copied again";
+    }
+}
+
 TEST_F(FittingModels, EditingOneFittingsObjectLeavesTheOthersAndTheKeptAnalysisAsTheyWere)
 {
     Catalogue::TDBRowFurniture *row = AddFittingRow(*Db, QStringLiteral("plate"), 1, 0, Models[1].Mesh());

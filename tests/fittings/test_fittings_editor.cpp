@@ -25,6 +25,7 @@
 #include <QFileDialog>
 #include <QTimer>
 #include <QToolButton>
+#include <utility>
 
 namespace test_fittings_editor {
 
@@ -147,6 +148,34 @@ TEST_F(FittingsEditor, TheChosenFittingShowsItsModelAndAFolderOrABareRowShowsNot
     EXPECT_EQ(record->Current(), Bare);
     EXPECT_EQ(TopCount(record->D3DPreviewFrame1->Tree()), 0);
     EXPECT_EQ(ModelPixels(Shot(record)), empty);
+}
+
+// Counts the steps made in it.
+class TStepCount : public InfoFurniture::IInfoProgress {
+public:
+    bool Begin(uint32_t) override { return true; }
+    void Step() override { ++Steps; }
+    void End() override {}
+    int Steps = 0;
+};
+
+// The analysis of a fitting's model shown in the preview steps the document's progress window.
+TEST_F(FittingsEditor, TheModelShownInThePreviewStepsTheDocumentsProgress)
+{
+    TStepCount counted;
+    InfoFurniture::IInfoProgress *&part = InfoFurniture::FindInfoTree(form->FurnitureTree())->Parts.Progress;
+    InfoFurniture::IInfoProgress *kept = std::exchange(part, &counted);
+    Fittings::TFormDBFurniture *editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    Fittings::TFrameDBRowFurniture *record = editor->FrameDBFurniture1->FrameDBRowFurniture1;
+    editor->FrameDBFurniture1->FrameABaseTree1->SelectRow(Handle);
+    QApplication::processEvents();
+    ASSERT_EQ(TopCount(record->D3DPreviewFrame1->Tree()), 1);
+    EXPECT_GT(counted.Steps, 0);
+    // The window goes after the count: it is handed the document's own again.
+    record->D3DPreviewFrame1->SetProgress(kept);
+    editor->FrameDBFurniture1->FrameABaseTree1->Progress = kept;
+    part = kept;
 }
 
 // The editor opens without its preview's engine and without the open dialog of new fittings:

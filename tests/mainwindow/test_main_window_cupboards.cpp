@@ -57,9 +57,8 @@ protected:
         return bytes;
     }
     // The cabinet defaults' record as the program writes it, its interior's five blocks in it.
-    static QByteArray SettingsBlock()
+    static QByteArray SettingsBlock(TCabinetDefaults settings = TCabinetDefaults())
     {
-        TCupboard::TSettings &settings = TCupboard::Settings();
         QByteArray bytes(static_cast<qsizetype>(settings.Serialize(nullptr, MEMORY_COUNT, 0, StandardInterior())), '\0');
         TMemoryCursor out = TMemoryCursor::ForWrite(bytes);
         settings.Serialize(&out, MEMORY_WRITE, 0, StandardInterior());
@@ -161,17 +160,18 @@ TEST_F(CupboardDataWindow, OpeningACabinetLeavesTheStoredDefaults)
     form->close();
     form.reset();
 
-    for (TSidePanel::TSettings *side : {&TSideLeftPanel::ClassSettings(), &TSideRightPanel::ClassSettings()}) {
+    TCabinetDefaults stored;
+    for (TSidePanel::TSettings *side : {&stored.SideLeft, &stored.SideRight}) {
         side->IsDilute = false;
         side->DiluteY = 0.02;
         side->DiluteZ = 0.023;
     }
-    TCoverPanel::ClassSettings().Inset = true;
-    TCoverPanel::ClassSettings().OverhangLeft = 0.011;
-    TCoverPanel::ClassSettings().OverhangFront = 0.014;
-    TBackPanel::ClassSettings().Inset = false;
-    TBackPanel::ClassSettings().BackOffset = 0.017;
-    const QByteArray settings = SettingsBlock();
+    stored.Cover.Inset = true;
+    stored.Cover.OverhangLeft = 0.011;
+    stored.Cover.OverhangFront = 0.014;
+    stored.Back.Inset = false;
+    stored.Back.BackOffset = 0.017;
+    const QByteArray settings = SettingsBlock(stored);
     CupboardFile::WriteCupboardRecord(File(), "SETTINGS", settings);
     OpenWindow();
     ASSERT_TRUE(form->OpenProject(project));

@@ -9,6 +9,9 @@
 #include "catalogue/Tables.h"
 #include "catalogue/ui/CatalogPlatesMaterialForm.h"
 #include "catalogue/ui/FrameABaseTree.h"
+#include "catalogue/ui/FrameMoldFrames.h"
+#include "catalogue/ui/SystemCoupeChooser.h"
+#include "catalogue/ui/SystemCoupeFrames.h"
 #include "engine/MyD3DApp.h"
 #include "framework/Error.h"
 #include "framework/IniFile.h"
@@ -30,6 +33,7 @@
 #include "SceneTestUtil.h"
 #include "startup/TextureIndex.h"
 #include "startup/ui/SmallDialogs.h"
+#include "walls/ui/DecorChooser.h"
 
 #include "controls/ui/FloatEdit.h"
 
@@ -132,6 +136,35 @@ TEST_F(Dialogs, TheVirtualLightFollowsItsSwitchesTheSettingsAndComesBackNextRun)
         ExpectLight(k.on, k.key);
     }
     WriteLightKey("0");
+}
+
+// A form of the window by its name (the forms are no meta-object classes of their own).
+template <class T> T *FormNamed(QWidget *window, const char *name)
+{
+    return static_cast<T *>(window->findChild<QWidget *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly));
+}
+
+// The catalogue trees of the window's profile and sliding-door forms and choosers, and of the
+// decor chooser, show an upload to the online catalogue in the document's progress window.
+TEST_F(Dialogs, TheChoosersCatalogueTreesReportUploadsToTheDocumentsProgress)
+{
+    InfoFurniture::IInfoProgress *progress = InfoFurniture::ProgressOf(InfoFurniture::FindInfoTree(&Tree()));
+    ASSERT_NE(progress, nullptr);
+    auto *molds = FormNamed<Catalogue::TFormDBFrameMold>(form.get(), "FormDBFrameMold");
+    auto *moldChooser = FormNamed<Catalogue::TFormDBSelFrameMold>(form.get(), "FormDBSelFrameMold");
+    auto *coupes = FormNamed<Catalogue::TFormDBSystemCoupe>(form.get(), "FormDBSystemCoupe");
+    auto *coupeChooser = FormNamed<Catalogue::TFormDBSelSystemCoupe>(form.get(), "FormDBSelSystemCoupe");
+    ASSERT_TRUE(molds && moldChooser && coupes && coupeChooser);
+    ASSERT_NE(TFormDBSelWallMaterial::Existing(), nullptr);
+    const struct {
+        const char *Name;
+        Catalogue::TFrameABaseTree *Tree;
+    } trees[] = {{"profiles", molds->FrameDBFrameMold1->frmABaseTree},
+                 {"profile chooser", moldChooser->FrameDBSelFrameMold1->FrameABaseTree1},
+                 {"sliding doors", coupes->FrameDBSystemCoupe1->frmABaseTree},
+                 {"sliding-door chooser", coupeChooser->FrameDBSelSystemCoupe1->FrameABaseTree1},
+                 {"decor chooser", TFormDBSelWallMaterial::Existing()->FrameABaseTree1}};
+    for (const auto &t : trees) EXPECT_EQ(t.Tree->Progress, progress) << t.Name;
 }
 
 TEST_F(Dialogs, TheMaterialCatalogueEditsDecorsLitAndReappliesTheDocumentsSlotsAfterAChange)

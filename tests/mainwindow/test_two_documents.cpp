@@ -6,6 +6,7 @@
 #include "CupboardTestUtil.h"
 #include "DocumentFixture.h"
 #include "FittingRows.h"
+#include "TestSlotParts.h"
 
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/MaterialLookup.h"
@@ -13,6 +14,7 @@
 #include "cupboard/CupboardBuilder.h"
 #include "cupboard/CupboardServices.h"
 #include "cupboard/Interior/Sections.h"
+#include "cupboard/PartDefaults.h"
 #include "cupboard/TCupboard.h"
 #include "engine/NodeMaterials.h"
 #include "fittings/FittingCatalogue.h"
@@ -32,6 +34,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace test_two_documents {
 
@@ -324,6 +327,31 @@ TEST_F(TwoDocuments, AnInteriorGivenToOneDocumentsCabinetsLeavesTheOthersAlone)
     EXPECT_TRUE(hasSections(*Second));
 }
 
+// A cabinet's edits write the defaults of its own document's next cabinets, never the other's.
+TEST_F(TwoDocuments, ACabinetsEditsChangeTheDefaultsOfItsOwnDocumentOnly)
+{
+    const auto cabinetOf = [](TFurnishedDocument &doc) -> TCupboard * {
+        for (TCupboard *c : TCupboard::Cupboards())
+            if (c->FTree == doc.Info) return c;
+        return nullptr;
+    };
+    TCupboard *edited = cabinetOf(*First);
+    ASSERT_NE(edited, nullptr);
+    const bool inset = edited->CoverPanel()->FInset;
+    edited->FSizes.X.SetValue(1.1);
+    edited->CoverPanel()->SetInset(!inset);
+    EXPECT_DOUBLE_EQ(CabinetDefaults(&First->Tree()).Sizes.X, 1.1);
+    EXPECT_EQ(CabinetDefaults(&First->Tree()).Cover.Inset, !inset);
+    EXPECT_DOUBLE_EQ(CabinetDefaults(&Second->Tree()).Sizes.X, 0.8);
+    EXPECT_EQ(CabinetDefaults(&Second->Tree()).Cover.Inset, inset);
+    // The next cabinet of each takes its own document's.
+    for (auto [doc, width, coverInset] : {std::tuple{First.get(), 1.1, !inset}, std::tuple{Second.get(), 0.8, inset}}) {
+        TCupboard *made = TCupboardBuilder(doc->Info).Build([](TCupboard *) {});
+        EXPECT_DOUBLE_EQ(made->FSizes.X.GetValue(), width);
+        EXPECT_EQ(made->CoverPanel()->FInset, coverInset);
+    }
+}
+
 // What one document's tree is told for an insertion (the type its new nodes take, the progress
 // window it reports to) stays in that document.
 TEST_F(TwoDocuments, AnInsertionsTypeAndProgressStayInItsDocument)
@@ -432,6 +460,46 @@ TEST_F(TwoDocuments, AFittingOrFigureGoingInOneDocumentIsToldOnlyThere)
     EXPECT_EQ(firstPattern->FEdge, nullptr);
     EXPECT_EQ(secondPattern->FFace, secondFace);
     EXPECT_EQ(secondPattern->FEdge, secondEdge);
+}
+
+// The material names one document's tree hands its new nodes for an insertion (a sketcher's
+// plate and band for the slots, a panel maker's for the plate-material records) reach no node
+// added meanwhile in the other.
+TEST_F(TwoDocuments, AnInsertionsMaterialNamesStayInItsDocument)
+{
+    TestSlotParts firstRows(*First->Info), secondRows(*Second->Info);
+    for (TestSlotParts *rows : {&firstRows, &secondRows}) {
+        rows->PlateRow = [](const QString &) { return TSlotPlateRow{}; };
+        rows->EdgeRow = [](const QString &) { return TSlotEdgeRow{}; };
+        rows->Join();
+    }
+    const QString plate = QStringLiteral("Дуб 18"), edge = QStringLiteral("Кромка 2");
+    constexpr float T = 0.018f;
+    TInfoFurnitureNode *inFirst = nullptr, *inSecond = nullptr;
+    {
+        const TNewNodeMaterials slotNames(First->Info, &TInfoFurnitureTree::SlotNames, {plate, edge});
+        const TNewNodeMaterials recordNames(First->Info, &TInfoFurnitureTree::RecordNames, {plate, edge});
+        inSecond = GetInfoNode(Second->Board(BoxBoard(9, 0, 2, 0.6f, T, 0.6f, 1)));
+        inFirst = GetInfoNode(First->Board(BoxBoard(6, 0, 2, 0.6f, T, 0.6f, 1)));
+    }
+    EXPECT_TRUE(First->Info->SlotNames.IsEmpty());
+    EXPECT_TRUE(First->Info->RecordNames.IsEmpty());
+    ASSERT_TRUE(inFirst && inSecond);
+    ASSERT_GT(inFirst->GetMaterialCount(), 1u);
+    EXPECT_EQ(inFirst->GetMaterialName(0), plate);
+    for (uint32_t slot = 1; slot < inFirst->GetMaterialCount(); ++slot) EXPECT_EQ(inFirst->GetMaterialName(int32_t(slot)), edge) << slot;
+    ASSERT_GT(inFirst->PlateMaterials.size(), 1u);
+    EXPECT_EQ(inFirst->PlateMaterials[0].Name, plate);
+    EXPECT_EQ(inFirst->PlateMaterials[1].Name, edge);
+    ASSERT_GT(inSecond->GetMaterialCount(), 1u);
+    for (uint32_t slot = 0; slot < inSecond->GetMaterialCount(); ++slot) {
+        EXPECT_NE(inSecond->GetMaterialName(int32_t(slot)), plate) << slot;
+        EXPECT_NE(inSecond->GetMaterialName(int32_t(slot)), edge) << slot;
+    }
+    for (const PlateMaterial &record : inSecond->PlateMaterials) {
+        EXPECT_NE(record.Name, plate);
+        EXPECT_NE(record.Name, edge);
+    }
 }
 
 } // namespace test_two_documents

@@ -257,27 +257,30 @@ TEST_F(CabinetPage, ReadsTheCabinetDefaultsWhenMadeAndADamagedRecordIsToldOnce)
         return int(QMessageBox::Ok);
     });
     // The record as written at the last exit.
-    TCupboard::Settings().X = 0.9;
+    defaults.Sizes.X = 0.9;
     CupboardFile::TransferCupboardSettings(
         file, "SETTINGS",
-        [](InfoFurniture::TMemoryCursor *c, int m, uint32_t o) {
-            return uint32_t(TCupboard::Settings().Serialize(c, m, o, StandardInterior()));
+        [this](InfoFurniture::TMemoryCursor *c, int m, uint32_t o) {
+            return uint32_t(defaults.Serialize(c, m, o, StandardInterior()));
         },
         InfoFurniture::MEMORY_WRITE);
     QByteArray settings;
     ASSERT_TRUE(CupboardFile::ReadCupboardRecord(file, "SETTINGS", settings));
-    TCupboard::Settings().X = 0.5;
+    defaults.Sizes.X = 0.5;
     auto read = std::make_unique<TFrameMatCupboard>(nullptr, file);
-    EXPECT_DOUBLE_EQ(TCupboard::Settings().X, 0.9);
+    read->SetTree(tree);
+    EXPECT_DOUBLE_EQ(defaults.Sizes.X, 0.9);
     EXPECT_TRUE(told.isEmpty());
 
     CupboardFile::WriteCupboardRecord(file, "SETTINGS", settings.chopped(4));
-    TCupboard::Settings().X = 0.61;
+    defaults.Sizes.X = 0.61;
     auto damaged = std::make_unique<TFrameMatCupboard>(nullptr, file);
+    damaged->SetTree(tree);
     EXPECT_EQ(told, QStringList{QStringLiteral("Неверный файл настроек. Файл удален.")});
-    EXPECT_DOUBLE_EQ(TCupboard::Settings().X, 0.61);
+    EXPECT_DOUBLE_EQ(defaults.Sizes.X, 0.61);
     // The damaged record is gone: the next reader says nothing.
     auto after = std::make_unique<TFrameMatCupboard>(nullptr, file);
+    after->SetTree(tree);
     EXPECT_EQ(told.size(), 1);
     SetMessageHook(old);
 }

@@ -177,15 +177,15 @@ TEST_F(CupboardTool, DefaultPlatesNotInTheCatalogueTakeTheFirstThickPlate)
     EXPECT_EQ(NodeFrames::FirstThickPlate({{"Шпон", 0.0005}}), QString());
     EXPECT_EQ(NodeFrames::FirstThickPlate({}), QString());
 
-    TCoverPanel::ClassSettings().PlateMaterial = QStringLiteral("ЛДСП 18");
-    TBackPanel::ClassSettings().PlateMaterial = QStringLiteral("Снятый с продажи");
-    const std::vector<QString *> names = NodeFrames::CabinetPlateDefaults(StandardInterior());
+    defaults.Cover.PlateMaterial = QStringLiteral("ЛДСП 18");
+    defaults.Back.PlateMaterial = QStringLiteral("Снятый с продажи");
+    const std::vector<QString *> names = NodeFrames::CabinetPlateDefaults(defaults, StandardInterior());
     ASSERT_GE(names.size(), 11u);
-    EXPECT_EQ(names[1], &TCoverPanel::ClassSettings().PlateMaterial);
+    EXPECT_EQ(names[1], &defaults.Cover.PlateMaterial);
     const QStringList rows{QStringLiteral("ЛДСП 16"), QStringLiteral("ЛДСП 18")};
     NodeFrames::MendPlateNames(names, [&](const QString &n) { return rows.contains(n); }, QStringLiteral("ЛДСП 16"));
-    EXPECT_EQ(TCoverPanel::ClassSettings().PlateMaterial, QStringLiteral("ЛДСП 18"));
-    EXPECT_EQ(TBackPanel::ClassSettings().PlateMaterial, QStringLiteral("ЛДСП 16"));
+    EXPECT_EQ(defaults.Cover.PlateMaterial, QStringLiteral("ЛДСП 18"));
+    EXPECT_EQ(defaults.Back.PlateMaterial, QStringLiteral("ЛДСП 16"));
     // An empty table: every name becomes empty.
     NodeFrames::MendPlateNames(names, [](const QString &) { return false; }, QString());
     for (QString *n : names) EXPECT_TRUE(n->isEmpty());
@@ -199,7 +199,7 @@ namespace test_cupboard_tool {
 // thick plate, one it holds stays.
 TEST_F(CupboardTool, TheDrawersSixPlatesAreMendedByTheCatalogue)
 {
-    TBoxPanel::TSettings &drawer = TBoxPanel::ClassSettings();
+    TBoxPanel::TSettings &drawer = defaults.Box;
     const struct {
         QString TBoxPanel::TSettings::*Field;
         const char *Set, *After;
@@ -210,7 +210,7 @@ TEST_F(CupboardTool, TheDrawersSixPlatesAreMendedByTheCatalogue)
     };
     for (const auto &c : cases) drawer.*c.Field = QString::fromUtf8(c.Set);
     const QStringList rows{QStringLiteral("ЛДСП 16"), QStringLiteral("ЛДСП 18"), QStringLiteral("МДФ 19")};
-    NodeFrames::MendPlateNames(NodeFrames::CabinetPlateDefaults(StandardInterior()), [&](const QString &n) { return rows.contains(n); },
+    NodeFrames::MendPlateNames(NodeFrames::CabinetPlateDefaults(defaults, StandardInterior()), [&](const QString &n) { return rows.contains(n); },
                                QStringLiteral("ЛДСП 16"));
     for (const auto &c : cases) EXPECT_EQ(drawer.*c.Field, QString::fromUtf8(c.After)) << c.Set;
     drawer = TBoxPanel::TSettings();

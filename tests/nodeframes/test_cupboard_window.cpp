@@ -61,9 +61,9 @@ protected:
         CupboardFile::ReadCupboardRecord(File(), "SETTINGS", data);
         return data;
     }
-    static QByteArray Defaults()
+    // The defaults' record of these defaults (the window's: those of its document).
+    static QByteArray Defaults(TCabinetDefaults &settings)
     {
-        TCupboard::TSettings &settings = TCupboard::Settings();
         QByteArray bytes(static_cast<qsizetype>(settings.Serialize(nullptr, MEMORY_COUNT, 0, StandardInterior())), '\0');
         TMemoryCursor out = TMemoryCursor::ForWrite(bytes);
         settings.Serialize(&out, MEMORY_WRITE, 0, StandardInterior());
@@ -120,40 +120,39 @@ TEST_F(CupboardToolWindow, DefaultsComeBackNamingCataloguePlatesAndGoBackAtExit)
     ASSERT_FALSE(plate.isEmpty());
     // Stored by an earlier run: the cover's plate has left the catalogue, the cabinet's width
     // is the user's.
-    TCoverPanel::ClassSettings().PlateMaterial = QStringLiteral("Снятый с продажи");
-    TCupboard::Settings().X = 0.9;
-    CupboardFile::WriteCupboardRecord(File(), "SETTINGS", Defaults());
-    TCoverPanel::ClassSettings().PlateMaterial = plate + QStringLiteral(" другой");
-    TCupboard::Settings().X = 0.5;
+    TCabinetDefaults stored;
+    stored.Cover.PlateMaterial = QStringLiteral("Снятый с продажи");
+    stored.Sizes.X = 0.9;
+    CupboardFile::WriteCupboardRecord(File(), "SETTINGS", Defaults(stored));
 
     OpenWindow();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_DOUBLE_EQ(TCupboard::Settings().X, 0.9);
-    EXPECT_EQ(TCoverPanel::ClassSettings().PlateMaterial, plate);
-    const QByteArray running = Defaults();
+    EXPECT_DOUBLE_EQ(CabinetDefaults(form->FurnitureTree()).Sizes.X, 0.9);
+    EXPECT_EQ(CabinetDefaults(form->FurnitureTree()).Cover.PlateMaterial, plate);
+    const QByteArray running = Defaults(CabinetDefaults(form->FurnitureTree()));
     Exit();
     EXPECT_EQ(Record().toHex(), running.toHex());
 
     // The next run reads what this one wrote and writes it again unchanged.
-    TCupboard::Settings().X = 0.5;
     OpenWindow();
-    EXPECT_DOUBLE_EQ(TCupboard::Settings().X, 0.9);
+    EXPECT_DOUBLE_EQ(CabinetDefaults(form->FurnitureTree()).Sizes.X, 0.9);
     Exit();
     EXPECT_EQ(Record().toHex(), running.toHex());
 }
 
 TEST_F(CupboardToolWindow, ADamagedDefaultsRecordIsToldOnceAndTheWindowStarts)
 {
-    TCupboard::Settings().X = 0.9;
-    CupboardFile::WriteCupboardRecord(File(), "SETTINGS", Defaults().chopped(5));
-    TCupboard::Settings().X = 0.7;
+    TCabinetDefaults stored;
+    stored.Sizes.X = 0.9;
+    CupboardFile::WriteCupboardRecord(File(), "SETTINGS", Defaults(stored).chopped(5));
     OpenWindow();
     ASSERT_TRUE(form->isVisible());
     EXPECT_EQ(messages, QStringList{QStringLiteral("Неверный файл настроек. Файл удален.")});
-    EXPECT_DOUBLE_EQ(TCupboard::Settings().X, 0.7);
+    EXPECT_DOUBLE_EQ(CabinetDefaults(form->FurnitureTree()).Sizes.X, TCabinetDefaults().Sizes.X);
+    const QByteArray running = Defaults(CabinetDefaults(form->FurnitureTree()));
     Exit();
     // The defaults the run went on with are stored; the next start says nothing.
-    EXPECT_EQ(Record().toHex(), Defaults().toHex());
+    EXPECT_EQ(Record().toHex(), running.toHex());
     OpenWindow();
     EXPECT_EQ(messages.size(), 1);
     Exit();

@@ -88,7 +88,7 @@ TEST_F(FrontsPage, ASingleFrontFillsTheSectionsOpening)
     TFrontPanel *front = Made()[0];
     EXPECT_EQ(fronts->Front(), front);
     EXPECT_EQ(fronts->NewFrontSection(), nullptr);
-    EXPECT_EQ(TFrontPanel::ClassSettings().PlateMaterial, QStringLiteral("ЛДСП 16"));
+    EXPECT_EQ(defaults.Front.PlateMaterial, QStringLiteral("ЛДСП 16"));
     // The choosers held no panel yet: the front keeps the section's bounds.
     EXPECT_EQ(front->BorderLeft, root->GetLeft());
     EXPECT_EQ(front->BorderRight, root->GetRight());
@@ -571,7 +571,7 @@ protected:
 // the catalogue does not hold leaves the last run's plate and band chosen.
 TEST_F(FrontChooserRuns, TheChooserKeepsItsChoiceFromRunToRun)
 {
-    TFrontPanel::TSettingsFront &settings = TFrontPanel::ClassSettings();
+    TFrontPanel::TSettingsFront &settings = defaults.Front;
     settings.PlateMaterial = QStringLiteral("Дуб 16");
     settings.EdgeMaterial = QStringLiteral("Кромка 16");
     AddFront([](Catalogue::TFormDBSelFront &form) {

@@ -68,7 +68,7 @@ TEST_F(SectionFilling, ThreePartitionsSpreadEvenlyAsOneUndoStep)
     EXPECT_EQ(section->Section(), root);
     EXPECT_TRUE(section->gbCreater->isVisibleTo(page.get()));
     EXPECT_EQ(section->Pages->currentWidget(), section->TabCreateBorders);
-    TBorderSection::ClassSettings().PlateMaterial = QStringLiteral("ЛДСП 16");
+    defaults.Border.PlateMaterial = QStringLiteral("ЛДСП 16");
     section->feCount->WriteValue(3);
     // A partition takes the front indent only; the side indents are the shelves'.
     section->feRubric->WriteValue(17);

@@ -11,6 +11,7 @@
 // tree, so that an inserted one becomes boards with joints.
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/Tables.h"
+#include "cupboard/PartDefaults.h"
 #include "cupboard/CupboardBuilder.h"
 #include "cupboard/CupboardServices.h"
 #include "cupboard/Interior/BoxPanel.h"
@@ -476,10 +477,11 @@ private:
     // program's catalogue: without its own answers back every plate is refused and the
     // boards keep their unit sizes.
     services = plates;
-    TFrontPanel::ClassSettings().PlateMaterial = kDoor;
-    TSheetSection::ClassSettings().PlateMaterial = kCarcass;
-    TBorderSection::ClassSettings().PlateMaterial = kCarcass;
-    TBoxPanel::TSettings &drawers = TBoxPanel::ClassSettings();
+    TCabinetDefaults &defaults = CabinetDefaults(&tree);
+    defaults.Front.PlateMaterial = kDoor;
+    defaults.Sheet.PlateMaterial = kCarcass;
+    defaults.Border.PlateMaterial = kCarcass;
+    TBoxPanel::TSettings &drawers = defaults.Box;
     drawers.PlateMaterial = drawers.LeftPlate = drawers.RightPlate = drawers.BackPlate = drawers.FrontPlate = kCarcass;
     drawers.FacadePlate = kDoor;
     drawers.BottomPlate = kHardboard;

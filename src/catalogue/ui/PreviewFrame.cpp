@@ -231,9 +231,16 @@ TInfoFurnitureTree *TD3DPreviewFrame::EnsureInfoTree()
     info->Parts.RenderMeshes = &Regime::InfoTreeRenderMeshes();
     info->Parts.MaterialRows = &Catalogue::InfoTreeMaterialRows();
     info->Parts.MeshGroups = &Regime::InfoTreeMeshGroups();
+    info->Parts.Progress = FProgress;
     FInfoLinks.push_back(info->Notices.Telling.Subscribe(
         [this](const QString &text) { ShowMessage(this, QMessageBox::Information, QString(), text); }));
     return info;
+}
+
+void TD3DPreviewFrame::SetProgress(InfoFurniture::IInfoProgress *progress)
+{
+    FProgress = progress;
+    if (TInfoFurnitureTree *info = FTree ? InfoFurniture::FindInfoTree(FTree.get()) : nullptr) info->Parts.Progress = progress;
 }
 
 bool TD3DPreviewFrame::LoadModel(const QString &name)
@@ -246,8 +253,8 @@ bool TD3DPreviewFrame::LoadModel(const QString &name)
     InfoInstrument::TINodeMemory memory(FTree.get(), nullptr);
     auto cursor = InfoFurniture::TMemoryCursor::ForRead(payload);
     // Options 0 (every image). Our scenes are written by objgen in the present objects format,
-    // which version 0 reads. The sample's own regime switch shows no progress window: the
-    // preview's tree has none.
+    // which version 0 reads. The sample's own regime switch shows no progress window: a
+    // sample's preview is given none.
     WithCamera([&] { memory.Memory(&cursor, InfoFurniture::MEMORY_READ, 0, 0); });
     return true;
 }

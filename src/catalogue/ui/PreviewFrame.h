@@ -15,6 +15,9 @@ class C3DViewHost;
 class CCamera;
 class CFurnitureTree;
 class TInfoFurnitureTree;
+namespace InfoFurniture {
+class IInfoProgress;  // infotree/InfoProgress.h
+}
 class CMyD3DApp;
 class QLabel;
 class QMenu;
@@ -35,6 +38,10 @@ public:
     // catalogue's answers, the regimes and the render meshes; its messages are boxes over the
     // frame. Needs the engine.
     TInfoFurnitureTree *EnsureInfoTree();
+    // The progress window of the document the preview is shown for: the analysis of a model
+    // inserted into the preview steps it (none: no progress). Handed to the information tree,
+    // also one made already.
+    void SetProgress(InfoFurniture::IInfoProgress *progress);
     void ClearScene();
     // Adds the scene of a packed model stream from the resource store ("PREVIEWPLATE.NkM"...)
     // to the tree; false when the store lacks the name or the stream is not one (the scene
@@ -102,6 +109,7 @@ private:
     std::unique_ptr<CCamera> FCamera;
     std::unique_ptr<CFurnitureTree> FTree;
     std::vector<Events::TLink> FInfoLinks;
+    InfoFurniture::IInfoProgress *FProgress = nullptr;
     int FViewMode = 1;
 };
 

@@ -1,5 +1,6 @@
 // Partitions and shelves of a section, and the section-level partition settings.
 #include "cupboard/Interior/Sections.h"
+#include "cupboard/PartDefaults.h"
 #include "cupboard/Interior/Fronts.h"
 #include "cupboard/PartHelpers.h"
 
@@ -42,11 +43,7 @@ int32_t TSettinsBorders::Serialize(TMemoryCursor *cursor, int mode, uint32_t opt
     }));
 }
 
-TBorderSection::TSettingsBorder &TBorderSection::ClassSettings()
-{
-    static TSettingsBorder settings;
-    return settings;
-}
+TBorderSection::TSettingsBorder &TBorderSection::ClassSettings() const { return Defaults().Border; }
 
 int32_t TBorderSection::TSettingsBorder::Serialize(TMemoryCursor *cursor, int mode, uint32_t options)
 {
@@ -55,11 +52,7 @@ int32_t TBorderSection::TSettingsBorder::Serialize(TMemoryCursor *cursor, int mo
     }));
 }
 
-TSheetSection::TSettings &TSheetSection::ClassSettings()
-{
-    static TSettings settings;
-    return settings;
-}
+TSheetSection::TSettings &TSheetSection::ClassSettings() const { return Defaults().Sheet; }
 
 int32_t TSheetSection::TSettings::Serialize(TMemoryCursor *cursor, int mode, uint32_t options)
 {

@@ -1,5 +1,6 @@
 // A drawer: its parts, defaults, small operations and its block.
 #include "cupboard/Interior/BoxPanel.h"
+#include "cupboard/PartDefaults.h"
 #include "cupboard/Interior/Fronts.h"
 #include "cupboard/Interior/Sections.h"
 #include "cupboard/PartHelpers.h"
@@ -57,11 +58,7 @@ void KeyList(TInfoMemory &m, std::vector<int32_t> &keys, const std::vector<TMast
 }
 }
 
-TBoxPanel::TSettings &TBoxPanel::ClassSettings()
-{
-    static TSettings settings;
-    return settings;
-}
+TBoxPanel::TSettings &TBoxPanel::ClassSettings() const { return Defaults().Box; }
 
 int32_t &TBoxPanel::Counter()
 {

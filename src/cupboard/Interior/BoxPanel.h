@@ -22,7 +22,7 @@ public:
         QString LeftEdge, RightEdge, BackEdge, FrontEdge, BottomEdge, FacadeEdge;
         double FacadeGapLeft = 0.001, FacadeGapRight = 0.001, FacadeGapTop = 0.0, FacadeGapBottom = 0.0;
     };
-    static TSettings &ClassSettings();
+    TSettings &ClassSettings() const;
     static constexpr uint32_t BlockVersion = 7;
     static constexpr uint32_t SettingsVersion = 2;
     // The key list of a block older than its keys: the masters are found on the nodes.

@@ -1,5 +1,6 @@
 // The gaps between neighbouring fronts and how the front set finds them.
 #include "cupboard/Interior/Fronts.h"
+#include "cupboard/PartDefaults.h"
 
 #include "framework/Translate.h"
 
@@ -10,11 +11,7 @@ namespace FrontGaps {
 void Outline(Geometry2D::TRectangle2D &r, double x0, double y0, double w, double h);
 }
 
-TDependPanel::TSettings &TGapFronts::ClassSettings()
-{
-    static TSettings settings;
-    return settings;
-}
+TDependPanel::TSettings &TGapFronts::ClassSettings() const { return Defaults().GapFronts; }
 
 TGapFronts::TGapFronts(TCupboard *cupboard, TGDimension3D *sizes) : TDependPanel(cupboard, sizes, nullptr)
 {
@@ -162,6 +159,8 @@ void TGapFronts::GetUpperCorner(D3DVECTOR &out) { FrontGaps::UpperCorner(*this, 
 void TGapFronts::GetLowerCorner(D3DVECTOR &out) { FrontGaps::LowerCorner(*this, out); }
 
 // ---------------------------------------------------------------- merged gaps
+
+TDependPanel::TSettings *TMGapFronts::GetClassSettings() { return &Defaults().GapFronts; }
 
 TMGapFronts::TMGapFronts(TCupboard *cupboard, TGDimension3D *sizes) : TDependPanel(cupboard, sizes, nullptr)
 {

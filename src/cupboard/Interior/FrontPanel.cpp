@@ -1,5 +1,6 @@
 // One front: its set-backs and depth base, its outline, its rules and its block.
 #include "cupboard/Interior/Fronts.h"
+#include "cupboard/PartDefaults.h"
 #include "cupboard/Interior/Sections.h"
 #include "cupboard/PartHelpers.h"
 #include "fittings/MasterFurniture.h"
@@ -14,11 +15,7 @@
 using namespace InfoFurniture;
 using namespace PartHelpers;
 
-TFrontPanel::TSettingsFront &TFrontPanel::ClassSettings()
-{
-    static TSettingsFront settings;
-    return settings;
-}
+TFrontPanel::TSettingsFront &TFrontPanel::ClassSettings() const { return Defaults().Front; }
 
 int32_t TFrontPanel::TSettingsFront::Serialize(TMemoryCursor *cursor, int mode, uint32_t options)
 {

@@ -1,6 +1,7 @@
 // The front set: makes and deletes fronts, follows deleted partitions, groups the fronts' boards
 // and stores the fronts that are not drawer fronts.
 #include "cupboard/Interior/Fronts.h"
+#include "cupboard/PartDefaults.h"
 #include "cupboard/Interior/InteriorNodes.h"
 #include "cupboard/Interior/Sections.h"
 #include "cupboard/PartHelpers.h"
@@ -30,8 +31,10 @@ TFrontPanels::TFrontPanels(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurni
     : TDependPanel(cupboard, sizes, tree)
 {
     FName = TranslateText(QStringLiteral("Фасады"));
-    SetPresent(TFrontPanel::ClassSettings().Presence);
+    SetPresent(Defaults().Front.Presence);
 }
+
+TDependPanel::TSettings *TFrontPanels::GetClassSettings() { return &Defaults().Front; }
 
 TFrontPanels::~TFrontPanels()
 {

@@ -20,7 +20,7 @@ public:
         TSettingsFront() { Presence = true; }
         int32_t Serialize(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
     };
-    static TSettingsFront &ClassSettings();
+    TSettingsFront &ClassSettings() const;
     static constexpr uint32_t BlockVersion = 5;
     // The handle key of a block older than version 5: the handle is found by its name.
     static constexpr int32_t HandleByName = -386;
@@ -127,7 +127,7 @@ public:
     // After an indent of a front changed: the gaps it takes part in that role.
     void RefreshGaps(TFrontPanel *left, TFrontPanel *right, TFrontPanel *bottom, TFrontPanel *top);
 
-    TSettings *GetClassSettings() override { return &TFrontPanel::ClassSettings(); }
+    TSettings *GetClassSettings() override;
     void SetPresent(bool present) override;
     bool OnNodeMaterialChanged(TInfoFurnitureNode *node, const QString &name, bool edge, bool &handled) override;
     void BindNodeEvents() override;
@@ -174,7 +174,7 @@ private:
 // facing indents; it keeps them also as fractions of the two fronts' span.
 class TGapFronts : public TDependPanel, public Geometry2D::TRectangle2D {
 public:
-    static TSettings &ClassSettings();
+    TSettings &ClassSettings() const;
     TGapFronts(TCupboard *cupboard, TGDimension3D *sizes);
     TSettings *GetClassSettings() override { return &ClassSettings(); }
     void Recalculate() override;
@@ -208,7 +208,7 @@ private:
 class TMGapFronts : public TDependPanel, public Geometry2D::TRectangle2D {
 public:
     TMGapFronts(TCupboard *cupboard, TGDimension3D *sizes);
-    TSettings *GetClassSettings() override { return &TGapFronts::ClassSettings(); }
+    TSettings *GetClassSettings() override;
     void Update3D(TInfoFurnitureNode *parent) override;
     void BuildDependences() override {}
     void GetUpperCorner(D3DVECTOR &out) override;

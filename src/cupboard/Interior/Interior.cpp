@@ -1,4 +1,5 @@
 #include "cupboard/Interior/Interior.h"
+#include "cupboard/PartDefaults.h"
 #include "cupboard/Shapes/Masters.h"
 
 #include "cupboard/CupboardServices.h"
@@ -21,8 +22,9 @@ const TCabinetInterior &StandardInterior()
             }
         };
         // Sections, partitions, shelves, drawers, fronts: the order of the defaults' block.
-        made.Settings = {&TSectionCupboard::ClassSettings(), &TBorderSection::ClassSettings(),
-                         &TSheetSection::ClassSettings(), &TBoxPanel::ClassSettings(), &TFrontPanel::ClassSettings()};
+        made.Settings = [](TCabinetDefaults &d) {
+            return std::vector<TDependPanel::TSettings *>{&d.Section, &d.Border, &d.Sheet, &d.Box, &d.Front};
+        };
         made.Fronts = [](TCupboard *c) {
             std::vector<TCabinetInterior::TFront> fronts;
             if (auto *set = dynamic_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts]))

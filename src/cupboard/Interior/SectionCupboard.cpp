@@ -1,6 +1,7 @@
 // A cabinet's interior section: neighbours, division by partitions, shelves, and the part
 // operations it hands on to everything inside it.
 #include "cupboard/Interior/Sections.h"
+#include "cupboard/PartDefaults.h"
 #include "cupboard/Interior/BoxPanel.h"
 #include "cupboard/Interior/InteriorNodes.h"
 #include "cupboard/PartHelpers.h"
@@ -34,11 +35,7 @@ void ApplyFresh(TDependPanel *part)
 }
 }
 
-TSectionCupboard::TSettings &TSectionCupboard::ClassSettings()
-{
-    static TSettings settings;
-    return settings;
-}
+TSectionCupboard::TSettings &TSectionCupboard::ClassSettings() const { return Defaults().Section; }
 
 int32_t TSectionCupboard::TSettings::Serialize(TMemoryCursor *cursor, int mode, uint32_t options)
 {

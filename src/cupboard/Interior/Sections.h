@@ -36,7 +36,7 @@ public:
         TSettingsBorder() { Presence = true; }
         int32_t Serialize(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
     };
-    static TSettingsBorder &ClassSettings();
+    TSettingsBorder &ClassSettings() const;
     static constexpr uint32_t BlockVersion = 1;
     // The option bit that leaves the base panel unresolved while a block is read.
     static constexpr uint32_t KeepBaseNumber = 0x200;
@@ -92,7 +92,7 @@ public:
         TSettings() { Presence = true; }
         int32_t Serialize(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
     };
-    static TSettings &ClassSettings();
+    TSettings &ClassSettings() const;
     static constexpr uint32_t BlockVersion = 0;
 
     TSheetSection(TGDimension3D *sizes, TInfoFurnitureTree *tree, double position, TSectionCupboard *section);
@@ -110,7 +110,7 @@ public:
         TSettings() { Presence = true; }
         int32_t Serialize(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
     };
-    static TSettings &ClassSettings();
+    TSettings &ClassSettings() const;
     static constexpr uint32_t BlockVersion = 1;
     // Undo kinds of the structure edits.
     enum : uint32_t {

@@ -1,4 +1,5 @@
 #include "cupboard/Interior/Verticals.h"
+#include "cupboard/PartDefaults.h"
 
 #include "cupboard/Interior/InteriorNodes.h"
 #include "cupboard/PartHelpers.h"
@@ -13,15 +14,7 @@
 using namespace InfoFurniture;
 using namespace PartHelpers;
 
-TDependPanel::TSettings &TVerticalPanels::ClassSettings()
-{
-    static TSettings settings = [] {
-        TSettings s;
-        s.Presence = true;
-        return s;
-    }();
-    return settings;
-}
+TDependPanel::TSettings &TVerticalPanels::ClassSettings() const { return Defaults().Verticals; }
 
 TVerticalPanels::TVerticalPanels(TGDimension3D *sizes, TInfoFurnitureTree *tree, TCupboard *cupboard)
     : TDependPanel(cupboard, sizes, tree), FLeft(std::make_unique<TAssignPanel>(cupboard, sizes, TAssignPanel::AP_YZ, tree)),

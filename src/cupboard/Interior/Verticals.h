@@ -6,7 +6,7 @@
 class TVerticalPanels : public TDependPanel {
 public:
     static constexpr uint32_t BlockVersion = 1;
-    static TSettings &ClassSettings();
+    TSettings &ClassSettings() const;
 
     TVerticalPanels(TGDimension3D *sizes, TInfoFurnitureTree *tree, TCupboard *cupboard);
     ~TVerticalPanels() override;

@@ -57,11 +57,6 @@ bool FanTriangles(const std::vector<FPOINT> &p, std::vector<Triangle> &out)
     return true;
 }
 
-// The information tree's insertion state, under the names the panels know it by: the material
-// names of a new node's groups.
-QString &PendingPlateMaterial() { return TInfoFurnitureNode::DefaultPlateMaterialName; }
-QString &PendingEdgeMaterial() { return TInfoFurnitureNode::DefaultEdgeMaterialName; }
-
 // Keeps the tree's analysis quiet and forces the node type for one insertion, also on errors.
 struct TInsertionScope {
     explicit TInsertionScope(CFurnitureTree *scene)
@@ -470,17 +465,8 @@ void DFMaterialPanel::ReadFrom(TMemoryCursor &cursor)
 
 void DFMaterialPanel::AddToTree(CFurnitureTree *tree)
 {
-    struct TNames {
-        TNames(const QString &plate, const QString &edge)
-        {
-            PendingPlateMaterial() = plate;
-            PendingEdgeMaterial() = edge;
-        }
-        ~TNames()
-        {
-            PendingPlateMaterial().clear();
-            PendingEdgeMaterial().clear();
-        }
-    } names(FPlateMaterial, FEdgeMaterial);
+    // The new node's plate-material records are named after the panel's plate and edge band.
+    const TNewNodeMaterials names(InfoFurniture::FindInfoTree(tree), &TInfoFurnitureTree::RecordNames,
+                                  {FPlateMaterial, FEdgeMaterial});
     DFPanel::AddToTree(tree);
 }

@@ -124,9 +124,15 @@ TFormPatternCupboard::TFormPatternCupboard(QWidget *parent) : QDialog(parent)
     Refresh();
 }
 
-QStringList TFormPatternCupboard::Load(const QString &file) { return CupboardFile::LoadCupboardData(FPatterns, StandardInterior(), file); }
+QStringList TFormPatternCupboard::Load(TCabinetDefaults &defaults, const QString &file)
+{
+    return CupboardFile::LoadCupboardData(FPatterns, defaults, StandardInterior(), file);
+}
 
-QStringList TFormPatternCupboard::Store(const QString &file) { return CupboardFile::StoreCupboardData(FPatterns, StandardInterior(), file); }
+QStringList TFormPatternCupboard::Store(TCabinetDefaults &defaults, const QString &file)
+{
+    return CupboardFile::StoreCupboardData(FPatterns, defaults, StandardInterior(), file);
+}
 
 void TFormPatternCupboard::ListPatternsMouseDown() { Refresh(); }
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 
+struct TCabinetDefaults;  // cupboard/PartDefaults.h
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -25,8 +26,9 @@ public:
     explicit TFormPatternCupboard(QWidget *parent = nullptr);
 
     // The list from the cabinet data file, and back into it; the failures as texts to show.
-    QStringList Load(const QString &file = {});
-    QStringList Store(const QString &file = {});
+    // The cabinet data file's records: the patterns and the defaults of a document's cabinets.
+    QStringList Load(TCabinetDefaults &defaults, const QString &file = {});
+    QStringList Store(TCabinetDefaults &defaults, const QString &file = {});
     void SetAddMode(bool add);
     void Refresh();
     // The OR of the boxes both checked and enabled.

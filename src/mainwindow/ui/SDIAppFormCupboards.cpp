@@ -18,7 +18,7 @@ void TSDIAppForm::LoadCupboardData()
 {
     if (FFormPatternCupboard) return;
     FFormPatternCupboard = std::make_unique<TFormPatternCupboard>(this);
-    ShowCupboardFailures(this, FFormPatternCupboard->Load());
+    ShowCupboardFailures(this, FFormPatternCupboard->Load(FDocument->CabinetPartDefaults));
     // The defaults just read name plates of the catalogue the document is bound to.
     if (FFrameCupboard) FFrameCupboard->SetTree(FFurnitureTree);
 }
@@ -27,6 +27,6 @@ void TSDIAppForm::StoreCupboardData()
 {
     // Only what was read is written back: a window that never started keeps the file as it is.
     if (!FFormPatternCupboard) return;
-    ShowCupboardFailures(this, FFormPatternCupboard->Store());
+    ShowCupboardFailures(this, FFormPatternCupboard->Store(FDocument->CabinetPartDefaults));
     FFormPatternCupboard.reset();
 }

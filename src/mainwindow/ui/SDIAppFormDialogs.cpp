@@ -5,6 +5,7 @@
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/ui/CatalogPlatesMaterialForm.h"
 #include "catalogue/ui/MaterialTreeForm.h"
+#include "catalogue/ui/FrameABaseTree.h"
 #include "catalogue/ui/FrameMoldFrames.h"
 #include "catalogue/ui/SystemCoupeChooser.h"
 #include "catalogue/ui/SystemCoupeFrames.h"
@@ -18,6 +19,7 @@
 #include "mainwindow/ui/ToolPages.h"
 #include "scene/FurnitureTree.h"
 #include "startup/Translation.h"
+#include "walls/ui/DecorChooser.h"
 
 #include <QAction>
 #include <QMenu>
@@ -85,12 +87,21 @@ void TSDIAppForm::WireDialogs()
     new Catalogue::TMaterialTreeForm(this);
     // The profile, cabinet-template, panel and sliding-door forms, made with the other forms: no
     // command opens them and no catalogue tables are bound to them yet.
-    new Catalogue::TFormDBFrameMold(this);
-    new Catalogue::TFormDBSelFrameMold(this);
+    auto *molds = new Catalogue::TFormDBFrameMold(this);
+    auto *moldChooser = new Catalogue::TFormDBSelFrameMold(this);
     new Catalogue::TFormDBSelCupboards(this);
     new Catalogue::TFormDBSelPanels(this);
-    new Catalogue::TFormDBSystemCoupe(this, [](QWidget *parent) { return new Fittings::TFrameDBRowFurnitureSettings(parent); });
-    new Catalogue::TFormDBSelSystemCoupe(this);
+    auto *coupes =
+        new Catalogue::TFormDBSystemCoupe(this, [](QWidget *parent) { return new Fittings::TFrameDBRowFurnitureSettings(parent); });
+    auto *coupeChooser = new Catalogue::TFormDBSelSystemCoupe(this);
+    // An upload to the online catalogue from their trees shows in the document's progress
+    // window; so does one from the decor chooser, made here for the window unless one stands.
+    std::vector<Catalogue::TFrameABaseTree *> trees{molds->FrameDBFrameMold1->frmABaseTree,
+                                                    moldChooser->FrameDBSelFrameMold1->FrameABaseTree1,
+                                                    coupes->FrameDBSystemCoupe1->frmABaseTree,
+                                                    coupeChooser->FrameDBSelSystemCoupe1->FrameABaseTree1};
+    if (!TFormDBSelWallMaterial::Existing()) trees.push_back(TFormDBSelWallMaterial::Instance(this).FrameABaseTree1);
+    for (Catalogue::TFrameABaseTree *tree : trees) tree->Progress = FInfoTreeProgress.get();
     // "Каталоги" > "Материалы": the same command.
     if (QMenu *catalogues = findChild<QMenu *>(QStringLiteral("mmaCatalogues"))) {
         QAction *item = catalogues->addAction(NkText("Материалы"));

@@ -34,10 +34,13 @@ void AddFittingsCatalogueCommand(QWidget *window, QMenu *catalogues,
             form->setModal(true);
             form->SetTables(Fittings::FittingTables(scene()));
             // An upload to the online catalogue shows in the document's progress window.
+            // So does the analysis of a fitting's model shown in the preview.
             const CFurnitureTree *tree = scene();
-            form->FrameDBFurniture1->FrameABaseTree1->Progress =
-                InfoFurniture::ProgressOf(tree ? InfoFurniture::FindInfoTree(tree) : nullptr);
-            form->FrameDBFurniture1->FrameDBRowFurniture1->D3DPreviewFrame1->RenderService = renderPicture;
+            InfoFurniture::IInfoProgress *progress = InfoFurniture::ProgressOf(tree ? InfoFurniture::FindInfoTree(tree) : nullptr);
+            form->FrameDBFurniture1->FrameABaseTree1->Progress = progress;
+            Catalogue::TD3DPreviewFrame *preview = form->FrameDBFurniture1->FrameDBRowFurniture1->D3DPreviewFrame1;
+            preview->SetProgress(progress);
+            preview->RenderService = renderPicture;
         }
         form->show();
     });

@@ -176,30 +176,21 @@ void TSDIAppForm::InstallSketcher(QToolBar *bar)
     host.AddObject = [this](const shkaf &object, const Furnit &item, TSketchObjectKind kind) {
         const bool decor = kind == TSketchObjectKind::Decor;
         TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(FFurnitureTree);
-        const int32_t previousKind = info ? info->ForcedNodeType : 0;
-        if (info) info->ForcedNodeType = int32_t(kind);
         // The new panel's analysis takes the plate and edge band chosen in the dialog.
-        if (!decor) {
-            TInfoFurnitureNode::NewNodePlateMaterial = FSketcher->NewPanelPlateName;
-            TInfoFurnitureNode::NewNodeEdgeMaterial = FSketcher->NewPanelEdgeName;
-        }
-        const auto restore = [info, previousKind] {
-            if (info) info->ForcedNodeType = previousKind;
-            TInfoFurnitureNode::NewNodePlateMaterial.clear();
-            TInfoFurnitureNode::NewNodeEdgeMaterial.clear();
-        };
+        TNewNodeMaterials::TNames names;
+        if (!decor) names = {FSketcher->NewPanelPlateName, FSketcher->NewPanelEdgeName};
         Furnit record = item;
         UndoRedo::BeginAdd(1, TranslateText(decor ? QStringLiteral("Создание декора") : QStringLiteral("Создание панели")));
         bool added = false;
         try {
+            const TForcedNodeType forced(info, int32_t(kind));
+            const TNewNodeMaterials materials(info, &TInfoFurnitureTree::SlotNames, std::move(names));
             InsertObject(FFurnitureTree, &object, &record, 0);
             added = true;
         } catch (...) {
-            restore();
             UndoRedo::EndAddWithHooks({}, {});
             throw;
         }
-        restore();
         CMyD3DApp *app = FD3DApp.get();
         const auto render = [app](UndoRedo::TCAUndoRedo *) { app->Render(); };
         UndoRedo::EndAddWithHooks(render, render);

@@ -7,6 +7,7 @@
 #include "cupboard/CarcassParts.h"
 #include "cupboard/CupboardServices.h"
 #include "cupboard/CupboardStore.h"
+#include "cupboard/PartDefaults.h"
 #include "cupboard/TCupboard.h"
 #include "engine/MyD3DApp.h"
 #include "framework/Paths.h"
@@ -231,11 +232,10 @@ TFrameMatCupboard::TFrameMatCupboard(QWidget *parent, const QString &settingsFil
     PartWatch::Add(this, [this](TDependPanel *part) { PartNotify(part); });
     PartWatch::AddCupboard(this, [this](TCupboard *c, int32_t kind) { CupboardNotify(c, kind); });
 
-    // A damaged record must not stop the window: told once, the defaults stay. Without a
-    // program folder there is no cabinet data file to read.
-    if (!settingsFile.isEmpty() || !Paths::ProgramFolder().isEmpty())
-        for (const QString &text : CupboardFile::LoadCupboardSettings(StandardInterior(), settingsFile))
-            ShowMessage(this, QMessageBox::Warning, CupTr("Ошибка"), text);
+    // The cabinet data file's defaults are read into those of the first tree the page is given.
+    // Without a program folder there is no cabinet data file to read.
+    FSettingsPending = !settingsFile.isEmpty() || !Paths::ProgramFolder().isEmpty();
+    FSettingsFile = settingsFile;
 
     // The skinned look of the page's controls is the application style's: no adapter of its own.
     // Only the composition shows, without a tab.
@@ -281,6 +281,12 @@ void TFrameMatCupboard::SetTree(TInfoFurnitureTree *tree)
         FTree->OnEndUpdate.Disconnect(this, &TFrameMatCupboard::OnEndUpdate);
     }
     FTree = tree;
+    // A damaged record must not stop the window: told once, the defaults stay.
+    if (FTree && FSettingsPending) {
+        FSettingsPending = false;
+        for (const QString &text : CupboardFile::LoadCupboardSettings(CabinetDefaults(FTree), StandardInterior(), FSettingsFile))
+            ShowMessage(this, QMessageBox::Warning, CupTr("Ошибка"), text);
+    }
     if (FTree) {
         FTree->OnSelect.Connect(this, &TFrameMatCupboard::OnSelect);
         FTree->OnEndUpdate.Connect(this, &TFrameMatCupboard::OnEndUpdate);

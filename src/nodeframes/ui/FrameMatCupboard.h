@@ -37,7 +37,8 @@ class TFrameMatCupboardVerticals;
 class TFrameMatCupboard : public TNodeFrame {
 public:
     // Reads the defaults of new cabinets from `settingsFile` (the program's cabinet data file
-    // when empty); a damaged record is told of and the defaults stay.
+    // when empty) into those of the first tree it is given; a damaged record is told of and the
+    // defaults stay.
     explicit TFrameMatCupboard(QWidget *parent = nullptr, const QString &settingsFile = {});
     ~TFrameMatCupboard() override;
 
@@ -109,4 +110,7 @@ private:
     TCupboard *FCupboard = nullptr;
     TInfoFurnitureTree *FTree = nullptr;
     Events::TLink FCabinetGoing;
+    // The cabinet data file to read into the first tree's defaults, while not read.
+    QString FSettingsFile;
+    bool FSettingsPending = false;
 };

@@ -1,4 +1,5 @@
 #include "nodeframes/ui/FrameMatCupboardFronts.h"
+#include "cupboard/PartDefaults.h"
 
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/PlateMaterial.h"
@@ -467,7 +468,7 @@ Catalogue::TFormDBSelFront *TFrameMatCupboardFronts::FrontChooser() const { retu
 void TFrameMatCupboardFronts::sbAddsClick()
 {
     if (!FSection || !FCupboard) return;
-    TFrontPanel::TSettingsFront &settings = TFrontPanel::ClassSettings();
+    TFrontPanel::TSettingsFront &settings = CabinetDefaults(FCupboard->FTree).Front;
     QString plate = settings.PlateMaterial, edge = settings.EdgeMaterial;
     if (!ChooseFront || !ChooseFront(plate, edge)) return;
     settings.PlateMaterial = plate;
@@ -489,7 +490,7 @@ void TFrameMatCupboardFronts::sbAddNClick()
         if (Tell) Tell(FrontsTr("Крепление у двойного фасад должно быть назначено справа или слева."));
         return;
     }
-    TFrontPanel::TSettingsFront &settings = TFrontPanel::ClassSettings();
+    TFrontPanel::TSettingsFront &settings = CabinetDefaults(FCupboard->FTree).Front;
     QString plate = settings.PlateMaterial, edge = settings.EdgeMaterial;
     if (!ChooseFront || !ChooseFront(plate, edge)) return;
     settings.PlateMaterial = plate;

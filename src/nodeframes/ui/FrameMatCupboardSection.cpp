@@ -1,4 +1,5 @@
 #include "nodeframes/ui/FrameMatCupboardSection.h"
+#include "cupboard/PartDefaults.h"
 
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/PlateMaterial.h"
@@ -345,9 +346,10 @@ void TFrameMatCupboardSection::sbCreaterClick()
     using NodeFrames::TFillKind;
     const TFillKind kind = sbSheet->isChecked() ? TFillKind::Shelves : sbGorizontal->isChecked() ? TFillKind::Horizontal : TFillKind::Vertical;
     const bool drawers = sbBox->isChecked() || SpeedButton1->isChecked();
+    TCabinetDefaults &defaults = CabinetDefaults(FCupboard->FTree);
     const TDependPanel::TSettings &settings = kind == TFillKind::Shelves
-                                                  ? static_cast<const TDependPanel::TSettings &>(TSheetSection::ClassSettings())
-                                                  : TBorderSection::ClassSettings();
+                                                  ? static_cast<const TDependPanel::TSettings &>(defaults.Sheet)
+                                                  : defaults.Border;
     const std::optional<TChosen> chosen =
         ChooseMaterial ? ChooseMaterial(settings.PlateMaterial, settings.EdgeMaterial, NodeFrames::FillPanelKind(kind)) : std::nullopt;
     if (!chosen) return;

@@ -12,7 +12,7 @@ void TRtScene::PrepareForTracing()
         if (p->kind == KindContainer) {
             BuildTriangleCaches(static_cast<CMyRectangle &>(*p));
             BuildChildRuns(static_cast<CMyRectangle &>(*p), plainWalk);
-            BuildSearchTree(static_cast<CMyRectangle &>(*p), plainWalk, &buildThreads);
+            BuildSearchTree(static_cast<CMyRectangle &>(*p), plainWalk, &buildThreads, &buildScratch);
             continue;
         }
         if (p->kind == KindPolyMesh)

@@ -56,12 +56,13 @@ inline void Pad(Vector3 &min, Vector3 &max)
     pad(min.z, max.z);
 }
 
-// One triangle of the meshes: its cached record, its mesh and its packet lane's flags (both
-// sides hit, the mesh fills its record).
-struct TSource {
-    const MeshTriangle *triangle;
-    uint32_t mesh;
-    uint32_t flags;
+// One triangle of the meshes as a leaf's packet holds it: its lane of the packet and its corners,
+// made beside its box while the meshes are read in order, so that a leaf's fill copies two cache
+// lines a triangle instead of following its record to its mesh, index entries and normals.
+struct alignas(64) TSource {
+    float nx, ny, nz, bx, by, bz, edge1P, edge1Q, edge2Q, det;
+    uint32_t axes, mesh;
+    TTree::TCorners corners;
 };
 
 // The triangle's box (its centre the middle of it) beside its index into the sources and its bin

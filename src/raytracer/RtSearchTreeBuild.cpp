@@ -884,10 +884,13 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk, TTaskPool *threads, TSearc
     TScratch<TItem> &items = kept.arrays->items, &spare = kept.arrays->spare;
     Fit(sources, triangles);
     Fit(items, triangles);
+    // The meshes' bounds made in the same pass, which reads each mesh's record anyway.
+    c.tree.meshBounds.resize(walk.size());
     pool.ForEach(walk.size(), 64, [&](size_t m) {
         const PolyMesh &mesh = *walk[m];
-        const bool twoSided = mesh.material && mesh.material->transparence[0] > 0;
-        const uint32_t flags = (twoSided ? TTree::TwoSidedBit : 0u) | (RecordFromCorners(mesh) ? 0u : TTree::OwnRecordBit);
+        const bool twoSided = mesh.material && mesh.material->transparence[0] > 0, fromCorners = RecordFromCorners(mesh);
+        c.tree.meshBounds[m] = {mesh.boxMin, mesh.boxMax, mesh.screenRect, fromCorners, mesh.texCoords != nullptr};
+        const uint32_t flags = (twoSided ? TTree::TwoSidedBit : 0u) | (fromCorners ? 0u : TTree::OwnRecordBit);
         size_t at = start[m];
         for (const MeshTriangle &t : mesh.triangles) {
             TBox box;
@@ -917,17 +920,14 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk, TTaskPool *threads, TSearc
     TBuilder builder{sources.data(), walk, items.data(), spare.data(), pool};
     TPart root;
     root.root = builder.Node(root, builder.MeasureInChunks(int(triangles)), 0);
-    if (root.depth >= MaxDepth)
+    if (root.depth >= MaxDepth) {
+        c.tree = {};
         return;  // lopsided beyond the search's stack: walked child by child
+    }
     c.tree.nodes = std::move(last.nodes);
     c.tree.packets = std::move(last.packets);
     c.tree.corners = std::move(last.corners);
     Join(root, builder, c.tree);
-    c.tree.meshBounds.resize(walk.size());
-    pool.ForEach(walk.size(), 256, [&](size_t m) {
-        const PolyMesh &mesh = *walk[m];
-        c.tree.meshBounds[m] = {mesh.boxMin, mesh.boxMax, mesh.screenRect, RecordFromCorners(mesh), mesh.texCoords != nullptr};
-    });
     c.tree.toObject = walk[0]->toObject;
     c.tree.meshes = std::move(walk);
     c.tree.wideBoxes = __builtin_cpu_supports("avx2");

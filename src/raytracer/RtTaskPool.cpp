@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include <emmintrin.h>
 
@@ -16,7 +17,9 @@ thread_local TPoolThread tPoolThread;
 
 // Whether ready() came true within a short while on the processor. A thread out of work keeps
 // looking for a while before it sleeps: the build queues and waits for tasks many times, and on a
-// loaded machine a sleeping thread's wake-up may come milliseconds late.
+// loaded machine a sleeping thread's wake-up may come milliseconds late. After the first few
+// microseconds it offers its processor between looks: spinning on, it would take time from the
+// threads (its own pool's among them) whose work it waits for.
 template <class F> bool SpinUntil(const F &ready)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
@@ -25,7 +28,10 @@ template <class F> bool SpinUntil(const F &ready)
             return true;
         if (k % 64 == 0 && std::chrono::steady_clock::now() > until)
             return false;
-        _mm_pause();
+        if (k > 1024)
+            std::this_thread::yield();
+        else
+            _mm_pause();
     }
 }
 

@@ -353,6 +353,9 @@ private:
                 while ((drawn = FRandom.Next()) == 0) {}
                 k = static_cast<float>(drawn) / 32767;
             }
+            // Two rays that agree settle the vote: the last one's numbers are drawn all the same,
+            // so that the next face's rays are the ones they would be.
+            if (ray == 2 && votes != 1) break;
             const BoolPoint3 dir{r[0], r[1], r[2]};
             const BoolPoint3 towards{centre.x + dir.x, centre.y + dir.y, centre.z + dir.z};
             TNearestCrossing crossing(other, otherWork, centre, towards);

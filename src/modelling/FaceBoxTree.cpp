@@ -67,7 +67,7 @@ double BoxTreeNearest(const TBoxTreeLine &line, double from, double to, const do
 
 // BoxTreeNearest of two widened boxes side by side, lane by lane the same arithmetic: the
 // minima and maxima take their operands so that they answer what std::min and std::max do.
-void BoxTreeNearestPair(const TBoxTreeLine &line, double from, double to, const double (&lo)[3][2],
+inline __attribute__((always_inline)) void BoxTreeNearestPair(const TBoxTreeLine &line, double from, double to, const double (&lo)[3][2],
                         const double (&hi)[3][2], double (&near)[2])
 {
     __m128d enter = _mm_set1_pd(from), leave = _mm_set1_pd(to), outside = _mm_setzero_pd();

@@ -72,6 +72,20 @@ Obj RandomShape(uint32_t &state, int kind, const char *name)
     return Box(bx, by, bz, bx + 0.5f, by + 0.75f, bz + 1, name);
 }
 
+// Two closed meshes as one: a closed mesh that crosses itself, inside which the rays of the
+// inside test may disagree (one leaves the first solid, another enters the second).
+Obj OneMesh(const Obj &a, const Obj &b)
+{
+    Obj mesh = a;
+    const auto base = int32_t(mesh.vertices.size());
+    mesh.vertices.insert(mesh.vertices.end(), b.vertices.begin(), b.vertices.end());
+    for (ObjFace f : b.faces) {
+        f.a += base, f.b += base, f.c += base;
+        mesh.faces.push_back(f);
+    }
+    return mesh;
+}
+
 // A result's vertices as stored and its faces as text.
 QByteArray MeshBytes(const Obj &m)
 {
@@ -294,7 +308,8 @@ TEST(BoolOperation, IndexedSearchGivesThePlainResultByteForByte)
 
 // The results are the ones recorded before the inside test learned to stop at two rays that
 // agree (the third ray's numbers still drawn): every result's bytes, success and messages over
-// random pairs of shapes and the three operations, as one FNV-1a hash.
+// random pairs of shapes and the three operations, and with a second solid that crosses itself
+// (where the third ray decides), as one FNV-1a hash.
 TEST(BoolOperation, ResultsAreTheRecordedOnes)
 {
     uint32_t state = 13;
@@ -303,17 +318,18 @@ TEST(BoolOperation, ResultsAreTheRecordedOnes)
         for (const char c : bytes) hash = (hash ^ uint8_t(c)) * 1099511628211ull;
     };
     int results = 0;
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 120; ++round) {
         const Obj a = RandomShape(state, round % 3, "A"), b = RandomShape(state, (round / 3) % 3, "B");
-        const Outcome out = Operate(a, b, BoolOpKind(round % 3));
+        const Obj crossing = round < 60 ? b : OneMesh(b, RandomShape(state, 0, "C"));
+        const Outcome out = Operate(a, crossing, BoolOpKind(round % 3));
         add(QByteArray::number(int(out.ok)) + out.messages.join(QStringLiteral("|")).toUtf8());
         if (out.mesh) {
             ++results;
             add(MeshBytes(*out.mesh));
         }
     }
-    EXPECT_GT(results, 30) << "most rounds give a result";
-    EXPECT_EQ(hash, 0xaa81742bef645632ull) << std::hex << hash;
+    EXPECT_GT(results, 36) << "most rounds give a result";
+    EXPECT_EQ(hash, 0xdad32455e3db9adaull) << std::hex << hash;
 }
 
 // The hashed weld gives the pairwise walk's mesh byte for byte: repeated positions with and

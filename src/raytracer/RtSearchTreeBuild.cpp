@@ -840,8 +840,10 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk, TTaskPool *threads, TSearc
         return;
     std::optional<TTaskPool> ownThreads;
     TTaskPool &pool = threads ? *threads : ownThreads.emplace();
-    // The children's meshes side by side (a scene's container holds one child a furniture object).
+    // The children's meshes side by side (a scene's container holds one child a furniture object),
+    // with their triangles counted in the same pass.
     std::vector<std::vector<PolyMesh *>> below(c.children.size());
+    std::vector<std::vector<size_t>> counts(c.children.size());
     std::vector<char> collected(c.children.size(), 1);
     pool.ForEach(c.children.size(), 8, [&](size_t k) {
         const Primitive &child = *c.children[k];
@@ -852,25 +854,27 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk, TTaskPool *threads, TSearc
             below[k] = {static_cast<PolyMesh *>(c.children[k].get())};
         else
             collected[k] = 0;
+        if (!collected[k])
+            return;
+        counts[k].reserve(below[k].size());
+        for (PolyMesh *mesh : below[k]) {
+            if (mesh->triangles.empty() && !mesh->indices.empty())
+                mesh->BuildTriangleCache();
+            counts[k].push_back(mesh->triangles.size());
+        }
     });
     std::vector<PolyMesh *> walk;
+    // Where each mesh's triangles start among all.
+    std::vector<size_t> start(1, 0);
     for (size_t k = 0; k < below.size(); ++k) {
         if (!collected[k])
             return;
         walk.insert(walk.end(), below[k].begin(), below[k].end());
+        for (const size_t n : counts[k])
+            start.push_back(start.back() + n);
     }
     if (walk.size() < 2)
         return;
-    // Where each mesh's triangles start among all: their counts side by side, then added up.
-    std::vector<size_t> start(walk.size() + 1, 0);
-    pool.ForEach(walk.size(), 256, [&](size_t m) {
-        PolyMesh &mesh = *walk[m];
-        if (mesh.triangles.empty() && !mesh.indices.empty())
-            mesh.BuildTriangleCache();
-        start[m + 1] = mesh.triangles.size();
-    });
-    for (size_t m = 0; m < walk.size(); ++m)
-        start[m + 1] += start[m];
     const size_t triangles = start.back();
     if (triangles == 0 || triangles >= MaxTriangles)
         return;

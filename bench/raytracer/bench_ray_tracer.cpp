@@ -142,8 +142,8 @@ BENCHMARK(BM_BuildScene)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The search tree alone, over the meshes the conversion made (Embree's build starts from its
 // triangle arrays as well), on every core: on threads and working arrays made for each build
 // (state.range(0) == 0) or on threads and arrays kept from the first build (1; the scene keeps
-// them so, and Embree's device, made before its builds, likewise); or on one thread (2), with
-// the arrays kept.
+// its threads so, a builder that makes a tree each render may keep the arrays, and Embree's
+// device is made before its builds); or on one thread (2), with the arrays kept.
 void BM_BuildSearchTree(benchmark::State &state)
 {
     TRtScene scene;

@@ -8,6 +8,9 @@
 void TRtScene::PrepareForTracing()
 {
     LightSamples.clear();
+    // The containers' trees are built in one set of working arrays, given back once they are
+    // made (a render builds its scene's trees once).
+    TSearchTreeScratch buildScratch;
     for (const auto &p : PrimitiveList.Items()) {
         if (p->kind == KindContainer) {
             BuildTriangleCaches(static_cast<CMyRectangle &>(*p));

@@ -3,7 +3,6 @@
 // lamps, shadows, reflection, refraction, absorption and fog.
 #include "RtLights.h"
 #include "RtMaterial.h"
-#include "RtSearchTreeScratch.h"
 #include "RtTaskPool.h"
 
 #include <array>
@@ -52,10 +51,8 @@ struct TRtScene {
     TKernelSettings settings;
     Vector3 eye, target;           // the fog's depth runs along them
     bool plainWalk = false;        // search every container child by child (the reference)
-    // The threads its search trees are built on and the arrays they build in, kept so that a
-    // later build finds them started and mapped.
+    // The threads its search trees are built on, kept so that a later build finds them started.
     TTaskPool buildThreads;
-    TSearchTreeScratch buildScratch;
 
     Material *AddMaterial() { return AddMaterial(SceneMaterials); }
     static Material *AddMaterial(std::deque<std::unique_ptr<Material>> &list)

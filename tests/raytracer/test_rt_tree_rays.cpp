@@ -436,9 +436,11 @@ TEST(RtTreeRays, ATreeBuiltOverALargerTreesArraysIsTheTreeAFreshBuildMakes)
         throw std::logic_error("no container");
     };
     CMyRectangle &over = top(reused);
+    TSearchTreeScratch kept;
+    BuildSearchTree(top(large), false, &large.buildThreads, &kept);
     ASSERT_GT(top(large).tree.packets.size(), top(fresh).tree.packets.size());
     over.tree = std::move(top(large).tree);
-    BuildSearchTree(over, false, &reused.buildThreads, &large.buildScratch);
+    BuildSearchTree(over, false, &reused.buildThreads, &kept);
     const auto bytes = [](const auto &v) {
         return std::string(reinterpret_cast<const char *>(v.data()), v.size() * sizeof(v[0]));
     };

@@ -16,35 +16,6 @@
 
 namespace rt_search_tree {
 
-bool IsIdentity(const Transform3x4 &t)
-{
-    const Transform3x4 identity;
-    for (int r = 0; r < 4; ++r)
-        if (t.row[r].x != identity.row[r].x || t.row[r].y != identity.row[r].y || t.row[r].z != identity.row[r].z)
-            return false;
-    return true;
-}
-
-// The meshes below in walk order; false when something below is neither an untransformed mesh
-// nor a container (the tree's boxes are world boxes).
-bool CollectMeshes(const CMyRectangle &c, std::vector<PolyMesh *> &out)
-{
-    for (const auto &child : c.children) {
-        if (child->kind == KindContainer) {
-            if (!CollectMeshes(static_cast<const CMyRectangle &>(*child), out))
-                return false;
-        } else if (child->kind == KindPolyMesh) {
-            auto &mesh = static_cast<PolyMesh &>(*child);
-            if (!IsIdentity(mesh.toObject) || !IsIdentity(mesh.toWorld))
-                return false;
-            out.push_back(&mesh);
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
 // A piece of the tree built on one thread, its indices its own until the pieces are joined;
 // a child built on a thread of its own waits in subtrees with the slot it fills.
 struct TPart {
@@ -586,29 +557,6 @@ struct TBuilder {
         }
     }
 
-    // A triangle's lane and corners; flags as the packet's axes carry them.
-    static TSource Source(const PolyMesh &mesh, const MeshTriangle &t, uint32_t index, uint32_t flags)
-    {
-        TSource s{};
-        s.nx = t.normal.x;
-        s.ny = t.normal.y;
-        s.nz = t.normal.z;
-        s.bx = t.base.x;
-        s.by = t.base.y;
-        s.bz = t.base.z;
-        // The edge solver's case as the two axes it reads: b from P and Q, a along Q.
-        static constexpr int P[6]{1, 2, 2, 0, 1, 0}, Q[6]{0, 1, 0, 1, 2, 2};
-        const int c = std::min<int>(t.solver.projectionCase, 5);
-        s.edge1P = Axis(t.edge1, P[c]);
-        s.edge1Q = Axis(t.edge1, Q[c]);
-        s.edge2Q = Axis(t.edge2, Q[c]);
-        s.det = t.solver.det;
-        s.axes = uint32_t(P[c]) | uint32_t(Q[c]) << 2 | flags;
-        s.mesh = index;
-        FillCorners(mesh, t.faceNumber, s.corners);
-        return s;
-    }
-
     // A leaf's sources brought into the cache a few leaves before Fill reads them.
     static constexpr size_t SourcesAhead = 6;
     // As an instruction of its own: the compiler drops a prefetch whose line it sees no later
@@ -620,29 +568,6 @@ struct TBuilder {
             const TSource &s = sources[items[size_t(leaf.first + k)].Index()];
             Prefetch(&s);
             Prefetch(&s.corners);
-        }
-    }
-
-    // What a hit's record blends from the triangle's corners: its mesh's normals and texture
-    // coordinates (zero where the mesh has none).
-    static void FillCorners(const PolyMesh &mesh, int32_t face, TTree::TCorners &c)
-    {
-        c.face = face;
-        const int e = 3 * face;
-        if (face < 0 || size_t(e) + 2 >= mesh.indices.size())
-            return;
-        for (int v = 0; v < 3; ++v) {
-            if (mesh.normals) {
-                const Vector3 n = mesh.normals[mesh.NormalIndex(e + v)];
-                c.normal[v][0] = n.x;
-                c.normal[v][1] = n.y;
-                c.normal[v][2] = n.z;
-            }
-            if (mesh.texCoords) {
-                const Vector3 t = mesh.texCoords[mesh.TexIndex(e + v)];
-                c.tex[v][0] = t.x;
-                c.tex[v][1] = t.y;
-            }
         }
     }
 
@@ -814,13 +739,6 @@ void Join(TPart &root, TBuilder &builder, TTree &tree)
     builder.pool.Each(parts.size(), [&](size_t k) { copy(*parts[k]); });
 }
 
-// Whether a hit's record comes from the tree's copy of the corners (see TMeshBounds).
-bool RecordFromCorners(const PolyMesh &mesh)
-{
-    const Transform3x4 identity;
-    return mesh.normals && mesh.layers.empty() && std::memcmp(&mesh.toWorld, &identity, sizeof identity) == 0;
-}
-
 }  // namespace rt_search_tree
 
 struct TSearchTreeScratch::TArrays {
@@ -916,7 +834,7 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk, TTaskPool *threads, TSearc
             const __m128 index = _mm_set1_ps(float(at));
             const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
             items[at] = {Select(xyz, box.min, index), Select(xyz, box.max, index)};
-            sources[at] = TBuilder::Source(mesh, t, uint32_t(m), flags);
+            sources[at] = MakeSource(mesh, t, uint32_t(m), flags);
             ++at;
         }
     });

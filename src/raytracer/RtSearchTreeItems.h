@@ -65,6 +65,15 @@ struct alignas(64) TSource {
     TTree::TCorners corners;
 };
 
+bool IsIdentity(const Transform3x4 &t);
+// The meshes below in walk order; false when something below is neither an untransformed mesh
+// nor a container (the tree's boxes are world boxes).
+bool CollectMeshes(const CMyRectangle &c, std::vector<PolyMesh *> &out);
+// Whether a hit's record comes from the tree's copy of the corners (see TMeshBounds).
+bool RecordFromCorners(const PolyMesh &mesh);
+// A triangle's lane and corners; flags as the packet's axes carry them.
+TSource MakeSource(const PolyMesh &mesh, const MeshTriangle &t, uint32_t index, uint32_t flags);
+
 // The triangle's box (its centre the middle of it) beside its index into the sources and its bin
 // at the split being chosen, so that a node's pass reads its items in order.
 struct TItem {

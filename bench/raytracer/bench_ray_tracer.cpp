@@ -140,9 +140,10 @@ void BM_BuildScene(benchmark::State &state)
 BENCHMARK(BM_BuildScene)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The search tree alone, over the meshes the conversion made (Embree's build starts from its
-// triangle arrays as well), on every core: on threads started for each build (state.range(0) ==
-// 0) or on threads kept from the first build (1; the scene keeps its threads so, and Embree's
-// device, made before its builds, likewise); or on one thread (2).
+// triangle arrays as well), on every core: on threads and working arrays made for each build
+// (state.range(0) == 0) or on threads and arrays kept from the first build (1; the scene keeps
+// its threads so, a builder that makes a tree each render may keep the arrays, and Embree's
+// device is made before its builds); or on one thread (2), with the arrays kept.
 void BM_BuildSearchTree(benchmark::State &state)
 {
     TRtScene scene;
@@ -150,12 +151,15 @@ void BM_BuildSearchTree(benchmark::State &state)
     BuildScene(TheRoom(), scene, view);
     scene.PrepareForTracing();
     TTaskPool kept{unsigned(Cores())}, oneThread{1};
+    TSearchTreeScratch keptArrays;
     for (auto _ : state) {
         std::optional<TTaskPool> started;
         TTaskPool &threads = state.range(0) == 1 ? kept : state.range(0) == 2 ? oneThread : started.emplace(static_cast<unsigned>(Cores()));
+        std::optional<TSearchTreeScratch> made;
+        TSearchTreeScratch &arrays = state.range(0) == 0 ? made.emplace() : keptArrays;
         for (const auto &p : scene.PrimitiveList.Items())
             if (p->kind == KindContainer)
-                BuildSearchTree(static_cast<CMyRectangle &>(*p), false, &threads);
+                BuildSearchTree(static_cast<CMyRectangle &>(*p), false, &threads, &arrays);
     }
     size_t nodes = 0, packets = 0;
     for (const auto &p : scene.PrimitiveList.Items())

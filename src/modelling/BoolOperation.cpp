@@ -190,8 +190,9 @@ private:
     {
         std::vector<Box> boxesB;
         for (const ObjFace &f : FB.faces) boxesB.push_back(FaceBox(FB, f));
-        std::unique_ptr<TFaceBoxTree> tree;
-        if (FSearch == BoolSearch::Indexed) tree = std::make_unique<TFaceBoxTree>(TreeBoxes(boxesB));
+        // Kept for the inside test's lines through B: its starting faces keep their corners.
+        if (FSearch == BoolSearch::Indexed) FTreeB = std::make_unique<TFaceBoxTree>(TreeBoxes(boxesB));
+        const TFaceBoxTree *tree = FTreeB.get();
         std::vector<int32_t> near;
         bool ok = true;
         for (int32_t i = 0; i < FA.FaceCount(); ++i) {
@@ -282,10 +283,12 @@ private:
         double Margin = 0;
         bool Nearest = false;
     };
-    TLineSearch MakeLineSearch(const Obj &other, const BoolMeshWork &otherWork) const
+    // The tree over the other mesh's starting faces given where one is made already.
+    static TLineSearch MakeLineSearch(const Obj &other, const BoolMeshWork &otherWork, BoolSearch indexed,
+                                      std::unique_ptr<TFaceBoxTree> made = nullptr)
     {
         TLineSearch search;
-        if (FSearch != BoolSearch::Indexed) return search;
+        if (indexed != BoolSearch::Indexed) return search;
         std::vector<Box> boxes;
         float largest = 0;
         for (int32_t g = 0; g < otherWork.faceCount; ++g) {
@@ -294,7 +297,12 @@ private:
                 largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
         }
         search.Margin = 1e-3 * (1.0 + largest);
-        search.Tree = std::make_unique<TFaceBoxTree>(TreeBoxes(boxes), search.Margin);
+        if (made) {
+            search.Tree = std::move(made);
+            search.Tree->WidenForLines(search.Margin);
+        } else {
+            search.Tree = std::make_unique<TFaceBoxTree>(TreeBoxes(boxes), search.Margin);
+        }
         search.Nearest = largest < InsideTestLimit;
         return search;
     }
@@ -345,6 +353,9 @@ private:
                 while ((drawn = FRandom.Next()) == 0) {}
                 k = static_cast<float>(drawn) / 32767;
             }
+            // Two rays that agree settle the vote: the last one's numbers are drawn all the same,
+            // so that the next face's rays are the ones they would be.
+            if (ray == 2 && votes != 1) break;
             const BoolPoint3 dir{r[0], r[1], r[2]};
             const BoolPoint3 towards{centre.x + dir.x, centre.y + dir.y, centre.z + dir.z};
             TNearestCrossing crossing(other, otherWork, centre, towards);
@@ -375,7 +386,7 @@ private:
 
     void ClassifyFaces()
     {
-        const TLineSearch inB = MakeLineSearch(FB, FWorkB), inA = MakeLineSearch(FA, FWorkA);
+        const TLineSearch inB = MakeLineSearch(FB, FWorkB, FSearch, std::move(FTreeB)), inA = MakeLineSearch(FA, FWorkA, FSearch);
         for (int32_t f = 0; f < FWorkA.faceCount; ++f) FWorkA.inside[f] = FWorkA.candidate[f] && IsFaceInside(FA, f, FB, FWorkB, inB);
         for (int32_t f = 0; f < FWorkB.faceCount; ++f) FWorkB.inside[f] = FWorkB.candidate[f] && IsFaceInside(FB, f, FA, FWorkA, inA);
         const auto drop = [this](BoolMeshWork &work, bool ofA) {
@@ -479,6 +490,7 @@ private:
     BoolOpKind FKind;
     BoolSearch FSearch;
     std::vector<int32_t> FNear;  // candidates of one line, reused
+    std::unique_ptr<TFaceBoxTree> FTreeB;  // over B's starting faces, from the pair search on
     BoolMeshWork FWorkA, FWorkB;
     BoolRandom FRandom;
 };

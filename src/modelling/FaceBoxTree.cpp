@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 // File-local names carry the file's name: the library builds as one unit.
 namespace {
 constexpr int32_t BoxTreeLeafSize = 4;
@@ -63,6 +65,33 @@ double BoxTreeNearest(const TBoxTreeLine &line, double from, double to, const do
     return enter > 0 ? enter : leave < 0 ? -leave : 0;
 }
 
+// BoxTreeNearest of two widened boxes side by side, lane by lane the same arithmetic: the
+// minima and maxima take their operands so that they answer what std::min and std::max do.
+inline __attribute__((always_inline)) void BoxTreeNearestPair(const TBoxTreeLine &line, double from, double to, const double (&lo)[3][2],
+                        const double (&hi)[3][2], double (&near)[2])
+{
+    __m128d enter = _mm_set1_pd(from), leave = _mm_set1_pd(to), outside = _mm_setzero_pd();
+    for (int axis = 0; axis < 3; ++axis) {
+        const __m128d o = _mm_set1_pd(line.Origin[axis]), l = _mm_loadu_pd(lo[axis]), h = _mm_loadu_pd(hi[axis]);
+        if (line.Across[axis]) {
+            outside = _mm_or_pd(outside, _mm_or_pd(_mm_cmplt_pd(o, l), _mm_cmpgt_pd(o, h)));
+            continue;
+        }
+        const __m128d inverse = _mm_set1_pd(line.Inverse[axis]);
+        const __m128d t0 = _mm_mul_pd(_mm_sub_pd(l, o), inverse), t1 = _mm_mul_pd(_mm_sub_pd(h, o), inverse);
+        enter = _mm_max_pd(_mm_min_pd(t1, t0), enter);
+        leave = _mm_min_pd(_mm_max_pd(t1, t0), leave);
+    }
+    alignas(16) double in[2], out[2], away[2];
+    _mm_store_pd(in, enter);
+    _mm_store_pd(out, leave);
+    _mm_store_pd(away, outside);
+    for (int k = 0; k < 2; ++k) {
+        const bool met = away[k] == 0 && in[k] <= out[k];
+        near[k] = !met ? INFINITY : in[k] > 0 ? in[k] : out[k] < 0 ? -out[k] : 0;
+    }
+}
+
 // A box met by the line's part (its nearest |s| is finite) no farther than the reach.
 bool BoxTreeWithinReach(double near, double reach) { return near != INFINITY && near <= reach; }
 }
@@ -73,14 +102,47 @@ TFaceBoxTree::TFaceBoxTree(std::vector<TBox> boxes, double lineMargin) : FBoxes(
     for (std::size_t i = 0; i < FOrder.size(); ++i) FOrder[i] = int32_t(i);
     std::vector<float> centres(FBoxes.size());
     if (!FBoxes.empty()) Build(0, int32_t(FBoxes.size()), centres);
+    WidenForLines(lineMargin);
+}
+
+void TFaceBoxTree::WidenForLines(double lineMargin)
+{
     const auto widen = [lineMargin](const TBox &box) {
         return TWideBox{{double(box.lo.x) - lineMargin, double(box.lo.y) - lineMargin, double(box.lo.z) - lineMargin},
                         {double(box.hi.x) + lineMargin, double(box.hi.y) + lineMargin, double(box.hi.z) + lineMargin}};
     };
+    FWideFaces.clear();
     FWideFaces.reserve(FBoxes.size());
     for (const TBox &box : FBoxes) FWideFaces.push_back(widen(box));
+    FWideNodes.clear();
     FWideNodes.reserve(FNodes.size());
     for (const TNode &node : FNodes) FWideNodes.push_back(widen(node.Box));
+    // Lane k of a pair holds the k-th box; a lone face's pair repeats it in the second lane.
+    const auto pair = [](const TWideBox &a, const TWideBox &b) {
+        TWidePair p;
+        for (int axis = 0; axis < 3; ++axis) {
+            p.Lo[axis][0] = a.Lo[axis];
+            p.Lo[axis][1] = b.Lo[axis];
+            p.Hi[axis][0] = a.Hi[axis];
+            p.Hi[axis][1] = b.Hi[axis];
+        }
+        return p;
+    };
+    FChildPairs.assign(FNodes.size(), {});
+    FPairsAt.assign(FNodes.size(), 0);
+    FLeafPairs.clear();
+    for (std::size_t n = 0; n < FNodes.size(); ++n) {
+        const TNode &node = FNodes[n];
+        if (node.Left >= 0) {
+            FChildPairs[n] = pair(FWideNodes[size_t(node.Left)], FWideNodes[size_t(node.Right)]);
+            continue;
+        }
+        FPairsAt[n] = int32_t(FLeafPairs.size());
+        for (int32_t i = node.First; i < node.First + node.Count; i += 2) {
+            const TWideBox &a = FWideFaces[size_t(FOrder[size_t(i)])];
+            FLeafPairs.push_back(pair(a, i + 1 < node.First + node.Count ? FWideFaces[size_t(FOrder[size_t(i + 1)])] : a));
+        }
+    }
 }
 
 int32_t TFaceBoxTree::Build(int32_t first, int32_t count, std::vector<float> &centres)
@@ -168,7 +230,6 @@ void TFaceBoxTree::NearestOnLine(const BoolPoint3 &p, const BoolPoint3 &d, doubl
 {
     if (FNodes.empty()) return;
     const TBoxTreeLine line(p, d);
-    const auto nearest = [&](const TWideBox &w) { return BoxTreeNearest(line, from, to, w.Lo, w.Hi); };
     struct TPending {
         int32_t Node;
         double Near;
@@ -176,24 +237,29 @@ void TFaceBoxTree::NearestOnLine(const BoolPoint3 &p, const BoolPoint3 &d, doubl
     TPending stack[128];
     int depth = 0;
     double reach = visit.Reach();
-    const double rootNear = nearest(FWideNodes[0]);
+    const double rootNear = BoxTreeNearest(line, from, to, FWideNodes[0].Lo, FWideNodes[0].Hi);
     if (BoxTreeWithinReach(rootNear, reach)) stack[depth++] = {0, rootNear};
     while (depth > 0) {
         const TPending top = stack[--depth];
         if (!BoxTreeWithinReach(top.Near, reach)) continue;
         const TNode &node = FNodes[size_t(top.Node)];
+        double near[2];
         if (node.Left < 0) {
-            for (int32_t i = node.First; i < node.First + node.Count; ++i) {
-                const int32_t face = FOrder[size_t(i)];
-                if (!BoxTreeWithinReach(nearest(FWideFaces[size_t(face)]), reach)) continue;
-                visit.Face(face);
+            // The leaf's faces in order, each against the reach its predecessors left.
+            const TWidePair *pairs = &FLeafPairs[size_t(FPairsAt[size_t(top.Node)])];
+            for (int32_t k = 0; k < node.Count; ++k) {
+                if (k % 2 == 0) BoxTreeNearestPair(line, from, to, pairs[k / 2].Lo, pairs[k / 2].Hi, near);
+                if (!BoxTreeWithinReach(near[k % 2], reach)) continue;
+                visit.Face(FOrder[size_t(node.First + k)]);
                 reach = visit.Reach();
             }
             continue;
         }
         // The nearer child goes on top, to be walked first.
-        TPending left{node.Left, nearest(FWideNodes[size_t(node.Left)])};
-        TPending right{node.Right, nearest(FWideNodes[size_t(node.Right)])};
+        const TWidePair &children = FChildPairs[size_t(top.Node)];
+        BoxTreeNearestPair(line, from, to, children.Lo, children.Hi, near);
+        TPending left{node.Left, near[0]};
+        TPending right{node.Right, near[1]};
         if (left.Near < right.Near) std::swap(left, right);
         if (BoxTreeWithinReach(left.Near, reach)) stack[depth++] = left;
         if (BoxTreeWithinReach(right.Near, reach)) stack[depth++] = right;

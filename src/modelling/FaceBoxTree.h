@@ -16,6 +16,8 @@ public:
     // One box per face (the index is the face); the line queries widen every box by
     // lineMargin on every side.
     explicit TFaceBoxTree(std::vector<TBox> boxes, double lineMargin = 0);
+    // The line queries' boxes widened by another margin (the tree over the boxes stays).
+    void WidenForLines(double lineMargin);
 
     // Faces whose box overlaps the box (touching counts).
     void Overlapping(const TBox &box, std::vector<int32_t> &out) const;
@@ -45,10 +47,19 @@ private:
     struct TWideBox {
         double Lo[3], Hi[3];
     };
+    // Two widened boxes axis by axis side by side, so that one slab test meets both: an inner
+    // node's children, or two faces of a leaf.
+    struct TWidePair {
+        double Lo[3][2], Hi[3][2];
+    };
     int32_t Build(int32_t first, int32_t count, std::vector<float> &centres);
 
     std::vector<TBox> FBoxes;
     std::vector<TWideBox> FWideFaces, FWideNodes;
     std::vector<int32_t> FOrder;
     std::vector<TNode> FNodes;
+    // By node: an inner node's children's widened boxes; a leaf's faces two by two from
+    // FLeafPairs[FPairsAt[node]] (the walk nearest first reads these).
+    std::vector<TWidePair> FChildPairs, FLeafPairs;
+    std::vector<int32_t> FPairsAt;
 };

@@ -2,6 +2,7 @@
 // Bounding containers: a world box, a sphere and the pixel rectangle over the meshes below,
 // searched for the nearest hit; large meshes are cut into pieces under containers of their own.
 #include "RtMesh.h"
+#include "RtSearchTreeScratch.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -152,7 +153,9 @@ void BuildTriangleCaches(CMyRectangle &container);
 void BuildChildRuns(CMyRectangle &container, bool plainWalk = false);
 // The search tree of a container whose descendants are untransformed meshes and containers,
 // from its meshes' boxes and rectangles (computed before); none with plainWalk. Built on the
-// threads given, or on threads of its own for this build.
-void BuildSearchTree(CMyRectangle &container, bool plainWalk = false, TTaskPool *threads = nullptr);
+// threads given, or on threads of its own for this build, in the scratch given or its own; the
+// container's last tree's arrays are written over.
+void BuildSearchTree(CMyRectangle &container, bool plainWalk = false, TTaskPool *threads = nullptr,
+                     TSearchTreeScratch *scratch = nullptr);
 // The container's search through its tree (Search goes there once the container is not refused).
 float SearchTree(CMyRectangle &container, Vector3 direction, Vector3 origin, TTraceState &ts);

@@ -8,11 +8,14 @@
 void TRtScene::PrepareForTracing()
 {
     LightSamples.clear();
+    // The containers' trees are built in one set of working arrays, given back once they are
+    // made (a render builds its scene's trees once).
+    TSearchTreeScratch buildScratch;
     for (const auto &p : PrimitiveList.Items()) {
         if (p->kind == KindContainer) {
             BuildTriangleCaches(static_cast<CMyRectangle &>(*p));
             BuildChildRuns(static_cast<CMyRectangle &>(*p), plainWalk);
-            BuildSearchTree(static_cast<CMyRectangle &>(*p), plainWalk, &buildThreads);
+            BuildSearchTree(static_cast<CMyRectangle &>(*p), plainWalk, &buildThreads, &buildScratch);
             continue;
         }
         if (p->kind == KindPolyMesh)

@@ -16,35 +16,6 @@
 
 namespace rt_search_tree {
 
-bool IsIdentity(const Transform3x4 &t)
-{
-    const Transform3x4 identity;
-    for (int r = 0; r < 4; ++r)
-        if (t.row[r].x != identity.row[r].x || t.row[r].y != identity.row[r].y || t.row[r].z != identity.row[r].z)
-            return false;
-    return true;
-}
-
-// The meshes below in walk order; false when something below is neither an untransformed mesh
-// nor a container (the tree's boxes are world boxes).
-bool CollectMeshes(const CMyRectangle &c, std::vector<PolyMesh *> &out)
-{
-    for (const auto &child : c.children) {
-        if (child->kind == KindContainer) {
-            if (!CollectMeshes(static_cast<const CMyRectangle &>(*child), out))
-                return false;
-        } else if (child->kind == KindPolyMesh) {
-            auto &mesh = static_cast<PolyMesh &>(*child);
-            if (!IsIdentity(mesh.toObject) || !IsIdentity(mesh.toWorld))
-                return false;
-            out.push_back(&mesh);
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
 // A piece of the tree built on one thread, its indices its own until the pieces are joined;
 // a child built on a thread of its own waits in subtrees with the slot it fills.
 struct TPart {
@@ -69,6 +40,17 @@ struct TPart {
 
 // The builder's working arrays, unset until written.
 template <class T> using TScratch = std::vector<T, TTree::TLargePageAllocator<T>>;
+
+// An array kept from an earlier build made n long, its elements unset: grown without copying
+// what it held, and given back when it holds more than twice what this build needs.
+template <class T> void Fit(std::vector<T, TTree::TLargePageAllocator<T>> &v, size_t n)
+{
+    if (n > v.capacity() || v.capacity() / 2 > n) {
+        v = {};
+        v.reserve(n);
+    }
+    v.resize(n);
+}
 
 struct TBuilder {
     const TSource *sources;
@@ -169,6 +151,13 @@ struct TBuilder {
             _mm_store_si128(reinterpret_cast<__m128i *>(b), Of(c));
             return b[axis];
         }
+        // Whether the centre falls below the cut before bin split on the axis, the bins compared
+        // in their register (a trip through memory would make each item wait for its store).
+        static __m128i Cut(int split) { return _mm_set1_epi32(split); }
+        bool Below(__m128 c, int axis, __m128i cut) const
+        {
+            return (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(Of(c), cut))) >> axis) & 1;
+        }
     };
     // Ranges at least this large keep the order of each side's items when cut (the others' items
     // are swapped in place); where a centre is NaN, their sides' centre boxes are made in pieces.
@@ -259,15 +248,20 @@ struct TBuilder {
         std::array<int, Block> front, back;
         int frontCount = 0, frontTaken = 0, backCount = 0, backTaken = 0;
         int f = r.first, b = r.first + r.count - 1;
-        // Item i's side: whether it belongs below, its centre grown into that side's box.
+        const __m128i cutBin = TBinning::Cut(split);
+        const __m128 infinite = _mm_set1_ps(INFINITY), belowAll = _mm_set1_ps(-INFINITY);
+        // Item i's side: whether it belongs below, its centre grown into that side's box. The
+        // other side's box grows by an infinite box, which leaves it as it is: a box grown so
+        // waits only for its own last step. (A NaN centre would differ, but then the sides'
+        // centre boxes come from the bins.)
         const auto side = [&](int i) {
             const __m128 c = items[size_t(i)].Centre();
-            const bool isBelow = binning.On(c, axis) < split;
+            const bool isBelow = binning.Below(c, axis, cutBin);
             const __m128 below = _mm_castsi128_ps(_mm_set1_epi32(-int(isBelow)));
-            leftCentres.min = Select(below, _mm_min_ps(leftCentres.min, c), leftCentres.min);
-            leftCentres.max = Select(below, _mm_max_ps(leftCentres.max, c), leftCentres.max);
-            rightCentres.min = Select(below, rightCentres.min, _mm_min_ps(rightCentres.min, c));
-            rightCentres.max = Select(below, rightCentres.max, _mm_max_ps(rightCentres.max, c));
+            leftCentres.min = _mm_min_ps(leftCentres.min, Select(below, c, infinite));
+            leftCentres.max = _mm_max_ps(leftCentres.max, Select(below, c, belowAll));
+            rightCentres.min = _mm_min_ps(rightCentres.min, Select(below, infinite, c));
+            rightCentres.max = _mm_max_ps(rightCentres.max, Select(below, belowAll, c));
             return isBelow;
         };
         for (;;) {
@@ -325,9 +319,10 @@ struct TBuilder {
         std::vector<TBox> lefts(n), rights(n);
         pool.Each(n, [&](size_t k) {
             int toBelow = belowAt[k], toAbove = aboveAt[k];
+            const __m128i cutBin = TBinning::Cut(split);
             for (int i = r.first + ChunkFrom(r, k, n), end = r.first + ChunkFrom(r, k + 1, n); i < end; ++i) {
                 const __m128 c = items[size_t(i)].Centre();
-                const bool isBelow = binning.On(c, axis) < split;
+                const bool isBelow = binning.Below(c, axis, cutBin);
                 (isBelow ? lefts : rights)[k].Grow(c, c);
                 spare[size_t(isBelow ? toBelow++ : toAbove++)] = items[size_t(i)];
             }
@@ -377,7 +372,8 @@ struct TBuilder {
         for (int b : belowIn)
             belowAll += b;
         const int cut = r.first + belowAll;
-        const auto isBelow = [&](int i) { return binning.On(items[size_t(i)].Centre(), axis) < split; };
+        const __m128i cutBin = TBinning::Cut(split);
+        const auto isBelow = [&](int i) { return binning.Below(items[size_t(i)].Centre(), axis, cutBin); };
         // Of each chunk: the items before the cut that belong above, those after it that belong below.
         std::vector<int> aboveFront(n), belowBack(n);
         for (size_t k = 0; k < n; ++k) {
@@ -413,7 +409,7 @@ struct TBuilder {
         pool.Each(n, [&](size_t k) {
             for (int i = r.first + ChunkFrom(r, k, n), end = r.first + ChunkFrom(r, k + 1, n); i < end; ++i) {
                 const __m128 c = items[size_t(i)].Centre();
-                (binning.On(c, axis) < split ? lefts : rights)[k].Grow(c, c);
+                (binning.Below(c, axis, cutBin) ? lefts : rights)[k].Grow(c, c);
             }
             eachMoving(k, [this](int i, TItem *parked, TItem *, int number) { parked[number] = items[size_t(i)]; });
         });
@@ -537,79 +533,41 @@ struct TBuilder {
     }
 
     // The packets of a leaf of the items from first on, at packet, and the corners beside them.
+    // Unused lanes keep a zero normal (and zero corners): every lane is written.
     void Fill(TTree &tree, const TPart::TLeaf &leaf, size_t packet) const
     {
-        const TPart::TLeaf r = leaf;
-        // Unused lanes keep a zero normal (and zero corners).
-        for (size_t k = packet; k < packet + size_t(r.count + 3) / 4; ++k) {
-            tree.packets[k] = {};
-            for (size_t lane = 0; lane < 4; ++lane)
-                tree.corners[k * 4 + lane] = {};
-        }
-        for (int k = 0; k < r.count; ++k) {
-            const TSource &s = sources[items[size_t(r.first + k)].Index()];
+        static const TSource unused{};
+        for (int k = 0; k < (leaf.count + 3) / 4 * 4; ++k) {
+            const TSource &s = k < leaf.count ? sources[items[size_t(leaf.first + k)].Index()] : unused;
             TTree::TPacket &p = tree.packets[packet + size_t(k / 4)];
-            const int lane = k % 4;
-            const MeshTriangle &t = *s.triangle;
-            p.nx[lane] = t.normal.x;
-            p.ny[lane] = t.normal.y;
-            p.nz[lane] = t.normal.z;
-            p.bx[lane] = t.base.x;
-            p.by[lane] = t.base.y;
-            p.bz[lane] = t.base.z;
-            // The edge solver's case as the two axes it reads: b from P and Q, a along Q.
-            static constexpr int P[6]{1, 2, 2, 0, 1, 0}, Q[6]{0, 1, 0, 1, 2, 2};
-            const int c = std::min<int>(t.solver.projectionCase, 5);
-            p.edge1P[lane] = Axis(t.edge1, P[c]);
-            p.edge1Q[lane] = Axis(t.edge1, Q[c]);
-            p.edge2Q[lane] = Axis(t.edge2, Q[c]);
-            p.det[lane] = t.solver.det;
-            p.axes[lane] = uint32_t(P[c]) | uint32_t(Q[c]) << 2 | s.flags;
+            const size_t lane = size_t(k % 4);
+            p.nx[lane] = s.nx;
+            p.ny[lane] = s.ny;
+            p.nz[lane] = s.nz;
+            p.bx[lane] = s.bx;
+            p.by[lane] = s.by;
+            p.bz[lane] = s.bz;
+            p.edge1P[lane] = s.edge1P;
+            p.edge1Q[lane] = s.edge1Q;
+            p.edge2Q[lane] = s.edge2Q;
+            p.det[lane] = s.det;
+            p.axes[lane] = s.axes;
             p.mesh[lane] = s.mesh;
-            FillCorners(*walk[s.mesh], t.faceNumber, tree.corners[(packet + size_t(k / 4)) * 4 + size_t(lane)]);
+            tree.corners[(packet + size_t(k / 4)) * 4 + lane] = s.corners;
         }
     }
 
-    // The leaves' reads brought into the cache ahead of Fill: first their sources, then the
-    // triangles and index entries the sources name.
-    static constexpr size_t SourcesAhead = 8, TrianglesAhead = 4;
+    // A leaf's sources brought into the cache a few leaves before Fill reads them.
+    static constexpr size_t SourcesAhead = 6;
     // As an instruction of its own: the compiler drops a prefetch whose line it sees no later
     // use of.
     static void Prefetch(const void *at) { asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char *>(at))); }
     void PrefetchSources(const TPart::TLeaf &leaf) const
     {
-        for (int k = 0; k < leaf.count; ++k)
-            Prefetch(&sources[items[size_t(leaf.first + k)].Index()]);
-    }
-    void PrefetchTriangles(const TPart::TLeaf &leaf) const
-    {
         for (int k = 0; k < leaf.count; ++k) {
             const TSource &s = sources[items[size_t(leaf.first + k)].Index()];
-            Prefetch(s.triangle);
-            Prefetch(reinterpret_cast<const char *>(s.triangle) + sizeof(MeshTriangle) - 1);
-        }
-    }
-
-    // What a hit's record blends from the triangle's corners: its mesh's normals and texture
-    // coordinates (zero where the mesh has none).
-    static void FillCorners(const PolyMesh &mesh, int32_t face, TTree::TCorners &c)
-    {
-        c.face = face;
-        const int e = 3 * face;
-        if (face < 0 || size_t(e) + 2 >= mesh.indices.size())
-            return;
-        for (int v = 0; v < 3; ++v) {
-            if (mesh.normals) {
-                const Vector3 n = mesh.normals[mesh.NormalIndex(e + v)];
-                c.normal[v][0] = n.x;
-                c.normal[v][1] = n.y;
-                c.normal[v][2] = n.z;
-            }
-            if (mesh.texCoords) {
-                const Vector3 t = mesh.texCoords[mesh.TexIndex(e + v)];
-                c.tex[v][0] = t.x;
-                c.tex[v][1] = t.y;
-            }
+            Prefetch(&s);
+            Prefetch(&s.corners);
         }
     }
 
@@ -755,19 +713,17 @@ void Join(TPart &root, TBuilder &builder, TTree &tree)
         nodes += p->nodes.size();
         packets += p->packets;
     }
-    tree.nodes.resize(nodes);
-    tree.packets.resize(packets);
-    tree.corners.resize(packets * 4);
+    Fit(tree.nodes, nodes);
+    Fit(tree.packets, packets);
+    Fit(tree.corners, packets * 4);
     const auto copy = [&](TPart &p) {
         size_t packet = p.packetOffset;
         const size_t leaves = p.leaves.size();
         for (size_t k = 0; k < leaves; ++k) {
-            // The leaves' triangles lie all over the meshes: what the leaves a few ahead read is
-            // asked for now, each step's reads from what an earlier step brought in.
+            // The leaves' triangles lie all over the sources: what the leaves a few ahead read is
+            // asked for now.
             if (k + TBuilder::SourcesAhead < leaves)
                 builder.PrefetchSources(p.leaves[k + TBuilder::SourcesAhead]);
-            if (k + TBuilder::TrianglesAhead < leaves)
-                builder.PrefetchTriangles(p.leaves[k + TBuilder::TrianglesAhead]);
             builder.Fill(tree, p.leaves[k], packet);
             packet += size_t(p.leaves[k].count + 3) / 4;
         }
@@ -783,25 +739,29 @@ void Join(TPart &root, TBuilder &builder, TTree &tree)
     builder.pool.Each(parts.size(), [&](size_t k) { copy(*parts[k]); });
 }
 
-// Whether a hit's record comes from the tree's copy of the corners (see TMeshBounds).
-bool RecordFromCorners(const PolyMesh &mesh)
-{
-    const Transform3x4 identity;
-    return mesh.normals && mesh.layers.empty() && std::memcmp(&mesh.toWorld, &identity, sizeof identity) == 0;
-}
-
 }  // namespace rt_search_tree
 
-void BuildSearchTree(CMyRectangle &c, bool plainWalk, TTaskPool *threads)
+struct TSearchTreeScratch::TArrays {
+    rt_search_tree::TScratch<rt_search_tree::TSource> sources;
+    rt_search_tree::TScratch<rt_search_tree::TItem> items, spare;
+};
+TSearchTreeScratch::TSearchTreeScratch() = default;
+TSearchTreeScratch::~TSearchTreeScratch() = default;
+
+void BuildSearchTree(CMyRectangle &c, bool plainWalk, TTaskPool *threads, TSearchTreeScratch *scratch)
 {
     using namespace rt_search_tree;
+    // The last tree's arrays are written over (its pages are mapped); freed if no tree is made.
+    TTree last = std::move(c.tree);
     c.tree = {};
     if (plainWalk)
         return;
     std::optional<TTaskPool> ownThreads;
     TTaskPool &pool = threads ? *threads : ownThreads.emplace();
-    // The children's meshes side by side (a scene's container holds one child a furniture object).
+    // The children's meshes side by side (a scene's container holds one child a furniture object),
+    // with their triangles counted in the same pass.
     std::vector<std::vector<PolyMesh *>> below(c.children.size());
+    std::vector<std::vector<size_t>> counts(c.children.size());
     std::vector<char> collected(c.children.size(), 1);
     pool.ForEach(c.children.size(), 8, [&](size_t k) {
         const Primitive &child = *c.children[k];
@@ -812,36 +772,47 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk, TTaskPool *threads)
             below[k] = {static_cast<PolyMesh *>(c.children[k].get())};
         else
             collected[k] = 0;
+        if (!collected[k])
+            return;
+        counts[k].reserve(below[k].size());
+        for (PolyMesh *mesh : below[k]) {
+            if (mesh->triangles.empty() && !mesh->indices.empty())
+                mesh->BuildTriangleCache();
+            counts[k].push_back(mesh->triangles.size());
+        }
     });
     std::vector<PolyMesh *> walk;
+    // Where each mesh's triangles start among all.
+    std::vector<size_t> start(1, 0);
     for (size_t k = 0; k < below.size(); ++k) {
         if (!collected[k])
             return;
         walk.insert(walk.end(), below[k].begin(), below[k].end());
+        for (const size_t n : counts[k])
+            start.push_back(start.back() + n);
     }
     if (walk.size() < 2)
         return;
-    // Where each mesh's triangles start among all: their counts side by side, then added up.
-    std::vector<size_t> start(walk.size() + 1, 0);
-    pool.ForEach(walk.size(), 256, [&](size_t m) {
-        PolyMesh &mesh = *walk[m];
-        if (mesh.triangles.empty() && !mesh.indices.empty())
-            mesh.BuildTriangleCache();
-        start[m + 1] = mesh.triangles.size();
-    });
-    for (size_t m = 0; m < walk.size(); ++m)
-        start[m + 1] += start[m];
     const size_t triangles = start.back();
     if (triangles == 0 || triangles >= MaxTriangles)
         return;
     // Filled on the threads, so left unset here; in large pages, so that the threads' first
-    // writes take a few page faults instead of thousands.
-    TScratch<TSource> sources(triangles);
-    TScratch<TItem> items(triangles);
+    // writes take a few page faults instead of thousands (none where the arrays are kept).
+    std::optional<TSearchTreeScratch> ownScratch;
+    TSearchTreeScratch &kept = scratch ? *scratch : ownScratch.emplace();
+    if (!kept.arrays)
+        kept.arrays = std::make_unique<TSearchTreeScratch::TArrays>();
+    TScratch<TSource> &sources = kept.arrays->sources;
+    TScratch<TItem> &items = kept.arrays->items, &spare = kept.arrays->spare;
+    Fit(sources, triangles);
+    Fit(items, triangles);
+    // The meshes' bounds made in the same pass, which reads each mesh's record anyway.
+    c.tree.meshBounds.resize(walk.size());
     pool.ForEach(walk.size(), 64, [&](size_t m) {
         const PolyMesh &mesh = *walk[m];
-        const bool twoSided = mesh.material && mesh.material->transparence[0] > 0;
-        const uint32_t flags = (twoSided ? TTree::TwoSidedBit : 0u) | (RecordFromCorners(mesh) ? 0u : TTree::OwnRecordBit);
+        const bool twoSided = mesh.material && mesh.material->transparence[0] > 0, fromCorners = RecordFromCorners(mesh);
+        c.tree.meshBounds[m] = {mesh.boxMin, mesh.boxMax, mesh.screenRect, fromCorners, mesh.texCoords != nullptr};
+        const uint32_t flags = (twoSided ? TTree::TwoSidedBit : 0u) | (fromCorners ? 0u : TTree::OwnRecordBit);
         size_t at = start[m];
         for (const MeshTriangle &t : mesh.triangles) {
             TBox box;
@@ -863,22 +834,22 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk, TTaskPool *threads)
             const __m128 index = _mm_set1_ps(float(at));
             const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
             items[at] = {Select(xyz, box.min, index), Select(xyz, box.max, index)};
-            sources[at] = {&t, uint32_t(m), flags};
+            sources[at] = MakeSource(mesh, t, uint32_t(m), flags);
             ++at;
         }
     });
-    TScratch<TItem> spare(triangles);
+    Fit(spare, triangles);
     TBuilder builder{sources.data(), walk, items.data(), spare.data(), pool};
     TPart root;
     root.root = builder.Node(root, builder.MeasureInChunks(int(triangles)), 0);
-    if (root.depth >= MaxDepth)
+    if (root.depth >= MaxDepth) {
+        c.tree = {};
         return;  // lopsided beyond the search's stack: walked child by child
+    }
+    c.tree.nodes = std::move(last.nodes);
+    c.tree.packets = std::move(last.packets);
+    c.tree.corners = std::move(last.corners);
     Join(root, builder, c.tree);
-    c.tree.meshBounds.resize(walk.size());
-    pool.ForEach(walk.size(), 256, [&](size_t m) {
-        const PolyMesh &mesh = *walk[m];
-        c.tree.meshBounds[m] = {mesh.boxMin, mesh.boxMax, mesh.screenRect, RecordFromCorners(mesh), mesh.texCoords != nullptr};
-    });
     c.tree.toObject = walk[0]->toObject;
     c.tree.meshes = std::move(walk);
     c.tree.wideBoxes = __builtin_cpu_supports("avx2");

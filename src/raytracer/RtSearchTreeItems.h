@@ -56,13 +56,23 @@ inline void Pad(Vector3 &min, Vector3 &max)
     pad(min.z, max.z);
 }
 
-// One triangle of the meshes: its cached record, its mesh and its packet lane's flags (both
-// sides hit, the mesh fills its record).
-struct TSource {
-    const MeshTriangle *triangle;
-    uint32_t mesh;
-    uint32_t flags;
+// One triangle of the meshes as a leaf's packet holds it: its lane of the packet and its corners,
+// made beside its box while the meshes are read in order, so that a leaf's fill copies two cache
+// lines a triangle instead of following its record to its mesh, index entries and normals.
+struct alignas(64) TSource {
+    float nx, ny, nz, bx, by, bz, edge1P, edge1Q, edge2Q, det;
+    uint32_t axes, mesh;
+    TTree::TCorners corners;
 };
+
+bool IsIdentity(const Transform3x4 &t);
+// The meshes below in walk order; false when something below is neither an untransformed mesh
+// nor a container (the tree's boxes are world boxes).
+bool CollectMeshes(const CMyRectangle &c, std::vector<PolyMesh *> &out);
+// Whether a hit's record comes from the tree's copy of the corners (see TMeshBounds).
+bool RecordFromCorners(const PolyMesh &mesh);
+// A triangle's lane and corners; flags as the packet's axes carry them.
+TSource MakeSource(const PolyMesh &mesh, const MeshTriangle &t, uint32_t index, uint32_t flags);
 
 // The triangle's box (its centre the middle of it) beside its index into the sources and its bin
 // at the split being chosen, so that a node's pass reads its items in order.

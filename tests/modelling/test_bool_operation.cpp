@@ -57,6 +57,43 @@ Outcome Operate(Obj a, Obj b, BoolOpKind kind)
     return out;
 }
 
+// Random turned spheres, cylinders and boxes about the origin (touching, apart, nested), drawn
+// from state: kind 0 a sphere, 1 a cylinder, 2 a box on a quarter grid.
+Obj RandomShape(uint32_t &state, int kind, const char *name)
+{
+    const auto next = [&state](float lo, float hi) {
+        state = state * 1664525u + 1013904223u;
+        return lo + (hi - lo) * float(state >> 8) / float(1u << 24);
+    };
+    const float x = next(-0.6f, 0.6f), y = next(-0.6f, 0.6f), z = next(-0.6f, 0.6f), r = next(0.3f, 1.0f);
+    if (kind == 0) return ModellingSphere(x, y, z, r, 4 + int(next(0, 10)), 5 + int(next(0, 12)), next(0, 6), name);
+    if (kind == 1) return ModellingCylinder(x, y, z, r, next(0.2f, 1.2f), 5 + int(next(0, 14)), next(0, 6), name);
+    const float bx = std::round(x * 4) / 4, by = std::round(y * 4) / 4, bz = std::round(z * 4) / 4;
+    return Box(bx, by, bz, bx + 0.5f, by + 0.75f, bz + 1, name);
+}
+
+// Two closed meshes as one: a closed mesh that crosses itself, inside which the rays of the
+// inside test may disagree (one leaves the first solid, another enters the second).
+Obj OneMesh(const Obj &a, const Obj &b)
+{
+    Obj mesh = a;
+    const auto base = int32_t(mesh.vertices.size());
+    mesh.vertices.insert(mesh.vertices.end(), b.vertices.begin(), b.vertices.end());
+    for (ObjFace f : b.faces) {
+        f.a += base, f.b += base, f.c += base;
+        mesh.faces.push_back(f);
+    }
+    return mesh;
+}
+
+// A result's vertices as stored and its faces as text.
+QByteArray MeshBytes(const Obj &m)
+{
+    QByteArray out(reinterpret_cast<const char *>(m.vertices.data()), int(m.vertices.size() * sizeof(ObjVertex)));
+    for (const ObjFace &f : m.faces) out += QByteArray::number(f.a) + ' ' + QByteArray::number(f.b) + ' ' + QByteArray::number(f.c) + ';';
+    return out;
+}
+
 }  // namespace test_bool_operation
 
 using namespace test_bool_operation;
@@ -246,22 +283,8 @@ TEST(BoolOperation, TurnedSpheresKeepTheVolumeIdentities)
 TEST(BoolOperation, IndexedSearchGivesThePlainResultByteForByte)
 {
     uint32_t state = 7;
-    const auto next = [&state](float lo, float hi) {
-        state = state * 1664525u + 1013904223u;
-        return lo + (hi - lo) * float(state >> 8) / float(1u << 24);
-    };
-    const auto shape = [&](int kind, const char *name) {
-        const float x = next(-0.6f, 0.6f), y = next(-0.6f, 0.6f), z = next(-0.6f, 0.6f), r = next(0.3f, 1.0f);
-        if (kind == 0) return ModellingSphere(x, y, z, r, 4 + int(next(0, 10)), 5 + int(next(0, 12)), next(0, 6), name);
-        if (kind == 1) return ModellingCylinder(x, y, z, r, next(0.2f, 1.2f), 5 + int(next(0, 14)), next(0, 6), name);
-        const float bx = std::round(x * 4) / 4, by = std::round(y * 4) / 4, bz = std::round(z * 4) / 4;
-        return Box(bx, by, bz, bx + 0.5f, by + 0.75f, bz + 1, name);
-    };
-    const auto bytes = [](const Obj &m) {
-        QByteArray out(reinterpret_cast<const char *>(m.vertices.data()), int(m.vertices.size() * sizeof(ObjVertex)));
-        for (const ObjFace &f : m.faces) out += QByteArray::number(f.a) + ' ' + QByteArray::number(f.b) + ' ' + QByteArray::number(f.c) + ';';
-        return out;
-    };
+    const auto shape = [&state](int kind, const char *name) { return RandomShape(state, kind, name); };
+    const auto bytes = MeshBytes;
     int results = 0;
     for (int round = 0; round < 90; ++round) {
         const Obj a = shape(round % 3, "A"), b = shape((round / 3) % 3, "B");
@@ -281,6 +304,32 @@ TEST(BoolOperation, IndexedSearchGivesThePlainResultByteForByte)
         }
     }
     EXPECT_GT(results, 45) << "most rounds give a result to compare";
+}
+
+// The results are the ones recorded before the inside test learned to stop at two rays that
+// agree (the third ray's numbers still drawn): every result's bytes, success and messages over
+// random pairs of shapes and the three operations, and with a second solid that crosses itself
+// (where the third ray decides), as one FNV-1a hash.
+TEST(BoolOperation, ResultsAreTheRecordedOnes)
+{
+    uint32_t state = 13;
+    uint64_t hash = 14695981039346656037ull;
+    const auto add = [&hash](const QByteArray &bytes) {
+        for (const char c : bytes) hash = (hash ^ uint8_t(c)) * 1099511628211ull;
+    };
+    int results = 0;
+    for (int round = 0; round < 120; ++round) {
+        const Obj a = RandomShape(state, round % 3, "A"), b = RandomShape(state, (round / 3) % 3, "B");
+        const Obj crossing = round < 60 ? b : OneMesh(b, RandomShape(state, 0, "C"));
+        const Outcome out = Operate(a, crossing, BoolOpKind(round % 3));
+        add(QByteArray::number(int(out.ok)) + out.messages.join(QStringLiteral("|")).toUtf8());
+        if (out.mesh) {
+            ++results;
+            add(MeshBytes(*out.mesh));
+        }
+    }
+    EXPECT_GT(results, 36) << "most rounds give a result";
+    EXPECT_EQ(hash, 0xdad32455e3db9adaull) << std::hex << hash;
 }
 
 // The hashed weld gives the pairwise walk's mesh byte for byte: repeated positions with and

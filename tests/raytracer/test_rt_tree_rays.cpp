@@ -415,6 +415,42 @@ TEST(RtTreeRays, ATreeBuiltOnManyThreadsIsTheTreeOneThreadBuilds)
     }
 }
 
+// A tree built over the arrays a larger tree left (the container's own and the build's working
+// arrays, kept from build to build) is byte for byte the tree a fresh build makes: every lane of
+// every packet and corner record is written, those a leaf leaves unused too.
+TEST(RtTreeRays, ATreeBuiltOverALargerTreesArraysIsTheTreeAFreshBuildMakes)
+{
+    TConvertInput larger = Room(40, 12, 24), smaller = Room(33, 12, 24);
+    larger.vertexNormals = smaller.vertexNormals = true;
+    TRtScene large, reused, fresh;
+    TRtView view;
+    BuildScene(larger, large, view);
+    BuildScene(smaller, reused, view);
+    BuildScene(smaller, fresh, view);
+    for (TRtScene *scene : {&large, &reused, &fresh})
+        scene->PrepareForTracing();
+    const auto top = [](TRtScene &scene) -> CMyRectangle & {
+        for (const auto &p : scene.PrimitiveList.Items())
+            if (p->kind == KindContainer)
+                return static_cast<CMyRectangle &>(*p);
+        throw std::logic_error("no container");
+    };
+    CMyRectangle &over = top(reused);
+    TSearchTreeScratch kept;
+    BuildSearchTree(top(large), false, &large.buildThreads, &kept);
+    ASSERT_GT(top(large).tree.packets.size(), top(fresh).tree.packets.size());
+    over.tree = std::move(top(large).tree);
+    BuildSearchTree(over, false, &reused.buildThreads, &kept);
+    const auto bytes = [](const auto &v) {
+        return std::string(reinterpret_cast<const char *>(v.data()), v.size() * sizeof(v[0]));
+    };
+    const CMyRectangle::TSearchTree &made = over.tree, &expected = top(fresh).tree;
+    ASSERT_EQ(made.packets.size(), expected.packets.size());
+    EXPECT_TRUE(bytes(made.nodes) == bytes(expected.nodes));
+    EXPECT_TRUE(bytes(made.packets) == bytes(expected.packets));
+    EXPECT_TRUE(bytes(made.corners) == bytes(expected.corners));
+}
+
 // Meshes that refuse rays hitting them (their boxes and pixel rectangles cut to a corner, as
 // rounding may leave a hit just outside them): the tree passes such a hit over as the walk does,
 // for the next one behind, whichever mesh it meets first.

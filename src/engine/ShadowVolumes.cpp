@@ -382,7 +382,7 @@ HRESULT CShadowRenderer::Render(IRenderDevice &device, const std::vector<Entry> 
     MatchLights();
 
     const uint8_t alpha = ShadowQuadAlpha(Brightness);
-    // The volumes are built while the identification picture is drawn.
+    // The volumes are built while the identification picture is drawn (when the scene did not).
     const std::unique_ptr<TVolumeBuild> volumes = StartVolumes(meshes);
     if (!device.BeginIdPass())
         return E_FAIL;

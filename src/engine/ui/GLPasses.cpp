@@ -157,11 +157,14 @@ void GLRenderDevice::UseFlatProgram(uint32_t colour)
 
 void GLRenderDevice::DrawScreenQuad(bool textured, const QVector4D &colour, float depth)
 {
-    quadProgram_->bind();
-    quadProgram_->setUniformValue("uDepth", depth);
-    quadProgram_->setUniformValue("uTextured", textured);
-    quadProgram_->setUniformValue("uColour", colour);
-    quadProgram_->setUniformValue("uMask", 0);
+    QOpenGLShaderProgram &p = textured ? *quadProgram_ : *plainQuadProgram_;
+    p.bind();
+    p.setUniformValue("uDepth", depth);
+    p.setUniformValue("uColour", colour);
+    if (textured) {
+        p.setUniformValue("uTextured", true);
+        p.setUniformValue("uMask", 0);
+    }
     gl_->glDisable(GL_CULL_FACE);
     gl_->glBindVertexArray(quadVao_);
     gl_->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);

@@ -96,9 +96,10 @@ HRESULT GLRenderDevice::Open(const std::vector<RECT> &rects)
     referenceProgram_ = Program(Shaders::ReferenceVertex, Shaders::ReferenceFragment);
     overlayProgram_ = Program(Shaders::OverlayVertex, Shaders::OverlayFragment);
     quadProgram_ = Program(Shaders::BlitVertex, Shaders::QuadFragment);
+    plainQuadProgram_ = Program(Shaders::BlitVertex, Shaders::LineFragment);
     cubeProgram_ = Program(Shaders::CubeVertex, Shaders::CubeFragment);
     if (!meshProgramsMade || !lineProgram_ || !referenceProgram_ || !overlayProgram_ ||
-        !quadProgram_ || !cubeProgram_) {
+        !quadProgram_ || !plainQuadProgram_ || !cubeProgram_) {
         Release();
         return E_FAIL;
     }
@@ -273,6 +274,7 @@ void GLRenderDevice::Release()
     referenceProgram_.reset();
     overlayProgram_.reset();
     quadProgram_.reset();
+    plainQuadProgram_.reset();
     softShadowProgram_.reset();
     softPassPrograms_.clear();
     volumeProgram_.reset();

@@ -370,7 +370,9 @@ private:
     std::vector<D3DVECTOR> edgePoints_;
     // The state and program of the segments drawn next.
     void BeginLines(uint32_t colour);
-    std::unique_ptr<QOpenGLShaderProgram> quadProgram_, softShadowProgram_, volumeProgram_;
+    // The quad in one colour has a program of its own: the software rasteriser would read the
+    // mask for every pixel of the textured one's untaken branch too.
+    std::unique_ptr<QOpenGLShaderProgram> quadProgram_, plainQuadProgram_, softShadowProgram_, volumeProgram_;
     // The softening's two passes (SoftenEdgesApart) by the edges' pass or not, radius and channels.
     std::map<std::tuple<bool, int, int>, std::unique_ptr<QOpenGLShaderProgram>> softPassPrograms_;
     std::optional<std::pair<D3DVECTOR, D3DVECTOR>> shadowBox_; // the volumes' clip box, if any

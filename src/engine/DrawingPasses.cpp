@@ -56,6 +56,19 @@ std::unique_ptr<_SIMPLEMESH> BuildMeshEdges(CD3DMesh &mesh)
 
 void CMyD3DApp::DrawSceneContent()
 {
+    const int mode = GetViewRenderMode(uint32_t(ActiveView));
+    // Shadows read the view's own depth and stencil back: not inside a reflection's picture.
+    const bool shadows = ShadowsOn && mode == 0 && !Mirrors.Rendering;
+    if (shadows && !Shadows.Lights().empty() && Device()) {
+        // The scene's draws make the shadows' identification picture as they go.
+        std::unordered_map<const CD3DMesh *, uint32_t> ids = CShadowRenderer::IdColours(ShadowEntries());
+        // A reduced mesh shown in its place takes its colour.
+        for (_COMPLEXMESH *m : SceneMeshes)
+            if (m->Simplified && m->GetMesh())
+                if (auto at = ids.find(m->GetMesh()); at != ids.end())
+                    ids.emplace(m->Simplified.get(), at->second);
+        Device()->BeginSceneIds(std::move(ids));
+    }
     CollectTransparent = true;
     DeferredMeshes.clear();
     if (!WallsLast && DrawWalls)
@@ -71,21 +84,17 @@ void CMyD3DApp::DrawSceneContent()
                     DrawComplexMesh(m, &world, pass);
                 }
     }
-    const int mode = GetViewRenderMode(uint32_t(ActiveView));
     if (this == Current() && (mode == 0 || mode == 1) && DrawGrids)
         DrawGrids(*this);
     if (WallsLast && DrawWalls)
         DrawWalls(*this);
     DrawPostponed();
-    // Shadows read the view's own depth and stencil back: not inside a reflection's picture.
-    if (ShadowsOn && mode == 0 && !Mirrors.Rendering)
+    if (shadows)
         DrawShadows();
 }
 
-HRESULT CMyD3DApp::DrawShadows()
+std::vector<CShadowRenderer::Entry> CMyD3DApp::ShadowEntries() const
 {
-    if (Shadows.Lights().empty() || !Device())
-        return S_OK;
     std::vector<CShadowRenderer::Entry> entries;
     entries.reserve(SceneMeshes.size());
     for (_COMPLEXMESH *m : SceneMeshes) {
@@ -96,7 +105,14 @@ HRESULT CMyD3DApp::DrawShadows()
         e.CastsShadow = !m->NoShadow;
         entries.push_back(e);
     }
-    return Shadows.Render(*Device(), entries);
+    return entries;
+}
+
+HRESULT CMyD3DApp::DrawShadows()
+{
+    if (Shadows.Lights().empty() || !Device())
+        return S_OK;
+    return Shadows.Render(*Device(), ShadowEntries());
 }
 
 void CMyD3DApp::DrawPostponed()

@@ -447,6 +447,8 @@ public:
     void DrawPostponed();
     // The shadows of the shadow lights over the drawn view (scene meshes in list order).
     HRESULT DrawShadows();
+    // The scene's meshes as the shadows take them, each in its place of the id colours' count.
+    std::vector<CShadowRenderer::Entry> ShadowEntries() const;
     HRESULT DrawMeshGeometry(_COMPLEXMESH *mesh, int pass, const D3DCOLORVALUE *overrideColour,
                              const D3DMATRIX &matrix, bool lighting);
     CDirect3DCanvas &Canvas() { return *canvas_; }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QPainter;
@@ -147,6 +148,14 @@ public:
     // against the scene, not written).
     virtual bool BeginIdPass() { return false; }
     virtual void DrawIdMesh(CD3DMesh &, uint32_t) {}
+    // The identification image drawn by the scene's own draws instead: given before the
+    // scene's first draw, the colours of the meshes; each draw of a mesh that writes depth
+    // writes its colour there too (0 for a mesh not named; lines write none), so the image ends
+    // as the pass over the finished scene would draw it. A device that can answers true; the
+    // next BeginIdPass of the view then takes that image and IdsFromScene says so: the pass
+    // draws no meshes.
+    virtual bool BeginSceneIds(std::unordered_map<const CD3DMesh *, uint32_t>) { return false; }
+    virtual bool IdsFromScene() const { return false; }
     // Ends the pass and reads the image back, rows of `width` pixels 0xAABBGGRR.
     virtual bool EndIdPass(std::vector<uint32_t> &, int &, int &) { return false; }
     // Sets the view's stencil to 0.

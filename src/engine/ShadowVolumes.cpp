@@ -355,6 +355,19 @@ void CShadowRenderer::CountVolumes(IRenderDevice &device, const std::vector<Entr
     }
 }
 
+std::unordered_map<const CD3DMesh *, uint32_t> CShadowRenderer::IdColours(const std::vector<Entry> &meshes)
+{
+    std::unordered_map<const CD3DMesh *, uint32_t> ids;
+    uint32_t k = 0;
+    for (const Entry &e : meshes) {
+        ++k;
+        // A mesh listed twice is drawn in the pass twice: its last colour stays.
+        if (e.Drawn && e.Mesh)
+            ids[e.Mesh] = ShadowIdColour(k);
+    }
+    return ids;
+}
+
 HRESULT CShadowRenderer::Render(IRenderDevice &device, const std::vector<Entry> &meshes)
 {
     if (lights_.empty())
@@ -369,14 +382,14 @@ HRESULT CShadowRenderer::Render(IRenderDevice &device, const std::vector<Entry> 
     MatchLights();
 
     const uint8_t alpha = ShadowQuadAlpha(Brightness);
-    // The volumes are built while the identification picture is drawn.
+    // The volumes are built while the identification picture is drawn (when the scene did not).
     const std::unique_ptr<TVolumeBuild> volumes = StartVolumes(meshes);
     if (!device.BeginIdPass())
         return E_FAIL;
     uint32_t k = 0;
     for (const Entry &e : meshes) {
         ++k;
-        if (!e.Drawn || !e.Mesh)
+        if (!e.Drawn || !e.Mesh || device.IdsFromScene())
             continue;
         device.SetWorld(e.Mesh->Matrix);
         device.DrawIdMesh(*e.Mesh, ShadowIdColour(k));

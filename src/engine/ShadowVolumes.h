@@ -93,6 +93,9 @@ public:
     // scene drawn with these meshes. 0, or the device's failure.
     HRESULT Render(IRenderDevice &device, const std::vector<Entry> &meshes);
 
+    // The id colour of every drawn mesh, as the identification pass draws them.
+    static std::unordered_map<const CD3DMesh *, uint32_t> IdColours(const std::vector<Entry> &meshes);
+
     // The volume of a mesh for light i, built if missing or stale; null without one.
     const CShadowVolume *Volume(const CD3DMesh &mesh, size_t light);
 

@@ -162,6 +162,55 @@ TEST_F(ShadowViews, SofteningApartFromTheEdgesDrawsWhatSofteningWhollyDraws)
     device.SoftenEdgesApart = true;
 }
 
+// The identification picture drawn by the scene's own draws gives the picture its own pass over
+// the finished scene gives, to the bit: softening that stops at the box's outline, lamps in one
+// and two groups of channels, the read-back softening, a second box seen in front of the
+// first, a translucent one and one whose depth test is off (the pass is drawn for them).
+TEST_F(ShadowViews, IdsDrawnWithTheSceneShadeAsTheirOwnPassShades)
+{
+    struct Case {
+        int lights, r;
+        bool onDevice, secondBox, noDepth;
+        float alpha; // of the second box
+    };
+    const Case cases[] = {{1, 0, true, false, false, 1},    {1, 3, true, false, false, 1},
+                          {5, 2, true, false, false, 1},    {2, 2, false, false, false, 1},
+                          {1, 3, true, true, false, 1},     {1, 3, true, true, true, 1},
+                          {2, 3, true, true, false, 0.5f}};
+    GLRenderDevice &device = host->Device();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lights << " lights, r = " << c.r << (c.onDevice ? "" : ", read back")
+                                        << (c.secondBox ? ", second box" : "") << (c.noDepth ? " without depth" : "")
+                                        << ", alpha " << c.alpha);
+        _COMPLEXMESH *second =
+            c.secondBox ? Add(Cube("second", 0.3f, {0.9f, 0.3f, 0.2f, c.alpha}), {0.4f, 0.4f, -1}) : nullptr;
+        if (second)
+            second->NoDepth = c.noDepth;
+        ShadowLamps(c.lights, lamp.y, c.r);
+        app->Shadows.SoftenOnDevice = c.onDevice;
+        device.IdsWithScene = false;
+        app->Render();
+        const QImage ownPass = device.ViewImage(0);
+        device.IdsWithScene = true;
+        app->Render();
+        const QImage withScene = device.ViewImage(0);
+        app->EnableOutputShadows(false);
+        app->Render();
+        const QImage plain = device.ViewImage(0);
+        int darkened = 0, differing = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x) {
+                darkened += plain.pixelColor(x, y).lightness() - withScene.pixelColor(x, y).lightness() > 8;
+                differing += ownPass.pixel(x, y) != withScene.pixel(x, y);
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(darkened, 100);
+        if (second)
+            app->RemoveComplexMesh(second);
+    }
+    app->Shadows.SoftenOnDevice = true;
+}
+
 TEST_F(ShadowViews, AMovedBoxCastsItsShadowFromItsNewPlace)
 {
     app->EnableOutputShadows(true);

@@ -77,7 +77,8 @@ void GLRenderDevice::UseMeshProgram(const TDrawMaterial &material)
                                     m.ambient,
                                     m.specular,
                                     m.emissive,
-                                    m.power};
+                                    m.power,
+                                    drawId_};
     bool known = false;
     TMeshProgram::TValues &sent = SentValues(program.Sent, known);
     if (Differs(sent.World, now.World, known))
@@ -113,6 +114,9 @@ void GLRenderDevice::UseMeshProgram(const TDrawMaterial &material)
         p.setUniformValue(at.Emissive, Colour(now.Emissive));
     if (Differs(sent.Power, now.Power, known))
         p.setUniformValue(at.Power, now.Power);
+    if (Differs(sent.Id, now.Id, known))
+        p.setUniformValue(at.Id, float(now.Id & 0xFF) / 255, float((now.Id >> 8) & 0xFF) / 255,
+                          float((now.Id >> 16) & 0xFF) / 255, 1.0f);
     if (texture) {
         if (!std::exchange(program.TextureUnitSent, true))
             p.setUniformValue(at.Texture, 0);
@@ -246,10 +250,15 @@ void GLRenderDevice::DrawTriangles(CD3DMesh &mesh, uint32_t first, uint32_t coun
     else if (!PartialDraw(key(), area))
         return;
     ApplyState();
+    const bool ids = WritesSceneId(mesh);
     UseMeshProgram(material);
     Upload(mesh);
+    if (ids)
+        gl_->glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl_->glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
                    reinterpret_cast<void *>(uintptr_t(first) * sizeof(uint32_t)));
+    if (ids)
+        gl_->glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     gl_->glBindVertexArray(0);
 }
 

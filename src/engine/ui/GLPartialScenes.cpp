@@ -56,6 +56,7 @@ bool GLRenderDevice::BeginPartialScene(uint32_t clearColour)
 {
     if (selected_ < 0)
         return false;
+    EndSceneIds();
     const auto view = size_t(selected_);
     if (!PartialScenes || std::exchange(partialWhole_, false) || !snapshots_[view])
         return BeginScene(clearColour);
@@ -174,6 +175,8 @@ void GLRenderDevice::RestorePartially(int view)
 void GLRenderDevice::PutBackSaved(int view, const QRect &area)
 {
     PictureWritten(view);
+    if (sceneIds_ && sceneIds_->View == view)
+        EndSceneIds(); // a copy would land in the identification picture too
     QOpenGLFramebufferObject &target = *views_[size_t(view)];
     // Framebuffer rows run from the bottom.
     const QRect rows(area.x(), target.height() - area.y() - area.height(), area.width(), area.height());

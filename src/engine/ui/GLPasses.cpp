@@ -30,20 +30,7 @@ bool GLRenderDevice::BindShadowTarget(bool mask)
         return false;
     if (!shadowFbo_)
         gl_->glGenFramebuffers(1, &shadowFbo_);
-    if (shadowSize_ != size) {
-        for (unsigned *t : {&idTexture_, &maskTexture_}) {
-            if (!*t)
-                gl_->glGenTextures(1, t);
-            gl_->glBindTexture(GL_TEXTURE_2D, *t);
-            gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA,
-                              GL_UNSIGNED_BYTE, nullptr);
-            gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        }
-        shadowSize_ = size;
-    }
+    ShadowPictures(size);
     gl_->glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     gl_->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mask ? maskTexture_ : idTexture_, 0);
     gl_->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, GLuint(depthName));
@@ -56,6 +43,91 @@ bool GLRenderDevice::BindShadowTarget(bool mask)
     gl_->glDisable(GL_DITHER);
     gl_->glDisable(GL_BLEND);
     gl_->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    return true;
+}
+
+void GLRenderDevice::ShadowPictures(QSize size)
+{
+    if (shadowSize_ == size)
+        return;
+    for (unsigned *t : {&idTexture_, &maskTexture_}) {
+        if (!*t)
+            gl_->glGenTextures(1, t);
+        gl_->glBindTexture(GL_TEXTURE_2D, *t);
+        gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                          nullptr);
+        gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    shadowSize_ = size;
+}
+
+bool GLRenderDevice::BeginSceneIds(std::unordered_map<const CD3DMesh *, uint32_t> ids)
+{
+    EndSceneIds();
+    // Only a scene drawn wholly from its start fills the picture; a mirror's or a cube face's
+    // stage is no scene's start.
+    if (!IdsWithScene || !context_ || selected_ < 0 || !views_[size_t(selected_)] || partial_ != TPartial::Off ||
+        mirrorStage_ != TMirrorStage::Off || cubeFace_)
+        return false;
+    QOpenGLFramebufferObject &view = *views_[size_t(selected_)];
+    context_->makeCurrent(surface_);
+    ShadowPictures(view.size());
+    view.bind();
+    gl_->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, idTexture_, 0);
+    const GLenum targets[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    gl_->glDrawBuffers(2, targets);
+    sceneIds_ = TSceneIds{selected_, std::move(ids)};
+    if (gl_->glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        EndSceneIds();
+        return false;
+    }
+    // Cleared to 0 as the pass's own picture is; the scene's other draws leave it.
+    gl_->glDisable(GL_SCISSOR_TEST);
+    gl_->glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const GLfloat none[4] = {0, 0, 0, 0};
+    gl_->glClearBufferfv(GL_COLOR, 1, none);
+    gl_->glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    return true;
+}
+
+void GLRenderDevice::EndSceneIds()
+{
+    if (!sceneIds_)
+        return;
+    const auto view = size_t(sceneIds_->View);
+    sceneIds_.reset();
+    if (!context_ || !views_[view])
+        return;
+    context_->makeCurrent(surface_);
+    views_[view]->bind();
+    const GLenum target = GL_COLOR_ATTACHMENT0;
+    gl_->glDrawBuffers(1, &target);
+    gl_->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, 0, 0);
+    if (cubeFace_)
+        gl_->glBindFramebuffer(GL_FRAMEBUFFER, cubeFbo_);
+    else if (selected_ >= 0)
+        SelectView(selected_);
+}
+
+bool GLRenderDevice::WritesSceneId(const CD3DMesh &mesh)
+{
+    // Where the pass over the finished scene would find the mesh: a draw that writes depth into
+    // the view's own picture (not a mirror's stages, which the mirror's last draw covers).
+    if (!sceneIds_ || sceneIds_->View != selected_ || cubeFace_ || mirrorStage_ != TMirrorStage::Off)
+        return false;
+    const auto at = sceneIds_->Colours.find(&mesh);
+    if (!depthTest_ || !depthWrite_) {
+        // The pass would find a mesh drawn without depth (a translucent one, one drawn over
+        // everything) wherever it lies in front, and the last of the list there: the scene's
+        // order cannot tell that, so the pass is drawn.
+        if (at != sceneIds_->Colours.end())
+            sceneIds_->Faithful = false;
+        return false;
+    }
+    drawId_ = at == sceneIds_->Colours.end() ? 0 : at->second;
     return true;
 }
 
@@ -85,11 +157,14 @@ void GLRenderDevice::UseFlatProgram(uint32_t colour)
 
 void GLRenderDevice::DrawScreenQuad(bool textured, const QVector4D &colour, float depth)
 {
-    quadProgram_->bind();
-    quadProgram_->setUniformValue("uDepth", depth);
-    quadProgram_->setUniformValue("uTextured", textured);
-    quadProgram_->setUniformValue("uColour", colour);
-    quadProgram_->setUniformValue("uMask", 0);
+    QOpenGLShaderProgram &p = textured ? *quadProgram_ : *plainQuadProgram_;
+    p.bind();
+    p.setUniformValue("uDepth", depth);
+    p.setUniformValue("uColour", colour);
+    if (textured) {
+        p.setUniformValue("uTextured", true);
+        p.setUniformValue("uMask", 0);
+    }
     gl_->glDisable(GL_CULL_FACE);
     gl_->glBindVertexArray(quadVao_);
     gl_->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
@@ -99,10 +174,16 @@ void GLRenderDevice::DrawScreenQuad(bool textured, const QVector4D &colour, floa
 bool GLRenderDevice::BeginIdPass()
 {
     PartialUntracked();
-    if (!BindShadowTarget(false))
+    idsFromScene_ = sceneIds_ && sceneIds_->View == selected_ && sceneIds_->Faithful;
+    EndSceneIds();
+    if (!BindShadowTarget(false)) {
+        idsFromScene_ = false;
         return false;
-    gl_->glClearColor(0, 0, 0, 0);
-    gl_->glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (!idsFromScene_) {
+        gl_->glClearColor(0, 0, 0, 0);
+        gl_->glClear(GL_COLOR_BUFFER_BIT);
+    }
     // Unlit, unblended, undithered: the colours reach the image as given.
     gl_->glEnable(GL_DEPTH_TEST);
     gl_->glDepthFunc(GL_LEQUAL);
@@ -362,6 +443,8 @@ void GLRenderDevice::ResetMirrorArea()
     ApplyState(); // the stencil test of the stage
     gl_->glDisable(GL_CLIP_DISTANCE0); // the quad writes no clip distance
     gl_->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    if (sceneIds_)
+        gl_->glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     gl_->glDisable(GL_BLEND);
     gl_->glEnable(GL_DEPTH_TEST);
     gl_->glDepthFunc(GL_ALWAYS);

@@ -96,9 +96,10 @@ HRESULT GLRenderDevice::Open(const std::vector<RECT> &rects)
     referenceProgram_ = Program(Shaders::ReferenceVertex, Shaders::ReferenceFragment);
     overlayProgram_ = Program(Shaders::OverlayVertex, Shaders::OverlayFragment);
     quadProgram_ = Program(Shaders::BlitVertex, Shaders::QuadFragment);
+    plainQuadProgram_ = Program(Shaders::BlitVertex, Shaders::LineFragment);
     cubeProgram_ = Program(Shaders::CubeVertex, Shaders::CubeFragment);
     if (!meshProgramsMade || !lineProgram_ || !referenceProgram_ || !overlayProgram_ ||
-        !quadProgram_ || !cubeProgram_) {
+        !quadProgram_ || !plainQuadProgram_ || !cubeProgram_) {
         Release();
         return E_FAIL;
     }
@@ -193,6 +194,7 @@ void GLRenderDevice::StartOver()
 
 void GLRenderDevice::ReleaseViews()
 {
+    EndSceneIds();
     for (auto &v : views_)
         v.reset();
     for (auto &v : formerViews_)
@@ -215,6 +217,7 @@ HRESULT GLRenderDevice::OpenView(int view, const RECT &rect)
     if (!context_ || view < 0 || view >= int(views_.size()))
         return E_INVALIDARG;
     context_->makeCurrent(surface_);
+    EndSceneIds();
     const QSize size(std::max(1, rect.Width()), std::max(1, rect.Height()));
     if (size.width() > caps_.MaxTextureWidth || size.height() > caps_.MaxTextureHeight)
         return E_INVALIDARG;
@@ -271,6 +274,7 @@ void GLRenderDevice::Release()
     referenceProgram_.reset();
     overlayProgram_.reset();
     quadProgram_.reset();
+    plainQuadProgram_.reset();
     softShadowProgram_.reset();
     softPassPrograms_.clear();
     volumeProgram_.reset();
@@ -362,6 +366,7 @@ bool GLRenderDevice::BeginScene(uint32_t clearColour)
 {
     if (selected_ < 0)
         return false;
+    EndSceneIds();
     if (OnBeginScene)
         OnBeginScene(selected_);
     SelectView(selected_);
@@ -381,6 +386,7 @@ bool GLRenderDevice::BeginScene(uint32_t clearColour)
 
 void GLRenderDevice::EndScene()
 {
+    EndSceneIds();
     // A partial scene is small: it goes with its paint at Present's flush (each flush costs a
     // software renderer a hand-off to its threads).
     if (partial_ == TPartial::Off)
@@ -426,6 +432,8 @@ void GLRenderDevice::ApplyState()
 {
     // The back buffer stays opaque: alpha only blends, it is never stored.
     gl_->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    if (sceneIds_)
+        gl_->glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE); // only a mesh's draw writes ids
     ApplyScissor();
     gl_->glDisable(GL_STENCIL_TEST);
     if (depthTest_) {
@@ -564,7 +572,7 @@ GLRenderDevice::TMeshProgram &GLRenderDevice::MeshProgram(uint32_t key)
                              p.uniformLocation("uViewDir"),  p.uniformLocation("uDiffuse"),
                              p.uniformLocation("uAmbient"),  p.uniformLocation("uSpecular"),
                              p.uniformLocation("uEmissive"), p.uniformLocation("uPower"),
-                             p.uniformLocation("uTexture")};
+                             p.uniformLocation("uTexture"),  p.uniformLocation("uId")};
         }
     if (!at->second.Program && (key & MeshVariant))
         return MeshProgram(key & MeshTextured);

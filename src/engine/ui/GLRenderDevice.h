@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 class QOpenGLContext;
@@ -39,6 +40,9 @@ public:
     // The shadows' softening goes only over the pixels near an edge of the marks, the others
     // darkened by their own marks (off: softened wholly, which must draw the same).
     bool SoftenEdgesApart = true;
+    // The shadows' identification picture is drawn by the scene's own draws, beside the view's
+    // picture (off: by a pass of its own over the finished scene, which must draw the same).
+    bool IdsWithScene = true;
 
     HRESULT Open(const std::vector<RECT> &rects) override;
     HRESULT OpenView(int view, const RECT &rect) override;
@@ -81,6 +85,8 @@ public:
     bool BeginIdPass() override;
     void DrawIdMesh(CD3DMesh &mesh, uint32_t colour) override;
     bool EndIdPass(std::vector<uint32_t> &pixels, int &width, int &height) override;
+    bool BeginSceneIds(std::unordered_map<const CD3DMesh *, uint32_t> ids) override;
+    bool IdsFromScene() const override { return idsFromScene_; }
     void ClearStencil() override;
     void DrawStencilVolume(const std::vector<D3DVECTOR> &triangles) override;
     bool ReadShadowMark(uint32_t colour, std::vector<uint32_t> &pixels, int &width, int &height) override;
@@ -151,6 +157,22 @@ private:
     // Binds the shadow framebuffer with the mask or the id texture as its picture and the selected view's
     // depth and stencil; false without a view or when the driver refuses it.
     bool BindShadowTarget(bool mask);
+    // The identification and mask pictures at the size given (made anew when it changed).
+    void ShadowPictures(QSize size);
+    // The scene ids of a view being drawn (BeginSceneIds): its framebuffer draws into the
+    // identification picture too, as its second colour target.
+    struct TSceneIds {
+        int View = -1;
+        std::unordered_map<const CD3DMesh *, uint32_t> Colours;
+        bool Faithful = true; // false: the picture differs from the pass's
+    };
+    std::optional<TSceneIds> sceneIds_;
+    bool idsFromScene_ = false;
+    // Takes the identification picture off the view's framebuffer: the scene ids end.
+    void EndSceneIds();
+    // Whether the draw of a mesh that follows writes its id, with the mesh's colour in drawId_.
+    bool WritesSceneId(const CD3DMesh &mesh);
+    uint32_t drawId_ = 0;
     bool ReadShadowTarget(std::vector<uint32_t> &pixels, int &width, int &height);
     // Takes the view's depth and stencil off the shadow framebuffer and draws into the view again.
     void LeaveShadowTarget();
@@ -269,7 +291,7 @@ private:
         // and searches the program's list in the driver, which cost a tenth of a render.
         struct TUniforms {
             int World, WorldViewProj, ClipPlane, NormalMatrix, RemapDepth, Lighting, LocalViewer, Eye, ViewDir,
-                Diffuse, Ambient, Specular, Emissive, Power, Texture;
+                Diffuse, Ambient, Specular, Emissive, Power, Texture, Id;
         } At{};
         // The values its uniforms hold, as last sent: a draw sends only those that differ (most
         // draws of a view share all but the world's and the material's).
@@ -281,6 +303,7 @@ private:
             std::array<float, 3> Eye, ViewDir;
             D3DCOLORVALUE Diffuse, Ambient, Specular, Emissive;
             float Power;
+            uint32_t Id; // the shadows' id colour 0x00BBGGRR
         };
         std::optional<TValues> Sent;
         bool TextureUnitSent = false;
@@ -347,7 +370,9 @@ private:
     std::vector<D3DVECTOR> edgePoints_;
     // The state and program of the segments drawn next.
     void BeginLines(uint32_t colour);
-    std::unique_ptr<QOpenGLShaderProgram> quadProgram_, softShadowProgram_, volumeProgram_;
+    // The quad in one colour has a program of its own: the software rasteriser would read the
+    // mask for every pixel of the textured one's untaken branch too.
+    std::unique_ptr<QOpenGLShaderProgram> quadProgram_, plainQuadProgram_, softShadowProgram_, volumeProgram_;
     // The softening's two passes (SoftenEdgesApart) by the edges' pass or not, radius and channels.
     std::map<std::tuple<bool, int, int>, std::unique_ptr<QOpenGLShaderProgram>> softPassPrograms_;
     std::optional<std::pair<D3DVECTOR, D3DVECTOR>> shadowBox_; // the volumes' clip box, if any

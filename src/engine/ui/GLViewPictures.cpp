@@ -246,6 +246,8 @@ bool GLRenderDevice::RestoreSnapshot(int view)
     if (!context_ || view < 0 || view >= int(views_.size()) || !views_[size_t(view)] || !snapshots_[size_t(view)])
         return false;
     context_->makeCurrent(surface_);
+    if (sceneIds_ && sceneIds_->View == view)
+        EndSceneIds(); // the copy would land in the identification picture too
     if (view == selected_ && partial_ == TPartial::BeforeRestore) {
         RestorePartially(view);
         SelectView(view);

@@ -121,7 +121,9 @@ in vec3 vSpecular;
 in vec2 vTex;
 uniform vec4 uDiffuse;
 uniform sampler2D uTexture;
-out vec4 fragColour;
+uniform vec4 uId; // the mesh's colour in the shadows' identification picture, when one is drawn
+layout(location = 0) out vec4 fragColour;
+layout(location = 1) out vec4 idColour;
 void main()
 {
     vec3 c = vColour.rgb;
@@ -130,6 +132,7 @@ void main()
 #endif
     // Alpha is the material's, never the texture's.
     fragColour = vec4(c + vSpecular, uDiffuse.a);
+    idColour = uId;
 }
 )";
 

@@ -104,23 +104,12 @@ TInfoJoint::TInfoJoint(TInfoFurnitureTree *tree) : FTree(tree)
     FDataCutter.FJoint = this;
 }
 
-TInfoFigure *TInfoJoint::TFigureTables::At(TInfoFurnitureNode *node, int32_t index)
-{
-    if (node != FLastNode) {
-        const auto [table, added] = FTables.try_emplace(node);
-        if (added) table->second = InfoJoints::NodeFigures(node);
-        FLastNode = node;
-        FLast = &table->second;
-    }
-    return index >= 0 && static_cast<std::size_t>(index) < FLast->size() ? (*FLast)[static_cast<std::size_t>(index)] : nullptr;
-}
-
-TInfoFigure *TInfoJoint::Bind(int32_t &key, int32_t &index, TInfoFigure *&figure, TFigureTables *tables)
+TInfoFigure *TInfoJoint::Bind(int32_t &key, int32_t &index, TInfoFigure *&figure)
 {
     if (key == -1) return figure;
     figure = nullptr;
     TInfoFurnitureNode *node = FTree ? FTree->FindNode(key) : nullptr;
-    if (node) figure = tables ? tables->At(node, index) : InfoJoints::NodeFigureAt(node, index);
+    if (node) figure = InfoJoints::NodeFigureAt(node, index);
     // A position beyond the node's figures leaves the side unbound: the after-load pass
     // removes the joint instead of failing.
     if (figure) {
@@ -134,8 +123,6 @@ TInfoFigure *TInfoJoint::Bind(int32_t &key, int32_t &index, TInfoFigure *&figure
 
 TInfoFigure *TInfoJoint::GetFace() { return Bind(FFaceNodeKey, FFaceIndex, FFace); }
 TInfoFigure *TInfoJoint::GetEdge() { return Bind(FEdgeNodeKey, FEdgeIndex, FEdge); }
-TInfoFigure *TInfoJoint::GetFace(TFigureTables &tables) { return Bind(FFaceNodeKey, FFaceIndex, FFace, &tables); }
-TInfoFigure *TInfoJoint::GetEdge(TFigureTables &tables) { return Bind(FEdgeNodeKey, FEdgeIndex, FEdge, &tables); }
 
 TInfoFurnitureNode *TInfoJoint::FaceNode()
 {

@@ -6,7 +6,6 @@
 #include "infotree/InfoPayloads.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 class TInfoFurnitureTree;
@@ -37,20 +36,6 @@ public:
     // The figures, bound on first use; none while a side cannot be bound.
     TInfoFigure *GetFace();
     TInfoFigure *GetEdge();
-    // Every node's figures by position, each node's listed once for a pass that binds many joints
-    // (a node's joints ask for its figures again and again). Valid while no figure comes or goes.
-    class TFigureTables {
-    public:
-        TInfoFigure *At(TInfoFurnitureNode *node, int32_t index);
-
-    private:
-        std::unordered_map<const TInfoFurnitureNode *, std::vector<TInfoFigure *>> FTables;
-        const TInfoFurnitureNode *FLastNode = nullptr;
-        const std::vector<TInfoFigure *> *FLast = nullptr;
-    };
-    // GetFace and GetEdge with the figures taken from the tables.
-    TInfoFigure *GetFace(TFigureTables &tables);
-    TInfoFigure *GetEdge(TFigureTables &tables);
     TInfoFurnitureNode *FaceNode();
     TInfoFurnitureNode *EdgeNode();
     TInfoFurnitureTree *GetTree();
@@ -95,7 +80,7 @@ public:
     TDataCutter FDataCutter;
 
 private:
-    TInfoFigure *Bind(int32_t &key, int32_t &index, TInfoFigure *&figure, TFigureTables *tables = nullptr);
+    TInfoFigure *Bind(int32_t &key, int32_t &index, TInfoFigure *&figure);
     D3DMATRIX EdgeWorld();
     void EdgeMinMax(D3DVECTOR &min, D3DVECTOR &max);
     // The edge's extents don't follow its axes: one chain of getters takes them once.

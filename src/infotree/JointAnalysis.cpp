@@ -542,10 +542,8 @@ void ClearTreeJoints(TInfoFurnitureTree *tree)
 bool RemoveUnboundJoints(TInfoFurnitureTree *tree)
 {
     bool removed = false;
-    // After a read every joint binds here: each node's figures are listed once.
-    TInfoJoint::TFigureTables figures;
     DestroyWhere(tree, [&](TInfoJoint *joint) {
-        const bool unbound = !joint->GetFace(figures) || !joint->GetEdge(figures);
+        const bool unbound = !joint->GetFace() || !joint->GetEdge();
         removed = removed || unbound;
         return unbound;
     });

@@ -73,9 +73,12 @@ private:
 
     std::size_t Home(uint64_t key) const
     {
-        // Keys are counted up: the multiplication spreads neighbours over the table, so that no
-        // long runs of taken slots form.
-        return std::size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & FMask;
+        // Keys are counted up, and objects made together (a record's material slots) take
+        // neighbouring keys: eight neighbours share a home block of eight slots (two cache lines),
+        // the blocks spread over the table by the multiplication, so that no long runs of taken
+        // slots form and a burst of new objects does not touch a cache line each.
+        const uint64_t block = ((key >> 3) * 0x9E3779B97F4A7C15ull) >> 32;
+        return std::size_t((block << 3) | (key & 7)) & FMask;
     }
     void Grow()
     {

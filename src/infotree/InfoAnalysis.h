@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <boost/container/small_vector.hpp>
+#include <cmath>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -105,6 +106,31 @@ inline double LocalFaceArea(const Obj &mesh, const ObjFace &face)
     return static_cast<double>(
         GeometryDetail::TriangleArea(V3(Position(mesh, face.a)), V3(Position(mesh, face.b)), V3(Position(mesh, face.c))));
 }
+// Bounds of a face's area as LocalFaceArea and TriangleArea3 give it (Heron's formula in long
+// double, rounded to double), from the cross product in double: a fraction of the cost, so that
+// a search for the largest of many faces works out Heron's area only for the faces that may be
+// the largest. Heron's rounding stays below 2e-9 of the sum of the squared sides (the factors s - a
+// lose at most a few units of the last place of s, and the root of the product's error bounds the
+// area's); the bounds lie 1e-6 of that sum apart from the cross product's area, whose own rounding
+// is far smaller. Corners that are no numbers or infinite give bounds that are no numbers or
+// infinite: such a face is always worked out.
+struct TAreaBounds {
+    double Low, High;
+};
+inline TAreaBounds AreaBounds(const D3DVECTOR &a, const D3DVECTOR &b, const D3DVECTOR &c)
+{
+    const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, uz = double(b.z) - a.z;
+    const double vx = double(c.x) - a.x, vy = double(c.y) - a.y, vz = double(c.z) - a.z;
+    const double wx = double(c.x) - b.x, wy = double(c.y) - b.y, wz = double(c.z) - b.z;
+    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    const double area = 0.5 * std::sqrt(nx * nx + ny * ny + nz * nz);
+    const double sides = ux * ux + uy * uy + uz * uz + vx * vx + vy * vy + vz * vz + wx * wx + wy * wy + wz * wz;
+    const double slack = 1e-6 * sides;
+    return {area - slack, area + slack};
+}
+// Whether a face of these bounds may reach `floor` (the largest low bound of the faces it is
+// weighed against); bounds that are no numbers may.
+inline bool MayReach(const TAreaBounds &bounds, double floor) { return !(bounds.High < floor); }
 // The own-space face areas of one mesh, each computed once for a pass that asks for them again
 // (the normal checks of every figure and plane). The mesh's positions may not change meanwhile.
 class TFaceAreas {

@@ -427,9 +427,21 @@ bool TInfoFigure::UpdateNormal(const Obj &meshRef, const D3DMATRIX &world, TFace
     if (!FNumVerts.empty()) ScaleVector3(FCenter, 1.0 / static_cast<double>(FNumVerts.size()), sum);
     // The largest distance is the root of the largest square (the root and the cast to float
     // keep the order), so one root is taken instead of one per vertex; a square that is not
-    // a number counts as a zero distance, as in DistanceBetweenPoints3.
+    // a number counts as a zero distance, as in DistanceBetweenPoints3. The squares are found in
+    // double first, a fraction of the cost: a sum of squares of float differences in double lies
+    // within 1e-15 of the long double one (no term is negative), so only the vertices within a
+    // billionth of the largest double square can hold the largest long double one.
+    const auto roughSquare = [&](int32_t v) {
+        const ObjVertex &p = mesh->vertices[static_cast<std::size_t>(v)];
+        const double x = double(FCenter.x) - p.x, y = double(FCenter.y) - p.y, z = double(FCenter.z) - p.z;
+        return x * x + y * y + z * z;
+    };
+    double roughest = 0;
+    for (int32_t v : FNumVerts) roughest = std::max(roughest, roughSquare(v));
+    const double reach = roughest * (1 - 1e-9);
     GeometryDetail::Real farthest = 0;
     for (int32_t v : FNumVerts) {
+        if (!(roughSquare(v) >= reach)) continue;
         const V3 d = V3(FCenter) - V3(Position(*mesh, v));
         const GeometryDetail::Real square = GeometryDetail::Dot(d, d);
         if (square > farthest) farthest = square;

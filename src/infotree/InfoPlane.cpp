@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <optional>
 #include <cmath>
+#include <limits>
 
 using namespace InfoFurniture;
 using namespace InfoAnalysis;
@@ -41,13 +42,28 @@ bool Coincide(const Obj &mesh, int32_t i, int32_t j)
 int32_t LargestFace(const Obj &mesh, const TIndexList &faces, TFaceAreas *areas)
 {
     NK_CHECK_TEXT(faces[0] >= 0 && faces[0] < mesh.FaceCount(), "FNumFaces[0] < obj->NumFace");
-    int32_t largest = -1;
-    double best = -1.0;
-    for (int32_t f : faces) {
-        const ObjFace &face = mesh.faces[static_cast<std::size_t>(f)];
+    // Bounds of every area first; Heron's area only for the faces that may reach the largest low
+    // bound. Every face of the largest area is among them, so the first of them is chosen. A face
+    // alone is the largest (no area is below 0); two faces, mostly the halves of a rectangle whose
+    // areas agree, are both worked out.
+    const std::size_t n = faces.size();
+    boost::container::small_vector<TAreaBounds, 16> bounds(n > 2 ? n : 0, boost::container::default_init);
+    double floor = -std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < n; ++i) {
+        const ObjFace &face = mesh.faces[static_cast<std::size_t>(faces[i])];
         NK_CHECK_TEXT(face.a < mesh.VertexCount() && face.b < mesh.VertexCount() && face.c < mesh.VertexCount(),
                       "face->a < obj->NumVertex && face->b < obj->NumVertex && face->c < obj->NumVertex");
-        const double area = areas ? areas->Of(mesh, f) : LocalFaceArea(mesh, face);
+        if (n <= 2) continue;
+        bounds[i] = AreaBounds(Position(mesh, face.a), Position(mesh, face.b), Position(mesh, face.c));
+        if (bounds[i].Low > floor) floor = bounds[i].Low;
+    }
+    if (n == 1) return faces[0];
+    int32_t largest = -1;
+    double best = -1.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (n > 2 && !MayReach(bounds[i], floor)) continue;
+        const int32_t f = faces[i];
+        const double area = areas ? areas->Of(mesh, f) : LocalFaceArea(mesh, mesh.faces[static_cast<std::size_t>(f)]);
         if (area > best) {
             largest = f;
             best = area;

@@ -51,41 +51,81 @@ namespace {
 using TPlaneAreas = boost::container::small_vector<double, 32>;
 using TWorldPoints = boost::container::small_vector<D3DVECTOR, 64>;
 
-// Each plane's world area as TInfoPlane::GetArea(true) sums it, with every vertex of a record
-// placed once instead of once per face corner (the same values, bit for bit).
-void WorldAreas(const std::vector<TInfoPlane *> &planes, TPlaneAreas &areas)
-{
-    areas.clear();
-    areas.reserve(planes.size());
-    const TInfoObj *placed = nullptr;
-    TWorldPoints world;
-    for (TInfoPlane *plane : planes) {
-        const Obj *mesh = plane->GetObj();
-        if (!mesh) {
-            areas.push_back(0);
-            continue;
+// Each record's vertices placed in the world once for all its planes (the same values as placing
+// every face corner).
+class TWorldVertices {
+public:
+    const TWorldPoints &Of(const TInfoObj *record, const Obj &mesh)
+    {
+        if (record != FPlaced) {
+            FPlaced = record;
+            const D3DMATRIX m = record->WorldMatrix();
+            FPoints.resize(mesh.vertices.size());
+            for (std::size_t v = 0; v < FPoints.size(); ++v) FPoints[v] = WorldPoint(Position(mesh, static_cast<int32_t>(v)), m);
         }
-        if (plane->FInfoObj != placed) {
-            placed = plane->FInfoObj;
-            const D3DMATRIX m = placed->WorldMatrix();
-            world.resize(mesh->vertices.size());
-            for (std::size_t v = 0; v < world.size(); ++v) world[v] = WorldPoint(Position(*mesh, static_cast<int32_t>(v)), m);
-        }
-        double area = 0;
-        for (int32_t f : plane->FNumFaces) {
-            const ObjFace &face = mesh->faces[static_cast<std::size_t>(f)];
-            area += static_cast<double>(TriangleArea3(world[static_cast<std::size_t>(face.a)], world[static_cast<std::size_t>(face.b)],
-                                                      world[static_cast<std::size_t>(face.c)]));
-        }
-        areas.push_back(area);
+        return FPoints;
     }
+
+private:
+    const TInfoObj *FPlaced = nullptr;
+    TWorldPoints FPoints;
+};
+
+// The plane's world area as TInfoPlane::GetArea(true) sums it.
+double WorldArea(const TInfoPlane &plane, const Obj &mesh, const TWorldPoints &world)
+{
+    double area = 0;
+    for (int32_t f : plane.FNumFaces) {
+        const ObjFace &face = mesh.faces[static_cast<std::size_t>(f)];
+        area += static_cast<double>(TriangleArea3(world[static_cast<std::size_t>(face.a)], world[static_cast<std::size_t>(face.b)],
+                                                  world[static_cast<std::size_t>(face.c)]));
+    }
+    return area;
+}
+
+// Bounds of that area from the faces' bounds, widened by far more than the sums' roundings.
+TAreaBounds WorldAreaBounds(const TInfoPlane &plane, const Obj &mesh, const TWorldPoints &world)
+{
+    double low = 0, high = 0;
+    for (int32_t f : plane.FNumFaces) {
+        const ObjFace &face = mesh.faces[static_cast<std::size_t>(f)];
+        const TAreaBounds b = AreaBounds(world[static_cast<std::size_t>(face.a)], world[static_cast<std::size_t>(face.b)],
+                                         world[static_cast<std::size_t>(face.c)]);
+        low += b.Low;
+        high += b.High;
+    }
+    const double pad = 1e-10 * static_cast<double>(plane.FNumFaces.size()) * high;
+    return {low - pad, high + pad};
 }
 
 // The two largest planes first, chosen as TInfoPlane::SortPlanesByArea(planes, 2) chooses them.
+// Only the planes that may reach the second largest low bound can be chosen: their areas are
+// summed, the others' stand below every area (each is smaller than two of the planes).
 void LargestTwoFirst(std::vector<TInfoPlane *> &planes)
 {
     TPlaneAreas areas;
-    WorldAreas(planes, areas);
+    areas.reserve(planes.size());
+    boost::container::small_vector<TAreaBounds, 32> bounds;
+    bounds.reserve(planes.size());
+    TWorldVertices world;
+    double first = -std::numeric_limits<double>::infinity(), second = first;
+    for (TInfoPlane *plane : planes) {
+        const Obj *mesh = plane->GetObj();
+        const TAreaBounds b = mesh ? WorldAreaBounds(*plane, *mesh, world.Of(plane->FInfoObj, *mesh)) : TAreaBounds{0, 0};
+        bounds.push_back(b);
+        if (b.Low > first) {
+            second = first;
+            first = b.Low;
+        } else if (b.Low > second) {
+            second = b.Low;
+        }
+    }
+    for (std::size_t i = 0; i < planes.size(); ++i) {
+        const Obj *mesh = planes[i]->GetObj();
+        if (!mesh) areas.push_back(0);
+        else if (!MayReach(bounds[i], second)) areas.push_back(-std::numeric_limits<double>::infinity());
+        else areas.push_back(WorldArea(*planes[i], *mesh, world.Of(planes[i]->FInfoObj, *mesh)));
+    }
     for (std::size_t j = 0; j < planes.size() && j < 2; ++j) {
         std::size_t best = j;
         for (std::size_t k = j + 1; k < planes.size(); ++k)

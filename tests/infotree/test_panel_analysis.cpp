@@ -538,6 +538,14 @@ TEST_F(PanelFixture, ClassificationTakesTheLargestWorldPlanesFirst)
 {
     CDataNode *cube = Board(Extrude(RectCap(0.4f, 0.4f), 0.4f));
     CDataNode *board = Board(Extrude(RoundedCap(0.6f, 0.4f, 0.05f, 5), T));
+    // A box narrowing upwards: its largest plane has no equal, the next four sides are alike.
+    shkaf narrowing = Extrude(RectCap(0.4f, 0.4f), 0.4f);
+    for (ObjVertex &v : narrowing.parts[0].vertices)
+        if (v.z > 0) {
+            v.x = 0.2f + (v.x - 0.2f) * 0.8f;
+            v.y = 0.2f + (v.y - 0.2f) * 0.8f;
+        }
+    CDataNode *tapered = Board(std::move(narrowing));
     const auto stretched = [](float x, float y, float z) {
         D3DMATRIX m = IdentityMatrix();
         m._11 = x;
@@ -551,7 +559,7 @@ TEST_F(PanelFixture, ClassificationTakesTheLargestWorldPlanesFirst)
     projective._14 = 0.4f;
     projective._44 = 1.1f;
     const D3DMATRIX placements[] = {IdentityMatrix(), turned, stretched(1, 1.5f, 1), stretched(1, 1, 2), stretched(3, 0.5f, 1), projective};
-    for (CDataNode *leaf : {cube, board})
+    for (CDataNode *leaf : {cube, board, tapered})
         for (const D3DMATRIX &m : placements) {
             leaf->GetAbout()->m_mWorld = m;
             TInfoFurnitureNode *node = Info(leaf);

@@ -551,7 +551,9 @@ private:
             FCursor->Unlimit(FOuterEnd);
             FOuterEnd = nullptr;
         } else if (M == MEMORY_READ && !FShared) {
-            FCursor->SetPos(FStart + FSize); // never narrowed
+            // Never narrowed: the header was taken in place, and its size checked to stay within
+            // the cursor's bounds then.
+            FCursor->SetCheckedPos(FStart + FSize);
         }
     }
 

@@ -134,6 +134,8 @@ public:
         if (pos < FBegin || pos > FEnd) ThrowPastEnd(0);
         FPos = pos;
     }
+    // A position the caller has already checked to lie within [Begin, End].
+    void SetCheckedPos(unsigned char *pos) { FPos = pos; }
 
     [[noreturn]] void ThrowPastEnd(std::size_t wanted) const;
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <random>
 
 using namespace InfoFurniture;
@@ -218,6 +219,23 @@ shkaf CabinetSide(float x)
     return s;
 }
 
+// Two arcs meeting at their ends: the upper half of a circle of radius 0.2 and a flatter arc
+// below (radius 0.36, its centre above), 12 chords each.
+TCap TwoArcsCap()
+{
+    std::vector<std::pair<float, float>> outline;
+    for (int i = 0; i < 12; ++i) {
+        const double a = std::numbers::pi * i / 12;
+        outline.push_back({0.3f + 0.2f * static_cast<float>(std::cos(a)), 0.4f + 0.2f * static_cast<float>(std::sin(a))});
+    }
+    const double r = std::sqrt(0.13), from = std::atan2(-0.3, -0.2), to = std::atan2(-0.3, 0.2);
+    for (int i = 0; i < 12; ++i) {
+        const double a = from + (to - from) * i / 12;
+        outline.push_back({0.3f + static_cast<float>(r * std::cos(a)), 0.7f + static_cast<float>(r * std::sin(a))});
+    }
+    return FanCap(outline);
+}
+
 TEST_F(IndexFixture, BoardsAndACabinetAnalyseToTheKnownImages)
 {
     // The images' digests were taken from the analysis before the arc recognition shared each
@@ -254,6 +272,7 @@ TEST_F(IndexFixture, BoardsAndACabinetAnalyseToTheKnownImages)
          "83cd6233c8c7c4dcebf5b12ee08fc50914628baa"},
         {"frame, own vertices per face", FrameCap(0.5f, 0.3f), true,
          "9f98925b0612282bcca6447d52ff1d238b4d8539"},
+        {"two arcs meeting", TwoArcsCap(), false, "87301b059c2bdbcebd5053b1256d663c788fab6a"},
         {"L", LCap(0.2f), true,
          "a5531019d1c62ba9daadbaf73fdb530dff3bce4d"},
     };

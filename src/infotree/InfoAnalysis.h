@@ -163,6 +163,15 @@ D3DVECTOR WorldDirection(const D3DVECTOR &d, const D3DMATRIX &world);
 // points are collinear or coincide.
 bool CircleCentre3(D3DVECTOR &centre, const D3DVECTOR &a, const D3DVECTOR &b, const D3DVECTOR &c,
                    const D3DVECTOR &n);
+// What CircleCentre3 takes from one chord: its midpoint and its unit perpendicular in the plane.
+// Consecutive fits along a loop share a chord: each is made once.
+struct TCircleChord {
+    D3DVECTOR Middle{}, Across{};
+    bool HasLength = false, HasAcross = false;
+};
+TCircleChord CircleChord(const D3DVECTOR &from, const D3DVECTOR &to, const D3DVECTOR &n);
+// CircleCentre3 of a, b, c from the chords a-b and b-c.
+bool CircleCentreOfChords(D3DVECTOR &centre, const TCircleChord &first, const TCircleChord &second);
 }
 
 // The space between two parallel planes, each given by a normal and a point on it.

@@ -65,20 +65,29 @@ double FaceArea(const Obj &mesh, const ObjFace &face, const D3DMATRIX *world)
     return static_cast<double>(TriangleArea3(a, b, c));
 }
 
+TCircleChord CircleChord(const D3DVECTOR &from, const D3DVECTOR &to, const D3DVECTOR &n)
+{
+    TCircleChord chord;
+    D3DVECTOR d;
+    SubtractVectors3(d, to, from);
+    AddVectors3(chord.Middle, from, to);
+    ScaleVector3(chord.Middle, 0.5, chord.Middle);
+    chord.HasLength = Normalize3(d) != 0;
+    if (!chord.HasLength) return chord;
+    CrossProduct3(chord.Across, d, n);
+    chord.HasAcross = Normalize3(chord.Across) != 0;
+    return chord;
+}
+
+bool CircleCentreOfChords(D3DVECTOR &centre, const TCircleChord &first, const TCircleChord &second)
+{
+    if (!first.HasLength || !second.HasLength || !first.HasAcross || !second.HasAcross) return false;
+    return ClosestPointsOfLines3(&centre, nullptr, first.Across, first.Middle, second.Across, second.Middle);
+}
+
 bool CircleCentre3(D3DVECTOR &centre, const D3DVECTOR &a, const D3DVECTOR &b, const D3DVECTOR &c, const D3DVECTOR &n)
 {
-    D3DVECTOR d1, d2, m1, m2, p1, p2;
-    SubtractVectors3(d1, b, a);
-    SubtractVectors3(d2, c, b);
-    AddVectors3(m1, a, b);
-    ScaleVector3(m1, 0.5, m1);
-    AddVectors3(m2, b, c);
-    ScaleVector3(m2, 0.5, m2);
-    if (Normalize3(d1) == 0 || Normalize3(d2) == 0) return false;
-    CrossProduct3(p1, d1, n);
-    CrossProduct3(p2, d2, n);
-    if (Normalize3(p1) == 0 || Normalize3(p2) == 0) return false;
-    return ClosestPointsOfLines3(&centre, nullptr, p1, m1, p2, m2);
+    return CircleCentreOfChords(centre, CircleChord(a, b, n), CircleChord(b, c, n));
 }
 
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <numbers>
 #include <typeinfo>
+#include <utility>
 
 using namespace InfoFurniture;
 using namespace InfoAnalysis;
@@ -139,6 +140,9 @@ void TInfoPolygon::BuildArcs(bool world, TChordMarks &marks, TCurveSpares &spare
     D3DVECTOR referenceCentre{}, centre{};
     bool haveCentre = false;
     D3DVECTOR A{}, B = LoopPoint(0, world), C = LoopPoint(1, world);
+    // The chord B-C of the last fit becomes the next fit's chord A-B.
+    TCircleChord chordAB, chordBC;
+    bool haveChordBC = false;
     int cur = 1, next = start, prev = 0;
     TRecognition<TInfoArc> scan{start, passes, restarted, candidate, pending, marks, FArcs, FACurves, 8, spares.Arc};
     const auto close = [&] { scan.Close(next, n); };
@@ -154,11 +158,16 @@ void TInfoPolygon::BuildArcs(bool world, TChordMarks &marks, TCurveSpares &spare
         A = B;
         B = C;
         C = LoopPoint(next, world);
+        const bool haveChordAB = std::exchange(haveChordBC, false);
+        chordAB = chordBC;
         const bool marked = marks[static_cast<std::size_t>(prev)] || marks[static_cast<std::size_t>(cur)];
         bool fitted = false;
         if (!marked) {
+            if (!haveChordAB) chordAB = CircleChord(A, B, normal);
+            chordBC = CircleChord(B, C, normal);
+            haveChordBC = true;
             D3DVECTOR fit;
-            if (CircleCentre3(fit, A, B, C, normal)) {
+            if (CircleCentreOfChords(fit, chordAB, chordBC)) {
                 centre = fit;
                 haveCentre = true;
                 fitted = true;

@@ -1,5 +1,5 @@
 #pragma once
-// Mesh vertices sorted into grid cells twice the vertex tolerance wide, so that the vertices
+// Mesh vertices sorted into grid cells four times the vertex tolerance wide, so that the vertices
 // coinciding with one (closer than the tolerance, or the same index) are found among the
 // neighbouring cells instead of among all vertices. The tests themselves are the exact ones of
 // the analysis; the grid only narrows the candidates, so results do not depend on it.
@@ -30,6 +30,9 @@ public:
     // Visits every indexed vertex instead of the neighbouring cells: the plain search, which
     // tests compare the grid's results with.
     static inline bool ExhaustiveSearch = false;
+    // A point's reach of one tolerance either way spans one cell along an axis as often as two:
+    // about three cells are looked up instead of the eight of cells half as wide.
+    static constexpr double CellWidth = 4 * VertexTolerance;
 
     // Indexes the listed vertices of the mesh (all of them when `only` is none).
     explicit TVertexGrid(const Obj &mesh, const std::vector<int32_t> *only = nullptr) { Index(mesh, only); }
@@ -100,7 +103,7 @@ public:
         }
         for (int32_t v : FNowhere)
             if (WithinTolerance(Position(*FMeshAt, v), p)) f(v);
-        // Only the cells that the tolerance around p reaches (two per axis, rarely three).
+        // Only the cells that the tolerance around p reaches (one or two per axis).
         for (int64_t x = lo.x; x <= hi.x; ++x)
             for (int64_t y = lo.y; y <= hi.y; ++y)
                 for (int64_t z = lo.z; z <= hi.z; ++z) {
@@ -171,7 +174,7 @@ private:
         const auto axis = [shift](float c, int64_t &out) {
             if (!std::isfinite(c)) return false;
             // Far coordinates share the outermost cells; the exact test still decides.
-            const double k = std::floor((static_cast<double>(c) + shift) / (2 * VertexTolerance));
+            const double k = std::floor((static_cast<double>(c) + shift) / CellWidth);
             out = static_cast<int64_t>(std::max(-1e15, std::min(1e15, k)));
             return true;
         };

@@ -4,12 +4,16 @@
 #include "BoardMeshes.h"
 #include "PanelFixture.h"
 
+#include "infotree/InfoJoint.h"
 #include "infotree/VertexGrid.h"
+
+#include <QCryptographicHash>
 
 #include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <random>
 
 using namespace InfoFurniture;
@@ -195,6 +199,111 @@ TEST_F(IndexFixture, GeneratedBoardsEqualThePlainSearch)
         }
 }
 
+// A shelf cap drawn in x-y, laid flat (y up) at the given height between two uprights.
+shkaf CabinetShelf(const TCap &cap, float x, float y)
+{
+    shkaf s = Extrude(cap, T);
+    for (ObjVertex &v : s.parts[0].vertices) {
+        const float vy = v.y, vz = v.z;
+        v.x += x;
+        v.y = vz + y;
+        v.z = 0.4f - vy;
+    }
+    return s;
+}
+
+shkaf CabinetSide(float x)
+{
+    shkaf s = Extrude(RectCap(T, 1.0f), 0.4f);
+    for (ObjVertex &v : s.parts[0].vertices) v.x += x;
+    return s;
+}
+
+// Two arcs meeting at their ends: the upper half of a circle of radius 0.2 and a flatter arc
+// below (radius 0.36, its centre above), 12 chords each.
+TCap TwoArcsCap()
+{
+    std::vector<std::pair<float, float>> outline;
+    for (int i = 0; i < 12; ++i) {
+        const double a = std::numbers::pi * i / 12;
+        outline.push_back({0.3f + 0.2f * static_cast<float>(std::cos(a)), 0.4f + 0.2f * static_cast<float>(std::sin(a))});
+    }
+    const double r = std::sqrt(0.13), from = std::atan2(-0.3, -0.2), to = std::atan2(-0.3, 0.2);
+    for (int i = 0; i < 12; ++i) {
+        const double a = from + (to - from) * i / 12;
+        outline.push_back({0.3f + static_cast<float>(r * std::cos(a)), 0.7f + static_cast<float>(r * std::sin(a))});
+    }
+    return FanCap(outline);
+}
+
+TEST_F(IndexFixture, BoardsAndACabinetAnalyseToTheKnownImages)
+{
+    // The images' digests were taken from the analysis before the arc recognition shared each
+    // chord between its two circle fits and the vertex grid's cells were made wider: outlines
+    // whose scan begins inside an arc, full circles, holes, faces with vertices of their own
+    // (coinciding only through the grid), and a cabinet whose shelves join its sides.
+    const auto digest = [](const QByteArray &image) {
+        return QCryptographicHash::hash(image, QCryptographicHash::Sha1).toHex().toStdString();
+    };
+    struct Case {
+        const char *Name;
+        TCap Cap;
+        bool Split;
+        const char *Digest;
+    };
+    const Case cases[] = {
+        {"rectangle", RectCap(0.6f, 0.4f), false,
+         "2a728e8f5495f3ac95bb9a7b5e6b7cf68ad8a9de"},
+        {"rounded, 3 chords a corner", RoundedCap(0.6f, 0.4f, 0.05f, 3), false,
+         "553353e2297cfb515cdf5158762c2daea7df87db"},
+        {"rounded, 7 chords a corner", RoundedCap(0.564f, 0.4f, 0.03f, 7), false,
+         "8c50bfb376e4236774eca5c42063404d1628ace7"},
+        {"rounded, loop begins inside an arc", RoundedCap(0.6f, 0.4f, 0.05f, 8, 3), false,
+         "fdf1458c18246e98148f209cef06e7bb8e131e4b"},
+        {"rounded, own vertices per face", RoundedCap(0.6f, 0.4f, 0.05f, 5, 11), true,
+         "b6e18842185bb9762f5b3cffb92198d9453d6ea0"},
+        {"circle", PolygonCap(60, 0.3f), false,
+         "24f1776b5c66b941d3e00422a4a44e5cbda063d1"},
+        {"circle, own vertices per face", PolygonCap(40, 0.2f), true,
+         "86a7cb750e2b5e4da5e41b0a77acdbeb363391a8"},
+        {"dodecagon", PolygonCap(12, 0.2f), false,
+         "df511c0403a3da203e601b4a2580055e7a07f941"},
+        {"frame", FrameCap(0.5f, 0.3f), false,
+         "83cd6233c8c7c4dcebf5b12ee08fc50914628baa"},
+        {"frame, own vertices per face", FrameCap(0.5f, 0.3f), true,
+         "9f98925b0612282bcca6447d52ff1d238b4d8539"},
+        {"two arcs meeting", TwoArcsCap(), false, "87301b059c2bdbcebd5053b1256d663c788fab6a"},
+        {"L", LCap(0.2f), true,
+         "a5531019d1c62ba9daadbaf73fdb530dff3bce4d"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(digest(Analysed(Extrude(c.Cap, T, c.Split), false)), c.Digest);
+    }
+    std::vector<CFurnitureNode *> parts = {Board(CabinetSide(0)), Board(CabinetSide(0.6f - T))};
+    const TCap shelves[] = {RectCap(0.6f - 2 * T, 0.4f), RoundedCap(0.6f - 2 * T, 0.4f, 0.03f, 4),
+                            RoundedCap(0.6f - 2 * T, 0.4f, 0.03f, 7, 2), RectCap(0.6f - 2 * T, 0.3f)};
+    for (std::size_t k = 0; k < std::size(shelves); ++k) parts.push_back(Board(CabinetShelf(shelves[k], T, 0.1f + 0.2f * k)));
+    Group({parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]});
+    // The panels' records, then each joint in the tree's order by its panels' and figures'
+    // places (the tree's own image holds node keys, which depend on the tests run before).
+    QByteArray image;
+    for (CFurnitureNode *part : parts) {
+        TInfoObj &record = Record(part);
+        image += WriteImage([&] { return record.Memory(nullptr, MEMORY_COUNT, 0); },
+                            [&](TMemoryCursor &c) { record.Memory(&c, MEMORY_WRITE, 0); });
+    }
+    const auto placeOf = [&](TInfoFurnitureNode *node) {
+        return std::find_if(parts.begin(), parts.end(), [&](CFurnitureNode *p) { return Info(p) == node; }) - parts.begin();
+    };
+    for (TInfoJoint *joint : tree->Joints)
+        image += QString::asprintf("%td.%d-%td.%d;", placeOf(joint->FaceNode()), InfoJoints::FigureIndexInNode(joint->FaceNode(), joint->GetFace()),
+                                   placeOf(joint->EdgeNode()), InfoJoints::FigureIndexInNode(joint->EdgeNode(), joint->GetEdge()))
+                     .toLatin1();
+    EXPECT_EQ(tree->Joints.size(), 8u);
+    EXPECT_EQ(digest(image), "43e6274b471f06277eff198846dd71d6bcf161fa");
+}
+
 TEST_F(IndexFixture, EdgeMarksSpreadAsMarkingEveryFaceInTurn)
 {
     // The spreading of a mesh's edge marks equals marking, face by face in order, every face
@@ -343,7 +452,7 @@ TEST(VertexGrid, FindsNeighboursAcrossCellBorders)
 {
     // Pairs just under the tolerance apart, straddling cell borders in every axis and sign.
     Obj mesh;
-    const float h = static_cast<float>(2 * VertexTolerance);
+    const float h = static_cast<float>(TVertexGrid::CellWidth);
     const float d = static_cast<float>(0.99 * VertexTolerance);
     float apart = 0;  // each pair on a line of its own, far from the others
     for (float base : {0.0f, h, -h, 1000 * h, -12345 * h})

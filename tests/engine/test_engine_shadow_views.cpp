@@ -129,20 +129,41 @@ TEST_F(ShadowViews, SofteningOnTheDeviceDrawsWhatTheReadBackDraws)
 
 // Softening only near the marks' edges (the rest darkened by each pixel's own marks) draws
 // the picture the softening over the whole view draws, to the bit: lamps in one and in two
-// groups of channels, windows from none to past the passes' own variants, and a shadow that
-// runs off the picture's edge.
+// groups of channels, windows from none to past the passes' own variants, a shadow that
+// runs off the picture's edge, and thin rails across the shadow's edges, where a pixel's walk
+// up, down or along a row stops at the rail although its own object goes on beyond it.
 TEST_F(ShadowViews, SofteningApartFromTheEdgesDrawsWhatSofteningWhollyDraws)
 {
     struct Case {
         int lights, r;
         float lampHeight;
+        bool rails;
     };
-    const Case cases[] = {{1, 0, 2}, {1, 1, 2}, {2, 1, 2}, {3, 3, 2}, {5, 2, 2}, {1, 1, 1.1f}, {2, 10, 1.1f}, {1, 12, 2}};
+    const Case cases[] = {{1, 0, 2, false},    {1, 1, 2, false}, {2, 1, 2, false},    {3, 3, 2, false},
+                          {5, 2, 2, false},    {1, 1, 1.1f, false}, {2, 10, 1.1f, false}, {1, 12, 2, false},
+                          {1, 3, 2, true},     {2, 6, 1.1f, true}};
     app->EnableOutputShadows(false);
     app->Render();
     const QImage plain = host->Device().ViewImage(0);
     GLRenderDevice &device = host->Device();
+    bool railsLaid = false;
     for (const Case &c : cases) {
+        if (c.rails && !railsLaid) {
+            // One along x through the shadow's far end, one along z through its sides; a
+            // pixel or two thick in the picture, too low to cast a shadow of their own.
+            for (const D3DVECTOR &size : {D3DVECTOR{8, 0.02f, 0.03f}, D3DVECTOR{0.03f, 0.02f, 8}}) {
+                _COMPLEXMESH *rail = Add(Cube("rail", 0.5f, {0.9f, 0.3f, 0.2f, 1}));
+                D3DMATRIX m = IdentityMatrix();
+                m._11 = size.x;
+                m._22 = size.y;
+                m._33 = size.z;
+                m._41 = size.x > 1 ? 0 : 2.5f;
+                m._42 = 0.01f;
+                m._43 = size.z > 1 ? 0 : 0.2f;
+                rail->GetMesh()->Matrix = m;
+            }
+            railsLaid = true;
+        }
         ShadowLamps(c.lights, c.lampHeight, c.r);
         device.SoftenEdgesApart = false;
         app->Render();

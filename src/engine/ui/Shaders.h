@@ -282,7 +282,15 @@ ivec4 Marked(ivec2 p) { return ivec4(step(0.5, texelFetch(uMarks, p, 0))); }
 // What the view keeps of its colour: 1 where nothing darkens it.
 float Kept(ivec4 shadowed, int count)
 {
+#ifdef FIXED_WINDOW
+    // The whole 255ths of shadowed / count by a float division (a software rasteriser divides
+    // integers lane by lane): for a window of at most 21 x 21 pixels the numerator is exact
+    // and the quotient lies at least half of 1 / count from the next whole number, far beyond
+    // the division's error.
+    ivec4 alpha = ivec4(floor((vec4(shadowed * 255) + 0.5) / float(count)));
+#else
     ivec4 alpha = shadowed * 255 / count;
+#endif
     float kept = 1.0;
     for (int c = 0; c < CHANNELS; ++c)
         kept *= 1.0 - uAlpha * float(alpha[c]) / 255.0;
@@ -298,6 +306,39 @@ void Darken(ivec4 shadowed, int count)
 }
 
 // The marked pixels of the window of p within its object, and their count.
+#ifdef FIXED_WINDOW
+// Every pixel of the square is read (at the picture's edge the nearest inside) and counted
+// where the walk reaches it: a software rasteriser runs a loop that stops lane by lane far
+// slower than straight code.
+ivec4 Window(ivec2 p, vec3 id, out int count)
+{
+    ivec2 size = textureSize(uIds, 0);
+    ivec4 shadowed = Marked(p);
+    count = 1;
+    for (int dir = -1; dir <= 1; dir += 2) {
+        bool column = true;
+        for (int k = 1; k <= RADIUS; ++k) {
+            int y = p.y + dir * k;
+            ivec2 q = ivec2(p.x, clamp(y, 0, size.y - 1));
+            bool within = y >= 0 && y < size.y;
+            bool same = texelFetch(uIds, q, 0).rgb == id;
+            column = column && within && same;
+            count += int(column);
+            shadowed += int(column) * Marked(q);
+            bool left = column, right = column;
+            for (int j = 1; j <= RADIUS; ++j) {
+                ivec2 l = ivec2(max(p.x - j, 0), q.y), r = ivec2(min(p.x + j, size.x - 1), q.y);
+                bool leftSame = texelFetch(uIds, l, 0).rgb == id, rightSame = texelFetch(uIds, r, 0).rgb == id;
+                left = left && p.x - j >= 0 && leftSame;
+                right = right && p.x + j < size.x && rightSame;
+                count += int(left) + int(right);
+                shadowed += int(left) * Marked(l) + int(right) * Marked(r);
+            }
+        }
+    }
+    return shadowed;
+}
+#else
 ivec4 Window(ivec2 p, vec3 id, out int count)
 {
     ivec2 size = textureSize(uIds, 0);
@@ -328,6 +369,7 @@ ivec4 Window(ivec2 p, vec3 id, out int count)
     }
     return shadowed;
 }
+#endif
 )";
 
 inline const char *SoftShadowMain = R"(
@@ -387,7 +429,8 @@ inline std::string SoftShadowPassFragment(bool edges, int r, int channels)
 {
     std::string common = SoftShadowCommon;
     const size_t line = common.find('\n') + 1;
-    common.insert(line, "#define RADIUS " + std::to_string(r) + "\n#define CHANNELS " + std::to_string(channels) + "\n");
+    common.insert(line, "#define RADIUS " + std::to_string(r) + "\n#define CHANNELS " + std::to_string(channels) +
+                            "\n#define FIXED_WINDOW\n");
     return common + (edges ? SoftShadowEdgeMain : SoftShadowFlatMain);
 }
 

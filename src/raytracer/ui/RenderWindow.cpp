@@ -417,24 +417,26 @@ bool TRenderDlg::RenderHighResolution()
     scene.App.EnableReflections(false);
     main->SelectView(uint32_t(main->ActiveView));
     if (cancelled) return false;
-    const QImage shot = FDevice->ViewImage(0);
-    if (shot.isNull()) {
+    // The picture goes into the last render's storage when nothing else holds it.
+    if (!FDevice->ReadViewPicture(0, FFull)) {
         FError = TranslateText(QStringLiteral("Не удалось прочитать изображение вида"));
         return false;
     }
     // Step 5: the print picture, shown halved (a W x H render is shown as made).
-    FFull = shot.convertToFormat(QImage::Format_RGB32);
     AfterRender = true;
+    FPrintReadBackKind = k == 2 ? TJpegReadBack::Halved : TJpegReadBack::Whole;
     SpeedButton2Click();
     if (!FError.isEmpty()) return false;
-    // The print picture as read back from its file: decoded while it was written.
-    const QImage print = FPrintReadBack.isNull() ? QImage(PrintPicturePath()) : FPrintReadBack;
+    // The print picture as read back from its file (halved for a double size render): decoded
+    // while it was written.
+    const QImage print = FPrintReadBack;
     FPrintReadBack = QImage();
     if (k == 2) {
-        FShown = HalfSizePicture(print);
+        FShown = print.isNull() ? HalfSizePicture(QImage(PrintPicturePath())) : print;
         if (FShown.isNull()) FShown = FFull.scaled(w / 2, h / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     } else {
-        FShown = print.isNull() ? FFull : print;
+        FShown = print.isNull() ? QImage(PrintPicturePath()) : print;
+        if (FShown.isNull()) FShown = FFull;
     }
     ShowPicture();
     setWindowTitle(RenderSizes::TimedCaption(windowTitle(), seconds));
@@ -446,7 +448,9 @@ bool TRenderDlg::WritePrintPicture(const QImage &picture, QImage *readBack)
     QDir().mkpath(Paths::Join(QStringLiteral("\\PrintFile")));
     if (readBack) {
         QByteArray bytes;
-        if (EncodeJpegReadingItBack(picture, bytes, *readBack) && WriteWholeFile(PrintPicturePath(), bytes)) return true;
+        if (EncodeJpegReadingItBack(picture, bytes, *readBack, FPrintReadBackKind) &&
+            WriteWholeFile(PrintPicturePath(), bytes))
+            return true;
         *readBack = QImage();
     } else if (SaveRenderPicture(picture, PrintPicturePath(), "JPG")) {
         return true;

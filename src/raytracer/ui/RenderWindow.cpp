@@ -17,6 +17,7 @@
 #include "startup/ui/PictureLoading.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -33,6 +34,8 @@
 #include <QMoveEvent>
 #include <QPaintEvent>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 struct TRenderScene {
     CMyD3DApp App;
@@ -103,6 +106,29 @@ bool WriteWholeFile(const QString &fileName, const QByteArray &bytes)
 {
     QSaveFile file(fileName);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+// The print picture, made again by every render, replaces the last one whole as a saved picture
+// does (written beside it, then renamed over it, keeping its permissions), but without waiting
+// for the disk to hold it: that wait was a tenth of a render. Where no file can be made beside
+// it, it is written as a saved picture is.
+bool ReplacePrintPicture(const QString &fileName, const QByteArray &bytes)
+{
+    const QString beside = fileName + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
+    QFile file(beside);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return WriteWholeFile(fileName, bytes);
+    auto removeBeside = qScopeGuard([&] { QFile::remove(beside); });
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    file.close();
+    if (QFile::exists(fileName) && !QFile::setPermissions(beside, QFile::permissions(fileName)))
+        return false;
+    // rename(2) puts the new file in the old one's place in one step.
+    if (std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(fileName).constData()) != 0)
+        return false;
+    removeBeside.dismiss();
+    return true;
 }
 }
 
@@ -449,7 +475,7 @@ bool TRenderDlg::WritePrintPicture(const QImage &picture, QImage *readBack)
     if (readBack) {
         QByteArray bytes;
         if (EncodeJpegReadingItBack(picture, bytes, *readBack, FPrintReadBackKind) &&
-            WriteWholeFile(PrintPicturePath(), bytes))
+            ReplacePrintPicture(PrintPicturePath(), bytes))
             return true;
         *readBack = QImage();
     } else if (SaveRenderPicture(picture, PrintPicturePath(), "JPG")) {

@@ -78,22 +78,31 @@ TEST_F(Views, AViewPictureReadIntoKeptStorageIsTheViewImageAsRGB32)
     EXPECT_EQ(picture.constBits(), storage) << "held alone: read into the same storage";
     EXPECT_TRUE(same(picture, opaque));
 
-    // A corner of alpha 128 over the scene (the engine's own drawing leaves the picture opaque).
+    // Corners of alpha 128 over the scene, one in the picture's top rows and one in its bottom
+    // rows (the engine's own drawing leaves the picture opaque).
     const QImage kept = picture;
-    device.SelectView(0);
-    QOpenGLFunctions &gl = *QOpenGLContext::currentContext()->functions();
-    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl.glEnable(GL_SCISSOR_TEST);
-    gl.glScissor(0, 0, 40, 30);
-    gl.glClearColor(0.1f, 0.2f, 0.3f, 0.5f);
-    gl.glClear(GL_COLOR_BUFFER_BIT);
-    gl.glDisable(GL_SCISSOR_TEST);
-    gl.glFinish();
-    const QImage corner = device.ViewImage(0);
-    ASSERT_EQ(qAlpha(corner.pixel(5, corner.height() - 5)), 128) << "the fixture's corner";
-    ASSERT_TRUE(device.ReadViewPicture(0, picture));
-    EXPECT_TRUE(same(picture, expected())) << "alpha below 255";
-    EXPECT_FALSE(same(picture, opaque));
+    const QSize size = picture.size();
+    const auto seeThroughCorner = [&](int x, int y) {
+        device.SelectView(0);
+        QOpenGLFunctions &gl = *QOpenGLContext::currentContext()->functions();
+        gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl.glEnable(GL_SCISSOR_TEST);
+        gl.glScissor(x, y, 40, 30);
+        gl.glClearColor(0.1f, 0.2f, 0.3f, 0.5f);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        gl.glDisable(GL_SCISSOR_TEST);
+        gl.glFinish();
+    };
+    for (const bool top : {false, true}) {
+        app->Render();
+        seeThroughCorner(top ? size.width() - 40 : 0, top ? size.height() - 30 : 0);
+        const QImage corner = device.ViewImage(0);
+        ASSERT_EQ(qAlpha(corner.pixel(top ? size.width() - 5 : 5, top ? 5 : size.height() - 5)), 128)
+            << "the fixture's corner, top " << top;
+        ASSERT_TRUE(device.ReadViewPicture(0, picture));
+        EXPECT_TRUE(same(picture, expected())) << "alpha below 255, top " << top;
+        EXPECT_FALSE(same(picture, opaque));
+    }
     EXPECT_TRUE(same(kept, opaque)) << "the picture sharing the storage keeps its pixels";
     EXPECT_FALSE(device.ReadViewPicture(7, picture));
 }

@@ -639,21 +639,25 @@ bool GLRenderDevice::ReadViewPicture(int view, QImage &picture)
     gl_->glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     if (selected_ >= 0)
         SelectView(selected_);
-    // Framebuffer rows run from the bottom.
+    // Framebuffer rows run from the bottom: each pair swapped, its alphas folded while it is at hand.
     std::vector<uchar> row(static_cast<size_t>(stride));
-    for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom) {
-        uchar *a = bits + top * stride, *b = bits + bottom * stride;
-        std::memcpy(row.data(), a, size_t(stride));
-        std::memcpy(a, b, size_t(stride));
-        std::memcpy(b, row.data(), size_t(stride));
-    }
-    // Opaque pixels are their RGB32 selves; any other takes the conversion's own arithmetic.
     uint32_t alpha = 0xFF000000u;
-    for (int y = 0; y < h; ++y) {
-        const auto *pixels = reinterpret_cast<const uint32_t *>(bits + y * stride);
+    const auto fold = [&](const uchar *line) {
+        const auto *pixels = reinterpret_cast<const uint32_t *>(line);
         for (int x = 0; x < w; ++x)
             alpha &= pixels[x];
+    };
+    for (int top = 0, bottom = h - 1; top <= bottom; ++top, --bottom) {
+        uchar *a = bits + top * stride, *b = bits + bottom * stride;
+        if (top < bottom) {
+            std::memcpy(row.data(), a, size_t(stride));
+            std::memcpy(a, b, size_t(stride));
+            std::memcpy(b, row.data(), size_t(stride));
+            fold(b);
+        }
+        fold(a);
     }
+    // Opaque pixels are their RGB32 selves; any other takes the conversion's own arithmetic.
     if ((alpha & 0xFF000000u) == 0xFF000000u)
         picture.reinterpretAsFormat(QImage::Format_RGB32);
     else

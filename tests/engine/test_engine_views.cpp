@@ -2,8 +2,12 @@
 // back buffers and compared with tolerances.
 #include "ViewsFixture.h"
 
+#include <cstring>
+
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPainter>
 #include <QScopeGuard>
 
@@ -44,6 +48,63 @@ TEST_F(Views, TransparencyIsDrawnAfterOpaqueMeshesWithoutDepthWrites)
     TestShots::Save(host->Device().ViewImage(0), QStringLiteral("glass.png"));
     EXPECT_GT(mixed.red(), 100) << "the glass is drawn";
     EXPECT_GT(mixed.blue(), 60) << "the wall behind shows through";
+}
+
+// The render's read-back: a view's picture as ViewImage's converted to RGB32, opaque or with
+// pixels whose alpha is below 255, into the storage of the read before unless another picture
+// shares it.
+TEST_F(Views, AViewPictureReadIntoKeptStorageIsTheViewImageAsRGB32)
+{
+    Add(Cube("wall", 1.5f, {0, 0, 1, 1}), {0, 0, 1});
+    for (auto &c : cameras)
+        c->SetViewAndProjection(0, {0, 0, -5}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
+    GLRenderDevice &device = host->Device();
+    const auto expected = [&] { return device.ViewImage(0).convertToFormat(QImage::Format_RGB32); };
+    const auto same = [](const QImage &a, const QImage &b) {
+        if (a.size() != b.size() || a.format() != b.format())
+            return false;
+        for (int y = 0; y < a.height(); ++y)
+            if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 4) != 0)
+                return false;
+        return true;
+    };
+    app->Render();
+    QImage picture;
+    ASSERT_TRUE(device.ReadViewPicture(0, picture));
+    const QImage opaque = expected();
+    EXPECT_TRUE(same(picture, opaque)) << "opaque";
+    const uchar *storage = picture.constBits();
+    ASSERT_TRUE(device.ReadViewPicture(0, picture));
+    EXPECT_EQ(picture.constBits(), storage) << "held alone: read into the same storage";
+    EXPECT_TRUE(same(picture, opaque));
+
+    // Corners of alpha 128 over the scene, one in the picture's top rows and one in its bottom
+    // rows (the engine's own drawing leaves the picture opaque).
+    const QImage kept = picture;
+    const QSize size = picture.size();
+    const auto seeThroughCorner = [&](int x, int y) {
+        device.SelectView(0);
+        QOpenGLFunctions &gl = *QOpenGLContext::currentContext()->functions();
+        gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl.glEnable(GL_SCISSOR_TEST);
+        gl.glScissor(x, y, 40, 30);
+        gl.glClearColor(0.1f, 0.2f, 0.3f, 0.5f);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        gl.glDisable(GL_SCISSOR_TEST);
+        gl.glFinish();
+    };
+    for (const bool top : {false, true}) {
+        app->Render();
+        seeThroughCorner(top ? size.width() - 40 : 0, top ? size.height() - 30 : 0);
+        const QImage corner = device.ViewImage(0);
+        ASSERT_EQ(qAlpha(corner.pixel(top ? size.width() - 5 : 5, top ? 5 : size.height() - 5)), 128)
+            << "the fixture's corner, top " << top;
+        ASSERT_TRUE(device.ReadViewPicture(0, picture));
+        EXPECT_TRUE(same(picture, expected())) << "alpha below 255, top " << top;
+        EXPECT_FALSE(same(picture, opaque));
+    }
+    EXPECT_TRUE(same(kept, opaque)) << "the picture sharing the storage keeps its pixels";
+    EXPECT_FALSE(device.ReadViewPicture(7, picture));
 }
 
 TEST_F(Views, HighlightedEdgesAreRedInFrontOfEverything)

@@ -363,6 +363,30 @@ TEST_F(Render, APrintPictureThatCannotBeWrittenEndsTheRenderWithItsMessage)
     window->close();
 }
 
+// Each render puts its print picture in the last one's place whole: the plain save's bytes of the
+// full picture, the permissions the file had, nothing else left in the folder.
+TEST_F(Render, ARenderReplacesThePrintPictureWholeKeepingItsPermissions)
+{
+    RoomWithProduct();
+    TRenderDlg *window = form->RenderWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->RenderPicture(200, 150)) << window->Error().toStdString();
+    const QString path = TRenderDlg::PrintPicturePath();
+    const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(path, own));
+    ASSERT_TRUE(window->RenderPicture(160, 120)) << window->Error().toStdString();
+    EXPECT_EQ(QFile::permissions(path) & ~QFileDevice::Permissions(0x0F00), own); // the running user's rights aside
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
+    const QString plain = QFileInfo(path).path() + QStringLiteral("/../plain.jpg");
+    ASSERT_TRUE(SaveRenderPicture(window->FullPicture(), plain, "JPG"));
+    QFile written(path), expected(plain);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly) && expected.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), expected.readAll());
+    EXPECT_EQ(QImage(path).size(), QSize(320, 240));
+    QFile::remove(plain);
+    window->close();
+}
+
 TEST_F(Render, TheBackgroundColourReachesTheViewsAndStaysWithTheProject)
 {
     const QRgb before = CornerPixel();

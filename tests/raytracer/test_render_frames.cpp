@@ -11,6 +11,7 @@
 #include "raytracer/ui/RayDlg.h"
 #include "raytracer/ui/JpegReadBack.h"
 #include "raytracer/ui/RenderWindow.h"
+#include "startup/ui/PictureLoading.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -24,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 
 namespace render_frames_test {
@@ -69,6 +72,14 @@ TEST_F(RenderFrames, AJpegReadBackWhileItIsWrittenIsTheWrittenFilesPicture)
     };
     QImage flat(7, 5, QImage::Format_RGB32);
     flat.fill(qRgb(40, 200, 90));
+    // Resolutions the writer gives in dots per inch (100 dpi) and per centimetre (40).
+    QImage inches = noise({96, 64}, QImage::Format_RGB32), centimetres = noise({64, 96}, QImage::Format_RGB32);
+    inches.setDotsPerMeterX(3937);
+    inches.setDotsPerMeterY(3937);
+    centimetres.setDotsPerMeterX(4000);
+    centimetres.setDotsPerMeterY(2000);
+    QImage described = noise({40, 30}, QImage::Format_RGB32);
+    described.setText(QStringLiteral("Description"), QStringLiteral("kitchen"));
     const struct {
         const char *name;
         QImage picture;
@@ -76,6 +87,12 @@ TEST_F(RenderFrames, AJpegReadBackWhileItIsWrittenIsTheWrittenFilesPicture)
         {"noise 1501 x 1103", noise({1501, 1103}, QImage::Format_RGB32)},
         {"with alpha 333 x 211", noise({333, 211}, QImage::Format_ARGB32)},
         {"flat 7 x 5", flat},
+        {"noise 1024 x 768", noise({1024, 768}, QImage::Format_RGB32)},
+        {"premultiplied 222 x 130", noise({222, 130}, QImage::Format_ARGB32_Premultiplied)},
+        {"24-bit 50 x 36", noise({50, 36}, QImage::Format_RGB888)},
+        {"100 dpi", inches},
+        {"40 per cm", centimetres},
+        {"with a text", described},
     };
     const QString file = dir.filePath(QStringLiteral("plain.jpg"));
     for (const auto &c : cases) {
@@ -91,6 +108,13 @@ TEST_F(RenderFrames, AJpegReadBackWhileItIsWrittenIsTheWrittenFilesPicture)
         ASSERT_FALSE(decoded.isNull()) << c.name;
         EXPECT_EQ(decoded.format(), read.format()) << c.name;
         EXPECT_EQ(decoded, read) << c.name;
+        // Halved as the file's picture is halved for showing, row by row where the sides are even.
+        QImage halved;
+        ASSERT_TRUE(EncodeJpegReadingItBack(c.picture, bytes, halved, TJpegReadBack::Halved)) << c.name;
+        EXPECT_EQ(bytes, expected) << c.name;
+        ASSERT_FALSE(halved.isNull()) << c.name;
+        EXPECT_EQ(halved.format(), QImage::Format_RGB32) << c.name;
+        EXPECT_EQ(halved, HalfSizePicture(read)) << c.name;
     }
     // Nothing to encode: false at once, nothing made.
     QByteArray bytes = "left";
@@ -98,6 +122,78 @@ TEST_F(RenderFrames, AJpegReadBackWhileItIsWrittenIsTheWrittenFilesPicture)
     EXPECT_FALSE(EncodeJpegReadingItBack(QImage(), bytes, decoded));
     EXPECT_TRUE(bytes.isEmpty());
     EXPECT_TRUE(decoded.isNull());
+}
+
+// The print picture's JPEG opens as Qt's writer at quality 100 opens it, checked by hand: JFIF
+// with the picture's resolution, two tables of quantisation steps of 1, a baseline frame with
+// the colour halved both ways.
+TEST_F(RenderFrames, ThePrintPicturesJpegStartsWithTheWritersHeadAtQuality100)
+{
+    QImage picture(16, 8, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 120, 240));
+    picture.setDotsPerMeterX(4000); // 40 per centimetre
+    picture.setDotsPerMeterY(4000);
+    QByteArray bytes;
+    QImage decoded;
+    ASSERT_TRUE(EncodeJpegReadingItBack(picture, bytes, decoded));
+    const auto hex = [&](int at, int count) { return bytes.mid(at, count).toHex(); };
+    EXPECT_EQ(hex(0, 2), "ffd8");
+    EXPECT_EQ(hex(2, 18), "ffe000104a46494600010102002800280000"); // JFIF 1.1, 40 x 40 per cm
+    const QByteArray ones = QByteArray(64, '\x01').toHex();
+    EXPECT_EQ(hex(20, 5), "ffdb004300");
+    EXPECT_EQ(hex(25, 64), ones);
+    EXPECT_EQ(hex(89, 5), "ffdb004301");
+    EXPECT_EQ(hex(94, 64), ones);
+    // 8 bits, 8 rows of 16, three components: Y 2 x 2 with table 0, Cb and Cr 1 x 1 with table 1.
+    EXPECT_EQ(hex(158, 19), "ffc00011080008001003012200021101031101");
+    EXPECT_EQ(hex(bytes.size() - 2, 2), "ffd9");
+}
+
+// A picture of even sides is halved as the smoothing scaler halves it (the truncated mean of each
+// 2 x 2); odd sides and other formats are left to the scaler.
+TEST_F(RenderFrames, AHalfSizePictureIsTheSmoothScalersHalf)
+{
+    std::mt19937 random(11);
+    auto noise = [&](QSize size, QImage::Format format) {
+        QImage picture(size, format);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                picture.setPixel(x, y, random());
+        return picture;
+    };
+    QImage white(10, 4, QImage::Format_RGB32);
+    white.fill(qRgb(255, 255, 255));
+    QImage described = noise({12, 6}, QImage::Format_RGB32);
+    described.setDotsPerMeterX(2000);
+    described.setDotsPerMeterY(5000);
+    described.setText(QStringLiteral("Description"), QStringLiteral("kitchen"));
+    const struct {
+        const char *name;
+        QImage picture;
+    } cases[] = {
+        {"2 x 2", noise({2, 2}, QImage::Format_RGB32)},
+        {"34 x 18 (four pixels a step and one over)", noise({34, 18}, QImage::Format_RGB32)},
+        {"1026 x 770", noise({1026, 770}, QImage::Format_RGB32)},
+        {"white", white},
+        {"described", described},
+        {"odd 35 x 17", noise({35, 17}, QImage::Format_RGB32)},
+        {"1 x 1", noise({1, 1}, QImage::Format_RGB32)},
+        {"alpha 20 x 10", noise({20, 10}, QImage::Format_ARGB32)},
+    };
+    for (const auto &c : cases) {
+        const QImage scaled = c.picture.scaled(std::max(1, c.picture.width() / 2), std::max(1, c.picture.height() / 2),
+                                               Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage half = HalfSizePicture(c.picture);
+        ASSERT_EQ(half.size(), scaled.size()) << c.name;
+        ASSERT_EQ(half.format(), scaled.format()) << c.name;
+        for (int y = 0; y < half.height(); ++y)
+            ASSERT_EQ(0, std::memcmp(half.constScanLine(y), scaled.constScanLine(y), size_t(half.bytesPerLine())))
+                << c.name << " row " << y;
+        EXPECT_EQ(half.dotsPerMeterX(), scaled.dotsPerMeterX()) << c.name;
+        EXPECT_EQ(half.dotsPerMeterY(), scaled.dotsPerMeterY()) << c.name;
+        EXPECT_EQ(half.textKeys(), scaled.textKeys()) << c.name;
+    }
+    EXPECT_TRUE(HalfSizePicture(QImage()).isNull());
 }
 
 TEST_F(RenderFrames, FogEditsAndColoursReachThePayload)

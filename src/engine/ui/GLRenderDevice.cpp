@@ -615,6 +615,56 @@ QImage GLRenderDevice::ViewImage(int view)
     return image;
 }
 
+bool GLRenderDevice::ReadViewPicture(int view, QImage &picture)
+{
+    if (!context_ || view < 0 || view >= int(views_.size()) || !views_[size_t(view)])
+        return false;
+    context_->makeCurrent(surface_);
+    QOpenGLFramebufferObject &fbo = *views_[size_t(view)];
+    const QSize size = fbo.size();
+    // Read as ViewImage reads, premultiplied; the storage is kept when nothing else shares it.
+    if (picture.size() != size || picture.depth() != 32 || !picture.isDetached())
+        picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    else
+        picture.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return false;
+    const int w = size.width(), h = size.height();
+    uchar *bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    gl_->glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo.handle());
+    gl_->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl_->glPixelStorei(GL_PACK_ROW_LENGTH, int(stride / 4));
+    gl_->glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bits);
+    gl_->glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    if (selected_ >= 0)
+        SelectView(selected_);
+    // Framebuffer rows run from the bottom: each pair swapped, its alphas folded while it is at hand.
+    std::vector<uchar> row(static_cast<size_t>(stride));
+    uint32_t alpha = 0xFF000000u;
+    const auto fold = [&](const uchar *line) {
+        const auto *pixels = reinterpret_cast<const uint32_t *>(line);
+        for (int x = 0; x < w; ++x)
+            alpha &= pixels[x];
+    };
+    for (int top = 0, bottom = h - 1; top <= bottom; ++top, --bottom) {
+        uchar *a = bits + top * stride, *b = bits + bottom * stride;
+        if (top < bottom) {
+            std::memcpy(row.data(), a, size_t(stride));
+            std::memcpy(a, b, size_t(stride));
+            std::memcpy(b, row.data(), size_t(stride));
+            fold(b);
+        }
+        fold(a);
+    }
+    // Opaque pixels are their RGB32 selves; any other takes the conversion's own arithmetic.
+    if ((alpha & 0xFF000000u) == 0xFF000000u)
+        picture.reinterpretAsFormat(QImage::Format_RGB32);
+    else
+        picture.convertTo(QImage::Format_RGB32);
+    return true;
+}
+
 bool GLRenderDevice::ReadViewPixels(int view, const QRect &area, std::vector<uint32_t> &pixels)
 {
     if (!context_ || view < 0 || view >= int(views_.size()) || !views_[size_t(view)] ||

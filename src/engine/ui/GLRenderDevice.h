@@ -108,6 +108,10 @@ public:
 
     // The last picture of a view's back buffer (tests, screenshots).
     QImage ViewImage(int view);
+    // The same picture as RGB32, as ViewImage's converted to it, read into `picture`: its own
+    // storage when it holds it alone at that size (a render after the last keeps it). False
+    // without the view.
+    bool ReadViewPicture(int view, QImage &picture);
     // A part of a view's picture (view pixels, top row 0, inside the view), four bytes a pixel
     // (blue, green, red, alpha), rows from the top; false without the view or with an area
     // outside it.

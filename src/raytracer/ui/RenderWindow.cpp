@@ -17,6 +17,7 @@
 #include "startup/ui/PictureLoading.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -33,6 +34,8 @@
 #include <QMoveEvent>
 #include <QPaintEvent>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 struct TRenderScene {
     CMyD3DApp App;
@@ -103,6 +106,29 @@ bool WriteWholeFile(const QString &fileName, const QByteArray &bytes)
 {
     QSaveFile file(fileName);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+// The print picture, made again by every render, replaces the last one whole as a saved picture
+// does (written beside it, then renamed over it, keeping its permissions), but without waiting
+// for the disk to hold it: that wait was a tenth of a render. Where no file can be made beside
+// it, it is written as a saved picture is.
+bool ReplacePrintPicture(const QString &fileName, const QByteArray &bytes)
+{
+    const QString beside = fileName + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
+    QFile file(beside);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return WriteWholeFile(fileName, bytes);
+    auto removeBeside = qScopeGuard([&] { QFile::remove(beside); });
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    file.close();
+    if (QFile::exists(fileName) && !QFile::setPermissions(beside, QFile::permissions(fileName)))
+        return false;
+    // rename(2) puts the new file in the old one's place in one step.
+    if (std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(fileName).constData()) != 0)
+        return false;
+    removeBeside.dismiss();
+    return true;
 }
 }
 
@@ -417,24 +443,26 @@ bool TRenderDlg::RenderHighResolution()
     scene.App.EnableReflections(false);
     main->SelectView(uint32_t(main->ActiveView));
     if (cancelled) return false;
-    const QImage shot = FDevice->ViewImage(0);
-    if (shot.isNull()) {
+    // The picture goes into the last render's storage when nothing else holds it.
+    if (!FDevice->ReadViewPicture(0, FFull)) {
         FError = TranslateText(QStringLiteral("Не удалось прочитать изображение вида"));
         return false;
     }
     // Step 5: the print picture, shown halved (a W x H render is shown as made).
-    FFull = shot.convertToFormat(QImage::Format_RGB32);
     AfterRender = true;
+    FPrintReadBackKind = k == 2 ? TJpegReadBack::Halved : TJpegReadBack::Whole;
     SpeedButton2Click();
     if (!FError.isEmpty()) return false;
-    // The print picture as read back from its file: decoded while it was written.
-    const QImage print = FPrintReadBack.isNull() ? QImage(PrintPicturePath()) : FPrintReadBack;
+    // The print picture as read back from its file (halved for a double size render): decoded
+    // while it was written.
+    const QImage print = FPrintReadBack;
     FPrintReadBack = QImage();
     if (k == 2) {
-        FShown = HalfSizePicture(print);
+        FShown = print.isNull() ? HalfSizePicture(QImage(PrintPicturePath())) : print;
         if (FShown.isNull()) FShown = FFull.scaled(w / 2, h / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     } else {
-        FShown = print.isNull() ? FFull : print;
+        FShown = print.isNull() ? QImage(PrintPicturePath()) : print;
+        if (FShown.isNull()) FShown = FFull;
     }
     ShowPicture();
     setWindowTitle(RenderSizes::TimedCaption(windowTitle(), seconds));
@@ -446,7 +474,9 @@ bool TRenderDlg::WritePrintPicture(const QImage &picture, QImage *readBack)
     QDir().mkpath(Paths::Join(QStringLiteral("\\PrintFile")));
     if (readBack) {
         QByteArray bytes;
-        if (EncodeJpegReadingItBack(picture, bytes, *readBack) && WriteWholeFile(PrintPicturePath(), bytes)) return true;
+        if (EncodeJpegReadingItBack(picture, bytes, *readBack, FPrintReadBackKind) &&
+            ReplacePrintPicture(PrintPicturePath(), bytes))
+            return true;
         *readBack = QImage();
     } else if (SaveRenderPicture(picture, PrintPicturePath(), "JPG")) {
         return true;

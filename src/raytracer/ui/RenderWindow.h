@@ -4,6 +4,7 @@
 // writes it as the print picture ("\PrintFile\prnt.jpg", JPEG of quality 100) and shows it
 // halved, which smooths its edges. The window saves the full picture as BMP or JPEG and prints
 // it with the order's header. One window (RenderDlg()).
+#include "raytracer/ui/JpegReadBack.h"
 #include "raytracer/ui/RenderServices.h"
 #include "startup/ui/NkForm.h"
 
@@ -125,7 +126,10 @@ private:
     QWidget *FCanvas = nullptr;
     QScrollArea *FScroll = nullptr;
     QImage FFull, FShown, FRay;
-    QImage FPrintReadBack; // the render's own print picture as read back, until it is shown
+    // The render's own print picture as read back (halved for a double size render), until it
+    // is shown.
+    QImage FPrintReadBack;
+    TJpegReadBack FPrintReadBackKind = TJpegReadBack::Whole;
     QString FError;
     QElapsedTimer FStarted;
     // The render's device outlives each render's application: its context keeps the programs

@@ -396,6 +396,51 @@ template <class T, class L> std::size_t ReadEdgesAtOnce(TInfoMemoryOf<MEMORY_REA
     return read;
 }
 
+// A block header as a block's write gives it: the framed name, the block's size (header
+// included), its version and the options; returns the bytes put.
+template <std::size_t N>
+[[gnu::always_inline]] inline std::size_t PutBlockHeader(unsigned char *p, const char (&name)[N], uint32_t size, uint32_t version,
+                                                         uint32_t options)
+{
+    constexpr std::size_t length = N - 1;
+    const int32_t framed = static_cast<int32_t>(length) + 3;
+    std::memcpy(p, &framed, 4);
+    p[4] = '\n';
+    std::memcpy(p + 5, name, length);
+    p[5 + length] = '\n';
+    p[6 + length] = 0;
+    std::memcpy(p + 7 + length, &size, 4);
+    std::memcpy(p + 11 + length, &version, 4);
+    std::memcpy(p + 15 + length, &options, 4);
+    return length + 19;
+}
+
+// Straight or free edges written whole at their owner's position, from `list[first]` on: each
+// edge's block, the base block inside it and the vertex list, the bytes MemoryCurveBlock writes
+// (the inner blocks take the owner's options). Stops at an edge of another kind; returns how many
+// were written.
+template <class T, class L> std::size_t WriteEdgesAtOnce(TInfoMemoryOf<MEMORY_WRITE> &m, L &list, std::size_t first)
+{
+    constexpr std::size_t edgeHeader = sizeof(TCurveBlock<T>::Name) - 1 + 19, baseHeader = sizeof("TInfoACurve") - 1 + 19;
+    const uint32_t options = m.Options();
+    std::size_t written = 0;
+    for (std::size_t i = first; i < list.size(); ++i) {
+        const T *curve = list[i];
+        if (typeid(*curve) != typeid(T)) break;
+        const std::size_t count = curve->FNumVerts.size();
+        const uint32_t base = static_cast<uint32_t>(baseHeader + 4 + count * 4), edge = static_cast<uint32_t>(edgeHeader) + base;
+        unsigned char *p = m.Room(edge);
+        p += PutBlockHeader(p, TCurveBlock<T>::Name, edge, TCurveBlock<T>::Version, options);
+        p += PutBlockHeader(p, "TInfoACurve", base, 0, options);
+        const int32_t stored = static_cast<int32_t>(count);
+        std::memcpy(p, &stored, 4);
+        CopyInts(p + 4, curve->FNumVerts.data(), count);
+        m.Add(edge);
+        ++written;
+    }
+    return written;
+}
+
 // block: where read edges are made (sized once, so that it never moves), else each on its own.
 template <class M, class L, class T = std::remove_pointer_t<typename L::value_type>, class B = std::vector<T>>
 uint32_t MemoryCurveList(M &m, L &list, TInfoPolygon *owner, B *block = nullptr)
@@ -426,6 +471,8 @@ uint32_t MemoryCurveList(M &m, L &list, TInfoPolygon *owner, B *block = nullptr)
         while (i < list.size()) {
             if constexpr (std::is_same_v<M, TInfoMemoryOf<MEMORY_READ>>)
                 if ((i += ReadEdgesAtOnce<T>(m, list, i)) == list.size()) break;
+            if constexpr (std::is_same_v<M, TInfoMemoryOf<MEMORY_WRITE>>)
+                if ((i += WriteEdgesAtOnce<T>(m, list, i)) == list.size()) break;
             T *curve = list[i++];
             if (typeid(*curve) == typeid(T)) m.Add(MemoryCurveBlock<T>(m, curve->FNumVerts));
             else m.Add(curve->Memory(m.Cursor(), m.Mode(), m.Options()));

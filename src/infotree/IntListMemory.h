@@ -30,15 +30,11 @@ template <class M, class V> uint32_t MemoryIntList(M &m, V &values)
 {
     int32_t count = static_cast<int32_t>(values.size());
     if constexpr (std::is_same_v<M, InfoFurniture::TInfoMemoryOf<InfoFurniture::MEMORY_WRITE>>) {
-        // The count and the values under one bounds check.
-        InfoFurniture::TMemoryCursor *cursor = m.Cursor();
-        NK_CHECK_TEXT(cursor != nullptr, "ToSv != NULL");
+        // The count and the values under one bounds check, at the block's own position.
         const std::size_t bytes = 4 + values.size() * 4;
-        cursor->Need(bytes);
-        unsigned char *p = cursor->Pos();
+        unsigned char *p = m.Room(bytes);
         std::memcpy(p, &count, 4);
         CopyInts(p + 4, values.data(), values.size());
-        cursor->SetPos(p + bytes);
         m.Add(static_cast<uint32_t>(bytes));
         return static_cast<uint32_t>(bytes);
     }

@@ -6,6 +6,7 @@
 #include "InfoTreeTestUtil.h"
 #include "TestSlotParts.h"
 
+#include "framework/Serialization/MemoryImage.h"
 #include "infotree/InfoMaterials.h"
 #include "infotree/PanelAnalysis.h"
 #include "scene/FurnitureBrush.h"
@@ -62,17 +63,20 @@ public:
     Bytes &Block(const char *name, uint32_t version, const std::function<void(Bytes &)> &body)
     {
         Bytes inner;
+        inner.Options = Options;
         body(inner);
         const QByteArray framed = QByteArray("\n") + name + "\n" + QByteArray(1, '\0');
         I32(static_cast<int32_t>(framed.size()));
         B += framed;
         I32(static_cast<int32_t>(4 + framed.size() + 12 + inner.B.size()));
         I32(static_cast<int32_t>(version));
-        I32(0);  // options
+        I32(static_cast<int32_t>(Options));
         B += inner.B;
         return *this;
     }
     QByteArray B;
+    // The options word of every block built from here, nested ones too.
+    uint32_t Options = 0;
 
 private:
     Bytes &Raw(const void *p, int n)
@@ -621,6 +625,48 @@ TEST_F(BlockFixture, OutlineWritesEveryKindOfEdgeInItsCurrentBlock)
     EXPECT_EQ(polygon.Memory(&out, MEMORY_WRITE, 0), uint32_t(written.size()));
     EXPECT_TRUE(out.AtEnd());
     EXPECT_EQ(written.toHex().toStdString(), current.B.toHex().toStdString());
+}
+
+// The edges as a write with options gives them: every block, nested ones too, holds the options
+// word. A buffer too short by any number of bytes refuses the write, and nothing lands beyond it.
+TEST_F(BlockFixture, OutlineWrittenWithOptionsHoldsThemInEveryBlockAndStaysInItsBuffer)
+{
+    const auto edges = [](Bytes &o) {
+        o.List({0, 1, 2, 3, 0});
+        o.I32(1);
+        o.Block("TInfoArc", 1, [](Bytes &a) { a.Block("TInfoACurve", 0, [](Bytes &c) { c.List({0, 1, 2}); }); });
+        o.I32(3);
+        Segment(o, 2, 3);
+        Segment(o, 3, 0);
+        o.Block("TInfoSegment", 0, [](Bytes &s) { s.Block("TInfoACurve", 0, [](Bytes &c) { c.List({}); }); });
+        o.I32(1);
+        o.Block("TInfoCurve", 0, [](Bytes &a) { a.Block("TInfoACurve", 0, [](Bytes &c) { c.List({2, 3, 0, 1, 2}); }); });
+    };
+    Bytes stored, expected;
+    stored.Block("TInfoPolygon", 2, edges);
+    constexpr uint32_t options = 0x40000005;
+    expected.Options = options;
+    expected.Block("TInfoPolygon", 2, edges);
+
+    TInfoFigure &figure = *Rec().Planes.at(0)->FFigures.at(0);
+    TInfoPolygon polygon(&figure);
+    auto in = TMemoryCursor::ForRead(stored.B);
+    polygon.Memory(&in, MEMORY_READ, 0);
+    ASSERT_EQ(polygon.FSegments.size(), 3u);
+    const qsizetype size = expected.B.size();
+    ASSERT_EQ(polygon.Memory(nullptr, MEMORY_COUNT, options), uint32_t(size));
+
+    TMemoryImage image;
+    EXPECT_EQ(polygon.Memory(&image.Start(), MEMORY_WRITE, options), uint32_t(size));
+    EXPECT_EQ(image.Bytes().toHex().toStdString(), expected.B.toHex().toStdString());
+
+    constexpr qsizetype guard = 32;
+    for (qsizetype length = 0; length < size; ++length) {
+        QByteArray buffer(length + guard, char(0xAB));
+        TMemoryCursor out(buffer.data(), static_cast<std::size_t>(length));
+        EXPECT_THROW(polygon.Memory(&out, MEMORY_WRITE, options), NkDamagedData) << "buffer of " << length;
+        EXPECT_EQ(buffer.mid(length), QByteArray(guard, char(0xAB))) << "buffer of " << length;
+    }
 }
 
 TEST_F(BlockFixture, JointBlocks)

@@ -377,6 +377,26 @@ public:
         FCursor->Skip(n);
         return at;
     }
+    // While writing: the next n bytes of the block for the caller to fill, which the write moves
+    // past (a growing image grows first, a fixed buffer without room throws). Not counted: the
+    // caller adds what it writes. The write keeps its own position, so the fields after it stay
+    // a few instructions each (handing the cursor out would send them through it).
+    unsigned char *Room(std::size_t n)
+    {
+        NK_CHECK_TEXT(FCursor != nullptr, "ToSv != NULL");
+        if constexpr (M == MEMORY_WRITE) {
+            if (!FShared) {
+                if (n > static_cast<std::size_t>(FEnd - FPos)) [[unlikely]] FEnd = GrowEnd(FCursor, FPos, n);
+                unsigned char *at = FPos;
+                FPos += n;
+                return at;
+            }
+        }
+        FCursor->Need(n);
+        unsigned char *at = FCursor->Pos();
+        FCursor->Skip(n);
+        return at;
+    }
 
 private:
     template <int N, std::size_t L, class F>

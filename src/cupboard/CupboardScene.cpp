@@ -40,6 +40,21 @@ TCupboard *SelectedCabinet(CFurnitureTree *tree, TInfoFurnitureTree *info)
     return nullptr;
 }
 
+// Whether a cabinet of the scene is built on or within one of the nodes: most removals (the
+// hidden boards of a cabinet being dissolved, plain objects) touch none, and the cabinets are
+// then walked once rather than once for each node.
+bool AnyCabinetOver(const CFurnitureTree *tree, const std::vector<int32_t> &keys)
+{
+    const std::unordered_set<int32_t> removed(keys.begin(), keys.end());
+    for (const TCupboard *c : TCupboard::Cupboards()) {
+        if (!OfScene(c, tree)) continue;
+        if (!c->FNode && removed.contains(c->FGroupID)) return true;
+        for (const TInfoFurnitureNode *n = c->FNode; n; n = n->GetParent())
+            if (removed.contains(n->GetKey())) return true;
+    }
+    return false;
+}
+
 // The pick of the views: the picked top-level node, or none.
 void FollowPick(CFurnitureTree *tree, CFurnitureNode *node) { TCupboard::SelectByNode(tree, node); }
 }
@@ -215,6 +230,7 @@ std::vector<Events::TLink> TCupboard::ConnectCupboards(CFurnitureTree *tree)
     // A cabinet goes with its group node: it is freed while the nodes still stand, and what its
     // parts name joins the scene's removal (the boards within the group go with it anyway).
     links.push_back(notices.NodesRemoving.Subscribe([](CFurnitureTree &t, const std::vector<int32_t> &keys, TRemoval &removal) {
+        if (!AnyCabinetOver(&t, keys)) return;
         TPartRemoval parts(InfoFurniture::FindInfoTree(&t), TPartRemoval::KeepAll);
         for (int32_t key : keys) FreeCupboardsWithNode(&t, key, parts);
         parts.JoinSceneRemoval(removal);

@@ -229,7 +229,6 @@ TDependPanel::TDependPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurni
 {
     RegisterId(FId);
     FireBeforeChange(this, ChangeCreated);
-    FAbout = std::make_unique<CFurnitureAbout>();
     FNumber = FreeNumber();
     TPartBook::Get().List(this);
     TPartBook::Get().Take(this, FNumber);
@@ -268,6 +267,12 @@ TDependPanel::~TDependPanel()
     FAbout.reset();
     TPartBook::Get().Release(this);
     FireAfterChange(this, ChangeDestroyed);
+}
+
+CFurnitureAbout &TDependPanel::About()
+{
+    if (!FAbout) FAbout = std::make_unique<CFurnitureAbout>();
+    return *FAbout;
 }
 
 int64_t TDependPanel::NewId() { return ++IdCounter; }
@@ -327,12 +332,16 @@ void TDependPanel::ClearRenumbering() { Renumbering().clear(); }
 
 void TDependPanel::FireBeforeChange(TDependPanel *part, int32_t kind)
 {
+    // A copy (a closure may change the list), made only when there is someone to tell.
+    if (BeforeChangeList().empty()) return;
     const std::vector<TChangeClosure> list = BeforeChangeList();
     for (const TChangeClosure &c : list) c(part, kind);
 }
 
 void TDependPanel::FireAfterChange(TDependPanel *part, int32_t kind)
 {
+    // A copy (a closure may change the list), made only when there is someone to tell.
+    if (AfterChangeList().empty()) return;
     const std::vector<TChangeClosure> list = AfterChangeList();
     for (const TChangeClosure &c : list) c(part, kind);
 }

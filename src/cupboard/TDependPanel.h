@@ -152,8 +152,9 @@ public:
     int32_t FNodeKey = -1;
     int64_t FNodeId = -1;
     int32_t FNumber;
-    // The part's own description record, made and dropped with it.
-    std::unique_ptr<CFurnitureAbout> FAbout;
+    // The part's own description record, made when first asked for (a project of many cabinets
+    // makes thousands of parts, and most never need theirs) and dropped with the part.
+    CFurnitureAbout &About();
     TInfoFurnitureNode *FNode = nullptr;
     TInfoFurnitureTree *FTree;
     int32_t FPanelKind = -1;
@@ -180,6 +181,7 @@ public:
     TInfoFurnitureNode *FImportedNode = nullptr;
 
 private:
+    std::unique_ptr<CFurnitureAbout> FAbout;
     // The node joins the part's cabinet (or just knows the part, without one).
     void AttachNode(TInfoFurnitureNode *node);
     // Ids are indexed: a read id moves the part to it.

@@ -79,6 +79,32 @@ TEST_F(CupboardScene, DeletingAGroupOfTwoCabinetsDeletesBoth)
     EXPECT_NE(scene->FindNodeByKey(outer->GetKey()), nullptr);
 }
 
+// The scene's own removal takes the cabinets built on a removed node or within it, and only
+// those: a group around two cabinets takes both, a plain object none, a cabinet's group its own.
+TEST_F(CupboardScene, TheScenesRemovalTakesTheCabinetsOnOrWithinTheRemovedNodes)
+{
+    TCupboard *a = Build();
+    TCupboard *b = Build();
+    TCupboard *alone = Build();
+    TCupboard *c = Build();
+    SelectOnly(scene->FindNodeByKey(a->FGroupID));
+    scene->Select(scene->FindNodeByKey(b->FGroupID));
+    CRootNode *outer = nullptr;
+    {
+        const TCupboard::TOwnNodeMoves moves(a);
+        outer = scene->Group();
+    }
+    ASSERT_NE(outer, nullptr);
+    const int32_t outerKey = outer->GetKey();
+    // A plain object beside them: no cabinet is over it.
+    scene->DeleteNode(Leaf(QStringLiteral("plain")));
+    EXPECT_EQ(TCupboard::Cupboards().size(), 4u);
+    scene->DeleteNode(scene->FindNodeByKey(outerKey));
+    EXPECT_EQ(TCupboard::Cupboards(), (std::vector<TCupboard *>{alone, c}));
+    scene->DeleteNode(scene->FindNodeByKey(alone->FGroupID));
+    EXPECT_EQ(TCupboard::Cupboards(), std::vector<TCupboard *>{c});
+}
+
 TEST_F(CupboardScene, ClearingATreeDeletesOnlyItsCabinets)
 {
     Build();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 using namespace InfoFurniture;
 
@@ -165,6 +166,89 @@ TEST(Dimensions, MembersLeaveTheirGroup)
     EXPECT_TRUE(group->RemoveDimension(b, true));
     EXPECT_EQ(group->Dimensions().size(), 1u);
     delete group;
+}
+
+// A cabinet going away takes its parts' members out of the group one by one, in every order:
+// whatever left, the group lists the rest in the order they came and tells exactly those of
+// them a change, and a member that comes afterwards is listed last.
+TEST(Dimensions, MembersLeavingInAnyOrderLeaveTheRestInOrder)
+{
+    constexpr int Count = 100;
+    struct TCase {
+        const char *Name;
+        bool (*Leaves)(int i); // which members leave, taken away from the last to the first
+        bool Backwards;
+    } cases[] = {
+        {"every other, first to last", [](int i) { return i % 2 == 0; }, false},
+        {"every other, last to first", [](int i) { return i % 2 == 0; }, true},
+        {"all but the last three", [](int i) { return i < Count - 3; }, false},
+        {"the first ten", [](int i) { return i < 10; }, false},
+        {"a few in the middle, last to first", [](int i) { return i % 17 == 5; }, true},
+        {"all", [](int) { return true; }, true},
+    };
+    for (const TCase &c : cases) {
+        TGDimension group;
+        group.SetValue(1.0);
+        std::vector<TDimension *> members;
+        std::vector<int> told(Count, 0);
+        for (int i = 0; i < Count; ++i) {
+            TDimension *d = group.AddDimension();
+            d->SetValue(0.5);
+            d->OnChange = [&told, i](TDimension *) { ++told[static_cast<std::size_t>(i)]; };
+            members.push_back(d);
+        }
+        for (int k = 0; k < Count; ++k) {
+            const int i = c.Backwards ? Count - 1 - k : k;
+            if (!c.Leaves(i)) continue;
+            delete members[static_cast<std::size_t>(i)];
+            members[static_cast<std::size_t>(i)] = nullptr;
+        }
+        std::vector<TDimension *> expected{group.Main()};
+        for (TDimension *d : members)
+            if (d) expected.push_back(d);
+        TDimension *late = group.AddDimension();
+        expected.push_back(late);
+        EXPECT_EQ(group.Dimensions(), expected) << c.Name;
+        group.SetValue(2.0);
+        for (std::size_t i = 0; i < members.size(); ++i) EXPECT_EQ(told[i], members[i] ? 1 : 0) << c.Name << " " << i;
+        EXPECT_DOUBLE_EQ(late->Value(), 0.0) << c.Name;
+        // What is left leaves the group by itself, or is frozen when the group goes first.
+        for (TDimension *d : members) {
+            if (d) {
+                EXPECT_TRUE(group.RemoveDimension(d, true)) << c.Name;
+            }
+        }
+        EXPECT_THROW(group.RemoveDimension(nullptr, false), NkBrokenCondition) << c.Name;
+        delete late;
+        EXPECT_EQ(group.Dimensions(), std::vector<TDimension *>{group.Main()}) << c.Name;
+    }
+}
+
+// A member that a relayed change takes out of the group is not told the change; the others are,
+// once each, also when members come and go meanwhile.
+TEST(Dimensions, AMemberTakenOutDuringARelayedChangeIsNotTold)
+{
+    TGDimension group;
+    std::vector<TDimension *> members;
+    std::vector<int> told(6, 0);
+    for (int i = 0; i < 6; ++i) {
+        members.push_back(group.AddDimension());
+        members.back()->OnChange = [&told, i](TDimension *) { ++told[static_cast<std::size_t>(i)]; };
+    }
+    TDimension *comer = nullptr;
+    members[1]->OnChange = [&](TDimension *) {
+        ++told[1];
+        group.RemoveDimension(members[4], false); // out of the list, still alive
+        comer = group.AddDimension();             // comes after the change began: not told
+        comer->OnChange = [&](TDimension *) { ADD_FAILURE() << "a member added during the change was told"; };
+    };
+    group.SetValue(3.0);
+    EXPECT_EQ(told, (std::vector<int>{1, 1, 1, 1, 0, 1}));
+    const std::vector<TDimension *> expected{group.Main(), members[0], members[1], members[2], members[3], members[5], comer};
+    EXPECT_EQ(group.Dimensions(), expected);
+    group.AddMember(*members[4]); // listed again, so that it can leave as a member does
+    for (TDimension *d : members) delete d;
+    delete comer;
 }
 
 TEST(Dimensions, MemberOutlivingItsGroupKeepsItsValue)

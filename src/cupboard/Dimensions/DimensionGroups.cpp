@@ -113,13 +113,14 @@ TGDimension::~TGDimension()
 {
     // Members still listed take their values while the main value is there to read.
     for (TDimension *d : FDimensions) {
-        if (d == FMain) continue;
+        if (!d || d == FMain) continue;
         d->FValue = d->HeldValue();
         d->FRelative = false;
         d->FGroup = nullptr;
         d->FBase = nullptr;
     }
     std::erase_if(FDimensions, [this](TDimension *d) { return d != FMain; });
+    FHoles = 0;
     delete FMain;
 }
 
@@ -130,13 +131,33 @@ TDimension *TGDimension::AddDimension()
     return d;
 }
 
-void TGDimension::AddMember(TDimension &member) { FDimensions.push_back(&member); }
+void TGDimension::AddMember(TDimension &member)
+{
+    if (FHoles) CloseHoles();
+    member.FSlot = FDimensions.size();
+    FDimensions.push_back(&member);
+    ++FMembership;
+}
+
+void TGDimension::CloseHoles() const
+{
+    std::erase(FDimensions, nullptr);
+    for (std::size_t i = 0; i < FDimensions.size(); ++i) FDimensions[i]->FSlot = i;
+    FHoles = 0;
+}
 
 bool TGDimension::RemoveDimension(TDimension *d, bool destroy)
 {
-    const auto at = std::find(FDimensions.begin(), FDimensions.end(), d);
-    NK_CHECK_TEXT(at != FDimensions.end(), "false");
-    FDimensions.erase(at);
+    std::size_t slot = d ? d->FSlot : 0;
+    if (!d || slot >= FDimensions.size() || FDimensions[slot] != d) {
+        const auto at = std::find(FDimensions.begin(), FDimensions.end(), d);
+        NK_CHECK_TEXT(d && at != FDimensions.end(), "false");
+        slot = static_cast<std::size_t>(at - FDimensions.begin());
+    }
+    FDimensions[slot] = nullptr;
+    ++FHoles;
+    ++FMembership;
+    if (FHoles > 32 && 2 * FHoles > FDimensions.size()) CloseHoles();
     if (destroy) {
         d->FGroup = nullptr;
         delete d;
@@ -148,11 +169,14 @@ void TGDimension::RelayChange(TDimension *changed)
 {
     TDimension::Fire(OnChange, FMain);
     // A copy: a member's callback may add or remove members.
-    const std::vector<TDimension *> members(FDimensions.begin() + std::min<std::size_t>(1, FDimensions.size()),
-                                            FDimensions.end());
+    const std::vector<TDimension *> &listed = Dimensions();
+    const std::vector<TDimension *> members(listed.begin() + std::min<std::size_t>(1, listed.size()), listed.end());
+    const uint64_t membership = FMembership;
     for (TDimension *d : members) {
         if (d == changed) continue;
-        if (std::find(FDimensions.begin(), FDimensions.end(), d) == FDimensions.end()) continue;
+        // A member that left meanwhile may be gone: it is looked for, never read.
+        if (FMembership != membership && std::find(FDimensions.begin(), FDimensions.end(), d) == FDimensions.end())
+            continue;
         if (d->FRelative && d->OnChange) d->OnChange(d);
     }
 }

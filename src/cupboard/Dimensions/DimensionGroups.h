@@ -56,6 +56,8 @@ private:
     }
 
     TGDimension *FGroup = nullptr;
+    // Where the group lists it: a member leaves its group without a search.
+    std::size_t FSlot = 0;
     bool FRelative = true;
     double FValue = 0.0;
     bool FEnabled = true;
@@ -81,16 +83,28 @@ public:
     void AddMember(TDimension &member);
     bool RemoveDimension(TDimension *d, bool destroy);
     // The main value first, then the members in the order they were added.
-    const std::vector<TDimension *> &Dimensions() const { return FDimensions; }
+    const std::vector<TDimension *> &Dimensions() const
+    {
+        if (FHoles) CloseHoles();
+        return FDimensions;
+    }
 
     TDimension::TCallback OnChange, OnBeforeChange, OnAfterChange;
 
 private:
     friend class TDimension;
     void RelayChange(TDimension *changed);
+    void CloseHoles() const;
 
     TDimension *FMain = nullptr;
-    std::vector<TDimension *> FDimensions;
+    // A member that leaves its group leaves a hole (null) in the list: the parts of a cabinet
+    // going away one by one hold hundreds of members, and the list is not searched or shifted
+    // for each. The holes close, in order, when the list is next read or when they fill half.
+    mutable std::vector<TDimension *> FDimensions;
+    mutable std::size_t FHoles = 0;
+    // Counts the members' comings and goings: a relayed change skips its check of whether each
+    // member is still listed while nobody came or went.
+    uint64_t FMembership = 0;
 };
 
 // The cabinet's three groups: width X, height Y, depth Z.

@@ -714,3 +714,22 @@ TEST(Triangulation, ResultsAreTheRecordedOnes)
     for (const auto &g : groups)
         EXPECT_EQ(OutcomeHash(g.shapes), g.hash) << g.what;
 }
+
+// A hole touching the inside of a wall splits that wall at its point, found among the points
+// ordered by x: at negative x, at x on both sides of 0 and at -0 as well.
+TEST(Triangulation, AHoleTouchingAWallSplitsItAtAnyX)
+{
+    const struct {
+        const char *what;
+        Contour outer, hole;
+    } cases[] = {
+        {"negative x", Rect(-10, -10, -1, -1), {{-5, -10}, {-4, -7}, {-6, -7}}},
+        {"x on both sides of 0", Rect(-5, 0, 5, 10), {{0, 0}, {1, 3}, {-1, 3}}},
+        {"a wall at x -0", {{-0.0f, -5}, {0, -2}, {0, 5}, {-8, 5}, {-8, -5}}, {{0, 0}, {-3, 1}, {-3, -1}}},
+        {"a vertical wall at negative x", Rect(-9, -20, -2, -3), {{-2, -10}, {-5, -9}, {-5, -11}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectSoundTriangulation(c.outer, {c.hole}, Triangulated(c.outer, {c.hole}));
+    }
+}

@@ -51,6 +51,9 @@ public:
     virtual TAFolderBase *NewRowBase(TAFolderBase *parent) = 0;
     // A new row whose block is read at once: what the block brings needs no stand-in first.
     virtual TAFolderBase *NewRowForRead(TAFolderBase *parent) { return NewRowBase(parent); }
+    // The other tables that reading this table's row blocks may write (render materials and
+    // the rows a block brings along): an exchange read takes them into its one transaction.
+    virtual std::vector<TDBATableBase *> TablesReadsWrite() const { return {}; }
     virtual void First() = 0;
     virtual void Next() = 0;
     virtual unsigned Count() const = 0;

@@ -96,6 +96,11 @@ bool GiveOwnRenderMaterial(TDBTableMaterial &materials, TAFolderBase *row, QStri
 }
 }
 
+std::vector<TDBATableBase *> MaterialReadTables(const TCatalogueTables &tables)
+{
+    return {tables.TableMaterials, tables.TableVendors, tables.TableClasses, tables.TableUnits};
+}
+
 TDBRowPlateMaterial *TDBTablePlatesMaterial::NewRow(TAFolderBase *parent) { return NewRow(parent, true); }
 
 // The block of a plate brings its render material: one of the row's own beforehand would be

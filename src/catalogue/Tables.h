@@ -51,11 +51,16 @@ struct TCatalogueTables {
     TDBTableAtts *TableAtts = nullptr;
 };
 
+// The tables a read of plates, edges or wall materials may write besides its own: the render
+// materials, and the vendors, classes and units a plate block brings.
+std::vector<TDBATableBase *> MaterialReadTables(const TCatalogueTables &tables);
+
 // A table that knows the other tables of its catalogue.
 template <class Row> class TLinkedTable : public TATableBase<Row> {
 public:
     TLinkedTable(TCatalogueTables &tables, TDbConnection &c, const QString &name, const QString &key = QString())
         : TATableBase<Row>(c, name, key), Tables(&tables) {}
+    std::vector<TDBATableBase *> TablesReadsWrite() const override { return MaterialReadTables(*Tables); }
     TCatalogueTables *Tables;
 };
 

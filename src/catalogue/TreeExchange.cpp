@@ -1,5 +1,6 @@
 #include "catalogue/TreeExchange.h"
 
+#include "catalogue/CatalogueEdit.h"
 #include "catalogue/TableBase.h"
 #include "framework/Serialization/InfoMemory.h"
 #include "framework/Translate.h"
@@ -208,6 +209,12 @@ void TDBTreeImportExport::Merge(const QByteArray &image, const std::vector<TRowR
     std::vector<std::pair<TAFolderBase *, std::vector<QVariant>>> overwritten;
     // Every row read into so far: a patch may match one row again.
     QSet<TAFolderBase *> read;
+    // The whole read is one transaction on every file it writes: a row posted on its own
+    // would begin and commit its file, and its render material's, once per row.
+    std::vector<TDBATableBase *> written{FFolders, FItems};
+    for (TDBATableBase *table : {FFolders, FItems})
+        if (table) for (TDBATableBase *other : table->TablesReadsWrite()) written.push_back(other);
+    TCatalogueEdit edit(written);
     try {
         for (const TRowRecord &r : rows) {
             TDBATableBase *table = r.Kind == 0 || !FItems ? FFolders : FItems;
@@ -253,10 +260,13 @@ void TDBTreeImportExport::Merge(const QByteArray &image, const std::vector<TRowR
         }
         for (auto &[table, row] : created) table->Save();
         for (auto &[row, before] : overwritten) row->Owner->Save();
+        // What was taken back is written like the rest: the files hold what they held before.
+        edit.Commit();
         throw;
     }
     FFolders->Save();
     if (FItems) FItems->Save();
+    edit.Commit();
 }
 
 }

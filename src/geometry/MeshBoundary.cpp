@@ -4,6 +4,8 @@
 #include "framework/Error.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace Triangulate {
 
@@ -27,6 +29,37 @@ bool IsCrossing(const Vect2D &a, const Vect2D &b, const Vect2D &c, const Vect2D 
     if (x0 <= 0 || len <= x0)
         return false;
     return yc * yd < ZERO;
+}
+
+// Orders (x, position) pairs made in position order as sorting the pairs would: a stable
+// radix sort by x's bits (ties stay in position order), without a comparison per step.
+void SortPointsByX(std::vector<std::pair<double, IterGPnt>> &points)
+{
+    const auto key = [](double x) {
+        x += 0.0; // -0 and 0 are equal x: one key
+        std::uint64_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        return bits >> 63 ? ~bits : bits | (std::uint64_t(1) << 63);
+    };
+    std::vector<std::pair<std::uint64_t, IterGPnt>> order(points.size()), sorted(points.size());
+    for (size_t k = 0; k < points.size(); ++k)
+        order[k] = {key(points[k].first), IterGPnt(k)};
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::array<size_t, 257> start{};
+        for (const auto &e : order)
+            ++start[((e.first >> shift) & 0xFF) + 1];
+        if (std::find(start.begin() + 1, start.end(), points.size()) != start.end())
+            continue; // every key has the same byte here
+        for (size_t b = 1; b < start.size(); ++b)
+            start[b] += start[b - 1];
+        for (const auto &e : order)
+            sorted[start[(e.first >> shift) & 0xFF]++] = e;
+        order.swap(sorted);
+    }
+    std::vector<std::pair<double, IterGPnt>> byX(points.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        byX[k] = points[size_t(order[k].second)];
+    points.swap(byX);
 }
 
 } // namespace
@@ -208,7 +241,7 @@ bool HGrid::SplitAtPointsInside(HFront &front, size_t k)
         FByX.resize(size_t(FInputPointCount));
         for (IterGPnt v = 0; v < FInputPointCount; ++v)
             FByX[size_t(v)] = {FPoints[v].X(), v};
-        std::sort(FByX.begin(), FByX.end()); // the keys side by side: no look-up per comparison
+        SortPointsByX(FByX); // the keys side by side: no look-up per step
     }
     auto first = std::lower_bound(FByX.begin(), FByX.end(), std::min(s.X(), e.X()),
                                   [](const std::pair<double, IterGPnt> &v, double x) { return v.first < x; });

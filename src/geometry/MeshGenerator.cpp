@@ -74,6 +74,7 @@ public:
         while (capacity < 2 * expected)
             capacity *= 2;
         FSlots.assign(capacity, NONE);
+        FCells.resize(capacity);
         FNext.reserve(expected);
     }
 
@@ -99,11 +100,14 @@ public:
         NK_CHECK(size_t(p) == FNext.size() && size_t(p) < FPoints.size());
         if (2 * (FCount + 1) > FSlots.size())
             Grow();
-        IterGPnt &head = FSlots[SlotOf(CellOf(FPoints[size_t(p)].X()), CellOf(FPoints[size_t(p)].Y()))];
+        const std::int64_t x = CellOf(FPoints[size_t(p)].X()), y = CellOf(FPoints[size_t(p)].Y());
+        const size_t slot = SlotOf(x, y);
+        IterGPnt &head = FSlots[slot];
         FNext.push_back(head);
         if (head == NONE)
             ++FCount;
         head = p;
+        FCells[slot] = {x, y};
     }
 
 private:
@@ -139,28 +143,31 @@ private:
         h *= 0xBF58476D1CE4E5B9ull;
         return h ^ (h >> 32);
     }
-    // A slot holds the last point added to its cell; the cell is told by that point.
+    // A slot holds the last point added to its cell, and the cell.
     size_t SlotOf(std::int64_t x, std::int64_t y) const
     {
         const size_t mask = FSlots.size() - 1;
-        for (size_t i = Hash(x, y) & mask;; i = (i + 1) & mask) {
-            const IterGPnt head = FSlots[i];
-            if (head == NONE ||
-                (CellOf(FPoints[size_t(head)].X()) == x && CellOf(FPoints[size_t(head)].Y()) == y))
+        for (size_t i = Hash(x, y) & mask;; i = (i + 1) & mask)
+            if (FSlots[i] == NONE || (FCells[i].first == x && FCells[i].second == y))
                 return i;
-        }
     }
     void Grow()
     {
         std::vector<IterGPnt> old(2 * FSlots.size(), NONE);
+        std::vector<std::pair<std::int64_t, std::int64_t>> oldCells(old.size());
         old.swap(FSlots);
-        for (IterGPnt head : old)
-            if (head != NONE)
-                FSlots[SlotOf(CellOf(FPoints[size_t(head)].X()), CellOf(FPoints[size_t(head)].Y()))] = head;
+        oldCells.swap(FCells);
+        for (size_t k = 0; k < old.size(); ++k)
+            if (old[k] != NONE) {
+                const size_t i = SlotOf(oldCells[k].first, oldCells[k].second);
+                FSlots[i] = old[k];
+                FCells[i] = oldCells[k];
+            }
     }
 
     const std::vector<HGrdPnt> &FPoints;
     std::vector<IterGPnt> FSlots; // open addressing by cell
+    std::vector<std::pair<std::int64_t, std::int64_t>> FCells; // the cell of every slot in use
     std::vector<IterGPnt> FNext;  // the next point of the same cell, by position
     size_t FCount = 0;            // occupied slots
 };

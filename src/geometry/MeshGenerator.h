@@ -195,8 +195,10 @@ private:
     IterGCell NextCell(IterGCell t, const Vect2D &p) const;
     bool IsInsideCircle(IterGCell t, const Vect2D &p) const;
     bool IsVisible(IterGCell t, IterGCell neighbour, const Vect2D &p) const;
-    bool RemoveCells(IterGCell cell, std::vector<HFroSeg> &segs, const Vect2D &p, size_t &last);
-    HFroSeg NewSegment(int i, IterGCell t) const;
+    int EdgeTo(IterGCell t, IterGCell neighbour) const;
+    bool IsVisibleAcross(IterGCell t, int k, const Vect2D &p) const;
+    // Removes the cavity of p from cell on; its edges are FCavity's first `count`.
+    bool RemoveCells(IterGCell cell, const Vect2D &p, size_t &count, size_t &last);
 
     // Boundary recovery.
     IterGCell NextCell(IterGCell t, const HFroSeg &seg, IterGCell previous) const;
@@ -232,7 +234,7 @@ private:
         std::int8_t edge, left, lastEdge; // next edge, edges left, the edge the plain order ends on
         bool lastPath;                    // every edge taken to here was the last of its triangle
     };
-    std::vector<Frame> FCavityStack;
+    std::vector<Frame> FCavityStack; // kept at its largest size; RemoveCells counts its own
     std::vector<HFroSeg> FCavity;
     QString FError;
 };

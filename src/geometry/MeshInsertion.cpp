@@ -154,7 +154,8 @@ __attribute__((always_inline)) inline bool HGrid::IsInsideCircle(IterGCell t, co
     return IsInsideByLongDouble(a, b, c, p);
 }
 
-bool HGrid::IsVisible(IterGCell t, IterGCell neighbour, const Vect2D &p) const
+// The edge of t that borders the neighbour (the last, as every edge is asked).
+__attribute__((always_inline)) inline int HGrid::EdgeTo(IterGCell t, IterGCell neighbour) const
 {
     const HGrdTri &tri = FTris[t];
     int k = -1;
@@ -162,6 +163,13 @@ bool HGrid::IsVisible(IterGCell t, IterGCell neighbour, const Vect2D &p) const
         if (tri.Cell[i] == neighbour)
             k = i;
     NK_CHECK_TEXT(k >= 0 && neighbour != NONE, "0");
+    return k;
+}
+
+// In line in the cavity's search, which asks it of every triangle inside the circle.
+__attribute__((always_inline)) inline bool HGrid::IsVisibleAcross(IterGCell t, int k, const Vect2D &p) const
+{
+    const HGrdTri &tri = FTris[t];
     // Edge k runs from corner k to corner k+1; q is the corner opposite it.
     const Vect2D &a = FPoints[tri.Pnt[k]], &b = FPoints[tri.Pnt[Next3(k)]];
     const Vect2D &q = FPoints[tri.Pnt[Next3(Next3(k))]];
@@ -173,14 +181,12 @@ bool HGrid::IsVisible(IterGCell t, IterGCell neighbour, const Vect2D &p) const
     return c1 * c2 <= ZERO;
 }
 
-HFroSeg HGrid::NewSegment(int i, IterGCell t) const
+bool HGrid::IsVisible(IterGCell t, IterGCell neighbour, const Vect2D &p) const
 {
-    NK_CHECK_TEXT(i >= 0 && i < NUM_TRI, "0");
-    const HGrdTri &tri = FTris[t];
-    return HFroSeg{tri.Pnt[i], tri.Pnt[Next3(i)], t, tri.Cell[i], 0};
+    return IsVisibleAcross(t, EdgeTo(t, neighbour), p);
 }
 
-bool HGrid::RemoveCells(IterGCell cell, std::vector<HFroSeg> &segs, const Vect2D &p, size_t &last)
+bool HGrid::RemoveCells(IterGCell cell, const Vect2D &p, size_t &count, size_t &last)
 {
     if (!IsInsideCircle(cell, p))
         return false;
@@ -192,18 +198,29 @@ bool HGrid::RemoveCells(IterGCell cell, std::vector<HFroSeg> &segs, const Vect2D
     // The fan is made in the order of the plain traversal (edges 0, 1, 2 of every triangle,
     // the entry left out), whose chain ends on the edge it reached last. That edge lies on
     // the path through the last edge of every triangle: it is remembered as `last`.
-    std::vector<Frame> &stack = FCavityStack;
-    stack.clear();
-    stack.push_back({cell, 0, 3, 2, true});
+    // The stack and the edges live in kept buffers through local pointers and counts: a
+    // vector's own end, written back on every push, sat in the line of every step.
+    Frame *stack = FCavityStack.data();
+    size_t depth = 0;
+    HFroSeg *segs = FCavity.data();
+    count = 0;
+    auto push = [&](const Frame &frame) {
+        if (depth == FCavityStack.size()) {
+            FCavityStack.resize(2 * depth + 16);
+            stack = FCavityStack.data();
+        }
+        stack[depth++] = frame;
+    };
+    push({cell, 0, 3, 2, true});
     FTris[cell].Visit = FVisit;
     last = size_t(-1);
-    while (!stack.empty()) {
-        Frame &f = stack.back();
+    while (depth > 0) {
+        Frame &f = stack[depth - 1];
         if (f.left == 0) {
             // No unlinking: every triangle that stays beside the cavity is linked to its new
             // fan triangle below, and the cavity's own triangles all go.
             EraseTri(f.cell);
-            stack.pop_back();
+            --depth;
             continue;
         }
         const int i = f.edge;
@@ -216,18 +233,20 @@ bool HGrid::RemoveCells(IterGCell cell, std::vector<HFroSeg> &segs, const Vect2D
             n = NONE; // flagged triangles are never removed
         if (n != NONE && FTris[n].Visit == FVisit) // reached twice: the cavity has a hole
             throw MG_INTERNAL("InsertPoint - the cavity of a point is not simply connected");
-        if (n == NONE || !IsInsideCircle(n, p) || !IsVisible(n, from, p)) {
-            HFroSeg seg = NewSegment(i, from);
-            seg.Cell = NONE;
+        const int entry = n == NONE || !IsInsideCircle(n, p) ? -1 : EdgeTo(n, from);
+        if (entry < 0 || !IsVisibleAcross(n, entry, p)) {
+            const HGrdTri &tri = FTris[from];
             if (onLastPath)
-                last = segs.size();
-            segs.push_back(seg);
+                last = count;
+            if (count == FCavity.size()) {
+                FCavity.resize(2 * count + 16);
+                segs = FCavity.data();
+            }
+            segs[count++] = HFroSeg{tri.Pnt[i], tri.Pnt[Next3(i)], NONE, tri.Cell[i], 0};
             continue;
         }
         FTris[n].Visit = FVisit;
-        const HGrdTri &next = FTris[n];
-        const int entry = next.Cell[0] == from ? 0 : (next.Cell[1] == from ? 1 : 2);
-        stack.push_back({n, std::int8_t(Next3(entry)), 2, std::int8_t(entry == 2 ? 1 : 2), onLastPath}); // f is not used after this
+        push({n, std::int8_t(Next3(entry)), 2, std::int8_t(entry == 2 ? 1 : 2), onLastPath}); // f is not used after this
     }
     return true;
 }
@@ -239,28 +258,28 @@ void HGrid::InsertPoint(IterGPnt pnt)
 
     ++FVisit;
     const int before = FLiveCount;
-    std::vector<HFroSeg> &segs = FCavity;
-    segs.clear();
-    size_t last = 0;
-    if (!RemoveCells(found, segs, p, last))
+    size_t count = 0, last = 0;
+    if (!RemoveCells(found, p, count, last))
         return; // empty cavity: nothing changes
+    const HFroSeg *segs = FCavity.data();
     const int removed = before - FLiveCount;
     // A cavity without inner points bounds a fan of removed + 2 triangles.
-    if (int(segs.size()) != removed + 2)
+    if (int(count) != removed + 2)
         throw MG_INTERNAL("InsertPoint - the cavity of a point is not simply connected");
     // A boundary that passes a point twice would give overlapping fan triangles.
     if (FEndSeen.size() < FPoints.size())
         FEndSeen.resize(FPoints.size(), 0);
-    for (const HFroSeg &seg : segs) {
-        if (FEndSeen[size_t(seg.End)] == FVisit)
+    for (size_t k = 0; k < count; ++k) {
+        if (FEndSeen[size_t(segs[k].End)] == FVisit)
             throw MG_INTERNAL("InsertPoint - the cavity boundary is not one closed chain");
-        FEndSeen[size_t(seg.End)] = FVisit;
+        FEndSeen[size_t(segs[k].End)] = FVisit;
     }
-    NK_CHECK(last < segs.size());
-    std::rotate(segs.begin(), segs.begin() + std::ptrdiff_t(last) + 1, segs.end());
+    NK_CHECK(last < count);
 
+    // The fan from the edge after `last` round to it.
     IterGCell first = NONE, previous = NONE;
-    for (const HFroSeg &seg : segs) {
+    for (size_t k = 0, at = last + 1; k < count; ++k, ++at) {
+        const HFroSeg &seg = segs[at < count ? at : at - count];
         if (!IsCounterClockwise(seg.Start, seg.End, pnt))
             throw MG_INTERNAL("InsertPoint - a new triangle would be flat or turned");
         const IterGCell t = NewTri();

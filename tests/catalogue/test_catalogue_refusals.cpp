@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 using namespace Catalogue;
@@ -141,6 +142,58 @@ TEST_F(Refusals, ARefusedPlateBlockLeavesNoVendorClassOrUnit)
     EXPECT_EQ(b->TableVendors->Count(), vendors + 1);
     EXPECT_EQ(b->TableClasses->Count(), classes + 1);
     EXPECT_EQ(b->TableUnits->Count(), units + 1);
+}
+
+// An import reaches the files as one change: refused in its last row, the files read again hold
+// what they held before it, though its earlier rows had been written and taken back; read whole,
+// the files hold just what the catalogue in memory holds: the plates numbered apart, each on a
+// render material of its own, the vendor, class and unit brought once.
+TEST_F(Refusals, AnImportReachesTheFilesWholeOrLeavesThemAsTheyWere)
+{
+    auto a = Open(QStringLiteral("a"));
+    const QByteArray image = FolderImage(*a, Supply(*a, {QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("y")}));
+    const qsizetype lastRow = image.lastIndexOf(Cp1251::FromString(QStringLiteral("КлассZ")));
+    Target(*Open(QStringLiteral("b")));
+    const auto fromFiles = [&] { return Snapshot(*Open(QStringLiteral("b"))); };
+    // Reads into "Target" of a freshly opened catalogue; what memory holds after the read.
+    const auto readInto = [&](const QByteArray &bytes) {
+        auto set = Open(QStringLiteral("b"));
+        TDBTreeImportExport &x = *set->TablePlateDirectory->TreeExchange;
+        x.SetTables(set->TablePlateDirectory, set->TablePlateMaterials);
+        x.ReadSubtreeImage(bytes, set->TablePlateDirectory->FindByName(QStringLiteral("Target")), QStringLiteral("pmaterials"));
+        EXPECT_EQ(set->ChangeCount(), 0);
+        return Snapshot(*set);
+    };
+    const TSnapshot before = fromFiles();
+    EXPECT_THROW(readInto(BrokenAfter(image, QStringLiteral("КлассZ"), lastRow)), NkDamagedData);
+    EXPECT_EQ(fromFiles(), before);
+
+    const TSnapshot read = readInto(image);
+    EXPECT_EQ(fromFiles(), read);
+    auto set = Open(QStringLiteral("b"));
+    TDBRowPlateMaterialDir *folder = set->TablePlateDirectory->FindByName(QStringLiteral("F"));
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->ParentIndex, set->TablePlateDirectory->FindByName(QStringLiteral("Target"))->Index);
+    QStringList plates, fronts;
+    for (unsigned i = 0; i < set->TablePlateMaterials->Count(); ++i) {
+        TDBRowPlateMaterial *p = set->TablePlateMaterials->At(int(i));
+        if (p->ParentIndex != folder->Index) continue;
+        plates << p->GetName();
+        fronts << p->FrontColor;
+        EXPECT_NE(set->TableMaterials->FindByName(p->FrontColor), nullptr) << qPrintable(p->GetName());
+        TDBRowVendor *vendor = set->TableVendors->FindByKey(p->Vendor);
+        ASSERT_NE(vendor, nullptr) << qPrintable(p->GetName());
+        EXPECT_EQ(vendor->GetName(), QStringLiteral("Завод"));
+    }
+    plates.sort();
+    EXPECT_EQ(plates, (QStringList{QStringLiteral("x"), QStringLiteral("x_1"), QStringLiteral("y")}));
+    fronts.removeDuplicates();
+    EXPECT_EQ(fronts.size(), 3);
+    const TSnapshot after = Snapshot(*set);
+    std::vector<std::string> added;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    // The folder, three plates, their render materials, and one vendor, class and unit.
+    EXPECT_EQ(added.size(), 1u + 3 + 3 + 3);
 }
 
 }

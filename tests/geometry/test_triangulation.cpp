@@ -622,3 +622,114 @@ TEST(HilbertCurve, TableFollowsTheCurveByLevels)
     for (size_t d = 1; d < at.size(); ++d)
         ASSERT_EQ(std::abs(at[d].first - at[d - 1].first) + std::abs(at[d].second - at[d - 1].second), 1) << d;
 }
+
+namespace {
+
+// A room of the size of `units`: niches along the front wall, a bay window (an arc of 24
+// points) per unit along the back, square and round columns inside: many collinear and
+// cocircular points, where the order of insertion decides the diagonals.
+Shape RoomWithBaysAndColumns(int units)
+{
+    const float width = 3000.0f * units, depth = 3000.0f * std::max(1.0f, std::sqrt(float(units)));
+    Shape room{"room with bays and columns", {{0, 0}}, {}};
+    const float step = width / (4 * units);
+    for (int i = 0; i < 4 * units; ++i)
+        for (const auto &[dx, y] : {std::pair{0.3f, 0.0f}, {0.3f, -150.0f}, {0.7f, -150.0f}, {0.7f, 0.0f}})
+            room.outer.push_back({i * step + dx * step, y});
+    room.outer.push_back({width, 0});
+    const float bay = width / units;
+    for (int k = units - 1; k >= 0; --k) {
+        const float cx = (k + 0.5f) * bay, r = 0.3f * bay;
+        room.outer.push_back({cx + 0.45f * bay, depth});
+        for (int i = 0; i < 24; ++i) {
+            const double angle = std::numbers::pi * i / 23;
+            room.outer.push_back({float(cx + r * std::cos(angle)), float(depth + r * std::sin(angle))});
+        }
+    }
+    room.outer.push_back({0, depth});
+    const int columns = 5 * units, perRow = int(std::ceil(std::sqrt(columns * width / depth)));
+    const float cellW = width / perRow, cellH = depth / float((columns + perRow - 1) / perRow);
+    const float radius = 0.2f * std::min(cellW, cellH);
+    for (int k = 0; k < columns; ++k) {
+        const float cx = (k % perRow + 0.5f) * cellW, cy = (k / perRow + 0.5f) * cellH;
+        Contour column;
+        for (int i = 0; k % 5 == 0 && i < 24; ++i)
+            column.push_back({float(cx + radius * std::cos(std::numbers::pi * i / 12)), float(cy + radius * std::sin(std::numbers::pi * i / 12))});
+        if (column.empty())
+            column = Rect(cx - radius, cy - radius, cx + radius, cy + radius);
+        room.holes.push_back(column);
+    }
+    return room;
+}
+
+// FNV-1a over the outcomes: success, then every triangle's indices in output order.
+std::uint64_t OutcomeHash(const std::vector<Shape> &shapes)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    auto add = [&h](std::uint32_t v) {
+        for (int b = 0; b < 4; ++b) {
+            h ^= (v >> (8 * b)) & 0xFF;
+            h *= 1099511628211ull;
+        }
+    };
+    for (const Shape &s : shapes) {
+        const Outcome out = Triangulated(s.outer, s.holes);
+        add(out.ok ? 1 : 0);
+        add(std::uint32_t(out.triangles.size()));
+        for (const Triangle &t : out.triangles)
+            for (std::int32_t i : t.Index)
+                add(std::uint32_t(i));
+    }
+    return h;
+}
+
+} // namespace
+
+// The triangles, their corners and their order as the generator gave them when these were
+// recorded: a faster insertion, walk or boundary recovery must not change one diagonal, even
+// among cocircular and collinear points.
+TEST(Triangulation, ResultsAreTheRecordedOnes)
+{
+    std::vector<Shape> rooms;
+    for (int units : {1, 3, 12, 40})
+        rooms.push_back(RoomWithBaysAndColumns(units));
+    std::vector<Shape> random;
+    std::mt19937 rng(73);
+    for (int round = 0; round < 300; ++round) {
+        const bool grid = round % 3 == 0;
+        Shape s{"star", StarContour(rng, 0, 0, 300, 1000, 8 + int(rng() % 120), grid), {}};
+        if (round % 2)
+            s.outer = Reversed(s.outer);
+        for (int k = 0; k < int(rng() % 4); ++k)
+            s.holes.push_back(StarContour(rng, -150 + 150.0f * k, 0, 30, 60, 3 + int(rng() % 10), grid));
+        random.push_back(s);
+    }
+    const struct {
+        const char *what;
+        std::vector<Shape> shapes;
+        std::uint64_t hash;
+    } groups[] = {{"the family of shapes", Shapes(), 8191434635558777458ull},
+                {"rooms with bays and columns", rooms, 12289328079950703244ull},
+                {"random stars with holes", random, 15519669165979873629ull}};
+    for (const auto &g : groups)
+        EXPECT_EQ(OutcomeHash(g.shapes), g.hash) << g.what;
+}
+
+// A hole touching the inside of a wall splits that wall at its point, found among the points
+// ordered by x: at negative x, at x on both sides of 0 and at -0 as well.
+TEST(Triangulation, AHoleTouchingAWallSplitsItAtAnyX)
+{
+    const struct {
+        const char *what;
+        Contour outer, hole;
+    } cases[] = {
+        {"negative x", Rect(-10, -10, -1, -1), {{-5, -10}, {-4, -7}, {-6, -7}}},
+        {"x on both sides of 0", Rect(-5, 0, 5, 10), {{0, 0}, {1, 3}, {-1, 3}}},
+        {"a wall at x -0", {{-0.0f, -5}, {0, -2}, {0, 5}, {-8, 5}, {-8, -5}}, {{0, 0}, {-3, 1}, {-3, -1}}},
+        {"a vertical wall at negative x", Rect(-9, -20, -2, -3), {{-2, -10}, {-5, -9}, {-5, -11}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectSoundTriangulation(c.outer, {c.hole}, Triangulated(c.outer, {c.hole}));
+    }
+}

@@ -213,6 +213,7 @@ public:
 
     // The end of every constructor is told to the notices of the fitting's scene
     // (fittings/FittingNotices.h: `Created`).
+
     // Raised first as this fitting goes: whoever keeps it forgets it (each keeper subscribes to
     // the fittings it keeps; the subscriptions go with the fitting).
     Events::TPEvent<TMasterFurniture *> OnDestroy;

@@ -1,6 +1,7 @@
 // A placed fitting: construction, destruction, its blocks and the node sub-block
 // "Мастер-Фурнитура".
 #include "fittings/MasterFurniture.h"
+#include "fittings/FittingNotices.h"
 #include "fittings/MasterFront.h"
 #include "fittings/PatternFurniture.h"
 
@@ -44,12 +45,6 @@ std::vector<TMasterFurniture *> &TMasterFurniture::AttachedMasters()
     return masters;
 }
 
-Events::TPEvent<TMasterFurniture *> &TMasterFurniture::OnCreate()
-{
-    static Events::TPEvent<TMasterFurniture *> event;
-    return event;
-}
-
 void TMasterFurniture::WatchDestroy(std::vector<Events::TLink> &keeper, std::function<void(TMasterFurniture *)> gone)
 {
     std::erase_if(keeper, [](const Events::TLink &link) { return !link.Connected(); });
@@ -82,7 +77,8 @@ void TMasterFurniture::Finish(bool setVisible)
     if (setVisible) SetVisible(HideCount() == 0);
     else FVisible = HideCount() == 0;
     FParameter = 1.0;
-    OnCreate().Fire(this);
+    // Told in the scene it is made in (the undo creator's fitting has none yet: nobody is told).
+    if (Fittings::TFittingNotices *notices = Fittings::FittingNotices(FTree)) notices->Created.Fire(this);
 }
 
 template <class Bind> void TMasterFurniture::Make(int32_t placement, bool setVisible, Bind &&bind)

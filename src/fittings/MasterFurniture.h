@@ -211,8 +211,9 @@ public:
     // A figure going: what a frame scope kept of it goes (its address may come again).
     static void ForgetKeptFigure(const TInfoFigure *figure);
 
-    // Raised at the end of every constructor.
-    static Events::TPEvent<TMasterFurniture *> &OnCreate();
+    // The end of every constructor is told to the notices of the fitting's scene
+    // (fittings/FittingNotices.h: `Created`).
+
     // Raised first as this fitting goes: whoever keeps it forgets it (each keeper subscribes to
     // the fittings it keeps; the subscriptions go with the fitting).
     Events::TPEvent<TMasterFurniture *> OnDestroy;

@@ -109,7 +109,6 @@ void TInfoFurnitureNode::Destroy(TInfoFurnitureNode *node, bool clearData, bool 
         if (tree->Parts.Analysis) tree->Parts.Analysis->NodeDestroying(*node);
         tree->Notices.NodeDestroying.Fire(node);
     }
-    OnDestroyed().Fire(node);
     node->FGoing = true;
     if (node->FMaster) {
         node->FMaster->BeforeDestroy();
@@ -179,11 +178,6 @@ void TInfoFurnitureNode::RemoveInfoNodeChanged(const void *function, const void 
 }
 
 Events::TPEvent<TInfoFurnitureNode *> &TInfoFurnitureNode::OnCreated()
-{
-    static Events::TPEvent<TInfoFurnitureNode *> event;
-    return event;
-}
-Events::TPEvent<TInfoFurnitureNode *> &TInfoFurnitureNode::OnDestroyed()
 {
     static Events::TPEvent<TInfoFurnitureNode *> event;
     return event;

@@ -380,7 +380,6 @@ public:
     static void RemoveInfoNodeChanged(const void *function, const void *object);
     static int ChangingLock, ChangedLock;
     static Events::TPEvent<TInfoFurnitureNode *> &OnCreated();
-    static Events::TPEvent<TInfoFurnitureNode *> &OnDestroyed();
     static Events::TPEvent<TInfoFurnitureNode *, uint32_t> &BeforeNodeMemory();
     static Events::TPEvent<TInfoFurnitureNode *, uint32_t> &AfterNodeMemory();
 

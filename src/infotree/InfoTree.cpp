@@ -817,15 +817,11 @@ uint32_t TInfoFurnitureTree::Memory(TMemoryCursor *cursor, int mode, uint32_t op
         throw;
     }
     // The after-read listeners may destroy nodes just read (a cabinet dissolves into its boards):
-    // those are noted as they go, by address only, and not announced.
+    // those are noted as they go, by address only, and not announced. The nodes read are this
+    // tree's, so its own notice tells of every one of them.
     std::unordered_set<const TInfoFurnitureNode *> destroyed;
     {
-        using TDestroyed = Events::TPEvent<TInfoFurnitureNode *>;
-        TInfoFurnitureNode::OnDestroyed().Connect(new TDestroyed::TPrEventFunctor(&read, 0, [&](TInfoFurnitureNode *node) {
-            destroyed.insert(node);
-            return false;
-        }));
-        const auto unwatch = qScopeGuard([&] { TInfoFurnitureNode::OnDestroyed().Disconnect(new TDestroyed::TPrEventFunctor(&read, 0, {})); });
+        const Events::TLink watch = Notices.NodeDestroying.Subscribe([&destroyed](TInfoFurnitureNode *node) { destroyed.insert(node); });
         // Taken out first: a read the listeners may start begins with none of this read's.
         const std::vector<TPutOffRecords> named = std::exchange(FPutOff, {});
         AfterTreeMemory().Fire(this, read, MEMORY_READ);

@@ -110,6 +110,7 @@ void TProjectDocument::ConnectCabinets()
 void TProjectDocument::ConnectFittings()
 {
     TMasterFurniture::RegisterBlocks();
+    KeepLink(Fittings::ProvideFittingNotices(FTree, FittingNotices));
     for (Events::TLink &link : TMasterFurniture::ListenTo(FTree)) KeepLink(std::move(link));
     // A node the tree placed itself (an opened door shown closed for a write) takes its fittings.
     KeepLink(FTree.Notices().NodePlaced.Subscribe([](CFurnitureTree &, CFurnitureNode &node) {

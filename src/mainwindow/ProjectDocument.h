@@ -10,6 +10,7 @@
 #include "cupboard/CupboardServices.h"
 #include "cupboard/PartDefaults.h"
 #include "drafts/DraftState.h"
+#include "fittings/FittingNotices.h"
 #include "pricing/PriceInfo.h"
 #include "project/OrderInfo.h"
 #include "project/ProjectFile.h"
@@ -58,6 +59,8 @@ public:
     // The defaults of this document's new cabinets and parts (the cabinet data file's record
     // read into them at start), brought with its cabinets' services.
     TCabinetDefaults CabinetPartDefaults;
+    // What this document's fittings tell (provided for its scene when the fittings are connected).
+    Fittings::TFittingNotices FittingNotices;
     Project::TOrderInfo Order;
     // The saved price lines ("PRIINFO."), emptied for a new project.
     Pricing::TPriceInfoLines PriceInfoLines;

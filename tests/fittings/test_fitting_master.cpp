@@ -3,6 +3,7 @@
 #include "FittingBytes.h"
 #include "FittingsFixture.h"
 
+#include "fittings/FittingNotices.h"
 #include "framework/Serialization/InfoMemory.h"
 #include "scene/NodeDeletionBar.h"
 
@@ -428,11 +429,10 @@ TEST_F(FailedInsertTest, AModelThatCannotBeInsertedLeavesNoMasterAndNoObject)
         // The last step fails (a listener of new fittings refuses): the fitting's object was
         // inserted and the master attached by then.
         SCOPED_TRACE("a listener refuses");
-        const auto refuse = [](TMasterFurniture *) { throw NkError(QStringLiteral("refused")); };
-        TMasterFurniture::OnCreate().Connect(+refuse);
+        Fittings::TFittingNotices notices;
+        const Events::TLink provided = Fittings::ProvideFittingNotices(*scene, notices);
+        const Events::TLink refusing = notices.Created.Subscribe([](TMasterFurniture *) { throw NkError(QStringLiteral("refused")); });
         EXPECT_THROW(new TMasterFurniture(tree, good, figure), NkError);
-        using TEvent = std::remove_reference_t<decltype(TMasterFurniture::OnCreate())>;
-        TMasterFurniture::OnCreate().Disconnect(new TEvent::TPrEvent(+refuse));
         EXPECT_TRUE(placedOnly());
         EXPECT_EQ(TMasterFurniture::AttachedMasters(), std::vector<TMasterFurniture *>{before});
         EXPECT_EQ(TopObjects(), objects);

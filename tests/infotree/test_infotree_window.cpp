@@ -3,6 +3,7 @@
 // and delete in the tree; "Трансформация", "Линия 1" placed with the mouse, 800 typed; the
 // joints survive saving and opening.
 #include "BoardMeshes.h"
+#include "DocumentFixture.h"
 #include "DisplayTestMain.h"
 #include "MainWindowTest.h"
 
@@ -533,6 +534,47 @@ TEST_F(InfoTreeWindow, PanelKindListAndCatalogueObjectPage)
     EXPECT_NEAR(after.z, before.z, 1e-4);
     Frame()->ShowSalonObjectPage(false);
     EXPECT_TRUE(View3()->isVisible());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+// A second document in the process: the frame hears the nodes of the tree it is bound to go,
+// never another document's (its view stays as the user left it, also through an update of its
+// tree); bound to the other document's tree, it hears that tree's nodes go instead.
+TEST_F(InfoTreeWindow, TheFrameHearsTheNodesOfTheTreeItIsBoundToGo)
+{
+    Build();
+    LookFront();
+    OpenTreePage();
+    Click(Screen({0.4f, T / 2, 0.2f}));
+    ASSERT_EQ(Frame()->Roots(), std::vector<TInfoFurnitureNode *>{GetInfoNode(cabinet)});
+    View3()->expandAll();
+    QApplication::processEvents();
+    ClickItem(Item(QStringLiteral("upright")));
+    ASSERT_EQ(Frame()->Current(), GetInfoNode(uprightLeaf));
+
+    TDocumentScene other;
+    TInfoFurnitureTree *otherInfo = other.Doc->ConnectInformation();
+    ASSERT_NE(otherInfo, nullptr);
+    const auto board = [&](float x) {
+        CDataNode *leaf = other.Tree->AddData(new CFurnitureBrush(BoxBoard(x, 0, 0, 0.6f, T, 0.4f, 1)));
+        InfoFurniture::AnalyseInfoNode(other.Tree, leaf->GetKey());
+        return leaf;
+    };
+    CDataNode *gone = board(0), *shownThere = board(1);
+    Info()->BeginUpdate();
+    other.Tree->DeleteNode(gone);
+    Info()->EndUpdate();
+    EXPECT_EQ(Frame()->Current(), GetInfoNode(uprightLeaf));
+    EXPECT_EQ(View3()->currentItem(), Frame()->ItemOf(GetInfoNode(uprightLeaf)));
+
+    Frame()->SetTree(otherInfo);
+    TInfoFurnitureNode *there = GetInfoNode(shownThere);
+    ASSERT_EQ(Frame()->ShowNodes({there}), 1);
+    ASSERT_EQ(Frame()->Roots(), std::vector<TInfoFurnitureNode *>{there});
+    other.Tree->DeleteNode(shownThere);
+    EXPECT_TRUE(Frame()->Roots().empty());
+    EXPECT_EQ(View3()->topLevelItemCount(), 0);
+    Frame()->SetTree(Info());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }
 

@@ -1,7 +1,7 @@
 // Two documents in one process: the cabinets, fittings and anchorings of each listen to its own
 // scene tree, so a deletion in one leaves the other's alone, and a document that goes takes
 // nothing of the other's answers with it. Each finds its fittings and its meshes' materials in its
-// own catalogue.
+// own catalogue, and announces its new fittings to its own listeners.
 #include "BoardMeshes.h"
 #include "CupboardTestUtil.h"
 #include "DocumentFixture.h"
@@ -18,6 +18,7 @@
 #include "cupboard/TCupboard.h"
 #include "engine/NodeMaterials.h"
 #include "fittings/FittingCatalogue.h"
+#include "fittings/FittingNotices.h"
 #include "fittings/MasterFurniture.h"
 #include "fittings/PatternFurniture.h"
 #include "fittings/PlacedFittings.h"
@@ -460,6 +461,24 @@ TEST_F(TwoDocuments, AFittingOrFigureGoingInOneDocumentIsToldOnlyThere)
     EXPECT_EQ(firstPattern->FEdge, nullptr);
     EXPECT_EQ(secondPattern->FFace, secondFace);
     EXPECT_EQ(secondPattern->FEdge, secondEdge);
+}
+
+// A fitting made in one document is announced to that document's listeners alone, also once the
+// other document has gone.
+TEST_F(TwoDocuments, AFittingMadeInOneDocumentIsAnnouncedOnlyThere)
+{
+    std::vector<TMasterFurniture *> madeInFirst, madeInSecond;
+    const Events::TLink first = First->Scene.Doc->FittingNotices.Created.Subscribe([&](TMasterFurniture *m) { madeInFirst.push_back(m); });
+    const Events::TLink second = Second->Scene.Doc->FittingNotices.Created.Subscribe([&](TMasterFurniture *m) { madeInSecond.push_back(m); });
+    auto *made = new TMasterFurniture(Second->Info, Fitting[1], Second->BottomJoint());
+    EXPECT_TRUE(madeInFirst.empty());
+    EXPECT_EQ(madeInSecond, std::vector<TMasterFurniture *>{made});
+    auto *inFirst = new TMasterFurniture(First->Info, Fitting[0], First->BottomJoint());
+    EXPECT_EQ(madeInFirst, std::vector<TMasterFurniture *>{inFirst});
+    EXPECT_EQ(madeInSecond, std::vector<TMasterFurniture *>{made});
+    First.reset();
+    auto *again = new TMasterFurniture(Second->Info, Fitting[1], Second->BottomJoint());
+    EXPECT_EQ(madeInSecond, (std::vector<TMasterFurniture *>{made, again}));
 }
 
 // The material names one document's tree hands its new nodes for an insertion (a sketcher's

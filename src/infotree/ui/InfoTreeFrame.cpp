@@ -138,7 +138,6 @@ TFrameInfoTree::TFrameInfoTree(QWidget *parent) : QWidget(parent)
     connect(FView, &QTreeWidget::itemChanged, this, &TFrameInfoTree::ItemEdited);
     connect(FView, &QTreeWidget::customContextMenuRequested, this, &TFrameInfoTree::ContextMenu);
 
-    TInfoFurnitureNode::OnDestroyed().Connect(this, &TFrameInfoTree::OnNodeDestroy);
     // The node-change lists hold closures: the frame's leave with it, and stay inert if a
     // notification already copied them.
     auto alive = FAlive = std::make_shared<TFrameInfoTree *>(this);
@@ -155,7 +154,6 @@ TFrameInfoTree::~TFrameInfoTree()
     TInfoFurnitureNode::RemoveInfoNodeBeforeChange(&ChangeListKey, this);
     TInfoFurnitureNode::RemoveInfoNodeChanged(&ChangeListKey, this);
     SetTree(nullptr);
-    TInfoFurnitureNode::OnDestroyed().Disconnect(this, &TFrameInfoTree::OnNodeDestroy);
 }
 
 void TFrameInfoTree::SetTree(TInfoFurnitureTree *tree)
@@ -168,12 +166,16 @@ void TFrameInfoTree::SetTree(TInfoFurnitureTree *tree)
         FTree->OnRegroup.Disconnect(this, &TFrameInfoTree::OnStructureChanged);
         FTree->OnVisible.Disconnect(this, &TFrameInfoTree::OnVisible);
     }
+    // Only the bound tree's nodes going are heard: what is kept of another tree's nodes goes.
+    if (tree != FTree) FExpanded.clear();
+    FNodeGoing = {};
     FTree = tree;
     FCurrent = nullptr;
     FRoots.clear();
     FPendingRegroup.clear();
     FView->clear();
     if (FTree) {
+        FNodeGoing = FTree->Notices.NodeDestroying.Subscribe([this](TInfoFurnitureNode *node) { OnNodeDestroy(node); });
         FTree->OnSelect.Connect(this, &TFrameInfoTree::OnEngineSelect);
         FTree->OnNodeSelect.Connect(this, &TFrameInfoTree::OnNodeSelect);
         FTree->OnBeginUpdate.Connect(this, &TFrameInfoTree::OnBeginUpdate);
@@ -655,7 +657,7 @@ bool TFrameInfoTree::OnVisible(TInfoFurnitureNode *node)
     return false;
 }
 
-bool TFrameInfoTree::OnNodeDestroy(TInfoFurnitureNode *node)
+void TFrameInfoTree::OnNodeDestroy(TInfoFurnitureNode *node)
 {
     NK_CHECK_TEXT(node != nullptr, "bNode");
     // No pointer to the destroyed node stays behind.
@@ -671,7 +673,6 @@ bool TFrameInfoTree::OnNodeDestroy(TInfoFurnitureNode *node)
     delete ItemOf(node);
     --FSilent;
     if (FTree && FTree->IsUpdating()) FNeedRefresh = true;
-    return false;
 }
 
 void TFrameInfoTree::OnNodeChanged(TInfoFurnitureNode *node, uint32_t mask)

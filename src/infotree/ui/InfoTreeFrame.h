@@ -2,6 +2,8 @@
 // The information tree frame: the information nodes of the selected objects as a tree with an
 // icon per node type. A click pushes the view's selection to the nodes, an edited label renames
 // the node, the type radios retype it and the context menu groups, ungroups and deletes.
+#include "framework/Events/TDPEvent.h"
+
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -99,7 +101,7 @@ private:
     bool OnEndUpdate(TInfoFurnitureTree *tree);
     bool OnStructureChanged(TInfoFurnitureNode *node, TInfoFurnitureNode *oldParent, TInfoFurnitureNode *newParent);
     bool OnVisible(TInfoFurnitureNode *node);
-    bool OnNodeDestroy(TInfoFurnitureNode *node);
+    void OnNodeDestroy(TInfoFurnitureNode *node);
     void OnNodeChanged(TInfoFurnitureNode *node, uint32_t mask);
     void Refresh();
 
@@ -114,6 +116,8 @@ private:
     class QLabel *VariantPreview = nullptr;
     std::vector<std::pair<int32_t, QString>> FPanelKinds;
     TInfoFurnitureTree *FTree = nullptr;
+    // The bound tree's notice of its nodes going, ended when the frame is bound to another.
+    Events::TLink FNodeGoing;
     TInfoFurnitureNode *FCurrent = nullptr;
     std::vector<TInfoFurnitureNode *> FRoots;
     std::map<TInfoFurnitureNode *, std::pair<TInfoFurnitureNode *, TInfoFurnitureNode *>> FPendingRegroup;

@@ -1,6 +1,7 @@
 // The cabinet tool frame over cabinets made in code: its page follows the selected cabinet and
 // leaves with it, the part classes' default plates are mended from the plate catalogue, its
-// paint handler sits on the views of the bound tree only, a new project deletes the cabinets.
+// paint handler sits on the views of the bound tree only, a new project deletes the cabinets;
+// two frames in one process each follow their own document.
 #include "CupboardFixture.h"
 
 #include "cupboard/CupboardBuilder.h"
@@ -120,6 +121,50 @@ TEST_F(CupboardTool, AnotherScenesCabinetsLeaveTheFrameAlone)
     EXPECT_EQ(frame->Current(), nullptr);
     EXPECT_EQ(page, QString());
     frame->SetTree(scene.get());
+    links.clear();
+    InfoFurniture::DeleteInfoTree(&second);
+}
+
+// Two frames, as two main windows hold them, each bound to a document of its own: a pick or a
+// cabinet going in one document reaches that document's frame only, also after the other frame
+// has gone.
+TEST_F(CupboardTool, EachOfTwoFramesFollowsItsOwnDocument)
+{
+    CFurnitureTree second(&engine);
+    TInfoFurnitureTree *other = InfoFurniture::CreateInfoTree(&second);
+    ASSERT_NE(other, nullptr);
+    const TCupboardServices services = standIn;  // the same answers, notices of its own
+    std::vector<Events::TLink> links = TCupboard::ConnectCupboards(&second);
+    links.push_back(ProvideCupboardServices(second, services));
+    QString otherPage;
+    auto otherFrame = std::make_unique<TFrameCupboard>();
+    otherFrame->IsToolTabActive = [&] { return otherPage == QStringLiteral("tcCupboard"); };
+    otherFrame->ShowToolTab = [&](bool show) { otherPage = show ? QStringLiteral("tcCupboard") : QString(); };
+    otherFrame->SetTree(&second);
+    TCupboard *a = Build();
+    TCupboard *b = TCupboardBuilder(other).Build([](TCupboard *c) { c->FSizes.X.SetValue(0.8); });
+
+    ASSERT_TRUE(TCupboard::SelectByNode(&second, second.FindNodeByKey(b->FGroupID)));
+    EXPECT_EQ(otherFrame->Current(), b);
+    EXPECT_EQ(otherPage, QStringLiteral("tcCupboard"));
+    EXPECT_EQ(frame->Current(), nullptr);
+    EXPECT_NE(page, QStringLiteral("tcCupboard"));
+    ASSERT_TRUE(TCupboard::SelectByNode(scene.get(), Cover(a)));
+    EXPECT_EQ(frame->Current(), a);
+    EXPECT_EQ(otherFrame->Current(), b);
+    TCupboard::DeleteCupboard(a, true);
+    EXPECT_EQ(frame->Current(), nullptr);
+    EXPECT_EQ(page, QString());
+    EXPECT_EQ(otherFrame->Current(), b);
+    EXPECT_EQ(otherPage, QStringLiteral("tcCupboard"));
+
+    // The first frame gone, the second still follows its document.
+    frame.reset();
+    TCupboard::SelectByNode(&second, nullptr);
+    EXPECT_EQ(otherPage, QString());
+    TCupboard::DeleteCupboardsOfTree(&second);
+    EXPECT_EQ(otherFrame->Current(), nullptr);
+    otherFrame.reset();
     links.clear();
     InfoFurniture::DeleteInfoTree(&second);
 }

@@ -14,15 +14,8 @@
 
 #include <QPainter>
 
-namespace {
-TFrameCupboard *TheFrame = nullptr;
-}
-
-TFrameCupboard *TFrameCupboard::Instance() { return TheFrame; }
-
 TFrameCupboard::TFrameCupboard(QWidget *parent) : QWidget(parent)
 {
-    NK_CHECK_TEXT(!TheFrame, "!FrameCupboard");
     setObjectName(QStringLiteral("FrameCupboard1"));
     resize(150, 453);
     AddPaint = [this](TInfoFurnitureTree *tree, std::function<void(QPainter &)> paint) {
@@ -32,14 +25,12 @@ TFrameCupboard::TFrameCupboard(QWidget *parent) : QWidget(parent)
     RemovePaint = [this](TInfoFurnitureTree *tree) {
         if (auto *app = dynamic_cast<CMyD3DApp *>(tree->GetD3DApp())) app->RemoveCanvasPaintHandlers(this);
     };
-    TheFrame = this;
 }
 
 TFrameCupboard::~TFrameCupboard()
 {
     SetTree(nullptr);
     FCabinetLinks.clear();
-    TheFrame = nullptr;
 }
 
 void TFrameCupboard::SetCupboard(TCupboard *cupboard)

@@ -12,6 +12,7 @@
 #include "scene/FurnitureTree.h"
 
 #include <cmath>
+#include <optional>
 
 using namespace InfoFurniture;
 
@@ -129,13 +130,15 @@ uint32_t TCupboard::TBlockMemoryCupboard::Memory(TMemoryCursor *cursor, int mode
     unsigned char *start = cursor->Pos();
     const std::size_t remaining = cursor->Remaining();
     std::unique_ptr<TCupboard> made;
-    const TDefaultsKept defaults(CabinetDefaults(Tree), CabinetInterior(Tree));
+    std::optional<TDefaultsKept> defaults;
+    if (TCabinetDefaults *provided = ProvidedCabinetDefaults(Tree)) defaults.emplace(*provided, CabinetInterior(Tree));
     try {
         made = std::make_unique<TCupboard>(Tree);
         TCupboard *cupboard = made.get();
         const uint32_t n = MemoryBlock(cursor, mode, options, "TCupboard::TBlockMemoryCupboard", 0, [&](TInfoMemory &m) {
             m.Add(static_cast<uint32_t>(cupboard->Serialize(m.Cursor(), m.Mode(), m.Options())));
         });
+        cupboard->ForgetOwnDefaults();
         made.release();
         return n;
     } catch (const NkError &e) {

@@ -113,6 +113,12 @@ public:
     static const std::vector<TCupboard *> &Cupboards();
     // The sizes a new cabinet of the scene takes, which its size edits write back.
     TSettings &Settings() const;
+    // The defaults its parts take and their edits write: those of its scene, or, in a scene nobody
+    // provides them for, a standard set of its own that no other cabinet sees.
+    TCabinetDefaults &Defaults() const;
+    // After a read in a scene nobody provides defaults for: what the read wrote into the
+    // cabinet's own set is forgotten, as a provided set is put back.
+    void ForgetOwnDefaults();
     static std::vector<TCupboardChangeClosure> &BeforeChangeList();
     static std::vector<TCupboardChangeClosure> &AfterChangeList();
     // Adds the closure unless an equal one is listed; the removal takes every equal one.
@@ -234,6 +240,11 @@ public:
     Dependences::TPDependences<double, TDimension> FDependences;
     // Raised when a side turns: its node has to be made again.
     bool FRebuildSideNodes = false;
+
+private:
+    mutable std::unique_ptr<TCabinetDefaults> FOwnDefaults;
+
+public:
 
     // The three main sizes in their stored form (30 bytes).
     static uint32_t SizesMemory(void *sizes, InfoFurniture::TMemoryCursor *cursor, int mode);

@@ -63,7 +63,7 @@ protected:
         return data;
     }
     // The defaults' record of these defaults (the window's: those of its document).
-    static QByteArray Defaults(TCabinetDefaults &settings)
+    static QByteArray Defaults(TCabinetDefaults settings)
     {
         QByteArray bytes(static_cast<qsizetype>(settings.Serialize(nullptr, MEMORY_COUNT, 0, StandardInterior())), '\0');
         TMemoryCursor out = TMemoryCursor::ForWrite(bytes);

@@ -68,7 +68,7 @@ void TFrameCupboard::SetTree(CFurnitureTree *engineTree)
         if (FTree && RemovePaint) RemovePaint(FTree);
         if (tree && AddPaint) AddPaint(tree, [this](QPainter &p) { Paint(p); });
     }
-    if (tree) NodeFrames::MendCabinetPlatesFromCatalogue(CabinetDefaults(tree), CabinetInterior(tree));
+    if (TCabinetDefaults *defaults = ProvidedCabinetDefaults(tree)) NodeFrames::MendCabinetPlatesFromCatalogue(*defaults, CabinetInterior(tree));
     if (tree != FTree) {
         // What it showed of the document bound before it hears of no more.
         FCurrent = nullptr;

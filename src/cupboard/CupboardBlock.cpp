@@ -19,7 +19,8 @@ using namespace InfoFurniture;
 namespace {
 
 // The defaults follow the user's edits only: a cabinet made by a read sets its parts through
-// the same setters an edit uses, so whatever they wrote into the defaults is put back after it.
+// the same setters an edit uses, so whatever they wrote into the scene's defaults is put back
+// after it (in a scene without them the setters write the cabinet's own set, seen by no other).
 class TDefaultsKept {
 public:
     TDefaultsKept(TCabinetDefaults &defaults, const TCabinetInterior &interior) : FDefaults(defaults), FSizes(defaults.Sizes)
@@ -138,7 +139,6 @@ uint32_t TCupboard::TBlockMemoryCupboard::Memory(TMemoryCursor *cursor, int mode
         const uint32_t n = MemoryBlock(cursor, mode, options, "TCupboard::TBlockMemoryCupboard", 0, [&](TInfoMemory &m) {
             m.Add(static_cast<uint32_t>(cupboard->Serialize(m.Cursor(), m.Mode(), m.Options())));
         });
-        cupboard->ForgetOwnDefaults();
         made.release();
         return n;
     } catch (const NkError &e) {

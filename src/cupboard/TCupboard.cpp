@@ -71,7 +71,6 @@ TCabinetDefaults &TCupboard::Defaults() const
     if (!FOwnDefaults) FOwnDefaults = std::make_unique<TCabinetDefaults>();
     return *FOwnDefaults;
 }
-void TCupboard::ForgetOwnDefaults() { FOwnDefaults.reset(); }
 const TCupboard::TInterior &TCupboard::Interior() const { return CabinetInterior(FTree); }
 std::vector<TCupboardChangeClosure> &TCupboard::BeforeChangeList()
 {

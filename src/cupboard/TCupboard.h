@@ -116,9 +116,6 @@ public:
     // The defaults its parts take and their edits write: those of its scene, or, in a scene nobody
     // provides them for, a standard set of its own that no other cabinet sees.
     TCabinetDefaults &Defaults() const;
-    // After a read in a scene nobody provides defaults for: what the read wrote into the
-    // cabinet's own set is forgotten, as a provided set is put back.
-    void ForgetOwnDefaults();
     static std::vector<TCupboardChangeClosure> &BeforeChangeList();
     static std::vector<TCupboardChangeClosure> &AfterChangeList();
     // Adds the closure unless an equal one is listed; the removal takes every equal one.

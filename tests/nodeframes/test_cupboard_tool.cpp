@@ -15,6 +15,30 @@
 
 namespace test_cupboard_tool {
 
+// Another document's scene beside the fixture's: its cabinets connected, the same answers with
+// notices of its own; its cabinets and information tree go with it.
+struct TOtherDocument {
+    TOtherDocument(InfoEngine &engine, const TCupboardServices &answers)
+        : Scene(&engine), Info(InfoFurniture::CreateInfoTree(&Scene)), Services(answers), Links(TCupboard::ConnectCupboards(&Scene))
+    {
+        Links.push_back(ProvideCupboardServices(Scene, Services));
+    }
+    ~TOtherDocument()
+    {
+        TCupboard::DeleteCupboardsOfTree(&Scene);
+        Links.clear();
+        InfoFurniture::DeleteInfoTree(&Scene);
+    }
+    TOtherDocument(const TOtherDocument &) = delete;
+    TOtherDocument &operator=(const TOtherDocument &) = delete;
+    TCupboard *Build() { return TCupboardBuilder(Info).Build([](TCupboard *c) { c->FSizes.X.SetValue(0.8); }); }
+
+    CFurnitureTree Scene;
+    TInfoFurnitureTree *Info;
+    const TCupboardServices Services;
+    std::vector<Events::TLink> Links;
+};
+
 class CupboardTool : public CupboardFixture {
 protected:
     std::vector<Events::TLink> cabinetLinks;
@@ -86,13 +110,10 @@ TEST_F(CupboardTool, ThePageFollowsTheSelectedCabinetAndLeavesWithIt)
 TEST_F(CupboardTool, AnotherScenesCabinetsLeaveTheFrameAlone)
 {
     TCupboard *a = Build();
-    CFurnitureTree second(&engine);
-    TInfoFurnitureTree *other = InfoFurniture::CreateInfoTree(&second);
-    ASSERT_NE(other, nullptr);
-    const TCupboardServices services = standIn;  // the same answers, notices of its own
-    std::vector<Events::TLink> links = TCupboard::ConnectCupboards(&second);
-    links.push_back(ProvideCupboardServices(second, services));
-    TCupboard *b = TCupboardBuilder(other).Build([](TCupboard *c) { c->FSizes.X.SetValue(0.8); });
+    TOtherDocument otherDocument(engine, standIn);
+    CFurnitureTree &second = otherDocument.Scene;
+    ASSERT_NE(otherDocument.Info, nullptr);
+    TCupboard *b = otherDocument.Build();
     CFurnitureNode *coverB = second.FindNodeByKey(b->FPanels[TCupboard::Cover]->FNode->GetKey());
 
     ASSERT_TRUE(TCupboard::SelectByNode(scene.get(), Cover(a)));
@@ -109,7 +130,7 @@ TEST_F(CupboardTool, AnotherScenesCabinetsLeaveTheFrameAlone)
     EXPECT_EQ(frame->PrimaryPart, a->FPanels[TCupboard::Cover]);
     EXPECT_EQ(page, QStringLiteral("tcCupboard"));
 
-    b = TCupboardBuilder(other).Build([](TCupboard *c) { c->FSizes.X.SetValue(0.8); });
+    b = otherDocument.Build();
     frame->SetTree(&second);
     EXPECT_EQ(frame->Current(), nullptr);
     EXPECT_EQ(frame->PrimaryPart, nullptr);
@@ -121,8 +142,6 @@ TEST_F(CupboardTool, AnotherScenesCabinetsLeaveTheFrameAlone)
     EXPECT_EQ(frame->Current(), nullptr);
     EXPECT_EQ(page, QString());
     frame->SetTree(scene.get());
-    links.clear();
-    InfoFurniture::DeleteInfoTree(&second);
 }
 
 // Two frames, as two main windows hold them, each bound to a document of its own: a pick or a
@@ -130,19 +149,16 @@ TEST_F(CupboardTool, AnotherScenesCabinetsLeaveTheFrameAlone)
 // has gone.
 TEST_F(CupboardTool, EachOfTwoFramesFollowsItsOwnDocument)
 {
-    CFurnitureTree second(&engine);
-    TInfoFurnitureTree *other = InfoFurniture::CreateInfoTree(&second);
-    ASSERT_NE(other, nullptr);
-    const TCupboardServices services = standIn;  // the same answers, notices of its own
-    std::vector<Events::TLink> links = TCupboard::ConnectCupboards(&second);
-    links.push_back(ProvideCupboardServices(second, services));
+    TOtherDocument otherDocument(engine, standIn);
+    CFurnitureTree &second = otherDocument.Scene;
+    ASSERT_NE(otherDocument.Info, nullptr);
     QString otherPage;
     auto otherFrame = std::make_unique<TFrameCupboard>();
     otherFrame->IsToolTabActive = [&] { return otherPage == QStringLiteral("tcCupboard"); };
     otherFrame->ShowToolTab = [&](bool show) { otherPage = show ? QStringLiteral("tcCupboard") : QString(); };
     otherFrame->SetTree(&second);
     TCupboard *a = Build();
-    TCupboard *b = TCupboardBuilder(other).Build([](TCupboard *c) { c->FSizes.X.SetValue(0.8); });
+    TCupboard *b = otherDocument.Build();
 
     ASSERT_TRUE(TCupboard::SelectByNode(&second, second.FindNodeByKey(b->FGroupID)));
     EXPECT_EQ(otherFrame->Current(), b);
@@ -164,9 +180,6 @@ TEST_F(CupboardTool, EachOfTwoFramesFollowsItsOwnDocument)
     EXPECT_EQ(otherPage, QString());
     TCupboard::DeleteCupboardsOfTree(&second);
     EXPECT_EQ(otherFrame->Current(), nullptr);
-    otherFrame.reset();
-    links.clear();
-    InfoFurniture::DeleteInfoTree(&second);
 }
 
 // A highlighted part is forgotten when it goes, with a cabinet that is not the current one.

@@ -238,11 +238,6 @@ public:
     // Raised when a side turns: its node has to be made again.
     bool FRebuildSideNodes = false;
 
-private:
-    mutable std::unique_ptr<TCabinetDefaults> FOwnDefaults;
-
-public:
-
     // The three main sizes in their stored form (30 bytes).
     static uint32_t SizesMemory(void *sizes, InfoFurniture::TMemoryCursor *cursor, int mode);
     // Every closure of the list, in list order.
@@ -256,4 +251,6 @@ private:
     void OnSizeChange(TDimension *d);
     static std::vector<TCupboard *> &List();
     static std::vector<TCupboard *> &CupboardsById();
+    // Made at the first ask in a scene nobody provides defaults for.
+    mutable std::unique_ptr<TCabinetDefaults> FOwnDefaults;
 };

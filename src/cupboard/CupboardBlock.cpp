@@ -12,13 +12,15 @@
 #include "scene/FurnitureTree.h"
 
 #include <cmath>
+#include <optional>
 
 using namespace InfoFurniture;
 
 namespace {
 
 // The defaults follow the user's edits only: a cabinet made by a read sets its parts through
-// the same setters an edit uses, so whatever they wrote into the defaults is put back after it.
+// the same setters an edit uses, so whatever they wrote into the scene's defaults is put back
+// after it (in a scene without them the setters write the cabinet's own set, seen by no other).
 class TDefaultsKept {
 public:
     TDefaultsKept(TCabinetDefaults &defaults, const TCabinetInterior &interior) : FDefaults(defaults), FSizes(defaults.Sizes)
@@ -129,7 +131,8 @@ uint32_t TCupboard::TBlockMemoryCupboard::Memory(TMemoryCursor *cursor, int mode
     unsigned char *start = cursor->Pos();
     const std::size_t remaining = cursor->Remaining();
     std::unique_ptr<TCupboard> made;
-    const TDefaultsKept defaults(CabinetDefaults(Tree), CabinetInterior(Tree));
+    std::optional<TDefaultsKept> defaults;
+    if (TCabinetDefaults *provided = ProvidedCabinetDefaults(Tree)) defaults.emplace(*provided, CabinetInterior(Tree));
     try {
         made = std::make_unique<TCupboard>(Tree);
         TCupboard *cupboard = made.get();

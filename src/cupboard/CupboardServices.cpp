@@ -55,15 +55,26 @@ const TCabinetInterior &CabinetInterior(const TInfoFurnitureTree *tree)
     return CabinetInterior(tree ? tree->SceneTree() : nullptr);
 }
 
-TCabinetDefaults &CabinetDefaults(const CFurnitureTree *scene)
+TCabinetDefaults *ProvidedCabinetDefaults(const CFurnitureTree *scene)
 {
-    static TCabinetDefaults programsOwn;
     const TCupboardServices *provided =
         ServicesProvisions().Find(scene, [](const TCupboardServices &s) { return s.Defaults != nullptr; });
-    return provided ? *provided->Defaults : programsOwn;
+    return provided ? provided->Defaults : nullptr;
 }
 
-TCabinetDefaults &CabinetDefaults(const TInfoFurnitureTree *tree)
+TCabinetDefaults *ProvidedCabinetDefaults(const TInfoFurnitureTree *tree)
+{
+    return ProvidedCabinetDefaults(tree ? tree->SceneTree() : nullptr);
+}
+
+const TCabinetDefaults &CabinetDefaults(const CFurnitureTree *scene)
+{
+    static const TCabinetDefaults standard;
+    const TCabinetDefaults *provided = ProvidedCabinetDefaults(scene);
+    return provided ? *provided : standard;
+}
+
+const TCabinetDefaults &CabinetDefaults(const TInfoFurnitureTree *tree)
 {
     return CabinetDefaults(tree ? tree->SceneTree() : nullptr);
 }

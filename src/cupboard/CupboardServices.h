@@ -50,7 +50,8 @@ struct TCupboardServices {
     std::optional<TCabinetInterior> Interior;
     // The scene's notices: told through the services the cabinets are given, which they only read.
     mutable TCupboardNotices Notices;
-    // The defaults of the scene's cabinets and parts (not owned); none: the program's own.
+    // The defaults of the scene's cabinets and parts (not owned); none: each cabinet of the
+    // scene starts from the standard ones and keeps its own (TCupboard::Defaults).
     TCabinetDefaults *Defaults = nullptr;
 };
 
@@ -69,9 +70,13 @@ TCupboardNotices *CupboardNotices(const TInfoFurnitureTree *tree);
 // standard interior.
 const TCabinetInterior &CabinetInterior(const CFurnitureTree *scene);
 const TCabinetInterior &CabinetInterior(const TInfoFurnitureTree *tree);
-// The defaults of the scene's cabinets: those of the latest provision bringing them, else the
-// program's own.
-TCabinetDefaults &CabinetDefaults(const CFurnitureTree *scene);
-TCabinetDefaults &CabinetDefaults(const TInfoFurnitureTree *tree);
+// The defaults of the scene's cabinets, which their edits change: those of the latest provision
+// bringing them; none when nobody provides them.
+TCabinetDefaults *ProvidedCabinetDefaults(const CFurnitureTree *scene);
+TCabinetDefaults *ProvidedCabinetDefaults(const TInfoFurnitureTree *tree);
+// The defaults the scene's next cabinet starts with: those provided, else the standard ones,
+// which nothing changes.
+const TCabinetDefaults &CabinetDefaults(const CFurnitureTree *scene);
+const TCabinetDefaults &CabinetDefaults(const TInfoFurnitureTree *tree);
 // The look-ups answered from the program's materials catalogue.
 void InstallCatalogueCupboardServices(TCupboardServices &services);

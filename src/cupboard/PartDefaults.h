@@ -2,7 +2,8 @@
 // The defaults of a scene's cabinets: a new cabinet's sizes and the settings of every part class,
 // which the edits of a part write back (the next part of its class takes them) and the settings
 // block stores. Whoever owns the scene (the document) owns them and brings them with the
-// cabinets' services (TCupboardServices::Defaults); a scene given none takes the program's own.
+// cabinets' services (TCupboardServices::Defaults); in a scene given none each cabinet starts
+// from the standard ones and keeps its own.
 #include "cupboard/CarcassParts.h"
 #include "cupboard/CupboardServices.h"
 #include "cupboard/Interior/BoxPanel.h"

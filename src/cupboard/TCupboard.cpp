@@ -64,7 +64,13 @@ std::vector<TCupboard *> &TCupboard::CupboardsById()
     return list;
 }
 const std::vector<TCupboard *> &TCupboard::Cupboards() { return List(); }
-TCupboard::TSettings &TCupboard::Settings() const { return CabinetDefaults(FTree).Sizes; }
+TCupboard::TSettings &TCupboard::Settings() const { return Defaults().Sizes; }
+TCabinetDefaults &TCupboard::Defaults() const
+{
+    if (TCabinetDefaults *provided = ProvidedCabinetDefaults(FTree)) return *provided;
+    if (!FOwnDefaults) FOwnDefaults = std::make_unique<TCabinetDefaults>();
+    return *FOwnDefaults;
+}
 const TCupboard::TInterior &TCupboard::Interior() const { return CabinetInterior(FTree); }
 std::vector<TCupboardChangeClosure> &TCupboard::BeforeChangeList()
 {

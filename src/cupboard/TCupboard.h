@@ -113,6 +113,9 @@ public:
     static const std::vector<TCupboard *> &Cupboards();
     // The sizes a new cabinet of the scene takes, which its size edits write back.
     TSettings &Settings() const;
+    // The defaults its parts take and their edits write: those of its scene, or, in a scene nobody
+    // provides them for, a standard set of its own that no other cabinet sees.
+    TCabinetDefaults &Defaults() const;
     static std::vector<TCupboardChangeClosure> &BeforeChangeList();
     static std::vector<TCupboardChangeClosure> &AfterChangeList();
     // Adds the closure unless an equal one is listed; the removal takes every equal one.
@@ -248,4 +251,6 @@ private:
     void OnSizeChange(TDimension *d);
     static std::vector<TCupboard *> &List();
     static std::vector<TCupboard *> &CupboardsById();
+    // Made at the first ask in a scene nobody provides defaults for.
+    mutable std::unique_ptr<TCabinetDefaults> FOwnDefaults;
 };

@@ -64,7 +64,12 @@ const TAxisNames &AxisNames()
 }
 
 TDependPanel::TSettings &TDependPanel::BaseSettings() const { return Defaults().Base; }
-TCabinetDefaults &TDependPanel::Defaults() const { return CabinetDefaults(FTree ? FTree : FCupboard ? FCupboard->FTree : nullptr); }
+TCabinetDefaults &TDependPanel::Defaults() const
+{
+    if (TCabinetDefaults *provided = ProvidedCabinetDefaults(FTree ? FTree : FCupboard ? FCupboard->FTree : nullptr)) return *provided;
+    NK_CHECK_TEXT(FCupboard, "FCupboard");
+    return FCupboard->Defaults();
+}
 
 TPartRemoval *TDependPanel::Removal() const { return FCupboard ? FCupboard->FRemoval : FOwnRemoval; }
 

@@ -49,7 +49,8 @@ public:
     };
     // The settings of parts without a class of settings of their own (borders, assign panels).
     TSettings &BaseSettings() const;
-    // The defaults of the part's scene (through its cabinet for a part made without a tree).
+    // The defaults of the part's scene (through its cabinet for a part made without a tree);
+    // in a scene nobody provides them for, its cabinet's own.
     TCabinetDefaults &Defaults() const;
 
     TDependPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurnitureTree *tree);

@@ -120,6 +120,46 @@ TEST_F(CupboardScene, ClearingATreeDeletesOnlyItsCabinets)
     EXPECT_THROW(TCupboard::DeleteCupboard(nullptr, false), NkBrokenCondition);
 }
 
+// In scenes nobody provides defaults for, each cabinet starts from the standard defaults and
+// its edits stay with it: neither the next cabinet of its scene nor one of another such scene
+// takes them, the scenes still read the standard ones, and the provided scene's are untouched.
+TEST_F(CupboardScene, WithoutProvidedDefaultsACabinetsEditsStayWithIt)
+{
+    InfoEngine bareEngine;
+    CFurnitureTree bare(&bareEngine), otherBare(&bareEngine);
+    TInfoFurnitureTree *bareTree = InfoFurniture::CreateInfoTree(&bare);
+    TInfoFurnitureTree *otherTree = InfoFurniture::CreateInfoTree(&otherBare);
+    const TCabinetDefaults standard;
+    const double width = standard.Sizes.X + 0.3;
+    const bool inset = standard.Cover.Inset;
+    const QString plate = QStringLiteral("Дуб 18");
+    TCupboard *edited = TCupboardBuilder(bareTree).Build([](TCupboard *) {});
+    edited->FSizes.X.SetValue(width);
+    edited->CoverPanel()->SetInset(!inset);
+    edited->CoverPanel()->SetPlateMaterial(plate);
+    EXPECT_DOUBLE_EQ(edited->Defaults().Sizes.X, width);
+    EXPECT_EQ(edited->Defaults().Cover.Inset, !inset);
+
+    for (CFurnitureTree *scene : {&bare, &otherBare}) {
+        EXPECT_DOUBLE_EQ(CabinetDefaults(scene).Sizes.X, standard.Sizes.X);
+        EXPECT_EQ(CabinetDefaults(scene).Cover.Inset, inset);
+        EXPECT_EQ(CabinetDefaults(scene).Cover.PlateMaterial, standard.Cover.PlateMaterial);
+    }
+    for (TInfoFurnitureTree *info : {bareTree, otherTree}) {
+        TCupboard *next = TCupboardBuilder(info).Build([](TCupboard *) {});
+        EXPECT_DOUBLE_EQ(next->FSizes.X.GetValue(), standard.Sizes.X);
+        EXPECT_EQ(next->CoverPanel()->FInset, inset);
+        EXPECT_EQ(next->Defaults().Cover.PlateMaterial, standard.Cover.PlateMaterial);
+    }
+    EXPECT_DOUBLE_EQ(defaults.Sizes.X, standard.Sizes.X);
+    EXPECT_EQ(defaults.Cover.Inset, inset);
+
+    TCupboard::DeleteCupboardsOfTree(&bare);
+    TCupboard::DeleteCupboardsOfTree(&otherBare);
+    InfoFurniture::DeleteInfoTree(&bare);
+    InfoFurniture::DeleteInfoTree(&otherBare);
+}
+
 TEST_F(CupboardScene, UngroupAsksAndDissolvesOnYes)
 {
     TCupboard *c = Build();

@@ -39,9 +39,9 @@ protected:
             c->FSizes.Y.SetValue(2.0);
             c->FSizes.Z.SetValue(0.6);
             for (int i = 0; i < TCupboard::dCountStaticPanel; ++i) c->FPanels[i]->SetPlateMaterial(plate);
-            CabinetDefaults(form->FurnitureTree()).Border.PlateMaterial = plate;
-            CabinetDefaults(form->FurnitureTree()).Sheet.PlateMaterial = plate;
-            CabinetDefaults(form->FurnitureTree()).Front.PlateMaterial = plate;
+            c->Defaults().Border.PlateMaterial = plate;
+            c->Defaults().Sheet.PlateMaterial = plate;
+            c->Defaults().Front.PlateMaterial = plate;
             TSectionCupboard *root = Interior::RootSection(c);
             root->AddBorder(true, 0.484);
             auto *fronts = static_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts]);
@@ -88,9 +88,9 @@ TEST_F(MainWindowInteriors, ACabinetProjectOpensAsPanelsAndSavesAgain)
         c->FSizes.Z.SetValue(0.6);
         TSectionCupboard *root = Interior::RootSection(c);
         for (int i = 0; i < TCupboard::dCountStaticPanel; ++i) c->FPanels[i]->SetPlateMaterial(plate);
-        CabinetDefaults(form->FurnitureTree()).Border.PlateMaterial = plate;
-        CabinetDefaults(form->FurnitureTree()).Sheet.PlateMaterial = plate;
-        CabinetDefaults(form->FurnitureTree()).Front.PlateMaterial = plate;
+        c->Defaults().Border.PlateMaterial = plate;
+        c->Defaults().Sheet.PlateMaterial = plate;
+        c->Defaults().Front.PlateMaterial = plate;
         root->AddBorder(true, 0.484);
         root->FChilds[0]->AddSheet(0.8);
         root->FChilds[0]->AddSheet(1.3);

@@ -1,6 +1,7 @@
 // The cabinet tool frame over cabinets made in code: its page follows the selected cabinet and
 // leaves with it, the part classes' default plates are mended from the plate catalogue, its
-// paint handler sits on the views of the bound tree only, a new project deletes the cabinets.
+// paint handler sits on the views of the bound tree only, a new project deletes the cabinets;
+// two frames in one process each follow their own document.
 #include "CupboardFixture.h"
 
 #include "cupboard/CupboardBuilder.h"
@@ -13,6 +14,30 @@
 #include <gtest/gtest.h>
 
 namespace test_cupboard_tool {
+
+// Another document's scene beside the fixture's: its cabinets connected, the same answers with
+// notices of its own; its cabinets and information tree go with it.
+struct TOtherDocument {
+    TOtherDocument(InfoEngine &engine, const TCupboardServices &answers)
+        : Scene(&engine), Info(InfoFurniture::CreateInfoTree(&Scene)), Services(answers), Links(TCupboard::ConnectCupboards(&Scene))
+    {
+        Links.push_back(ProvideCupboardServices(Scene, Services));
+    }
+    ~TOtherDocument()
+    {
+        TCupboard::DeleteCupboardsOfTree(&Scene);
+        Links.clear();
+        InfoFurniture::DeleteInfoTree(&Scene);
+    }
+    TOtherDocument(const TOtherDocument &) = delete;
+    TOtherDocument &operator=(const TOtherDocument &) = delete;
+    TCupboard *Build() { return TCupboardBuilder(Info).Build([](TCupboard *c) { c->FSizes.X.SetValue(0.8); }); }
+
+    CFurnitureTree Scene;
+    TInfoFurnitureTree *Info;
+    const TCupboardServices Services;
+    std::vector<Events::TLink> Links;
+};
 
 class CupboardTool : public CupboardFixture {
 protected:
@@ -85,13 +110,10 @@ TEST_F(CupboardTool, ThePageFollowsTheSelectedCabinetAndLeavesWithIt)
 TEST_F(CupboardTool, AnotherScenesCabinetsLeaveTheFrameAlone)
 {
     TCupboard *a = Build();
-    CFurnitureTree second(&engine);
-    TInfoFurnitureTree *other = InfoFurniture::CreateInfoTree(&second);
-    ASSERT_NE(other, nullptr);
-    const TCupboardServices services = standIn;  // the same answers, notices of its own
-    std::vector<Events::TLink> links = TCupboard::ConnectCupboards(&second);
-    links.push_back(ProvideCupboardServices(second, services));
-    TCupboard *b = TCupboardBuilder(other).Build([](TCupboard *c) { c->FSizes.X.SetValue(0.8); });
+    TOtherDocument otherDocument(engine, standIn);
+    CFurnitureTree &second = otherDocument.Scene;
+    ASSERT_NE(otherDocument.Info, nullptr);
+    TCupboard *b = otherDocument.Build();
     CFurnitureNode *coverB = second.FindNodeByKey(b->FPanels[TCupboard::Cover]->FNode->GetKey());
 
     ASSERT_TRUE(TCupboard::SelectByNode(scene.get(), Cover(a)));
@@ -108,7 +130,7 @@ TEST_F(CupboardTool, AnotherScenesCabinetsLeaveTheFrameAlone)
     EXPECT_EQ(frame->PrimaryPart, a->FPanels[TCupboard::Cover]);
     EXPECT_EQ(page, QStringLiteral("tcCupboard"));
 
-    b = TCupboardBuilder(other).Build([](TCupboard *c) { c->FSizes.X.SetValue(0.8); });
+    b = otherDocument.Build();
     frame->SetTree(&second);
     EXPECT_EQ(frame->Current(), nullptr);
     EXPECT_EQ(frame->PrimaryPart, nullptr);
@@ -120,8 +142,44 @@ TEST_F(CupboardTool, AnotherScenesCabinetsLeaveTheFrameAlone)
     EXPECT_EQ(frame->Current(), nullptr);
     EXPECT_EQ(page, QString());
     frame->SetTree(scene.get());
-    links.clear();
-    InfoFurniture::DeleteInfoTree(&second);
+}
+
+// Two frames, as two main windows hold them, each bound to a document of its own: a pick or a
+// cabinet going in one document reaches that document's frame only, also after the other frame
+// has gone.
+TEST_F(CupboardTool, EachOfTwoFramesFollowsItsOwnDocument)
+{
+    TOtherDocument otherDocument(engine, standIn);
+    CFurnitureTree &second = otherDocument.Scene;
+    ASSERT_NE(otherDocument.Info, nullptr);
+    QString otherPage;
+    auto otherFrame = std::make_unique<TFrameCupboard>();
+    otherFrame->IsToolTabActive = [&] { return otherPage == QStringLiteral("tcCupboard"); };
+    otherFrame->ShowToolTab = [&](bool show) { otherPage = show ? QStringLiteral("tcCupboard") : QString(); };
+    otherFrame->SetTree(&second);
+    TCupboard *a = Build();
+    TCupboard *b = otherDocument.Build();
+
+    ASSERT_TRUE(TCupboard::SelectByNode(&second, second.FindNodeByKey(b->FGroupID)));
+    EXPECT_EQ(otherFrame->Current(), b);
+    EXPECT_EQ(otherPage, QStringLiteral("tcCupboard"));
+    EXPECT_EQ(frame->Current(), nullptr);
+    EXPECT_NE(page, QStringLiteral("tcCupboard"));
+    ASSERT_TRUE(TCupboard::SelectByNode(scene.get(), Cover(a)));
+    EXPECT_EQ(frame->Current(), a);
+    EXPECT_EQ(otherFrame->Current(), b);
+    TCupboard::DeleteCupboard(a, true);
+    EXPECT_EQ(frame->Current(), nullptr);
+    EXPECT_EQ(page, QString());
+    EXPECT_EQ(otherFrame->Current(), b);
+    EXPECT_EQ(otherPage, QStringLiteral("tcCupboard"));
+
+    // The first frame gone, the second still follows its document.
+    frame.reset();
+    TCupboard::SelectByNode(&second, nullptr);
+    EXPECT_EQ(otherPage, QString());
+    TCupboard::DeleteCupboardsOfTree(&second);
+    EXPECT_EQ(otherFrame->Current(), nullptr);
 }
 
 // A highlighted part is forgotten when it goes, with a cabinet that is not the current one.

@@ -25,6 +25,7 @@
 #include "infotree/InfoRegistry.h"
 #include "mainwindow/ui/SDIAppForm.h"
 #include "mainwindow/ui/ToolPages.h"
+#include "nodeframes/ui/FrameCupboard.h"
 #include "scene/FurnitureTree.h"
 
 #include <QDir>
@@ -62,7 +63,7 @@ protected:
         return data;
     }
     // The defaults' record of these defaults (the window's: those of its document).
-    static QByteArray Defaults(TCabinetDefaults &settings)
+    static QByteArray Defaults(TCabinetDefaults settings)
     {
         QByteArray bytes(static_cast<qsizetype>(settings.Serialize(nullptr, MEMORY_COUNT, 0, StandardInterior())), '\0');
         TMemoryCursor out = TMemoryCursor::ForWrite(bytes);
@@ -194,6 +195,7 @@ TEST_F(CupboardToolWindow, AClickedCabinetBringsUpItsPageAndAClickOnNothingLeave
     EXPECT_FALSE(Pages()->IsToolTabActive(QStringLiteral("tcCupboard")));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
+
 
 }
 
@@ -493,14 +495,12 @@ TEST_F(CupboardToolWindow, TheDrawersPageListsTheRunnersThatGoIntoTheSection)
 
 }
 
-#include "nodeframes/ui/FrameCupboard.h"
-
 namespace test_cupboard_window {
 
 // How many pixels of the colour the cabinet tool draws over the active view.
-int ToolPaintedPixels(CMyD3DApp &app, QColor colour)
+int ToolPaintedPixels(CMyD3DApp &app, TFrameCupboard &tool, QColor colour)
 {
-    return PixelsPainted(app, colour, [](QPainter &canvas) { TFrameCupboard::Instance()->Paint(canvas); });
+    return PixelsPainted(app, colour, [&](QPainter &canvas) { tool.Paint(canvas); });
 }
 
 // The cabinet tool draws its highlighted part blue; under a secondary part, the primary one is
@@ -526,16 +526,16 @@ TEST_F(CupboardToolWindow, TheToolDrawsTheHighlightedPartsOverTheViews)
     App().Render();
     ClickAt(ScreenPoint(App(), centre));
     ASSERT_TRUE(Pages()->IsToolTabActive(QStringLiteral("tcCupboard")));
-    TFrameCupboard *tool = TFrameCupboard::Instance();
+    TFrameCupboard *tool = form->CupboardFrame();
     ASSERT_NE(tool, nullptr);
     const QColor blue(0, 0, 255), silver(192, 192, 192);
-    EXPECT_EQ(ToolPaintedPixels(App(), blue), 0);
+    EXPECT_EQ(ToolPaintedPixels(App(), *tool, blue), 0);
     tool->PrimaryPart = c->FPanels[TCupboard::Cover];
-    EXPECT_GT(ToolPaintedPixels(App(), blue), 0);
-    EXPECT_EQ(ToolPaintedPixels(App(), silver), 0);
+    EXPECT_GT(ToolPaintedPixels(App(), *tool, blue), 0);
+    EXPECT_EQ(ToolPaintedPixels(App(), *tool, silver), 0);
     tool->SecondaryPart = c->FPanels[TCupboard::SideLeft];
-    EXPECT_GT(ToolPaintedPixels(App(), silver), 0);
-    EXPECT_GT(ToolPaintedPixels(App(), blue), 0);
+    EXPECT_GT(ToolPaintedPixels(App(), *tool, silver), 0);
+    EXPECT_GT(ToolPaintedPixels(App(), *tool, blue), 0);
     tool->SecondaryPart = nullptr;
     TCupboard::DeleteCupboard(c, true);
     EXPECT_EQ(tool->PrimaryPart, nullptr);

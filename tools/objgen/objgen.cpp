@@ -477,7 +477,7 @@ private:
     // program's catalogue: without its own answers back every plate is refused and the
     // boards keep their unit sizes.
     services = plates;
-    TCabinetDefaults &defaults = CabinetDefaults(&tree);
+    TCabinetDefaults &defaults = *services.Defaults;
     defaults.Front.PlateMaterial = kDoor;
     defaults.Sheet.PlateMaterial = kCarcass;
     defaults.Border.PlateMaterial = kCarcass;
@@ -547,7 +547,10 @@ int AddCabinetProducts(TObjectDatabases &db, const QString &materials, int32_t &
 {
     Catalogue::TCatalogueDatabases catalogue(materials);
     catalogue.Open();
+    // The defaults every cabinet below starts from and its edits write, as one document's.
+    TCabinetDefaults defaults;
     TCupboardServices plates;
+    plates.Defaults = &defaults;
     plates.PlateThickness = [&catalogue](const QString &name) -> std::optional<double> {
         if (auto *row = catalogue.TablePlateMaterials->FindByName(name)) return static_cast<double>(row->SizeZ);
         return std::nullopt;

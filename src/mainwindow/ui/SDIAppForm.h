@@ -98,6 +98,7 @@ public:
     class TGridBindCommands *GridBind() const { return FGridBind; }
     class TObjectParamsFrame *ObjectParamsFrame() const { return ObjectParamsFrame1; }
     class TFrameNodeMaterials *NodeMaterials() const { return FNodeMaterials; }
+    class TFrameCupboard *CupboardFrame() const { return FFrameCupboard; }
     class TObjectMaterialFrm *ObjectMaterialFrame() const { return ObjectMaterialFrm1; }
     // The icon tool bar under the menu bar: other commands join it with AddCommand/AddButton.
     class TMainToolBar *MainToolBar() const { return FMainToolBar; }

@@ -14,15 +14,8 @@
 
 #include <QPainter>
 
-namespace {
-TFrameCupboard *TheFrame = nullptr;
-}
-
-TFrameCupboard *TFrameCupboard::Instance() { return TheFrame; }
-
 TFrameCupboard::TFrameCupboard(QWidget *parent) : QWidget(parent)
 {
-    NK_CHECK_TEXT(!TheFrame, "!FrameCupboard");
     setObjectName(QStringLiteral("FrameCupboard1"));
     resize(150, 453);
     AddPaint = [this](TInfoFurnitureTree *tree, std::function<void(QPainter &)> paint) {
@@ -32,14 +25,12 @@ TFrameCupboard::TFrameCupboard(QWidget *parent) : QWidget(parent)
     RemovePaint = [this](TInfoFurnitureTree *tree) {
         if (auto *app = dynamic_cast<CMyD3DApp *>(tree->GetD3DApp())) app->RemoveCanvasPaintHandlers(this);
     };
-    TheFrame = this;
 }
 
 TFrameCupboard::~TFrameCupboard()
 {
     SetTree(nullptr);
     FCabinetLinks.clear();
-    TheFrame = nullptr;
 }
 
 void TFrameCupboard::SetCupboard(TCupboard *cupboard)
@@ -77,7 +68,7 @@ void TFrameCupboard::SetTree(CFurnitureTree *engineTree)
         if (FTree && RemovePaint) RemovePaint(FTree);
         if (tree && AddPaint) AddPaint(tree, [this](QPainter &p) { Paint(p); });
     }
-    if (tree) NodeFrames::MendCabinetPlatesFromCatalogue(CabinetDefaults(tree), CabinetInterior(tree));
+    if (TCabinetDefaults *defaults = ProvidedCabinetDefaults(tree)) NodeFrames::MendCabinetPlatesFromCatalogue(*defaults, CabinetInterior(tree));
     if (tree != FTree) {
         // What it showed of the document bound before it hears of no more.
         FCurrent = nullptr;

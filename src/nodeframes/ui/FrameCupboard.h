@@ -2,7 +2,7 @@
 // The cabinet tool ("tcCupboard"): a frame without controls that brings its tool page up while a
 // parametric cabinet is selected and leaves it when the selection leaves the cabinet or the
 // cabinet goes; it keeps the cabinet classes' default plates valid for the bound document and
-// draws the highlighted cabinet node over the views. One per process.
+// draws the highlighted cabinet node over the views. Each main window holds its own.
 #include "framework/Events/TDPEvent.h"
 
 #include <QWidget>
@@ -22,7 +22,6 @@ class TFrameCupboard : public QWidget {
 public:
     explicit TFrameCupboard(QWidget *parent = nullptr);
     ~TFrameCupboard() override;
-    static TFrameCupboard *Instance();
 
     // Binds the document of the scene tree (none: unbinds); its views get the paint handler,
     // which leaves the views of the tree bound before, and the frame follows the cabinets of

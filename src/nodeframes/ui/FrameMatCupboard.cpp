@@ -281,10 +281,11 @@ void TFrameMatCupboard::SetTree(TInfoFurnitureTree *tree)
         FTree->OnEndUpdate.Disconnect(this, &TFrameMatCupboard::OnEndUpdate);
     }
     FTree = tree;
-    // A damaged record must not stop the window: told once, the defaults stay.
-    if (FTree && FSettingsPending) {
+    // A damaged record must not stop the window: told once, the defaults stay. The record goes
+    // into the defaults of the first tree given that has them.
+    if (TCabinetDefaults *defaults = ProvidedCabinetDefaults(FTree); defaults && FSettingsPending) {
         FSettingsPending = false;
-        for (const QString &text : CupboardFile::LoadCupboardSettings(CabinetDefaults(FTree), StandardInterior(), FSettingsFile))
+        for (const QString &text : CupboardFile::LoadCupboardSettings(*defaults, StandardInterior(), FSettingsFile))
             ShowMessage(this, QMessageBox::Warning, CupTr("Ошибка"), text);
     }
     if (FTree) {

@@ -468,7 +468,7 @@ Catalogue::TFormDBSelFront *TFrameMatCupboardFronts::FrontChooser() const { retu
 void TFrameMatCupboardFronts::sbAddsClick()
 {
     if (!FSection || !FCupboard) return;
-    TFrontPanel::TSettingsFront &settings = CabinetDefaults(FCupboard->FTree).Front;
+    TFrontPanel::TSettingsFront &settings = FCupboard->Defaults().Front;
     QString plate = settings.PlateMaterial, edge = settings.EdgeMaterial;
     if (!ChooseFront || !ChooseFront(plate, edge)) return;
     settings.PlateMaterial = plate;
@@ -490,7 +490,7 @@ void TFrameMatCupboardFronts::sbAddNClick()
         if (Tell) Tell(FrontsTr("Крепление у двойного фасад должно быть назначено справа или слева."));
         return;
     }
-    TFrontPanel::TSettingsFront &settings = CabinetDefaults(FCupboard->FTree).Front;
+    TFrontPanel::TSettingsFront &settings = FCupboard->Defaults().Front;
     QString plate = settings.PlateMaterial, edge = settings.EdgeMaterial;
     if (!ChooseFront || !ChooseFront(plate, edge)) return;
     settings.PlateMaterial = plate;

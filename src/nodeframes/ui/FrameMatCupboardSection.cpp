@@ -346,7 +346,7 @@ void TFrameMatCupboardSection::sbCreaterClick()
     using NodeFrames::TFillKind;
     const TFillKind kind = sbSheet->isChecked() ? TFillKind::Shelves : sbGorizontal->isChecked() ? TFillKind::Horizontal : TFillKind::Vertical;
     const bool drawers = sbBox->isChecked() || SpeedButton1->isChecked();
-    TCabinetDefaults &defaults = CabinetDefaults(FCupboard->FTree);
+    TCabinetDefaults &defaults = FCupboard->Defaults();
     const TDependPanel::TSettings &settings = kind == TFillKind::Shelves
                                                   ? static_cast<const TDependPanel::TSettings &>(defaults.Sheet)
                                                   : defaults.Border;

@@ -251,6 +251,12 @@ void TInfoFigure::AddFace(TBuild &build, int32_t first)
     if (!take(first)) return;
     const TIndexList &planeFaces = FInfoPlane->FNumFaces;
     std::vector<int32_t> &stacked = build.candidates;
+    // A face sharing the edge has a corner at each end, so it stands among the faces at either
+    // end, in the same ascending order: the shorter of the two runs is scanned (a fan's centre
+    // holds every face of the fan, the corner at the edge's other end two of them). The faces
+    // taken from either run are the same, in the same order: a frame takes the first face of its
+    // run not taken that shares the edge, and faces it passed never become takeable again.
+    constexpr std::size_t shortRun = 4;
     const auto startEdge = [&](Frame &frame) {
         const ObjFace &f = mesh->faces[static_cast<std::size_t>(frame.face)];
         const int32_t ends[3] = {f.a, f.b, f.c};
@@ -258,6 +264,14 @@ void TInfoFigure::AddFace(TBuild &build, int32_t first)
         // The frame is the top one: its old run is the last in the array.
         stacked.resize(frame.begin);
         stacked.insert(stacked.end(), found.begin(), found.end());
+        if (found.size() > shortRun) {
+            // The first run is copied already: At may reuse its memory for the second.
+            const std::span<const int32_t> other = build.At(ends[(frame.edge + 1) % 3], build.planeFacesOf);
+            if (other.size() < found.size()) {
+                stacked.resize(frame.begin);
+                stacked.insert(stacked.end(), other.begin(), other.end());
+            }
+        }
         frame.end = stacked.size();
         frame.scan = frame.begin;
     };

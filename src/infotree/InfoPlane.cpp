@@ -33,6 +33,19 @@ inline bool OnPlane(const D3DVECTOR &p, const D3DVECTOR &point, const D3DVECTOR 
 }
 }
 
+namespace {
+// |CosAngle3(a, b)| < limit, clear cases decided without long double (CosineEstimate says why
+// they decide alike; vectors without length or not finite take the long double path, whose
+// cosine is 0 for a zero vector).
+bool AbsCosineBelow(const D3DVECTOR &a, const D3DVECTOR &b, double limit)
+{
+    const double estimate = std::fabs(GeometryDetail::CosineEstimate(a, b));
+    if (estimate < limit - GeometryDetail::CosineEstimateMargin) return true;
+    if (estimate > limit + GeometryDetail::CosineEstimateMargin) return false;
+    return std::fabs(static_cast<double>(CosAngle3(a, b))) < limit;
+}
+}
+
 namespace InfoPlaneFaces {
 bool Coincide(const Obj &mesh, int32_t i, int32_t j)
 {
@@ -603,7 +616,7 @@ D3DVECTOR TInfoPlane::GetTextureDirection()
 D3DVECTOR TInfoPlane::DefaultAxisDirection() const
 {
     for (const D3DVECTOR axis : {D3DVECTOR{1, 0, 0}, D3DVECTOR{0, 1, 0}, D3DVECTOR{0, 0, 1}})
-        if (std::fabs(static_cast<double>(CosAngle3(axis, FNormal))) < 0.001) return axis;
+        if (AbsCosineBelow(axis, FNormal, 0.001)) return axis;
     const Obj *mesh = GetObj();
     if (!mesh || mesh->vertices.empty()) return {};
     const D3DVECTOR last = Position(*mesh, mesh->VertexCount() - 1);
@@ -713,14 +726,7 @@ void TInfoPlane::GetExtents(TPoint2D &min, TPoint2D &max, const TIndexList *vert
 
 bool TInfoPlane::IsParallel(const TInfoPlane &other) const { return ParallelSense3(FNormal, other.FNormal) != 0; }
 
-bool TInfoPlane::IsPerpendicular(const TInfoPlane &other) const
-{
-    // Clear cases without long double (CosineEstimate says why they decide alike).
-    const double estimate = std::fabs(GeometryDetail::CosineEstimate(FNormal, other.FNormal));
-    if (estimate < 0.001 - GeometryDetail::CosineEstimateMargin) return true;
-    if (estimate > 0.001 + GeometryDetail::CosineEstimateMargin) return false;
-    return std::fabs(static_cast<double>(CosAngle3(FNormal, other.FNormal))) < 0.001;
-}
+bool TInfoPlane::IsPerpendicular(const TInfoPlane &other) const { return AbsCosineBelow(FNormal, other.FNormal, 0.001); }
 
 void TInfoPlane::SortPlanesByArea(std::vector<TInfoPlane *> &planes, int count)
 {

@@ -267,7 +267,10 @@ void TInfoPolygon::BuildSegments(TChordMarks &marks)
         if (marks[static_cast<std::size_t>(p - 1)]) continue;
         marks[static_cast<std::size_t>(p - 1)] = 1;
         TInfoSegment *segment = block ? &FSegmentBlock.emplace_back(this, p) : new TInfoSegment(this, p);
-        segment->FNumVerts = {FNumVerts[static_cast<std::size_t>(p)], FNumVerts[static_cast<std::size_t>(p - 1)]};
+        // A new segment has no vertices: two appends into its own room (an assignment from a
+        // list takes the list's general path).
+        segment->FNumVerts.push_back(FNumVerts[static_cast<std::size_t>(p)]);
+        segment->FNumVerts.push_back(FNumVerts[static_cast<std::size_t>(p - 1)]);
         FSegments.push_back(segment);
         FACurves.push_back(segment);
     }

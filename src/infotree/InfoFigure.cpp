@@ -670,7 +670,17 @@ bool TInfoFigure::TestContact(const TInfoFigure &other, double &area, double &di
     } else {
         area = OverlapArea(other, {}, s);
     }
-    const double smaller = std::min(GetArea(true), other.GetArea(true));
+    // A figure's world area is the sum of its world triangles' Heron areas, face by face: the
+    // contact's triangles hold them already (the other's where no offset moved them; adding a
+    // zero offset changes no coordinate's value).
+    const auto sum = [](const std::vector<TContactTriangle> &triangles) {
+        double total = 0;
+        for (const TContactTriangle &t : triangles) total += static_cast<double>(t.Area);
+        return total;
+    };
+    const double mine = contact ? sum(contact->MineTriangles) : GetArea(true);
+    const double others = contact && IsZero(s) ? sum(contact->OtherTriangles) : other.GetArea(true);
+    const double smaller = std::min(mine, others);
     covered = std::fabs(smaller - area) < 0.0001;
     if (area == 0) distance = 0;
     return area > 0.00001;

@@ -366,6 +366,36 @@ TEST_F(IndexFixture, FiguresFillAsTheRecursiveFillOverEveryFaceOfThePlane)
     }
 }
 
+TEST_F(IndexFixture, PlaneAreasDifferBelowALimitAsTheirSumsDo)
+{
+    // The panel test of two planes' own areas, decided from the faces' area bounds where they
+    // allow it, against the difference of the summed areas: limits far off, at the difference
+    // itself and a rounding either side of it, on boards, random meshes (not finite corners too)
+    // and triangles far from the origin.
+    const auto check = [&](const shkaf &object) {
+        CDataNode *leaf = Board(object);
+        const TInfoObj &record = Record(leaf);
+        const std::size_t planes = std::min<std::size_t>(record.Planes.size(), 10);
+        for (std::size_t i = 0; i < planes; ++i)
+            for (std::size_t j = 0; j < planes; ++j) {
+                const TInfoPlane &a = *record.Planes[i], &b = *record.Planes[j];
+                const double exact = std::fabs(a.GetArea(false) - b.GetArea(false));
+                const double inf = std::numeric_limits<double>::infinity();
+                for (const double limit : {0.0005, exact, std::nextafter(exact, inf), std::nextafter(exact, 0.0), exact * (1 + 1e-9),
+                                           exact * (1 - 1e-9), exact + 1e-7, exact / 2, 2 * exact + 0.001})
+                    EXPECT_EQ(OwnAreasDifferBelow(a, b, limit), exact < limit) << i << " " << j << " " << limit;
+            }
+        scene->DeleteNode(leaf);
+    };
+    for (const TCap &cap : {RectCap(0.6f, 0.4f), RoundedCap(0.564f, 0.4f, 0.03f, 7), FrameCap(0.5f, 0.3f), LCap(0.2f)})
+        check(Extrude(cap, T));
+    std::mt19937 random(41);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        check(round % 2 == 0 ? RandomObject(random) : FarObject(random, round % 4 == 1));
+    }
+}
+
 TEST_F(IndexFixture, EdgeMarksSpreadAsMarkingEveryFaceInTurn)
 {
     // The spreading of a mesh's edge marks equals marking, face by face in order, every face

@@ -127,6 +127,9 @@ void InfoAnalysis::CollectPlaneFaces(const Obj &mesh, TPlaneFaces &out)
     out.seeds.clear();
     out.refused = false;
     out.waiting.clear();
+    out.laneX.clear();
+    out.laneY.clear();
+    out.laneZ.clear();
     const std::size_t faces = mesh.faces.size();
     out.planeOf.assign(faces, -1);
     const int32_t n = mesh.VertexCount();
@@ -140,6 +143,8 @@ void InfoAnalysis::CollectPlaneFaces(const Obj &mesh, TPlaneFaces &out)
     // A direction in double precision: a plane whose normal is clearly not parallel to a face's
     // (cosine under 0.98, where the plane's test asks over 0.99 and the roundings of either
     // are far below the difference) cannot accept the face, and is refused before its test.
+    // Four planes are refused at a time, the cosine taken from the directions as floats: its
+    // rounding stays below 1e-6, far below the difference too.
     const auto direction = [](const D3DVECTOR &v, double &x, double &y, double &z) {
         const double length = std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y + static_cast<double>(v.z) * v.z);
         x = v.x / length;
@@ -153,13 +158,23 @@ void InfoAnalysis::CollectPlaneFaces(const Obj &mesh, TPlaneFaces &out)
         if (!GeometryDetail::HasLength(w)) continue;
         double wx, wy, wz;
         direction(w, wx, wy, wz);  // not a number for a zero or unbounded length: never refuses
-        int32_t k = 0;
-        for (; k < static_cast<int32_t>(out.seeds.size()); ++k) {
-            const TPlaneFaces::TSeed &seed = out.seeds[static_cast<std::size_t>(k)];
-            if (std::fabs(wx * seed.dx + wy * seed.dy + wz * seed.dz) < 0.98) continue;
-            if (accepts(seed, face, w)) break;
+        using TLanes = TPlaneFaces::TLanes;
+        using TLaneMask = int32_t __attribute__((vector_size(16)));
+        const float fx = static_cast<float>(wx), fy = static_cast<float>(wy), fz = static_cast<float>(wz);
+        const TLanes x = {fx, fx, fx, fx}, y = {fy, fy, fy, fy}, z = {fz, fz, fz, fz};
+        const TLanes limit = {0.98f, 0.98f, 0.98f, 0.98f};
+        const int32_t count = static_cast<int32_t>(out.seeds.size());
+        int32_t k = count;
+        for (std::size_t block = 0; block < out.laneX.size() && k == count; ++block) {
+            const TLanes cosine = x * out.laneX[block] + y * out.laneY[block] + z * out.laneZ[block];
+            const TLaneMask refused = (cosine < limit) & (cosine > -limit);
+            for (int32_t s = static_cast<int32_t>(4 * block); s < std::min(count, static_cast<int32_t>(4 * block + 4)); ++s)
+                if (!refused[s % 4] && accepts(out.seeds[static_cast<std::size_t>(s)], face, w)) {
+                    k = s;
+                    break;
+                }
         }
-        if (k < static_cast<int32_t>(out.seeds.size())) {
+        if (k < count) {
             out.planeOf[i] = k;
             continue;
         }
@@ -171,6 +186,16 @@ void InfoAnalysis::CollectPlaneFaces(const Obj &mesh, TPlaneFaces &out)
             continue;
         }
         direction(seed.unit, seed.dx, seed.dy, seed.dz);
+        const std::size_t lane = out.seeds.size() % 4;
+        if (lane == 0) {
+            // Lanes of no seed yet: a cosine of 0, refused (and never asked for).
+            out.laneX.push_back(TPlaneFaces::TLanes{});
+            out.laneY.push_back(TPlaneFaces::TLanes{});
+            out.laneZ.push_back(TPlaneFaces::TLanes{});
+        }
+        out.laneX.back()[lane] = static_cast<float>(seed.dx);
+        out.laneY.back()[lane] = static_cast<float>(seed.dy);
+        out.laneZ.back()[lane] = static_cast<float>(seed.dz);
         out.seeds.push_back(seed);
         std::erase_if(out.waiting, [&](int32_t f) {
             const ObjFace &earlier = mesh.faces[static_cast<std::size_t>(f)];

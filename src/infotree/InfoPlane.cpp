@@ -11,6 +11,7 @@
 #include "framework/Translate.h"
 
 #include <QScopeGuard>
+#include <immintrin.h>
 #include <algorithm>
 #include <cstddef>
 #include <optional>
@@ -158,21 +159,24 @@ void InfoAnalysis::CollectPlaneFaces(const Obj &mesh, TPlaneFaces &out)
         if (!GeometryDetail::HasLength(w)) continue;
         double wx, wy, wz;
         direction(w, wx, wy, wz);  // not a number for a zero or unbounded length: never refuses
-        using TLanes = TPlaneFaces::TLanes;
-        using TLaneMask = int32_t __attribute__((vector_size(16)));
-        const float fx = static_cast<float>(wx), fy = static_cast<float>(wy), fz = static_cast<float>(wz);
-        const TLanes x = {fx, fx, fx, fx}, y = {fy, fy, fy, fy}, z = {fz, fz, fz, fz};
-        const TLanes limit = {0.98f, 0.98f, 0.98f, 0.98f};
+        const __m128 x = _mm_set1_ps(static_cast<float>(wx)), y = _mm_set1_ps(static_cast<float>(wy)),
+                     z = _mm_set1_ps(static_cast<float>(wz));
+        const __m128 limit = _mm_set1_ps(0.98f), sign = _mm_set1_ps(-0.0f);
         const int32_t count = static_cast<int32_t>(out.seeds.size());
         int32_t k = count;
         for (std::size_t block = 0; block < out.laneX.size() && k == count; ++block) {
-            const TLanes cosine = x * out.laneX[block] + y * out.laneY[block] + z * out.laneZ[block];
-            const TLaneMask refused = (cosine < limit) & (cosine > -limit);
-            for (int32_t s = static_cast<int32_t>(4 * block); s < std::min(count, static_cast<int32_t>(4 * block + 4)); ++s)
-                if (!refused[s % 4] && accepts(out.seeds[static_cast<std::size_t>(s)], face, w)) {
+            const __m128 cosine = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, out.laneX[block]), _mm_mul_ps(y, out.laneY[block])),
+                                             _mm_mul_ps(z, out.laneZ[block]));
+            // The lanes not refused (a cosine that is no number is not refused).
+            unsigned open = ~static_cast<unsigned>(_mm_movemask_ps(_mm_cmplt_ps(_mm_andnot_ps(sign, cosine), limit))) & 15u;
+            for (; open != 0; open &= open - 1) {
+                const int32_t s = static_cast<int32_t>(4 * block) + __builtin_ctz(open);
+                if (s >= count) break;
+                if (accepts(out.seeds[static_cast<std::size_t>(s)], face, w)) {
                     k = s;
                     break;
                 }
+            }
         }
         if (k < count) {
             out.planeOf[i] = k;

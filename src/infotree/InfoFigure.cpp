@@ -583,10 +583,9 @@ namespace {
 std::vector<TContactTriangle> ContactTriangles(const TInfoFigure &figure, const D3DVECTOR &offset,
                                                bool *negativeZero = nullptr)
 {
-    const auto triangles = WorldTriangles(figure, offset, negativeZero);
     std::vector<TContactTriangle> out;
-    out.reserve(triangles.size());
-    for (const auto &t : triangles) out.emplace_back(t.data());
+    out.reserve(figure.FNumFaces.size());
+    ForWorldTriangles(figure, offset, negativeZero, [&](const std::array<D3DVECTOR, 3> &t) { out.emplace_back(t.data()); });
     return out;
 }
 

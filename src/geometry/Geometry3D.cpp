@@ -310,11 +310,18 @@ bool SegmentsApart(const D3DVECTOR &a1, const D3DVECTOR &a2, const D3DVECTOR &b1
 }
 
 // Whether the segments a1-a2 and b1-b2 (unit directions da, db, lengths la, lb) cross, as
-// CrossingSegments3 decides it, with the crossing point on a1-a2 in `out`. The point on b1-b2 is
-// only worked out once the one on a1-a2 lies on its segment: the same arithmetic, in the same
-// order, as CrossingSegments3.
+// CrossingSegments3 decides it, with the crossing point on a1-a2 in `out` (and, if asked, the one
+// on b1-b2 in `onB`). The point on b1-b2 is only worked out once the one on a1-a2 lies on its
+// segment: the same arithmetic, in the same order, as CrossingSegments3.
+// The test with the segments' roles swapped decides alike and gives the two points swapped, to
+// the bit: the early refusals are the same either way round (the dot product's terms are the
+// same, and a refusal of SegmentsApart is one the full test makes), m turns into -m (each cross
+// product term and its rounding change sign only), so each CrossLinePlane meets the negated
+// normal, whose dot products and quotient keep their values; the two points and their checks
+// are the same, taken in the other order.
 bool SegmentsCrossAt(D3DVECTOR &out, const D3DVECTOR &a1, const D3DVECTOR &a2, const D3DVECTOR &da, Real la,
-                     const D3DVECTOR &b1, const D3DVECTOR &b2, const D3DVECTOR &db, Real lb, double roomA, double roomB)
+                     const D3DVECTOR &b1, const D3DVECTOR &b2, const D3DVECTOR &db, Real lb, double roomA, double roomB,
+                     D3DVECTOR *onB = nullptr)
 {
     if (la == 0 || lb == 0)
         return false;
@@ -336,6 +343,8 @@ bool SegmentsCrossAt(D3DVECTOR &out, const D3DVECTOR &a1, const D3DVECTOR &a2, c
     if (offSegment(pb, b1, b2, lb))
         return false;
     out = pa;
+    if (onB)
+        *onB = pb;
     return true;
 }
 
@@ -370,11 +379,15 @@ struct TCornersIn {
 };
 
 // Calls add(p) for each point where the triangles A and B meet, in a fixed order: corners of A
-// in B, corners of B in A, crossings of the edges.
+// in B, corners of B in A, crossings of the edges. `kept` receives the crossings as seen from B.
 template <class Add>
 void ForCrossingPoints(const TContactTriangle &A, const TContactTriangle &B, const TCornersIn &aInB,
-                       const TCornersIn &bInA, const Add &add)
+                       const TCornersIn &bInA, const Add &add, TCornerTests *kept = nullptr)
 {
+    if (kept) {
+        kept->HasCrossings = true;
+        kept->Crossed = 0;
+    }
     for (int i = 0; i < 3; ++i)
         if (aInB.Of[i] != 0)
             add(A.P[i]);
@@ -387,8 +400,11 @@ void ForCrossingPoints(const TContactTriangle &A, const TContactTriangle &B, con
             const double room = 2e-6 * (A.Extent + B.Extent + A.EdgeReach[i] + B.EdgeReach[k]) + 1e-9;
             if (SegmentsCrossAt(at, A.P[i], A.P[(i + 1) % 3], A.EdgeUnit[i], A.EdgeLength[i], B.P[k],
                                 B.P[(k + 1) % 3], B.EdgeUnit[k], B.EdgeLength[k], A.EdgeReach[i] + room,
-                                B.EdgeReach[k] + room))
+                                B.EdgeReach[k] + room, kept ? &kept->OnB[i][k] : nullptr)) {
                 add(at);
+                if (kept)
+                    kept->Crossed |= uint16_t(1u << (3 * i + k));
+            }
         }
 }
 
@@ -423,7 +439,22 @@ void TriangleCrossingPointsAfterOverlap(std::vector<D3DVECTOR> &list, const TCon
 {
     // The corners of B in A were tested only when the overlap needed them.
     const TCornersIn bInA = tests.HasBInA ? TCornersIn(tests.BInA) : TCornersIn(TCornerDistances(B, A), B, A, false);
-    ForCrossingPoints(B, A, bInA, TCornersIn(tests.AInB), [&](const D3DVECTOR &p) { list.push_back(p); });
+    if (!tests.HasCrossings) {
+        ForCrossingPoints(B, A, bInA, TCornersIn(tests.AInB), [&](const D3DVECTOR &p) { list.push_back(p); });
+        return;
+    }
+    // The overlap crossed the edges already, from A's side: B's edge i and A's edge k meet where
+    // A's edge k met B's edge i (SegmentsCrossAt).
+    for (int i = 0; i < 3; ++i)
+        if (bInA.Of[i] != 0)
+            list.push_back(B.P[i]);
+    for (int i = 0; i < 3; ++i)
+        if (tests.AInB[i] != 0)
+            list.push_back(A.P[i]);
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+            if (tests.Crossed & (1u << (3 * k + i)))
+                list.push_back(tests.OnB[k][i]);
 }
 
 namespace {
@@ -434,6 +465,7 @@ Extended OverlapArea(const TContactTriangle &A, const TContactTriangle &B, TCorn
     if (tests) {
         std::copy(aInB.Of, aInB.Of + 3, tests->AInB);
         tests->HasBInA = false;
+        tests->HasCrossings = false;
     }
     if (aInB.All())
         return A.Area;
@@ -446,7 +478,7 @@ Extended OverlapArea(const TContactTriangle &A, const TContactTriangle &B, TCorn
         return B.Area;
 
     TMeetPoints points;
-    ForCrossingPoints(A, B, aInB, bInA, [&](const D3DVECTOR &p) { points.Add(p); });
+    ForCrossingPoints(A, B, aInB, bInA, [&](const D3DVECTOR &p) { points.Add(p); }, tests);
     const D3DVECTOR &m = A.Normal;
 
     // A point near another one still listed goes.

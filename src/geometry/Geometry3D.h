@@ -72,6 +72,12 @@ struct TCornerTests {
     int AInB[3] = {0, 0, 0};
     int BInA[3] = {0, 0, 0};
     bool HasBInA = false;
+    // When the overlap went on to the crossings of the edges: bit 3 i + k tells whether A's edge
+    // i crosses B's edge k, and OnB[i][k] where on B's edge (the point the crossing test from
+    // B's side gives: the same test with the roles swapped, to the bit).
+    bool HasCrossings = false;
+    uint16_t Crossed = 0;
+    D3DVECTOR OnB[3][3];
 };
 Extended TriangleOverlapArea(const TContactTriangle &A, const TContactTriangle &B, TCornerTests &tests);
 // TriangleCrossingPoints(list, B, A) for the triangles whose overlap TriangleOverlapArea(A, B,

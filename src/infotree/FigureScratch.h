@@ -57,6 +57,9 @@ struct TPlaneFaces {
     std::vector<int32_t> planeOf;  // per face: the plane holding it, or -1
     std::vector<int32_t> start, list;  // the faces of plane k: list[start[k]] .. list[start[k + 1]]
     std::vector<int32_t> waiting;  // faces refused by the planes made so far, ascending
+    // The seeds' directions as floats, four seeds side by side, for the quick refusal.
+    using TLanes = float __attribute__((vector_size(16)));
+    std::vector<TLanes> laneX, laneY, laneZ;
 };
 // Fills `out` for the mesh (InfoPlane.cpp, with the plane's own face test).
 void CollectPlaneFaces(const Obj &mesh, TPlaneFaces &out);

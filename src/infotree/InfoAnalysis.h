@@ -628,5 +628,16 @@ struct TCurveSpares {
     std::unique_ptr<TInfoArc> Arc;
     std::unique_ptr<TInfoCurve> Curve;
     std::vector<int> Pending;  // chords of the candidate
+    // The arc scan's circle fits through each loop position and its two neighbours, and the
+    // chords from each position to the next, each worked out once per outline: the scan passes
+    // over positions again (a second pass round the loop, or the stretch before a restart).
+    struct TFit {
+        D3DVECTOR Centre{};
+        double Radius = 0;  // to the position before
+        bool Known = false, Fitted = false;
+    };
+    std::vector<TFit> Fits;
+    std::vector<TCircleChord> Chords;
+    std::vector<uint8_t> ChordKnown;
 };
 }

@@ -251,6 +251,12 @@ void TInfoFigure::AddFace(TBuild &build, int32_t first)
     if (!take(first)) return;
     const TIndexList &planeFaces = FInfoPlane->FNumFaces;
     std::vector<int32_t> &stacked = build.candidates;
+    // A face sharing the edge has a corner at each end, so it stands among the faces at either
+    // end, in the same ascending order: the shorter of the two runs is scanned (a fan's centre
+    // holds every face of the fan, the corner at the edge's other end two of them). The faces
+    // taken from either run are the same, in the same order: a frame takes the first face of its
+    // run not taken that shares the edge, and faces it passed never become takeable again.
+    constexpr std::size_t shortRun = 4;
     const auto startEdge = [&](Frame &frame) {
         const ObjFace &f = mesh->faces[static_cast<std::size_t>(frame.face)];
         const int32_t ends[3] = {f.a, f.b, f.c};
@@ -258,6 +264,14 @@ void TInfoFigure::AddFace(TBuild &build, int32_t first)
         // The frame is the top one: its old run is the last in the array.
         stacked.resize(frame.begin);
         stacked.insert(stacked.end(), found.begin(), found.end());
+        if (found.size() > shortRun) {
+            // The first run is copied already: At may reuse its memory for the second.
+            const std::span<const int32_t> other = build.At(ends[(frame.edge + 1) % 3], build.planeFacesOf);
+            if (other.size() < found.size()) {
+                stacked.resize(frame.begin);
+                stacked.insert(stacked.end(), other.begin(), other.end());
+            }
+        }
         frame.end = stacked.size();
         frame.scan = frame.begin;
     };
@@ -569,10 +583,9 @@ namespace {
 std::vector<TContactTriangle> ContactTriangles(const TInfoFigure &figure, const D3DVECTOR &offset,
                                                bool *negativeZero = nullptr)
 {
-    const auto triangles = WorldTriangles(figure, offset, negativeZero);
     std::vector<TContactTriangle> out;
-    out.reserve(triangles.size());
-    for (const auto &t : triangles) out.emplace_back(t.data());
+    out.reserve(figure.FNumFaces.size());
+    ForWorldTriangles(figure, offset, negativeZero, [&](const std::array<D3DVECTOR, 3> &t) { out.emplace_back(t.data()); });
     return out;
 }
 
@@ -656,7 +669,17 @@ bool TInfoFigure::TestContact(const TInfoFigure &other, double &area, double &di
     } else {
         area = OverlapArea(other, {}, s);
     }
-    const double smaller = std::min(GetArea(true), other.GetArea(true));
+    // A figure's world area is the sum of its world triangles' Heron areas, face by face: the
+    // contact's triangles hold them already (the other's where no offset moved them; adding a
+    // zero offset changes no coordinate's value).
+    const auto sum = [](const std::vector<TContactTriangle> &triangles) {
+        double total = 0;
+        for (const TContactTriangle &t : triangles) total += static_cast<double>(t.Area);
+        return total;
+    };
+    const double mine = contact ? sum(contact->MineTriangles) : GetArea(true);
+    const double others = contact && IsZero(s) ? sum(contact->OtherTriangles) : other.GetArea(true);
+    const double smaller = std::min(mine, others);
     covered = std::fabs(smaller - area) < 0.0001;
     if (area == 0) distance = 0;
     return area > 0.00001;

@@ -11,6 +11,7 @@
 #include "framework/Translate.h"
 
 #include <QScopeGuard>
+#include <immintrin.h>
 #include <algorithm>
 #include <cstddef>
 #include <optional>
@@ -30,6 +31,19 @@ inline bool OnPlane(const D3DVECTOR &p, const D3DVECTOR &point, const D3DVECTOR 
     using GeometryDetail::V3;
     const D3DVECTOR d = (V3(p) - V3(point)).Store();
     return std::fabs(static_cast<double>(GeometryDetail::Dot(d, normal))) < tolerance;
+}
+}
+
+namespace {
+// |CosAngle3(a, b)| < limit, clear cases decided without long double (CosineEstimate says why
+// they decide alike; vectors without length or not finite take the long double path, whose
+// cosine is 0 for a zero vector).
+bool AbsCosineBelow(const D3DVECTOR &a, const D3DVECTOR &b, double limit)
+{
+    const double estimate = std::fabs(GeometryDetail::CosineEstimate(a, b));
+    if (estimate < limit - GeometryDetail::CosineEstimateMargin) return true;
+    if (estimate > limit + GeometryDetail::CosineEstimateMargin) return false;
+    return std::fabs(static_cast<double>(CosAngle3(a, b))) < limit;
 }
 }
 
@@ -114,6 +128,9 @@ void InfoAnalysis::CollectPlaneFaces(const Obj &mesh, TPlaneFaces &out)
     out.seeds.clear();
     out.refused = false;
     out.waiting.clear();
+    out.laneX.clear();
+    out.laneY.clear();
+    out.laneZ.clear();
     const std::size_t faces = mesh.faces.size();
     out.planeOf.assign(faces, -1);
     const int32_t n = mesh.VertexCount();
@@ -127,6 +144,8 @@ void InfoAnalysis::CollectPlaneFaces(const Obj &mesh, TPlaneFaces &out)
     // A direction in double precision: a plane whose normal is clearly not parallel to a face's
     // (cosine under 0.98, where the plane's test asks over 0.99 and the roundings of either
     // are far below the difference) cannot accept the face, and is refused before its test.
+    // Four planes are refused at a time, the cosine taken from the directions as floats: its
+    // rounding stays below 1e-6, far below the difference too.
     const auto direction = [](const D3DVECTOR &v, double &x, double &y, double &z) {
         const double length = std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y + static_cast<double>(v.z) * v.z);
         x = v.x / length;
@@ -140,13 +159,26 @@ void InfoAnalysis::CollectPlaneFaces(const Obj &mesh, TPlaneFaces &out)
         if (!GeometryDetail::HasLength(w)) continue;
         double wx, wy, wz;
         direction(w, wx, wy, wz);  // not a number for a zero or unbounded length: never refuses
-        int32_t k = 0;
-        for (; k < static_cast<int32_t>(out.seeds.size()); ++k) {
-            const TPlaneFaces::TSeed &seed = out.seeds[static_cast<std::size_t>(k)];
-            if (std::fabs(wx * seed.dx + wy * seed.dy + wz * seed.dz) < 0.98) continue;
-            if (accepts(seed, face, w)) break;
+        const __m128 x = _mm_set1_ps(static_cast<float>(wx)), y = _mm_set1_ps(static_cast<float>(wy)),
+                     z = _mm_set1_ps(static_cast<float>(wz));
+        const __m128 limit = _mm_set1_ps(0.98f), sign = _mm_set1_ps(-0.0f);
+        const int32_t count = static_cast<int32_t>(out.seeds.size());
+        int32_t k = count;
+        for (std::size_t block = 0; block < out.laneX.size() && k == count; ++block) {
+            const __m128 cosine = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, out.laneX[block]), _mm_mul_ps(y, out.laneY[block])),
+                                             _mm_mul_ps(z, out.laneZ[block]));
+            // The lanes not refused (a cosine that is no number is not refused).
+            unsigned open = ~static_cast<unsigned>(_mm_movemask_ps(_mm_cmplt_ps(_mm_andnot_ps(sign, cosine), limit))) & 15u;
+            for (; open != 0; open &= open - 1) {
+                const int32_t s = static_cast<int32_t>(4 * block) + __builtin_ctz(open);
+                if (s >= count) break;
+                if (accepts(out.seeds[static_cast<std::size_t>(s)], face, w)) {
+                    k = s;
+                    break;
+                }
+            }
         }
-        if (k < static_cast<int32_t>(out.seeds.size())) {
+        if (k < count) {
             out.planeOf[i] = k;
             continue;
         }
@@ -158,6 +190,16 @@ void InfoAnalysis::CollectPlaneFaces(const Obj &mesh, TPlaneFaces &out)
             continue;
         }
         direction(seed.unit, seed.dx, seed.dy, seed.dz);
+        const std::size_t lane = out.seeds.size() % 4;
+        if (lane == 0) {
+            // Lanes of no seed yet: a cosine of 0, refused (and never asked for).
+            out.laneX.push_back(TPlaneFaces::TLanes{});
+            out.laneY.push_back(TPlaneFaces::TLanes{});
+            out.laneZ.push_back(TPlaneFaces::TLanes{});
+        }
+        out.laneX.back()[lane] = static_cast<float>(seed.dx);
+        out.laneY.back()[lane] = static_cast<float>(seed.dy);
+        out.laneZ.back()[lane] = static_cast<float>(seed.dz);
         out.seeds.push_back(seed);
         std::erase_if(out.waiting, [&](int32_t f) {
             const ObjFace &earlier = mesh.faces[static_cast<std::size_t>(f)];
@@ -603,7 +645,7 @@ D3DVECTOR TInfoPlane::GetTextureDirection()
 D3DVECTOR TInfoPlane::DefaultAxisDirection() const
 {
     for (const D3DVECTOR axis : {D3DVECTOR{1, 0, 0}, D3DVECTOR{0, 1, 0}, D3DVECTOR{0, 0, 1}})
-        if (std::fabs(static_cast<double>(CosAngle3(axis, FNormal))) < 0.001) return axis;
+        if (AbsCosineBelow(axis, FNormal, 0.001)) return axis;
     const Obj *mesh = GetObj();
     if (!mesh || mesh->vertices.empty()) return {};
     const D3DVECTOR last = Position(*mesh, mesh->VertexCount() - 1);
@@ -713,14 +755,7 @@ void TInfoPlane::GetExtents(TPoint2D &min, TPoint2D &max, const TIndexList *vert
 
 bool TInfoPlane::IsParallel(const TInfoPlane &other) const { return ParallelSense3(FNormal, other.FNormal) != 0; }
 
-bool TInfoPlane::IsPerpendicular(const TInfoPlane &other) const
-{
-    // Clear cases without long double (CosineEstimate says why they decide alike).
-    const double estimate = std::fabs(GeometryDetail::CosineEstimate(FNormal, other.FNormal));
-    if (estimate < 0.001 - GeometryDetail::CosineEstimateMargin) return true;
-    if (estimate > 0.001 + GeometryDetail::CosineEstimateMargin) return false;
-    return std::fabs(static_cast<double>(CosAngle3(FNormal, other.FNormal))) < 0.001;
-}
+bool TInfoPlane::IsPerpendicular(const TInfoPlane &other) const { return AbsCosineBelow(FNormal, other.FNormal, 0.001); }
 
 void TInfoPlane::SortPlanesByArea(std::vector<TInfoPlane *> &planes, int count)
 {

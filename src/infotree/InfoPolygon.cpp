@@ -146,6 +146,22 @@ void TInfoPolygon::BuildArcs(bool world, TChordMarks &marks, TCurveSpares &spare
     int cur = 1, next = start, prev = 0;
     TRecognition<TInfoArc> scan{start, passes, restarted, candidate, pending, marks, FArcs, FACurves, 8, spares.Arc};
     const auto close = [&] { scan.Close(next, n); };
+    // From the third step on, A, B and C are the points at prev, cur and next (the first two
+    // steps begin with the points at 0 and 1): such a step's fit and chords depend on cur alone
+    // and are kept by position.
+    int steps = 0;
+    const std::size_t loop = static_cast<std::size_t>(n);
+    spares.Fits.assign(loop, TCurveSpares::TFit{});
+    spares.ChordKnown.assign(loop, 0);
+    spares.Chords.resize(loop);
+    const auto chordFrom = [&](int position) -> const TCircleChord & {
+        const std::size_t k = static_cast<std::size_t>(position);
+        if (!spares.ChordKnown[k]) {
+            spares.Chords[k] = CircleChord(LoopPoint(position, world), LoopPoint((position + 1) % (n - 1), world), normal);
+            spares.ChordKnown[k] = 1;
+        }
+        return spares.Chords[k];
+    };
     for (;;) {
         prev = cur;
         cur = next;
@@ -158,11 +174,26 @@ void TInfoPolygon::BuildArcs(bool world, TChordMarks &marks, TCurveSpares &spare
         A = B;
         B = C;
         C = LoopPoint(next, world);
+        const bool steady = ++steps >= 3;
         const bool haveChordAB = std::exchange(haveChordBC, false);
         chordAB = chordBC;
         const bool marked = marks[static_cast<std::size_t>(prev)] || marks[static_cast<std::size_t>(cur)];
         bool fitted = false;
-        if (!marked) {
+        const TCurveSpares::TFit *kept = nullptr;
+        if (!marked && steady) {
+            TCurveSpares::TFit &fit = spares.Fits[static_cast<std::size_t>(cur)];
+            if (!fit.Known) {
+                fit.Known = true;
+                fit.Fitted = CircleCentreOfChords(fit.Centre, chordFrom(prev), chordFrom(cur));
+                if (fit.Fitted) fit.Radius = static_cast<double>(DistanceBetweenPoints3(fit.Centre, A));
+            }
+            if (fit.Fitted) {
+                centre = fit.Centre;
+                haveCentre = true;
+                fitted = true;
+                kept = &fit;
+            }
+        } else if (!marked) {
             if (!haveChordAB) chordAB = CircleChord(A, B, normal);
             chordBC = CircleChord(B, C, normal);
             haveChordBC = true;
@@ -177,7 +208,7 @@ void TInfoPolygon::BuildArcs(bool world, TChordMarks &marks, TCurveSpares &spare
         if (marked) continue;
         // A candidate begins only from a successful fit.
         if (!haveCentre) continue;
-        const double r = static_cast<double>(DistanceBetweenPoints3(centre, A));
+        const double r = kept ? kept->Radius : static_cast<double>(DistanceBetweenPoints3(centre, A));
         bool extend = false;
         if (candidate) {
             const double m = std::max(R, r);
@@ -267,7 +298,10 @@ void TInfoPolygon::BuildSegments(TChordMarks &marks)
         if (marks[static_cast<std::size_t>(p - 1)]) continue;
         marks[static_cast<std::size_t>(p - 1)] = 1;
         TInfoSegment *segment = block ? &FSegmentBlock.emplace_back(this, p) : new TInfoSegment(this, p);
-        segment->FNumVerts = {FNumVerts[static_cast<std::size_t>(p)], FNumVerts[static_cast<std::size_t>(p - 1)]};
+        // A new segment has no vertices: two appends into its own room (an assignment from a
+        // list takes the list's general path).
+        segment->FNumVerts.push_back(FNumVerts[static_cast<std::size_t>(p)]);
+        segment->FNumVerts.push_back(FNumVerts[static_cast<std::size_t>(p - 1)]);
         FSegments.push_back(segment);
         FACurves.push_back(segment);
     }

@@ -136,6 +136,35 @@ void LargestTwoFirst(std::vector<TInfoPlane *> &planes)
 }
 }
 
+// Each face's own-space area lies within its AreaBounds, so each plane's sum (rounded once per
+// face, far less than the pad) within the sums of the bounds; only where those leave the answer
+// open are the areas summed.
+bool OwnAreasDifferBelow(const TInfoPlane &a, const TInfoPlane &b, double limit)
+{
+    const auto bounds = [](const TInfoPlane &plane, double &low, double &high) {
+        low = high = 0;
+        const Obj *mesh = plane.GetObj();
+        if (!mesh) return;
+        for (int32_t f : plane.FNumFaces) {
+            const ObjFace &face = mesh->faces[static_cast<std::size_t>(f)];
+            const TAreaBounds one = AreaBounds(Position(*mesh, face.a), Position(*mesh, face.b), Position(*mesh, face.c));
+            low += one.Low;
+            high += one.High;
+        }
+        const double pad = 1e-10 * static_cast<double>(plane.FNumFaces.size()) * std::fabs(high);
+        low -= pad;
+        high += pad;
+    };
+    double aLow, aHigh, bLow, bHigh;
+    bounds(a, aLow, aHigh);
+    bounds(b, bLow, bHigh);
+    // Beyond the difference's own rounding.
+    const double margin = 1e-12 + 1e-15 * (std::fabs(aHigh) + std::fabs(bHigh));
+    if (aHigh - bLow < limit - margin && bHigh - aLow < limit - margin) return true;
+    if (aLow - bHigh > limit + margin || bLow - aHigh > limit + margin) return false;
+    return std::fabs(a.GetArea(false) - b.GetArea(false)) < limit;
+}
+
 void ClassifyPanel(TInfoFurnitureNode *node)
 {
     node->Planes.clear();
@@ -177,8 +206,7 @@ void ClassifyPanel(TInfoFurnitureNode *node)
         }
     }
     if (node->ForcedType() == 0 && node->GetType() == TInfoFurnitureNode::TypeUnassigned) {
-        if (node->PlanesPanel.size() == 2 && !node->PlanesEdge.empty() &&
-            std::fabs(a->GetArea(false) - b->GetArea(false)) < 0.0005)
+        if (node->PlanesPanel.size() == 2 && !node->PlanesEdge.empty() && OwnAreasDifferBelow(*a, *b, 0.0005))
             node->SetType(TInfoFurnitureNode::TypePanel);
         if (node->GetType() == TInfoFurnitureNode::TypeUnassigned) node->SetType(TInfoFurnitureNode::TypeDecor);
     }

@@ -8,6 +8,7 @@
 class IInfoAnalysis;
 class TInfoFurnitureNode;
 class TInfoFurnitureTree;
+class TInfoPlane;
 
 namespace InfoAnalysis {
 // The panel analysis; it keeps nothing of its own, so every tree may share it.
@@ -24,6 +25,9 @@ void AnalyseNodeParts(TInfoFurnitureNode *node, bool quick);
 // Sorts a leaf's planes into Planes, PlanesPanel (main faces) and PlanesEdge and gives a board
 // the panel type. Leaves without planes are left alone.
 void ClassifyPanel(TInfoFurnitureNode *node);
+// Whether |a.GetArea(false) - b.GetArea(false)| < limit (the areas summed only where their
+// bounds leave it open).
+bool OwnAreasDifferBelow(const TInfoPlane &a, const TInfoPlane &b, double limit);
 // A node entered (true) or left the panel type: a panel's main faces form one material group
 // (the plate) and each contour edge its own; a former panel gets one group per face.
 void PanelTypeChanged(TInfoFurnitureNode *node, bool entering);

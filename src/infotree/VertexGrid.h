@@ -15,13 +15,22 @@
 namespace InfoAnalysis {
 
 // Whether two points lie closer than the vertex tolerance, decided by DistanceBetweenPoints3;
-// points apart along one axis by clearly more than the tolerance are refused without it.
+// points apart along one axis by clearly more than the tolerance are refused without it, and
+// pairs clearly closer or farther are decided by the squared distance in double. Each float
+// difference is rounded once in double (and in long double), each square and sum once more:
+// both squares lie within 1e-15 of the exact sum of squares relative to it, and the root
+// rounds once, so a square of the distance more than a ten-billionth away from the squared
+// tolerance is on the same side of it as the long double distance is of the tolerance. A
+// difference that is no number (points not finite) leaves it to DistanceBetweenPoints3.
 inline bool WithinTolerance(const D3DVECTOR &p, const D3DVECTOR &q)
 {
-    constexpr long double apart = VertexTolerance * 1.000001;
-    if (std::fabs(static_cast<long double>(p.x) - q.x) > apart || std::fabs(static_cast<long double>(p.y) - q.y) > apart ||
-        std::fabs(static_cast<long double>(p.z) - q.z) > apart)
-        return false;
+    constexpr double apart = VertexTolerance * 1.000001;
+    const double dx = static_cast<double>(p.x) - q.x, dy = static_cast<double>(p.y) - q.y, dz = static_cast<double>(p.z) - q.z;
+    if (std::fabs(dx) > apart || std::fabs(dy) > apart || std::fabs(dz) > apart) return false;
+    constexpr double square = VertexTolerance * VertexTolerance;
+    const double s = dx * dx + dy * dy + dz * dz;
+    if (s < square * (1 - 1e-10)) return true;
+    if (s > square * (1 + 1e-10)) return false;
     return DistanceBetweenPoints3(p, q) < VertexTolerance;
 }
 

@@ -232,12 +232,15 @@ TEST(Geometry3D, EdgesCrossingWithinRoundingOfTheCountingDistanceKeepTheirPoints
 // The meeting points of two triangles worked out after their overlap, from the corner tests the
 // overlap kept, are those the full work finds: coplanar pairs one inside the other (the overlap
 // stops after one side's corners), partly over each other, sharing corners or edges, touching,
-// apart, of very different sizes and far from the origin.
+// apart, of very different sizes and far from the origin; where the overlap crossed the edges,
+// the points come from its crossings (taken from the other side), also with B a little off A's
+// plane, so that crossings within the counting distance are met.
 TEST(Geometry3D, MeetingPointsAfterAnOverlapAreThoseOfTheFullWork)
 {
     std::mt19937 random(11);
     std::uniform_real_distribution<float> unit(0, 1);
-    std::size_t inside = 0, partly = 0;
+    std::size_t inside = 0, partly = 0, crossed = 0;
+    for (const float lift : {0.0f, 0.0006f})
     for (const float origin : {0.0f, 3.0f, -70.0f})
         for (const float scale : {0.018f, 0.4f, 2.0f})
             for (int n = 0; n < 400; ++n) {
@@ -249,6 +252,7 @@ TEST(Geometry3D, MeetingPointsAfterAnOverlapAreThoseOfTheFullWork)
                     return V(origin + scale * u, origin + scale * v, origin);
                 };
                 D3DVECTOR A[3] = {corner(), corner(), corner()}, B[3] = {corner(), corner(), corner()};
+                for (D3DVECTOR &p : B) p.z += lift * (unit(random) - 0.5f);
                 if (n % 5 == 0) {
                     // B inside A (or A inside B once swapped).
                     for (int i = 0; i < 3; ++i)
@@ -269,11 +273,13 @@ TEST(Geometry3D, MeetingPointsAfterAnOverlapAreThoseOfTheFullWork)
                                                          << full.size() << " points";
                     inside += !tests.HasBInA;
                     partly += tests.HasBInA && area > 0;
+                    crossed += tests.HasCrossings && tests.Crossed != 0;
                 }
             }
-    // Both ways through the overlap were met.
+    // Both ways through the overlap were met, and crossings kept by it.
     EXPECT_GT(inside, 100u);
     EXPECT_GT(partly, 100u);
+    EXPECT_GT(crossed, 100u);
 }
 
 namespace {

@@ -9,7 +9,9 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -302,6 +304,96 @@ TEST_F(IndexFixture, BoardsAndACabinetAnalyseToTheKnownImages)
                      .toLatin1();
     EXPECT_EQ(tree->Joints.size(), 8u);
     EXPECT_EQ(digest(image), "43e6274b471f06277eff198846dd71d6bcf161fa");
+}
+
+TEST_F(IndexFixture, FiguresFillAsTheRecursiveFillOverEveryFaceOfThePlane)
+{
+    // Each figure holds the faces a recursive fill gives: from the first face of the plane no
+    // figure holds, each edge in turn takes the plane's faces, in their order, that share it (a
+    // face edge whose ends coincide with its ends), and each face taken is filled before the
+    // next. Fans (every face at the centre), faces with vertices of their own, holes, random faces.
+    const auto expectRecursiveFill = [&](const shkaf &object) {
+        CDataNode *leaf = Board(object);
+        const TInfoObj &record = Record(leaf);
+        const Obj &mesh = *record.GetObj();
+        const auto coincide = [&](int32_t i, int32_t j) {
+            return i == j || DistanceBetweenPoints3(Position(mesh, i), Position(mesh, j)) < VertexTolerance;
+        };
+        for (std::size_t k = 0; k < record.Planes.size(); ++k) {
+            SCOPED_TRACE(k);
+            const TInfoPlane &plane = *record.Planes[k];
+            std::vector<uint8_t> taken(mesh.faces.size(), 0);
+            std::vector<std::vector<int32_t>> figures;
+            const std::function<void(int32_t)> fill = [&](int32_t face) {
+                taken[static_cast<std::size_t>(face)] = 1;
+                figures.back().push_back(face);
+                const ObjFace &f = mesh.faces[static_cast<std::size_t>(face)];
+                const int32_t ends[3][2] = {{f.a, f.b}, {f.b, f.c}, {f.c, f.a}};
+                for (const auto &e : ends)
+                    for (int32_t g : plane.FNumFaces) {
+                        if (taken[static_cast<std::size_t>(g)]) continue;
+                        const ObjFace &h = mesh.faces[static_cast<std::size_t>(g)];
+                        const int32_t other[3][2] = {{h.a, h.b}, {h.b, h.c}, {h.c, h.a}};
+                        const bool shares = std::any_of(std::begin(other), std::end(other), [&](const auto &o) {
+                            return (coincide(o[0], e[0]) && coincide(o[1], e[1])) || (coincide(o[0], e[1]) && coincide(o[1], e[0]));
+                        });
+                        if (shares) fill(g);
+                    }
+            };
+            for (int32_t f : plane.FNumFaces)
+                if (!taken[static_cast<std::size_t>(f)]) {
+                    figures.emplace_back();
+                    fill(f);
+                }
+            ASSERT_EQ(plane.FFigures.size(), figures.size());
+            for (std::size_t i = 0; i < figures.size(); ++i)
+                EXPECT_EQ(std::vector<int32_t>(plane.FFigures[i]->FNumFaces.begin(), plane.FFigures[i]->FNumFaces.end()), figures[i]) << i;
+        }
+        scene->DeleteNode(leaf);
+    };
+    const TCap caps[] = {RectCap(0.6f, 0.4f),           RoundedCap(0.564f, 0.4f, 0.03f, 1), RoundedCap(0.564f, 0.4f, 0.03f, 7),
+                         RoundedCap(0.6f, 0.4f, 0.05f, 8, 3), PolygonCap(200, 0.3f),          FrameCap(0.5f, 0.3f),
+                         LCap(0.2f),                    DividedSquareCap(0.4f, 5),          TwoArcsCap()};
+    for (const TCap &cap : caps)
+        for (bool split : {false, true}) {
+            SCOPED_TRACE(split);
+            expectRecursiveFill(Extrude(cap, T, split));
+        }
+    std::mt19937 random(37);
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        expectRecursiveFill(RandomObject(random));
+    }
+}
+
+TEST_F(IndexFixture, PlaneAreasDifferBelowALimitAsTheirSumsDo)
+{
+    // The panel test of two planes' own areas, decided from the faces' area bounds where they
+    // allow it, against the difference of the summed areas: limits far off, at the difference
+    // itself and a rounding either side of it, on boards, random meshes (not finite corners too)
+    // and triangles far from the origin.
+    const auto check = [&](const shkaf &object) {
+        CDataNode *leaf = Board(object);
+        const TInfoObj &record = Record(leaf);
+        const std::size_t planes = std::min<std::size_t>(record.Planes.size(), 10);
+        for (std::size_t i = 0; i < planes; ++i)
+            for (std::size_t j = 0; j < planes; ++j) {
+                const TInfoPlane &a = *record.Planes[i], &b = *record.Planes[j];
+                const double exact = std::fabs(a.GetArea(false) - b.GetArea(false));
+                const double inf = std::numeric_limits<double>::infinity();
+                for (const double limit : {0.0005, exact, std::nextafter(exact, inf), std::nextafter(exact, 0.0), exact * (1 + 1e-9),
+                                           exact * (1 - 1e-9), exact + 1e-7, exact / 2, 2 * exact + 0.001})
+                    EXPECT_EQ(OwnAreasDifferBelow(a, b, limit), exact < limit) << i << " " << j << " " << limit;
+            }
+        scene->DeleteNode(leaf);
+    };
+    for (const TCap &cap : {RectCap(0.6f, 0.4f), RoundedCap(0.564f, 0.4f, 0.03f, 7), FrameCap(0.5f, 0.3f), LCap(0.2f)})
+        check(Extrude(cap, T));
+    std::mt19937 random(41);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        check(round % 2 == 0 ? RandomObject(random) : FarObject(random, round % 4 == 1));
+    }
 }
 
 TEST_F(IndexFixture, EdgeMarksSpreadAsMarkingEveryFaceInTurn)

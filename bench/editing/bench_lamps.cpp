@@ -30,26 +30,23 @@ TImage MakeImage(int count)
 {
     CMyD3DApp app;
     CFurnitureTree tree(&app);
-    std::vector<std::unique_ptr<LightShkaf>> lamps;
+    TLamps lamps;
     for (int i = 0; i < count; ++i) {
-        auto lamp = std::make_unique<LightShkaf>();
+        LightShkaf *lamp = lamps.Add(std::make_unique<LightShkaf>(lamps));
         lamp->SetEngine(&app, &tree);
         lamp->Light.dvPosition = {float(i % 100), 2, float(i / 100)};
         lamp->Light.dvDirection = {float(i % 100), 0, float(i / 100)};
         lamp->SetType(D3DLIGHT_SPOT);
         lamp->CreateNodes();
-        LightShkaf::List().push_back(lamp.get());
-        lamps.push_back(std::move(lamp));
     }
     TImage image;
     image.Objects = QByteArray(tree.MemorySize(1), '\0');
     auto objects = TMemoryCursor::ForWrite(image.Objects);
     tree.WriteObjects(objects, 1);
-    image.Lamps = QByteArray(LightsImageSize(false), '\0');
+    image.Lamps = QByteArray(LightsImageSize(&lamps, false), '\0');
     auto cursor = TMemoryCursor::ForWrite(image.Lamps);
-    WriteLights(cursor, false);
-    for (auto &lamp : lamps) lamp->DiscardDrawings();
-    LightShkaf::List().clear();
+    WriteLights(cursor, &lamps, false);
+    lamps.Clear();
     return image;
 }
 
@@ -60,13 +57,14 @@ void BM_ReadLamps(benchmark::State &state)
         state.PauseTiming();
         CMyD3DApp app;
         auto tree = std::make_unique<CFurnitureTree>(&app);
+        TLamps lamps;
         auto objects = TMemoryCursor::ForRead(image.Objects);
         tree->ReadObjects(objects, 0, 6);
         state.ResumeTiming();
         auto cursor = TMemoryCursor::ForRead(image.Lamps);
-        ReadLights(cursor, &app, tree.get());
+        ReadLights(cursor, &lamps, &app, tree.get());
         state.PauseTiming();
-        DiscardLampsFrom(0);
+        lamps.Clear();
         tree.reset();
         state.ResumeTiming();
     }

@@ -11,6 +11,7 @@
 #include "scene/ImageText.h"
 #include "scene/ModelParts.h"
 #include "editing/SceneEdit.h"
+#include "framework/Events/Provisions.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -25,11 +26,11 @@ namespace {
 constexpr float Pi = 3.1415927f;
 
 // One pass over the lamps (probing index by index went over them all for every index).
-int32_t LowestFreeIndex()
+int32_t LowestFreeIndex(const TLamps *joining)
 {
-    const auto &lamps = LightShkaf::List();
-    std::vector<bool> used(lamps.size() + 1, false);
-    for (const LightShkaf *l : lamps)
+    if (!joining) return 0;
+    std::vector<bool> used(joining->size() + 1, false);
+    for (const LightShkaf *l : *joining)
         if (l->Index >= 0 && std::size_t(l->Index) < used.size()) used[std::size_t(l->Index)] = true;
     return int32_t(std::find(used.begin(), used.end(), false) - used.begin());
 }
@@ -56,11 +57,18 @@ LightShkaf::TKnownNodes NodesByKey(CFurnitureTree *tree)
     return known;
 }
 
-uintptr_t FreeId(const void *self)
+uintptr_t FreeId(const void *self, const TLamps *joining)
 {
     uintptr_t id = reinterpret_cast<uintptr_t>(self);
-    while (LightShkaf::IsLampIdUsed(id)) ++id;
+    while (joining && joining->IsIdUsed(id)) ++id;
     return id;
+}
+
+using TLampsProvisions = Events::TProvisions<CFurnitureTree, TLamps>;
+TLampsProvisions &LampsProvisions()
+{
+    static TLampsProvisions provisions;
+    return provisions;
 }
 
 D3DVECTOR BoxCentreWorld(CFurnitureAbout *a)
@@ -92,38 +100,61 @@ void DefaultLight(D3DLIGHT7 &l)
 }
 }
 
-std::vector<LightShkaf *> &LightShkaf::List()
+TLamps *LampsOf(const CFurnitureTree *scene) { return LampsProvisions().Find(scene); }
+
+Events::TLink ProvideLamps(const CFurnitureTree &scene, TLamps &lamps) { return LampsProvisions().Provide(scene, lamps); }
+
+LightShkaf *TLamps::Add(std::unique_ptr<LightShkaf> lamp)
 {
-    static std::vector<LightShkaf *> lamps;
-    return lamps;
+    FLamps.push_back(lamp.release());
+    return FLamps.back();
 }
 
-bool LightShkaf::IsLightIndexUsed(int32_t index)
+void TLamps::Drop(std::size_t i)
 {
-    return std::any_of(List().begin(), List().end(), [&](const LightShkaf *l) { return l->Index == index; });
+    std::unique_ptr<LightShkaf> lamp(FLamps[i]);
+    FLamps.erase(FLamps.begin() + std::ptrdiff_t(i));
+    lamp->RemoveDrawings();
 }
 
-bool LightShkaf::IsLampIdUsed(uintptr_t id)
+void TLamps::DropFrom(std::size_t count)
 {
-    return std::any_of(List().begin(), List().end(), [&](const LightShkaf *l) { return l->Id == id; });
+    while (FLamps.size() > count) Drop(FLamps.size() - 1);
 }
 
-bool LightShkaf::IsLampNodeKey(int32_t key)
+bool TLamps::IsLightIndexUsed(int32_t index) const
+{
+    return std::any_of(begin(), end(), [&](const LightShkaf *l) { return l->Index == index; });
+}
+
+bool TLamps::IsIdUsed(uintptr_t id) const
+{
+    return std::any_of(begin(), end(), [&](const LightShkaf *l) { return l->Id == id; });
+}
+
+bool TLamps::IsNodeKey(int32_t key) const
 {
     if (key == 0) return false;
-    return std::any_of(List().begin(), List().end(),
-                       [&](const LightShkaf *l) { return l->BodyKey == key || l->TargetKey == key; });
+    return std::any_of(begin(), end(), [&](const LightShkaf *l) { return l->BodyKey == key || l->TargetKey == key; });
 }
 
-LightShkaf::LightShkaf() : Index(LowestFreeIndex()), Id(FreeId(this)) { DefaultLight(Light); }
+bool TLamps::AnySelected() const
+{
+    return std::any_of(begin(), end(), [](const LightShkaf *l) { return l->IsSelected() != 0; });
+}
+
+LightShkaf::LightShkaf(const TLamps &joining) : Index(LowestFreeIndex(&joining)), Id(FreeId(this, &joining))
+{
+    DefaultLight(Light);
+}
 
 LightShkaf::LightShkaf(TUnnumbered) : Index(-1) { DefaultLight(Light); }
 
 LightShkaf::LightShkaf(const LightShkaf &other)
-    : Light(other.Light), Engine(other.Engine), Tree(other.Tree), Index(LowestFreeIndex()),
+    : Light(other.Light), Engine(other.Engine), Tree(other.Tree), Index(LowestFreeIndex(LampsOf(other.Tree))),
       ShowFalloffCone(other.ShowFalloffCone), ShowSpotCone(other.ShowSpotCone), MarkerColour(other.MarkerColour),
       Reserved{other.Reserved[0], other.Reserved[1]}, ReservedScale(other.ReservedScale),
-      CastShadows(other.CastShadows), MarkersVisible(other.MarkersVisible), Id(FreeId(this))
+      CastShadows(other.CastShadows), MarkersVisible(other.MarkersVisible), Id(FreeId(this, LampsOf(other.Tree)))
 {
 }
 
@@ -520,55 +551,48 @@ void LightShkaf::SetMarkersVisible(bool visible)
     else RemoveDrawings();
 }
 
-void LightShkaf::DragLamps(int x, int y, uint8_t shift)
+void TLamps::Drag(int x, int y, uint8_t shift)
 {
-    for (LightShkaf *lamp : List()) lamp->OnMouseMove(x, y, shift);
+    for (LightShkaf *lamp : FLamps) lamp->OnMouseMove(x, y, shift);
 }
 
-void LightShkaf::UpdateLampPositions()
+void TLamps::UpdatePositions()
 {
-    for (LightShkaf *lamp : List())
+    for (LightShkaf *lamp : FLamps)
         if (lamp->IsSelected()) lamp->SyncWithNodes(true);
 }
 
-void LightShkaf::SyncLampsOf(CFurnitureTree *tree)
+void TLamps::SyncWithMarkers()
 {
-    for (LightShkaf *lamp : List())
-        if (lamp->Tree == tree) lamp->SyncWithNodes(true);
+    for (LightShkaf *lamp : FLamps)
+        if (lamp->Tree) lamp->SyncWithNodes(true);
 }
 
-void LightShkaf::DropLampsWithoutMarkers(CFurnitureTree *tree)
+void TLamps::DropWithoutMarkers()
 {
-    auto &list = List();
-    for (size_t i = list.size(); i-- > 0;) {
-        LightShkaf *lamp = list[i];
-        if (lamp->Tree != tree || !lamp->BodyKey || lamp->Node(lamp->BodyKey)) continue;
-        lamp->RemoveDrawings();
-        list.erase(list.begin() + std::ptrdiff_t(i));
-        delete lamp;
-    }
+    DropIf([](const LightShkaf &lamp) { return lamp.Tree && lamp.BodyKey && !lamp.Node(lamp.BodyKey); });
 }
 
-void LightShkaf::ShowAllLamps(bool show)
+void TLamps::ShowAll(bool show)
 {
-    std::unordered_map<CFurnitureTree *, TKnownNodes> trees;
-    for (LightShkaf *lamp : List()) {
+    std::unordered_map<CFurnitureTree *, LightShkaf::TKnownNodes> trees;
+    for (LightShkaf *lamp : FLamps) {
         if (!lamp->Tree) continue;
         auto it = trees.find(lamp->Tree);
         if (it == trees.end()) it = trees.emplace(lamp->Tree, NodesByKey(lamp->Tree)).first;
         lamp->KnownNodes = &it->second;
     }
-    for (LightShkaf *lamp : List())
+    for (LightShkaf *lamp : FLamps)
         for (int32_t key : {lamp->BodyKey, lamp->TargetKey})
             if (_COMPLEXMESH *mesh = FirstLeafMesh(lamp->Node(key)); mesh && lamp->Engine) {
                 if (show) lamp->Engine->ShowMesh(mesh);
                 else lamp->Engine->HideMesh(mesh);
             }
     // The line and the cones go with the markers.
-    for (LightShkaf *lamp : List())
+    for (LightShkaf *lamp : FLamps)
         for (_SIMPLEMESH *drawing : {lamp->LineDrawing, lamp->ConeDrawing})
             if (drawing) drawing->Hidden = !show;
-    for (LightShkaf *lamp : List()) lamp->KnownNodes = nullptr;
+    for (LightShkaf *lamp : FLamps) lamp->KnownNodes = nullptr;
 }
 
 // ---------------------------------------------------------------- marker colouring
@@ -615,20 +639,21 @@ namespace {
 bool Written(const LightShkaf *lamp, bool selectedOnly) { return !selectedOnly || lamp->IsSelected() != 0; }
 }
 
-int32_t LightsImageSize(bool selectedOnly)
+int32_t LightsImageSize(const TLamps *lamps, bool selectedOnly)
 {
     int32_t n = 0;
-    for (const LightShkaf *lamp : LightShkaf::List()) n += Written(lamp, selectedOnly);
+    if (lamps)
+        for (const LightShkaf *lamp : *lamps) n += Written(lamp, selectedOnly);
     // The reader takes the low 16 bits of the count: more lamps would be read back as fewer.
     if (n > 0xFFFF) throw NkError(TranslateText(QStringLiteral("Слишком много источников света: %1")).arg(n));
     return 4 + LightShkaf::RecordSize * n;
 }
 
-void WriteLights(InfoFurniture::TMemoryCursor &cursor, bool selectedOnly)
+void WriteLights(InfoFurniture::TMemoryCursor &cursor, const TLamps *lamps, bool selectedOnly)
 {
     using SceneImage::Put;
-    Put<int32_t>(cursor, (LightsImageSize(selectedOnly) - 4) / LightShkaf::RecordSize);
-    for (const LightShkaf *lamp : LightShkaf::List()) {
+    Put<int32_t>(cursor, (LightsImageSize(lamps, selectedOnly) - 4) / LightShkaf::RecordSize);
+    for (const LightShkaf *lamp : lamps ? lamps->All() : std::vector<LightShkaf *>{}) {
         if (!Written(lamp, selectedOnly)) continue;
         cursor.Put(&lamp->Light, sizeof(D3DLIGHT7));
         Put<uint8_t>(cursor, lamp->ShowFalloffCone);
@@ -683,7 +708,7 @@ void CheckBindings(const std::vector<TLampRecord> &records, CFurnitureTree *tree
 }
 }
 
-void ReadLights(InfoFurniture::TMemoryCursor &cursor, CMyD3DApp *engine, CFurnitureTree *tree,
+void ReadLights(InfoFurniture::TMemoryCursor &cursor, TLamps *lamps, CMyD3DApp *engine, CFurnitureTree *tree,
                 const std::vector<int32_t> *onlyBodyKeys)
 {
     using SceneImage::Get;
@@ -716,9 +741,11 @@ void ReadLights(InfoFurniture::TMemoryCursor &cursor, CMyD3DApp *engine, CFurnit
     LightShkaf::RenderAfterPlacement = false;
     const auto known = NodesByKey(records.empty() ? nullptr : tree);
     // Indices and ids of the lamps there are, looked at once for all the new lamps.
-    std::vector<bool> usedIndex(LightShkaf::List().size() + records.size() + 1, false);
+    if (!lamps) engine = nullptr;
+    const std::vector<LightShkaf *> there = lamps ? lamps->All() : std::vector<LightShkaf *>{};
+    std::vector<bool> usedIndex(there.size() + records.size() + 1, false);
     std::unordered_set<uintptr_t> usedIds;
-    for (const LightShkaf *l : LightShkaf::List()) {
+    for (const LightShkaf *l : there) {
         if (l->Index >= 0 && std::size_t(l->Index) < usedIndex.size()) usedIndex[std::size_t(l->Index)] = true;
         usedIds.insert(l->Id);
     }
@@ -757,56 +784,49 @@ void ReadLights(InfoFurniture::TMemoryCursor &cursor, CMyD3DApp *engine, CFurnit
         }
         lamp->SetType(lamp->GetType());
         lamp->KnownNodes = nullptr;
-        LightShkaf::List().push_back(lamp.release());
+        lamps->Add(std::move(lamp));
     }
     LightShkaf::RenderAfterPlacement = true;
     // Markers show in the lamps mode only: an undo or redo made there keeps them in sight.
-    if (!LightShkaf::LampsSuspended) LightShkaf::ShowAllLamps(GetMouseMode() == MOUSE_MODE_LIGHTS);
-}
-
-void DiscardLampsFrom(std::size_t count)
-{
-    auto &lamps = LightShkaf::List();
-    while (lamps.size() > count) {
-        std::unique_ptr<LightShkaf> lamp(lamps.back());
-        lamps.pop_back();
-        lamp->DiscardDrawings();
-    }
+    if (!LightShkaf::LampsSuspended && lamps) lamps->ShowAll(GetMouseMode() == MOUSE_MODE_LIGHTS);
 }
 
 namespace {
 // The lamps' chunk of a tree's images.
 class TLampsChunk final : public ISceneChunkOwner {
 public:
-    explicit TLampsChunk(CMyD3DApp *engine) : FEngine(engine) {}
+    TLampsChunk(TLamps &lamps, CMyD3DApp *engine) : FLamps(lamps), FEngine(engine) {}
     uint32_t MemoryChunk(CFurnitureTree &tree, InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t option) override
     {
         const bool selectedOnly = option != 0;
-        if (mode == InfoFurniture::MEMORY_COUNT) return uint32_t(LightsImageSize(selectedOnly));
+        if (mode == InfoFurniture::MEMORY_COUNT) return uint32_t(LightsImageSize(&FLamps, selectedOnly));
         if (mode == InfoFurniture::MEMORY_WRITE) {
-            WriteLights(*cursor, selectedOnly);
+            WriteLights(*cursor, &FLamps, selectedOnly);
             return 0;
         }
-        ReadLights(*cursor, FEngine, &tree);
+        ReadLights(*cursor, &FLamps, FEngine, &tree);
         return 0;
     }
 
 private:
+    TLamps &FLamps;
     CMyD3DApp *FEngine;
 };
 }
 
-Events::TLink InstallLampHooks(CMyD3DApp *engine, CFurnitureTree *tree)
+std::vector<Events::TLink> InstallLampHooks(TLamps &lamps, CMyD3DApp *engine, CFurnitureTree *tree)
 {
-    Events::TLink chunk = tree->OwnChunk(std::string(LightSourcesChunk), std::make_unique<TLampsChunk>(engine));
+    std::vector<Events::TLink> links;
+    links.push_back(ProvideLamps(*tree, lamps));
+    links.push_back(tree->OwnChunk(std::string(LightSourcesChunk), std::make_unique<TLampsChunk>(lamps, engine)));
     if (engine)
-        engine->LampLightIndices = [tree]() {
+        engine->LampLightIndices = [&lamps, tree]() {
             std::vector<int32_t> indices;
-            for (LightShkaf *lamp : LightShkaf::List()) {
+            for (LightShkaf *lamp : lamps) {
                 CFurnitureNode *body = lamp->Tree == tree && lamp->BodyKey ? tree->FindNodeByKey(lamp->BodyKey) : nullptr;
                 if (body && tree->GetTopLevelNode(body) == body) indices.push_back(lamp->Index);
             }
             return indices;
         };
-    return chunk;
+    return links;
 }

@@ -2,7 +2,8 @@
 // A lamp of the document's scene (`LightShkaf`): one device light with its marker objects in
 // the scene tree (a cube for the body and, for spot and directional lamps, a smaller cube
 // for the target) and its flat drawings on the engine's canvas (the line to the target and
-// the cone display). Every lamp of the process stands in one list, in order of insertion.
+// the cone display). The lamps of a scene stand in its document's list (`TLamps`), in order
+// of insertion; `LampsOf(scene)` finds it.
 // The lamp image (LGHTSRC layout) keeps the 115-byte record: the 104-byte Direct3D 7 light
 // record (its direction slot holds the target point), three flag bytes and the two marker keys.
 #include "engine/EngineMath.h"
@@ -20,23 +21,24 @@ class CFurnitureTree;
 class CFurnitureNode;
 struct _SIMPLEMESH;
 namespace InfoFurniture { class TMemoryCursor; }
+class TLamps;
 
 class LightShkaf {
 public:
     static constexpr int RecordSize = 115;
 
-    LightShkaf();
+    // With the lowest light index and an id free in the list the lamp is to join.
+    explicit LightShkaf(const TLamps &joining);
     // Without an index and id yet: a reader of many lamps gives them out in one pass.
     struct TUnnumbered {};
     explicit LightShkaf(TUnnumbered);
-    // Values, engine and tree of a lamp (for light schemes); no markers, fresh index and id.
+    // Values, engine and tree of a lamp (for light schemes); no markers, index and id fresh in
+    // the lamps of its tree.
     LightShkaf(const LightShkaf &other);
     LightShkaf &operator=(const LightShkaf &) = delete;
     // Frees the engine light slot; markers and drawings stay.
     ~LightShkaf();
 
-    // The process-wide list; the lamp tools append and remove lamps.
-    static std::vector<LightShkaf *> &List();
     static bool LampsSuspended;
     static bool RenderAfterPlacement;
 
@@ -87,21 +89,6 @@ public:
     void UpdateHighlight();
     void SetMarkersVisible(bool visible);
 
-    // Every lamp whose markers are selected re-reads its position and target from them.
-    static void UpdateLampPositions();
-    // A mouse move over the views: with the left button held, the selected lamps follow their markers.
-    static void DragLamps(int x, int y, uint8_t shift);
-    // Every lamp of the tree takes its light to its markers (after an undo or redo moved them).
-    static void SyncLampsOf(CFurnitureTree *tree);
-    // Every lamp of the tree whose body marker is no longer in it goes, light and drawings
-    // (a redo of a deletion takes the markers away through the tree alone).
-    static void DropLampsWithoutMarkers(CFurnitureTree *tree);
-    static void ShowAllLamps(bool show);
-    // The lamp markers off, for a print's pictures.
-    static void ResetLampMarkers() { ShowAllLamps(false); }
-    static bool IsLampNodeKey(int32_t key);
-    static bool IsLightIndexUsed(int32_t index);
-    static bool IsLampIdUsed(uintptr_t id);
     // Whether the light-placement tools take the mouse (the light tool pages or mouse mode 6).
     static bool PlacementToolActive();
 
@@ -134,6 +121,7 @@ public:
     const TKnownNodes *KnownNodes = nullptr;
 
 private:
+    friend class TLamps;
     int32_t MakeMarker(float size, const D3DVECTOR &at);
     void RemoveDrawings();
     void BuildLine();
@@ -144,24 +132,84 @@ private:
     bool IsTopLevel(CFurnitureNode *node) const;
 };
 
+// The lamps of one document's scene, in order of insertion: the list owns them (a lamp that
+// goes takes its drawings and light slot along; its marker nodes are the scene's).
+class TLamps {
+public:
+    TLamps() = default;
+    TLamps(const TLamps &) = delete;
+    TLamps &operator=(const TLamps &) = delete;
+    ~TLamps() { Clear(); }
+
+    const std::vector<LightShkaf *> &All() const { return FLamps; }
+    std::vector<LightShkaf *>::const_iterator begin() const { return FLamps.begin(); }
+    std::vector<LightShkaf *>::const_iterator end() const { return FLamps.end(); }
+    std::size_t size() const { return FLamps.size(); }
+    bool empty() const { return FLamps.empty(); }
+    LightShkaf *back() const { return FLamps.back(); }
+    LightShkaf *operator[](std::size_t i) const { return FLamps[i]; }
+
+    LightShkaf *Add(std::unique_ptr<LightShkaf> lamp);
+    // The lamp at `i` goes (its marker nodes stay: DeleteNodes first takes them).
+    void Drop(std::size_t i);
+    // Every lamp the test picks goes, in list order.
+    template <class TPicked> bool DropIf(TPicked picked)
+    {
+        bool any = false;
+        for (std::size_t i = 0; i < FLamps.size();)
+            if (picked(*FLamps[i])) {
+                Drop(i);
+                any = true;
+            } else {
+                ++i;
+            }
+        return any;
+    }
+    // The lamps appended after the first `count` go (a refused read's).
+    void DropFrom(std::size_t count);
+    void Clear() { DropFrom(0); }
+
+    // Every lamp whose markers are selected re-reads its position and target from them.
+    void UpdatePositions();
+    // A mouse move over the views: with the left button held, the selected lamps follow their markers.
+    void Drag(int x, int y, uint8_t shift);
+    // Every lamp takes its light to its markers (after an undo or redo moved them).
+    void SyncWithMarkers();
+    // Every lamp whose body marker is no longer in its tree goes, light and drawings (a redo of
+    // a deletion takes the markers away through the tree alone).
+    void DropWithoutMarkers();
+    void ShowAll(bool show);
+    // The lamp markers off, for a print's pictures.
+    void ResetMarkers() { ShowAll(false); }
+    bool IsNodeKey(int32_t key) const;
+    bool IsLightIndexUsed(int32_t index) const;
+    bool IsIdUsed(uintptr_t id) const;
+    bool AnySelected() const;
+
+private:
+    std::vector<LightShkaf *> FLamps;
+};
+
+// The lamps of a scene while its document provides them; none: nullptr.
+TLamps *LampsOf(const CFurnitureTree *scene);
+[[nodiscard]] Events::TLink ProvideLamps(const CFurnitureTree &scene, TLamps &lamps);
+
 // Marker colouring and marks.
 void ColourLampMarker(CFurnitureNode *node, CMyD3DApp *engine);
 void ColourLampMarkerAt(int index, CMyD3DApp *engine, CFurnitureTree *tree);
 void MarkLampMarkerMeshes(CFurnitureNode *node, CFurnitureTree *tree);
 
-// The lamp image (LGHTSRC): int32 count, then 115 bytes per lamp.
-int32_t LightsImageSize(bool selectedOnly);
-void WriteLights(InfoFurniture::TMemoryCursor &cursor, bool selectedOnly);
-// Makes one lamp per record, bound to the engine and tree (a lamp without them is not kept).
+// The lamp image (LGHTSRC): int32 count, then 115 bytes per lamp (no list: no lamps).
+int32_t LightsImageSize(const TLamps *lamps, bool selectedOnly);
+void WriteLights(InfoFurniture::TMemoryCursor &cursor, const TLamps *lamps, bool selectedOnly);
+// Makes one lamp per record into `lamps`, bound to the engine and tree (a lamp without a list,
+// an engine and a tree is not kept).
 // A count that does not fit the bytes left is damage (NkDamagedData), before any lamp is made;
 // so is a key naming a node that is not a lamp marker of the same read (or is named twice), and
 // a point lamp with a target.
 // keys: when given, only lamps whose body key the map holds are made (pasted lamps).
-void ReadLights(InfoFurniture::TMemoryCursor &cursor, CMyD3DApp *engine, CFurnitureTree *tree,
+void ReadLights(InfoFurniture::TMemoryCursor &cursor, TLamps *lamps, CMyD3DApp *engine, CFurnitureTree *tree,
                 const std::vector<int32_t> *onlyBodyKeys = nullptr);
-// Takes back the lamps appended after the first `count` (a refused read's): their drawings and
-// light slots go, their marker nodes are left to the caller.
-void DiscardLampsFrom(std::size_t count);
-// Makes the lamps the owner of the scene tree's light sources chunk, for as long as the link
-// returned, and installs the engine's lamp light indices.
-[[nodiscard]] Events::TLink InstallLampHooks(CMyD3DApp *engine, CFurnitureTree *tree);
+// Provides the lamps for the scene tree and makes them the owner of its light sources chunk,
+// for as long as the links returned live, and installs the engine's lamp light indices.
+[[nodiscard]] std::vector<Events::TLink> InstallLampHooks(TLamps &lamps, CMyD3DApp *engine, CFurnitureTree *tree);

@@ -32,7 +32,7 @@ void CloseMotionGroup(CFurnitureTree *tree)
 {
     const auto render = [tree](UndoRedo::TCAUndoRedo *) { Render(tree); };
     const auto follow = [tree](UndoRedo::TCAUndoRedo *) {
-        LightShkaf::SyncLampsOf(tree);
+        if (TLamps *lamps = LampsOf(tree)) lamps->SyncWithMarkers();
         Render(tree);
     };
     UndoRedo::EndAddWithHooks(render, follow);

@@ -102,7 +102,7 @@ bool OnMouseDown(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
             common->m_vAngles.y = float(angle);
             common->UpdateMatrix();
             ReapplySelected(tree, common);
-            LightShkaf::UpdateLampPositions();
+            if (TLamps *lamps = LampsOf(tree)) lamps->UpdatePositions();
             app->Render();
         }
         return !tree->Selection().empty();
@@ -193,7 +193,7 @@ void MovePlacedObject(CFurnitureTree *tree, CMyD3DApp *app, CFurnitureAbout *com
         if (edit.GripSet && h.Found) FollowGrip(tree, common, h);
         if (!edit.GripSet && h.Found) StartGrip(tree, common, h.Plane.Mask, h.Hit);
         RebuildSnapMatrix(tree, 3, h.Plane.Binds());
-        LightShkaf::DragLamps(x, y, shift | SS_LEFT);
+        if (TLamps *lamps = LampsOf(tree)) lamps->Drag(x, y, shift | SS_LEFT);
     }
     edit.DragRemainder = 0;
     app->Render();

@@ -107,7 +107,7 @@ void CheckSideImages(TMemoryCursor cursor)
 // with its information node and engine meshes.
 void RemoveAdded(CFurnitureTree *tree, const std::set<CFurnitureNode *> &before, std::size_t lampsBefore)
 {
-    DiscardLampsFrom(lampsBefore);
+    if (TLamps *lamps = LampsOf(tree)) lamps->DropFrom(lampsBefore);
     std::vector<CFurnitureNode *> added;
     for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext())
         if (!before.count(n)) added.push_back(n);
@@ -120,7 +120,7 @@ SceneClipboard::SceneClipboard(CFurnitureTree *tree, CMyD3DApp *app) : Tree(tree
 QByteArray SceneClipboard::CopyImage()
 {
     const auto &side = ClipboardSideImages();
-    const int64_t size = int64_t(Tree->MemorySize(Options)) + LightsImageSize(true) + VisibilitySize(Tree) +
+    const int64_t size = int64_t(Tree->MemorySize(Options)) + LightsImageSize(LampsOf(Tree), true) + VisibilitySize(Tree) +
                          ProjectMaterialsSize() +
                          SideImage(side.BodiesOfRevolution, Tree, nullptr, MEMORY_COUNT, true) +
                          MemoryInfoTree(Tree, nullptr, MEMORY_COUNT, 1);
@@ -130,9 +130,9 @@ QByteArray SceneClipboard::CopyImage()
     TMemoryCursor cursor = TMemoryCursor::ForWrite(image);
     // The lamps are taken while the selection still stands: writing the objects releases the
     // controller, not the tree's selection.
-    QByteArray lamps(LightsImageSize(true), 0);
+    QByteArray lamps(LightsImageSize(LampsOf(Tree), true), 0);
     TMemoryCursor lampCursor = TMemoryCursor::ForWrite(lamps);
-    WriteLights(lampCursor, true);
+    WriteLights(lampCursor, LampsOf(Tree), true);
     Tree->WriteObjects(cursor, Options);
     cursor.Put(lamps.constData(), std::size_t(lamps.size()));
     WriteVisibility(Tree, cursor);
@@ -152,7 +152,8 @@ void SceneClipboard::PasteImage(const QByteArray &image)
 
     std::set<CFurnitureNode *> before;
     for (CFurnitureNode *n = Tree->GetFirst(); n; n = n->GetNext()) before.insert(n);
-    const std::size_t lampsBefore = LightShkaf::List().size();
+    const TLamps *lamps = LampsOf(Tree);
+    const std::size_t lampsBefore = lamps ? lamps->size() : 0;
     // A paste only adds: fresh keys, whatever the options word of the image says. A refused
     // objects image takes itself back.
     Tree->ReadObjects(cursor, CFurnitureTree::FreshKeys, 0);
@@ -194,7 +195,7 @@ void SceneClipboard::ApplySideImages(TMemoryCursor &cursor)
             }
         }
     }
-    ReadLights(cursor, App, Tree, &storedKeys);
+    ReadLights(cursor, LampsOf(Tree), App, Tree, &storedKeys);
     for (const TVisibility &v : ReadVisibility(cursor)) {
         if (!Tree->HasKeyMapping(uint32_t(v.key))) continue;  // only the pasted objects
         CFurnitureNode *leaf = Tree->FindNodeByKey(int32_t(Tree->TranslateKey(uint32_t(v.key))));

@@ -7,8 +7,7 @@
 bool IsAnythingSelected(CFurnitureTree &tree)
 {
     if (!tree.Selection().empty()) return true;
-    for (LightShkaf *lamp : LightShkaf::List())
-        if (lamp->IsSelected() != 0) return true;
+    if (const TLamps *lamps = LampsOf(&tree); lamps && lamps->AnySelected()) return true;
     return tree.OtherLayerSelected();
 }
 

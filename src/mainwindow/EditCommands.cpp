@@ -56,7 +56,7 @@ void DeleteSelected(CFurnitureTree *tree, const std::function<void()> &deleteLam
     const auto close = [tree] {
         const auto render = [tree](UndoRedo::TCAUndoRedo *) { Render(tree); };
         const auto follow = [tree](UndoRedo::TCAUndoRedo *) {
-            LightShkaf::DropLampsWithoutMarkers(tree);
+            if (TLamps *lamps = LampsOf(tree)) lamps->DropWithoutMarkers();
             Render(tree);
         };
         UndoRedo::EndAddWithHooks(render, follow);
@@ -64,7 +64,7 @@ void DeleteSelected(CFurnitureTree *tree, const std::function<void()> &deleteLam
     try {
         if (deleteLamps) deleteLamps();
         if (!tree->Selection().empty()) tree->DeleteSelected();
-        LightShkaf::DropLampsWithoutMarkers(tree);
+        if (TLamps *lamps = LampsOf(tree)) lamps->DropWithoutMarkers();
     } catch (...) {
         close();
         throw;

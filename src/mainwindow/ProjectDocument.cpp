@@ -70,12 +70,12 @@ TProjectDocument::TProjectDocument(CMyD3DApp &app, const std::array<CCamera *, 4
     CabinetServices.Defaults = &CabinetPartDefaults;
     WireOwners();
     // Lamps travel with their markers' node images (undo, the planner's buffers) and light first.
-    KeepLink(InstallLampHooks(&app, &FTree));
+    for (Events::TLink &link : InstallLampHooks(Lamps, &app, &FTree)) KeepLink(std::move(link));
 }
 
 TProjectDocument::~TProjectDocument()
 {
-    DropLamps();
+    Lamps.Clear();
     FAnchors.reset();
     // The fittings and patterns of this document go before its scene.
     if (TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(&FTree)) {
@@ -127,20 +127,6 @@ Objects::TAnchorsInfo &TProjectDocument::ConnectAnchors()
     return *FAnchors;
 }
 
-void TProjectDocument::DropLamps()
-{
-    auto &list = LightShkaf::List();
-    for (auto it = list.begin(); it != list.end();) {
-        if ((*it)->Engine != &FApp) {
-            ++it;
-            continue;
-        }
-        (*it)->DiscardDrawings();
-        delete *it;
-        it = list.erase(it);
-    }
-}
-
 void TProjectDocument::WireOwners()
 {
     File.OnBeforeRead = [this](bool, bool hadRegime) {
@@ -165,8 +151,8 @@ void TProjectDocument::WireOwners()
                                FTree.ReadObjects(c, 0, uint16_t(version), File.ReadingDamaged());
                            }});
     // The lamps, read after the objects whose marker nodes they bind to.
-    SetOwner(TAG_LGHTSRC, {[](TMemoryCursor &c) { WriteLights(c, false); },
-                           [this](TMemoryCursor &c, uint32_t, int16_t) { ReadLights(c, &FApp, &FTree); }});
+    SetOwner(TAG_LGHTSRC, {[this](TMemoryCursor &c) { WriteLights(c, &Lamps, false); },
+                           [this](TMemoryCursor &c, uint32_t, int16_t) { ReadLights(c, &Lamps, &FApp, &FTree); }});
     SetOwner(TAG_GLOCAME, {[this](TMemoryCursor &c) { WriteViewCameras(c); },
                            [this](TMemoryCursor &c, uint32_t, int16_t) { ReadViewCameras(c); }});
     SetOwner(TAG_AMBIENT, {[this](TMemoryCursor &c) { Environment.Write(c); },
@@ -320,7 +306,7 @@ void TProjectDocument::Clear()
     // merges into them by name, and they stay when a project is closed or a new one started.
     Drafts.Clear();
     // The tree's nodes, lamp markers among them, are gone by now: the lamps follow.
-    DropLamps();
+    Lamps.Clear();
     FRecoveredFrom.clear();
     File.ClearKeptPayloads();
 }

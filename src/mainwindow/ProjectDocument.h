@@ -10,6 +10,7 @@
 #include "cupboard/CupboardServices.h"
 #include "cupboard/PartDefaults.h"
 #include "drafts/DraftState.h"
+#include "editing/LightShkaf.h"
 #include "fittings/FittingNotices.h"
 #include "pricing/PriceInfo.h"
 #include "project/OrderInfo.h"
@@ -61,6 +62,8 @@ public:
     TCabinetDefaults CabinetPartDefaults;
     // What this document's fittings tell (provided for its scene when the fittings are connected).
     Fittings::TFittingNotices FittingNotices;
+    // The lamps of this document's scene (found by its scene through LampsOf while it lives).
+    TLamps Lamps;
     Project::TOrderInfo Order;
     // The saved price lines ("PRIINFO."), emptied for a new project.
     Pricing::TPriceInfoLines PriceInfoLines;
@@ -123,7 +126,6 @@ public:
     int Layout() const { return CurrentLayout ? CurrentLayout() : FLayout; }
 
 private:
-    void DropLamps();
     void WireOwners();
 
     CMyD3DApp &FApp;

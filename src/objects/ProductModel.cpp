@@ -96,7 +96,7 @@ void ReadLayers(CFurnitureTree *tree, TMemoryCursor &cursor, uint16_t formatVers
             cursor.Skip(4);
             for (CFurnitureNode *n : NodesBefore(tree, oldFirst)) tree->ApplyMatrix(n, nullptr);
         } else {
-            ReadLights(cursor, TreeApp(tree), tree);
+            ReadLights(cursor, LampsOf(tree), TreeApp(tree), tree);
         }
     }
     if (version >= 4) {
@@ -110,12 +110,13 @@ void ReadLayers(CFurnitureTree *tree, TMemoryCursor &cursor, uint16_t formatVers
 std::vector<CFurnitureNode *> ReadModel(CFurnitureTree *tree, TMemoryCursor &cursor, uint16_t formatVersion)
 {
     const CFurnitureNode *oldFirst = tree->GetFirst();
-    const std::size_t lampsBefore = LightShkaf::List().size();
+    TLamps *lamps = LampsOf(tree);
+    const std::size_t lampsBefore = lamps ? lamps->size() : 0;
     try {
         ReadLayers(tree, cursor, formatVersion, oldFirst);
     } catch (const std::exception &) {
         // Nothing of a failed stream stays: its lamps, its nodes with their information and meshes.
-        DiscardLampsFrom(lampsBefore);
+        if (lamps) lamps->DropFrom(lampsBefore);
         std::vector<int32_t> added;
         for (CFurnitureNode *n : NodesBefore(tree, oldFirst)) added.push_back(n->GetKey());
         for (int32_t key : added) tree->RemoveWithInfoAndMeshes(key);

@@ -73,8 +73,8 @@ void TScriptObjects::FreeScriptObjects()
 LightShkaf *TScriptObjects::LampOf(int32_t key) const
 {
     if (key == 0) return nullptr;
-    const std::vector<LightShkaf *> &lamps = FHooks.Lamps ? FHooks.Lamps() : LightShkaf::List();
-    for (LightShkaf *lamp : lamps)
+    if (!FHooks.Lamps) return nullptr;
+    for (LightShkaf *lamp : FHooks.Lamps())
         if ((lamp->BodyKey != 0 && lamp->BodyKey == key) || (lamp->TargetKey != 0 && lamp->TargetKey == key)) return lamp;
     return nullptr;
 }

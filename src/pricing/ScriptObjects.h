@@ -98,7 +98,7 @@ class TScriptObjects {
 public:
     // What the builder asks the program around it.
     struct THooks {
-        // The lamps whose body or target nodes are looked for (empty: the process's lamps).
+        // The lamps whose body or target nodes are looked for (empty: none).
         std::function<const std::vector<LightShkaf *> &()> Lamps;
         // Whether the wall list owns the engine mesh of a leaf (walls, floors, openings).
         std::function<bool(CFurnitureNode *leaf)> IsInteriorLeaf;

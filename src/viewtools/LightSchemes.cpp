@@ -189,32 +189,25 @@ bool TLightSchemes::Save(const QString &fileName, QString *error) const
 
 QString TLightSchemes::DefaultFileName() { return Paths::Join(QStringLiteral("\\DATA\\lightschemes.info")); }
 
-void DropFreeLamps(CFurnitureTree *tree)
+void DropFreeLamps(TLamps &lamps, CFurnitureTree *tree)
 {
-    auto &list = LightShkaf::List();
-    for (size_t i = 0; i < list.size();) {
-        LightShkaf *lamp = list[i];
-        CFurnitureNode *body = tree && lamp->BodyKey ? tree->FindNodeByKey(lamp->BodyKey) : nullptr;
-        if (body && tree->GetTopLevelNode(body) != body) {
-            ++i;
-            continue;
-        }
-        lamp->DeleteNodes();
-        lamp->DiscardDrawings();
-        delete lamp;
-        list.erase(list.begin() + std::ptrdiff_t(i));
-    }
+    lamps.DropIf([tree](LightShkaf &lamp) {
+        CFurnitureNode *body = tree && lamp.BodyKey ? tree->FindNodeByKey(lamp.BodyKey) : nullptr;
+        if (body && tree->GetTopLevelNode(body) != body) return false;
+        lamp.DeleteNodes();
+        return true;
+    });
 }
 
-void ApplyScheme(const TLightScheme &scheme, const TRoomSize &room, CMyD3DApp *app, CFurnitureTree *tree)
+void ApplyScheme(const TLightScheme &scheme, const TRoomSize &room, TLamps &lamps, CMyD3DApp *app, CFurnitureTree *tree)
 {
-    DropFreeLamps(tree);
+    DropFreeLamps(lamps, tree);
     double now[3];
     room.Metres(now);
     const double f[3] = {RoomFactor(now[0], scheme.Sizes[0]), RoomFactor(now[1], scheme.Sizes[1]),
                          RoomFactor(now[2], scheme.Sizes[2])};
     for (const TLampRecord &r : scheme.Lamps) {
-        auto *lamp = new LightShkaf;
+        auto *lamp = lamps.Add(std::make_unique<LightShkaf>(lamps));
         lamp->SetEngine(app, tree);
         const D3DLIGHT7 &l = r.Light;
         lamp->SetType(l.dltType >= 1 && l.dltType <= 3 ? l.dltType : int32_t(D3DLIGHT_POINT));
@@ -229,7 +222,6 @@ void ApplyScheme(const TLightScheme &scheme, const TRoomSize &room, CMyD3DApp *a
         lamp->SetConeAngles(l.dvTheta, l.dvPhi);
         lamp->SetConeDisplay(r.ShowFalloffCone, r.ShowSpotCone);
         lamp->SetCastShadows(r.CastShadows);
-        LightShkaf::List().push_back(lamp);
         if (app && tree) {
             lamp->CreateNodes();
             lamp->SetTarget(l.dvDirection.x, l.dvDirection.y, l.dvDirection.z);

@@ -14,6 +14,7 @@
 class CMyD3DApp;
 class CFurnitureTree;
 class LightShkaf;
+class TLamps;
 
 namespace ViewTools {
 
@@ -65,9 +66,9 @@ double RoomFactor(double current, double stored);
 
 // Replaces the free lamps of the scene (those not grouped inside an object) by the scheme's
 // lamps, positions scaled to the room; the new lamps get marker nodes and lights.
-void ApplyScheme(const TLightScheme &scheme, const TRoomSize &room, CMyD3DApp *app, CFurnitureTree *tree);
+void ApplyScheme(const TLightScheme &scheme, const TRoomSize &room, TLamps &lamps, CMyD3DApp *app, CFurnitureTree *tree);
 // The free lamps of the list removed with their markers.
-void DropFreeLamps(CFurnitureTree *tree);
+void DropFreeLamps(TLamps &lamps, CFurnitureTree *tree);
 
 TLampRecord RecordOf(const LightShkaf &lamp);
 

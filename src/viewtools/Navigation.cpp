@@ -42,7 +42,7 @@ void ApplySelected(CFurnitureTree *tree, CFurnitureAbout &common)
             node->GetAbout()->m_bWorldValid = 0;
             tree->ApplyMatrix(node, &common.m_mLocal);
         }
-    LightShkaf::UpdateLampPositions();
+    if (TLamps *lamps = LampsOf(tree)) lamps->UpdatePositions();
     if (TInfoFurnitureTree *info = InfoTreeOf(tree)) info->UpdateJointsAndFittings(true);
 }
 }

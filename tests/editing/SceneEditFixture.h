@@ -30,13 +30,13 @@ protected:
         tree = std::make_unique<CFurnitureTree>(app.get());
         controler.m_pApp = app.get();
         tree->SetController(&controler);
-        lampsChunk = InstallLampHooks(app.get(), tree.get());
+        lampsChunk = InstallLampHooks(lamps, app.get(), tree.get());
         SetMouseMode(0, 0);
     }
     void TearDown() override
     {
-        for (LightShkaf *lamp : LightShkaf::List()) delete lamp;
-        LightShkaf::List().clear();
+        lamps.Clear();
+        lampsChunk.clear();
         controler.Select(nullptr);
         tree.reset();
         UndoRedo::ClearUndo();
@@ -68,5 +68,6 @@ protected:
 
     CControler controler;
     std::unique_ptr<CFurnitureTree> tree;
-    Events::TLink lampsChunk;
+    TLamps lamps;
+    std::vector<Events::TLink> lampsChunk;
 };

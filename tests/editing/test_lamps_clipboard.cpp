@@ -12,9 +12,9 @@
 namespace {
 LightShkaf *NewLamp(CMyD3DApp *app, CFurnitureTree *tree)
 {
-    auto *lamp = new LightShkaf;
+    TLamps &lamps = *LampsOf(tree);
+    auto *lamp = lamps.Add(std::make_unique<LightShkaf>(lamps));
     lamp->SetEngine(app, tree);
-    LightShkaf::List().push_back(lamp);
     return lamp;
 }
 
@@ -29,7 +29,7 @@ std::set<int32_t> Keys(CFurnitureTree *tree)
 
 TEST_F(SceneEdit, NewLampsTakeTheLowestFreeSlot)
 {
-    LightShkaf first;
+    LightShkaf first(lamps);
     EXPECT_EQ(first.GetType(), D3DLIGHT_POINT);
     EXPECT_FLOAT_EQ(first.Light.dcvDiffuse.r, 1);
     EXPECT_FLOAT_EQ(first.Light.dcvAmbient.a, 0);
@@ -41,14 +41,13 @@ TEST_F(SceneEdit, NewLampsTakeTheLowestFreeSlot)
     EXPECT_EQ(a->GetIndex(), 0);
     EXPECT_EQ(b->GetIndex(), 1);
     EXPECT_NE(a->Id, b->Id);
-    LightShkaf::List().erase(LightShkaf::List().begin());
-    delete a;
+    lamps.Drop(0);
     LightShkaf *c = NewLamp(app.get(), tree.get());
     EXPECT_EQ(c->GetIndex(), 0);
     LightShkaf copy(*b);
     EXPECT_EQ(copy.GetIndex(), 2);
     EXPECT_EQ(copy.GetBodyKey(), 0);
-    EXPECT_FALSE(LightShkaf::IsLampNodeKey(0));
+    EXPECT_FALSE(lamps.IsNodeKey(0));
 }
 
 TEST_F(SceneEdit, SpotLampMarkersDrawingsAndDeviceLight)
@@ -58,7 +57,7 @@ TEST_F(SceneEdit, SpotLampMarkersDrawingsAndDeviceLight)
     lamp->SetTarget(0, 2, 0);
     lamp->CreateNodes();
     ASSERT_NE(lamp->GetBodyKey(), 0);
-    EXPECT_TRUE(LightShkaf::IsLampNodeKey(lamp->GetBodyKey()));
+    EXPECT_TRUE(lamps.IsNodeKey(lamp->GetBodyKey()));
     CFurnitureNode *body = tree->FindNodeByKey(lamp->GetBodyKey());
     EXPECT_TRUE(tree->GetNodeFlag8(body));
 
@@ -115,7 +114,7 @@ TEST_F(SceneEdit, UndoingALampsDragTakesItsLightBack)
     LightShkaf *lamp = NewLamp(app.get(), tree.get());
     lamp->SetPosition(0, 0.5f, 0, false);
     lamp->CreateNodes();
-    LightShkaf::ShowAllLamps(true);
+    lamps.ShowAll(true);
     CFurnitureNode *body = tree->FindNodeByKey(lamp->GetBodyKey());
     ASSERT_NE(body, nullptr);
     const QPoint from = Screen(Centre(body));
@@ -163,16 +162,16 @@ TEST_F(SceneEdit, LampImageKeepsItsRecordSizeAndRefusesShortImages)
     LightShkaf *lamp = NewLamp(app.get(), tree.get());
     lamp->SetPosition(1, 2, 3, false);
     lamp->CreateNodes();
-    EXPECT_EQ(LightsImageSize(false), 4 + 115);
-    QByteArray image(LightsImageSize(false), 0);
+    EXPECT_EQ(LightsImageSize(&lamps, false), 4 + 115);
+    QByteArray image(LightsImageSize(&lamps, false), 0);
     auto out = InfoFurniture::TMemoryCursor::ForWrite(image);
-    WriteLights(out, false);
+    WriteLights(out, &lamps, false);
     EXPECT_TRUE(out.AtEnd());
     QByteArray cut = image.left(100);
     auto in = InfoFurniture::TMemoryCursor::ForRead(cut);
-    const std::size_t lamps = LightShkaf::List().size();
-    EXPECT_THROW(ReadLights(in, app.get(), tree.get()), NkDamagedData);
-    EXPECT_EQ(LightShkaf::List().size(), lamps);
+    const std::size_t lampsBefore = lamps.size();
+    EXPECT_THROW(ReadLights(in, &lamps, app.get(), tree.get()), NkDamagedData);
+    EXPECT_EQ(lamps.size(), lampsBefore);
 }
 
 TEST_F(SceneEdit, CopyPasteTwiceGivesIndependentKeys)
@@ -222,7 +221,7 @@ TEST_F(SceneEdit, PastedVisibilityAndLampsApplyToThePastedObjectsOnly)
     const QByteArray image = clipboard.CopyImage();
     app->ShowMesh(meshA);
     app->HideMesh(meshB);
-    const std::size_t lampsBefore = LightShkaf::List().size();
+    const std::size_t lampsBefore = lamps.size();
     clipboard.PasteImage(image);
     EXPECT_FALSE(meshA->IsHidden);  // the existing objects keep their state
     EXPECT_TRUE(meshB->IsHidden);
@@ -234,8 +233,8 @@ TEST_F(SceneEdit, PastedVisibilityAndLampsApplyToThePastedObjectsOnly)
             ++hiddenPasted;
     EXPECT_EQ(hiddenPasted, 1);
     // One new lamp, bound to the pasted body, with a target of its own.
-    ASSERT_EQ(LightShkaf::List().size(), lampsBefore + 1);
-    LightShkaf *pasted = LightShkaf::List().back();
+    ASSERT_EQ(lamps.size(), lampsBefore + 1);
+    LightShkaf *pasted = lamps.back();
     EXPECT_NE(pasted->GetBodyKey(), lamp->GetBodyKey());
     EXPECT_NE(pasted->GetTargetKey(), lamp->GetTargetKey());
     EXPECT_NE(tree->FindNodeByKey(pasted->GetTargetKey()), nullptr);

@@ -38,9 +38,8 @@ protected:
             InfoFurniture::AnalyseInfoNode(tree.get(), n->GetKey());
         }
         ASSERT_EQ(info->GetNodes().size(), 2u);
-        lamp = new LightShkaf;
+        lamp = lamps.Add(std::make_unique<LightShkaf>(lamps));
         lamp->SetEngine(app.get(), tree.get());
-        LightShkaf::List().push_back(lamp);
         lamp->SetPosition(0, 2, 0, false);
         lamp->CreateNodes();
         UndoRedo::ClearUndo();
@@ -57,7 +56,7 @@ protected:
         for (CFurnitureIterator it(tree->GetFirst()); !it.Done(); it.Next()) s.keys.insert(it.GetNode()->GetKey());
         for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext()) s.keys.insert(n->GetKey());
         s.meshes = app->SceneMeshes.size();
-        s.lamps = LightShkaf::List().size();
+        s.lamps = lamps.size();
         s.infoNodes = info->GetNodes().size();
         s.canUndo = UndoRedo::CanUndo();
         s.undoName = UndoRedo::GetUndoName();
@@ -123,7 +122,7 @@ TEST_F(PasteWithHooks, RefusedImagesChangeNothing)
     const TSceneState before = State();
     SceneClipboard(tree.get(), app.get()).PasteImage(good);
     EXPECT_EQ(tree->Count(), before.count + 2);  // the cube and the lamp's body
-    EXPECT_EQ(LightShkaf::List().size(), before.lamps + 1);
+    EXPECT_EQ(lamps.size(), before.lamps + 1);
     EXPECT_GT(info->GetNodes().size(), before.infoNodes);
     EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Вставить"));
 }

@@ -2,6 +2,7 @@
 // What every fuzz entry checks: refusals are fine, a broken internal condition or a broken
 // promise of the reader is a finding.
 #include "framework/Error.h"
+#include "editing/LightShkaf.h"
 #include "scene/FurnitureTree.h"
 
 #include <QByteArray>
@@ -44,10 +45,10 @@ CMyD3DApp &EngineApp();
 // Two ordinary products on that engine: what a read may not delete, rename or make a lamp.
 struct TEngineScene {
     CFurnitureTree Tree;
-    std::size_t Lamps;
+    // The lamps the read added go with the scene.
+    TLamps Lamps;
+    Events::TLink LampsProvided;
     TEngineScene();
-    // The lamps the read added go again.
-    ~TEngineScene();
     void CheckProducts();
 };
 

@@ -30,13 +30,12 @@ CMyD3DApp &EngineApp()
     return app;
 }
 
-TEngineScene::TEngineScene() : Tree(&EngineApp()), Lamps(LightShkaf::List().size())
+TEngineScene::TEngineScene() : Tree(&EngineApp()), LampsProvided(ProvideLamps(Tree, Lamps))
 {
     AddLeaf(Tree, 0, 1, QStringLiteral("A"))->SetKey(FirstLeafKey);
     AddLeaf(Tree, 2, 3, QStringLiteral("B"))->SetKey(SecondLeafKey);
 }
 
-TEngineScene::~TEngineScene() { DiscardLampsFrom(Lamps); }
 
 void TEngineScene::CheckProducts()
 {
@@ -91,10 +90,10 @@ void LampsChunk(const uint8_t *data, std::size_t size)
     const int afterObjects = scene.Tree.Count();
     bool read = false;
     Refusable([&] {
-        ReadLights(cursor, &EngineApp(), &scene.Tree);
+        ReadLights(cursor, &scene.Lamps, &EngineApp(), &scene.Tree);
         read = true;
     });
-    if (!read && (LightShkaf::List().size() != scene.Lamps || scene.Tree.Count() != afterObjects))
+    if (!read && (!scene.Lamps.empty() || scene.Tree.Count() != afterObjects))
         Finding("a refused lamps image changed the scene");
     if (scene.Tree.Count() < before) Finding("a lamps image removed objects");
     scene.CheckProducts();
@@ -117,7 +116,7 @@ void ProductModel(const uint8_t *data, std::size_t size)
             Objects::ReadModel(&scene.Tree, cursor, formatVersion);
             read = true;
         });
-        if (!read && (LightShkaf::List().size() != scene.Lamps || scene.Tree.Count() != before))
+        if (!read && (!scene.Lamps.empty() || scene.Tree.Count() != before))
             Finding("a refused product model changed the scene");
         scene.CheckProducts();
         WriteBack(scene.Tree);

@@ -121,7 +121,8 @@ QByteArray Bodies(int32_t key, const std::vector<std::array<float, 3>> &guide)
 struct TSpotLampScene {
     CMyD3DApp App;
     CFurnitureTree Markers{&App};
-    LightShkaf Lamp;
+    const TLamps NoOtherLamps;
+    LightShkaf Lamp{NoOtherLamps};
     TSpotLampScene()
     {
         Lamp.SetEngine(&App, &Markers);

@@ -31,9 +31,9 @@ protected:
     // A spot lamp on markers of its own, as the lamp tool leaves it.
     LightShkaf *AddSpotLamp()
     {
-        auto *lamp = new LightShkaf;
+        TLamps &lamps = form->Document()->Lamps;
+        auto *lamp = lamps.Add(std::make_unique<LightShkaf>(lamps));
         lamp->SetEngine(form->D3DApp(), form->FurnitureTree());
-        LightShkaf::List().push_back(lamp);
         lamp->SetType(D3DLIGHT_SPOT);
         lamp->CreateNodes();
         lamp->Apply();

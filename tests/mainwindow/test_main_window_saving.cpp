@@ -217,8 +217,8 @@ TEST_F(Saving, ADamagedObjectKeepsTheObjectsBeforeItAndTheLaterParts)
     messages.clear();
     EXPECT_FALSE(form->OpenProject(damaged));
     EXPECT_EQ(form->FurnitureTree()->Count(), count - 1);
-    ASSERT_EQ(LightShkaf::List().size(), 1u);
-    EXPECT_NE(form->FurnitureTree()->FindNodeByKey(LightShkaf::List()[0]->GetBodyKey()), nullptr);
+    ASSERT_EQ(form->Document()->Lamps.size(), 1u);
+    EXPECT_NE(form->FurnitureTree()->FindNodeByKey(form->Document()->Lamps[0]->GetBodyKey()), nullptr);
     const QString *said = nullptr;
     for (const QString &m : messages)
         if (m.startsWith(QString::fromUtf8("Проект содержит поврежденные объекты!"))) said = &m;

@@ -414,7 +414,7 @@ TEST_F(StartWindow, ANewProjectIsLitByTheEvenlyLitScheme)
     lamps->LoadSchemes();
     Click(form->StartDialog()->sbNew);
     // The start window's new project is lit already; the dialog's next one afresh.
-    ASSERT_EQ(LightShkaf::List().size(), 1u);
+    ASSERT_EQ(form->Document()->Lamps.size(), 1u);
     form->NewItemClick();
     TNewProjectDlg *dialog = form->NewProjectDlg();
     Click(dialog->Templ1);
@@ -422,8 +422,8 @@ TEST_F(StartWindow, ANewProjectIsLitByTheEvenlyLitScheme)
     dialog->RoomLength->WriteValue(4000);
     dialog->RoomHeight->WriteValue(2500);
     Click(dialog->CreateBtn);
-    ASSERT_EQ(LightShkaf::List().size(), 1u);
-    const LightShkaf *lamp = LightShkaf::List().front();
+    ASSERT_EQ(form->Document()->Lamps.size(), 1u);
+    const LightShkaf *lamp = form->Document()->Lamps[0];
     EXPECT_EQ(lamp->GetType(), D3DLIGHT_POINT);
     // Scaled to the new room: twice the scheme's smaller side, the same height and larger side.
     EXPECT_NEAR(lamp->Light.dvPosition.x, 2.0f, 1e-5);

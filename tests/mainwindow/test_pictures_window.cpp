@@ -310,7 +310,7 @@ TEST_F(Pictures, CoveringsAndWoodShowAtTheirTextureSizesUnderAWhiteCeiling)
 TEST_F(Pictures, ANewRoomIsLitByItsSchemeAndItsRenderLooksLikeTheViewWithShadows)
 {
     ASSERT_NO_FATAL_FAILURE(NewRoom());
-    EXPECT_EQ(LightShkaf::List().size(), 4u) << "the lamps of \"равномерно освещённая\"";
+    EXPECT_EQ(form->Document()->Lamps.size(), 4u) << "the lamps of \"равномерно освещённая\"";
     // The lamps light the room unseen: the view as it shows now has none of their blue markers
     // (the caption's blue at the top and the active view's blue frame are left out).
     QApplication::processEvents();
@@ -342,7 +342,7 @@ TEST_F(Pictures, ANewRoomIsLitByItsSchemeAndItsRenderLooksLikeTheViewWithShadows
     const QPointF floor = At({x + 0.6f, 0, front + 0.4f});
     EXPECT_NEAR(lum(render, floor), lum(view, floor), 12) << "the floor in the render";
     // The same render without the lamps' shadows is lighter where the cabinet shades the room.
-    for (LightShkaf *lamp : LightShkaf::List()) lamp->SetCastShadows(false);
+    for (LightShkaf *lamp : form->Document()->Lamps) lamp->SetCastShadows(false);
     const QImage unshaded = Render();
     int shaded = 0;
     for (int j = 0; j < render.height(); ++j)

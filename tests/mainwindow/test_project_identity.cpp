@@ -139,8 +139,8 @@ TEST_F(ProjectIdentity, ALampMarkerKeepsTheNameItWasReadWith)
     };
     const QByteArray before = withoutPreview(Bytes(file));
     EXPECT_EQ(FirstDifference(before, withoutPreview(OpenAndSave(file))), "");
-    ASSERT_EQ(LightShkaf::List().size(), 1u);
-    EXPECT_EQ(form->FurnitureTree()->FindNodeByKey(LightShkaf::List()[0]->GetBodyKey())->GetAbout()->m_Product.name,
+    ASSERT_EQ(form->Document()->Lamps.size(), 1u);
+    EXPECT_EQ(form->FurnitureTree()->FindNodeByKey(form->Document()->Lamps[0]->GetBodyKey())->GetAbout()->m_Product.name,
               QStringLiteral("\n"));
 }
 

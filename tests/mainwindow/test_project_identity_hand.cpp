@@ -127,8 +127,8 @@ TEST_F(ProjectIdentityHand, AProjectOfAnotherProgramComesBackByteForByte)
     const QByteArray saved = OpenAndSave(file);
     EXPECT_EQ(FirstDifference(WithoutPreview(project), WithoutPreview(saved)), "");
     // What the user sees of it: the lamp on its marker, the marker's name as stored.
-    ASSERT_EQ(LightShkaf::List().size(), 1u);
-    CFurnitureNode *marker = form->FurnitureTree()->FindNodeByKey(LightShkaf::List()[0]->GetBodyKey());
+    ASSERT_EQ(form->Document()->Lamps.size(), 1u);
+    CFurnitureNode *marker = form->FurnitureTree()->FindNodeByKey(form->Document()->Lamps[0]->GetBodyKey());
     ASSERT_TRUE(marker);
     EXPECT_EQ(marker->GetAbout()->m_Product.name, QStringLiteral("\n"));
     EXPECT_EQ(form->FurnitureTree()->Count(), 3);

@@ -1,7 +1,7 @@
 // Two documents in one process: the cabinets, fittings and anchorings of each listen to its own
 // scene tree, so a deletion in one leaves the other's alone, and a document that goes takes
 // nothing of the other's answers with it. Each finds its fittings and its meshes' materials in its
-// own catalogue, and announces its new fittings to its own listeners.
+// own catalogue, announces its new fittings to its own listeners and saves its own lamps.
 #include "BoardMeshes.h"
 #include "CupboardTestUtil.h"
 #include "DocumentFixture.h"
@@ -16,6 +16,8 @@
 #include "cupboard/Interior/Sections.h"
 #include "cupboard/PartDefaults.h"
 #include "cupboard/TCupboard.h"
+#include "editing/LightShkaf.h"
+#include "editing/SceneQueries.h"
 #include "engine/NodeMaterials.h"
 #include "fittings/FittingCatalogue.h"
 #include "fittings/FittingNotices.h"
@@ -34,6 +36,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -519,6 +522,69 @@ TEST_F(TwoDocuments, AnInsertionsMaterialNamesStayInItsDocument)
         EXPECT_NE(record.Name, plate);
         EXPECT_NE(record.Name, edge);
     }
+}
+
+// A spot lamp on markers of its own in the document's scene, as the lamp tool leaves it.
+LightShkaf *AddSpotLamp(TFurnishedDocument &doc, float x)
+{
+    TLamps &lamps = doc.Scene.Doc->Lamps;
+    LightShkaf *lamp = lamps.Add(std::make_unique<LightShkaf>(lamps));
+    lamp->SetEngine(&doc.Scene.App, &doc.Tree());
+    lamp->SetType(D3DLIGHT_SPOT);
+    lamp->SetPosition(x, 2, 2, false);
+    lamp->SetTarget(x, 0, 2);
+    lamp->CreateNodes();
+    lamp->Apply();
+    return lamp;
+}
+
+// The positions' x of the lamp records in the document's saved image ("LGHTSRC.": size, count,
+// 115 bytes a lamp, the position at 52).
+std::vector<float> SavedLampsX(TFurnishedDocument &doc)
+{
+    const QByteArray file = doc.Scene.Doc->File.WriteImage();
+    const qsizetype at = file.indexOf("LGHTSRC.");
+    EXPECT_GE(at, 0);
+    if (at < 0) return {};
+    int32_t count = 0;
+    std::memcpy(&count, file.constData() + at + 12, 4);
+    std::vector<float> xs;
+    for (int32_t i = 0; i < count && at + 16 + 115 * (i + 1) <= file.size(); ++i) {
+        float x = 0;
+        std::memcpy(&x, file.constData() + at + 16 + 115 * i + 52, 4);
+        xs.push_back(x);
+    }
+    return xs;
+}
+
+// Each document saves, selects and drops only the lamps of its own scene, each lamp in its own
+// engine's first light slot.
+TEST_F(TwoDocuments, EachSavesSelectsAndDropsOnlyItsOwnLamps)
+{
+    LightShkaf *inFirst = AddSpotLamp(*First, 1.25f);
+    LightShkaf *inSecond = AddSpotLamp(*Second, 4.5f);
+    EXPECT_EQ(LampsOf(&First->Tree()), &First->Scene.Doc->Lamps);
+    EXPECT_EQ(LampsOf(&Second->Tree()), &Second->Scene.Doc->Lamps);
+    EXPECT_EQ(inFirst->GetIndex(), 0);
+    EXPECT_EQ(inSecond->GetIndex(), 0);
+    EXPECT_EQ(SavedLampsX(*First), std::vector<float>{1.25f});
+    EXPECT_EQ(SavedLampsX(*Second), std::vector<float>{4.5f});
+
+    inFirst->SelectPart(1);
+    EXPECT_TRUE(IsAnythingSelected(First->Tree()));
+    EXPECT_FALSE(IsAnythingSelected(Second->Tree())) << "the other document's lamp is not this one's selection";
+    First->Tree().DeselectAll();
+
+    First->Scene.Doc->Clear();
+    EXPECT_TRUE(First->Scene.Doc->Lamps.empty());
+    ASSERT_EQ(Second->Scene.Doc->Lamps.size(), 1u);
+    EXPECT_EQ(Second->Scene.Doc->Lamps[0], inSecond);
+    EXPECT_EQ(SavedLampsX(*First), std::vector<float>{});
+    AddSpotLamp(*First, 2.5f);
+    First.reset();
+    EXPECT_EQ(SavedLampsX(*Second), std::vector<float>{4.5f});
+    ASSERT_NE(Second->Scene.App.Lights[0], nullptr);
+    EXPECT_FLOAT_EQ(Second->Scene.App.Lights[0]->dvPosition.x, 4.5f);
 }
 
 } // namespace test_two_documents

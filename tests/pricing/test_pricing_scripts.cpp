@@ -49,7 +49,8 @@ TEST_F(ScriptScene, OneWrapperPerKeyOfTheKindItsTestsGive)
     wall = Leaf(QStringLiteral("wall"));
     CRootNode *room = Group({wall, other});
     CRootNode *plain = Group({box});
-    LightShkaf lamp;
+    const TLamps none;
+    LightShkaf lamp(none);
     lamp.BodyKey = body->GetKey();
     lamp.TargetKey = target->GetKey();
     lamps = {&lamp};

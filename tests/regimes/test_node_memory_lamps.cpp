@@ -24,9 +24,8 @@ QByteArray Store(CFurnitureTree *tree, CFurnitureNode *node)
 
 TEST_F(SceneEdit, ALampTravelsWithItsNodeInTheNodeMemoryBlock)
 {
-    auto *lamp = new LightShkaf;
+    auto *lamp = lamps.Add(std::make_unique<LightShkaf>(lamps));
     lamp->SetEngine(app.get(), tree.get());
-    LightShkaf::List().push_back(lamp);
     lamp->SetPosition(0.5f, 2, 0.25f, false);
     lamp->SetDiffuse(0.25f, 0.5f, 0.75f, 1);
     lamp->CreateNodes();
@@ -37,21 +36,22 @@ TEST_F(SceneEdit, ALampTravelsWithItsNodeInTheNodeMemoryBlock)
     const QByteArray stored = Store(tree.get(), body);
     // Header (name text, size, version, options), the reserved byte, then the objects image.
     const qsizetype objectsAt = 4 + 14 + 1 + 12 + 1;
-    int32_t objects = 0, lamps = 0;
+    int32_t objects = 0, lampsSize = 0;
     std::memcpy(&objects, stored.constData() + objectsAt, 4);
-    std::memcpy(&lamps, stored.constData() + objectsAt + 4 + objects, 4);
-    EXPECT_EQ(lamps, 4 + 115) << "one lamp: its count and its record";
+    std::memcpy(&lampsSize, stored.constData() + objectsAt + 4 + objects, 4);
+    EXPECT_EQ(lampsSize, 4 + 115) << "one lamp: its count and its record";
 
     // Read into a tree of its own, with that tree's lamp hook.
     CFurnitureTree other(app.get());
-    const Events::TLink lampsChunk = InstallLampHooks(app.get(), &other);
-    const std::size_t before = LightShkaf::List().size();
+    TLamps otherLamps;
+    const std::vector<Events::TLink> otherHooks = InstallLampHooks(otherLamps, app.get(), &other);
     TINodeMemory memory(&other, nullptr);
     auto cursor = TMemoryCursor::ForRead(stored);
     memory.Memory(&cursor, InfoFurniture::MEMORY_READ, 0, 0);
     EXPECT_TRUE(cursor.AtEnd());
-    ASSERT_EQ(LightShkaf::List().size(), before + 1);
-    LightShkaf *read = LightShkaf::List().back();
+    ASSERT_EQ(otherLamps.size(), 1u);
+    EXPECT_EQ(lamps.size(), 1u) << "the read lamp joins the lamps of its own tree";
+    LightShkaf *read = otherLamps.back();
     EXPECT_EQ(read->Tree, &other);
     ASSERT_NE(memory.Node(), nullptr);
     EXPECT_EQ(read->GetBodyKey(), memory.Node()->GetKey());
@@ -60,11 +60,6 @@ TEST_F(SceneEdit, ALampTravelsWithItsNodeInTheNodeMemoryBlock)
     // A node without lamps stores an empty lamp image.
     const QByteArray cube = Store(tree.get(), tree->GetNodeAt(0) == body ? tree->GetNodeAt(1) : tree->GetNodeAt(0));
     std::memcpy(&objects, cube.constData() + objectsAt, 4);
-    std::memcpy(&lamps, cube.constData() + objectsAt + 4 + objects, 4);
-    EXPECT_EQ(lamps, 4);
-    for (LightShkaf *l : std::vector(LightShkaf::List()))
-        if (l->Tree == &other) {
-            LightShkaf::List().erase(std::find(LightShkaf::List().begin(), LightShkaf::List().end(), l));
-            delete l;
-        }
+    std::memcpy(&lampsSize, cube.constData() + objectsAt + 4 + objects, 4);
+    EXPECT_EQ(lampsSize, 4);
 }

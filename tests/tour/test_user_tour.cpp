@@ -576,7 +576,7 @@ TEST_F(UserTour, ADesignersFirstDay)
 
     // A lamp: press where it goes, drag to where it points; it joins the lamps the new room
     // took from its light scheme.
-    const size_t roomLamps = LightShkaf::List().size();
+    const size_t roomLamps = form->Document()->Lamps.size();
     Command("mmaLight2")->trigger();
     ASSERT_EQ(GetMouseMode(), MOUSE_MODE_LIGHTS);
     App().SelectView(0);
@@ -585,7 +585,7 @@ TEST_F(UserTour, ADesignersFirstDay)
     Send(QEvent::MouseButtonPress, centre + QPoint(-40, -120), Qt::LeftButton, Qt::LeftButton);
     Send(QEvent::MouseMove, centre + QPoint(0, 40), Qt::LeftButton, Qt::LeftButton);
     Send(QEvent::MouseButtonRelease, centre + QPoint(0, 40), Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(LightShkaf::List().size(), roomLamps + 1);
+    EXPECT_EQ(form->Document()->Lamps.size(), roomLamps + 1);
     Picture("lamps.png");
     Command("BtnRoomLight")->trigger();
 

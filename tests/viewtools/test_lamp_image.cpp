@@ -10,11 +10,10 @@
 
 namespace {
 
-LightShkaf *NewLamp(CMyD3DApp *app, CFurnitureTree *tree)
+LightShkaf *NewLamp(TLamps &lamps, CMyD3DApp *app, CFurnitureTree *tree)
 {
-    auto *lamp = new LightShkaf;
+    auto *lamp = lamps.Add(std::make_unique<LightShkaf>(lamps));
     lamp->SetEngine(app, tree);
-    LightShkaf::List().push_back(lamp);
     return lamp;
 }
 
@@ -25,11 +24,11 @@ template <class T> T At(const QByteArray &b, int offset)
     return v;
 }
 
-QByteArray Image(bool selectedOnly = false)
+QByteArray Image(const TLamps &lamps, bool selectedOnly = false)
 {
-    QByteArray image(LightsImageSize(selectedOnly), 0);
+    QByteArray image(LightsImageSize(&lamps, selectedOnly), 0);
     auto out = InfoFurniture::TMemoryCursor::ForWrite(image);
-    WriteLights(out, selectedOnly);
+    WriteLights(out, &lamps, selectedOnly);
     EXPECT_TRUE(out.AtEnd());
     return image;
 }
@@ -46,17 +45,17 @@ class LampImage : public SceneEdit {};
 
 TEST_F(LampImage, EmptyListIsFourZeroBytesAndReadsNothing)
 {
-    const QByteArray image = Image();
+    const QByteArray image = Image(lamps);
     EXPECT_EQ(image, QByteArray(4, '\0'));
     auto in = InfoFurniture::TMemoryCursor::ForRead(image);
-    ReadLights(in, app.get(), tree.get());
-    EXPECT_TRUE(LightShkaf::List().empty());
+    ReadLights(in, &lamps, app.get(), tree.get());
+    EXPECT_TRUE(lamps.empty());
     EXPECT_TRUE(in.AtEnd());
 }
 
 TEST_F(LampImage, SpotLampRecordBothWays)
 {
-    LightShkaf *lamp = NewLamp(app.get(), tree.get());
+    LightShkaf *lamp = NewLamp(lamps, app.get(), tree.get());
     lamp->SetPosition(1, 2, 3, false);
     lamp->CreateNodes();
     lamp->SetType(D3DLIGHT_SPOT);
@@ -66,7 +65,7 @@ TEST_F(LampImage, SpotLampRecordBothWays)
     lamp->SetAttenuation(1, 0.5f, 0.25f);
     lamp->SetConeDisplay(false, true);
     lamp->SetCastShadows(true);
-    const QByteArray image = Image();
+    const QByteArray image = Image(lamps);
     ASSERT_EQ(image.size(), 4 + 115);
     EXPECT_EQ(At<int32_t>(image, 0), 1);
     const int r = 4;
@@ -94,18 +93,16 @@ TEST_F(LampImage, SpotLampRecordBothWays)
     auto objects = InfoFurniture::TMemoryCursor::ForRead(objectsImage);
     other.ReadObjects(objects, 0, 6);
     auto in = InfoFurniture::TMemoryCursor::ForRead(image);
-    ReadLights(in, app.get(), &other);
-    ASSERT_EQ(LightShkaf::List().size(), 2u);
-    LightShkaf *copy = LightShkaf::List().back();
+    ReadLights(in, &lamps, app.get(), &other);
+    ASSERT_EQ(lamps.size(), 2u);
+    LightShkaf *copy = lamps.back();
     EXPECT_EQ(copy->GetType(), D3DLIGHT_SPOT);
     EXPECT_FLOAT_EQ(copy->Light.dvTheta, 0.5f);
     EXPECT_FLOAT_EQ(copy->GetTarget().y, 0);
     EXPECT_EQ(copy->GetBodyKey(), lamp->GetBodyKey());
     EXPECT_EQ(copy->Tree, &other);
-    copy->DiscardDrawings();
-    delete LightShkaf::List().back();
-    LightShkaf::List().pop_back();
-    EXPECT_EQ(Image(), image);
+    lamps.Drop(lamps.size() - 1);
+    EXPECT_EQ(Image(lamps), image);
 }
 
 // A spot lamp's record laid out by hand, every field a value of its own, so a reader and a
@@ -141,12 +138,12 @@ TEST_F(LampImage, HandBuiltSpotRecordIsWrittenBackAsRead)
     const QByteArray fixture = HandBuiltSpotRecord();
     ASSERT_EQ(fixture.size(), 4 + 115);
     auto in = InfoFurniture::TMemoryCursor::ForRead(fixture);
-    ReadLights(in, app.get(), tree.get());
-    ASSERT_EQ(LightShkaf::List().size(), 1u);
-    const LightShkaf *lamp = LightShkaf::List().front();
+    ReadLights(in, &lamps, app.get(), tree.get());
+    ASSERT_EQ(lamps.size(), 1u);
+    const LightShkaf *lamp = lamps[0];
     EXPECT_FLOAT_EQ(lamp->Light.dvAttenuation0, 0.3f);
     EXPECT_FLOAT_EQ(lamp->Light.dvAttenuation2, 0.004f);
-    const QByteArray image = Image();
+    const QByteArray image = Image(lamps);
     ASSERT_EQ(image.size(), fixture.size());
     // The keys are those of the markers the reader made; every other byte is the fixture's.
     const int keys = 4 + 107;
@@ -170,14 +167,12 @@ TEST_F(LampImage, LampsBindOnlyToMarkersOfTheSameRead)
         product = source.GetNodeAt(0);
         product->GetAbout()->m_Product.name = QStringLiteral("Шкаф");
     }
-    LightShkaf *maker = NewLamp(app.get(), &source);
+    LightShkaf *maker = NewLamp(lamps, app.get(), &source);
     maker->SetType(D3DLIGHT_SPOT);
     maker->CreateNodes();
     const int32_t productKey = product->GetKey(), body = maker->GetBodyKey(), target = maker->GetTargetKey();
     const QByteArray objects = ObjectsImage(source);
-    maker->DiscardDrawings();
-    delete maker;
-    LightShkaf::List().clear();
+    lamps.Clear();
     // A lamp marker the tree held before the read (its key is known to the records below).
     const auto box = MakeBoxObject(1, 5, 0.5f, 5);
     const auto addAlien = [&](CFurnitureTree &t) {
@@ -223,10 +218,10 @@ TEST_F(LampImage, LampsBindOnlyToMarkersOfTheSameRead)
         read.GetNodeAt(0)->SetKey(alien);
         auto in = InfoFurniture::TMemoryCursor::ForRead(objects);
         read.ReadObjects(in, 0, 6);
-        auto lamps = InfoFurniture::TMemoryCursor::ForRead(c.lamps);
-        if (c.refused) EXPECT_THROW(ReadLights(lamps, app.get(), &read), NkDamagedData) << c.what;
-        else ReadLights(lamps, app.get(), &read);
-        EXPECT_EQ(LightShkaf::List().size(), c.refused ? 0u : std::size_t(c.lamps.size() / 115)) << c.what;
+        auto records = InfoFurniture::TMemoryCursor::ForRead(c.lamps);
+        if (c.refused) EXPECT_THROW(ReadLights(records, &lamps, app.get(), &read), NkDamagedData) << c.what;
+        else ReadLights(records, &lamps, app.get(), &read);
+        EXPECT_EQ(lamps.size(), c.refused ? 0u : std::size_t(c.lamps.size() / 115)) << c.what;
         CFurnitureNode *p = read.FindNodeByKey(productKey);
         ASSERT_NE(p, nullptr) << c.what;
         EXPECT_EQ(p->GetAbout()->m_Product.name, QStringLiteral("Шкаф")) << c.what;
@@ -235,34 +230,31 @@ TEST_F(LampImage, LampsBindOnlyToMarkersOfTheSameRead)
         EXPECT_NE(read.FindNodeByKey(target), nullptr) << c.what;
         EXPECT_EQ(read.Count(), 2 + c.markersAfter) << c.what;
         EXPECT_NE(read.FindNodeByKey(alien), nullptr) << c.what;
-        DiscardLampsFrom(0);
+        lamps.Clear();
     }
 }
 
 TEST_F(LampImage, CountTakesItsLowSixteenBits)
 {
-    LightShkaf *lamp = NewLamp(app.get(), tree.get());
+    LightShkaf *lamp = NewLamp(lamps, app.get(), tree.get());
     lamp->SetPosition(0, 1, 0, false);
-    QByteArray image = Image();
+    QByteArray image = Image(lamps);
     const int32_t count = 0x00010001;
     std::memcpy(image.data(), &count, 4);
-    for (LightShkaf *l : LightShkaf::List()) delete l;
-    LightShkaf::List().clear();
+    lamps.Clear();
     auto in = InfoFurniture::TMemoryCursor::ForRead(image);
-    ReadLights(in, app.get(), tree.get());
-    EXPECT_EQ(LightShkaf::List().size(), 1u);
+    ReadLights(in, &lamps, app.get(), tree.get());
+    EXPECT_EQ(lamps.size(), 1u);
     EXPECT_TRUE(in.AtEnd());
 }
 
 TEST_F(LampImage, MoreLampsThanTheCountHoldsAreRefused)
 {
-    LightShkaf lamp;
-    auto &list = LightShkaf::List();
-    list.assign(0x10000, &lamp); // the same lamp, only counted
-    EXPECT_THROW(LightsImageSize(false), NkError);
-    list.pop_back();
-    EXPECT_EQ(LightsImageSize(false), 4 + 115 * 0xFFFF);
-    list.clear();
+    // Lamps without an engine: only counted.
+    for (int i = 0; i < 0x10000; ++i) lamps.Add(std::make_unique<LightShkaf>(LightShkaf::TUnnumbered{}));
+    EXPECT_THROW(LightsImageSize(&lamps, false), NkError);
+    lamps.Drop(lamps.size() - 1);
+    EXPECT_EQ(LightsImageSize(&lamps, false), 4 + 115 * 0xFFFF);
 }
 
 }

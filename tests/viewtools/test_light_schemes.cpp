@@ -106,7 +106,8 @@ TEST(LightSchemesFile, SavedThroughATemporaryAndFailuresReported)
 TEST(LightSchemesFile, StoreReplacesByNameAndDefaultsAreKnown)
 {
     TLightSchemes s = TwoSchemes();
-    LightShkaf lamp;
+    const TLamps none;
+    LightShkaf lamp(none);
     lamp.SetPosition(1, 2, 3, false);
     const std::vector<LightShkaf *> lamps = {&lamp};
     ViewTools::TRoomSize room{4000, 3000, 2700};
@@ -136,10 +137,9 @@ class SchemeApply : public SceneEdit {};
 
 TEST_F(SchemeApply, PositionsScaleToTheRoomTargetsStayAndFreeLampsGo)
 {
-    auto *old = new LightShkaf;
+    auto *old = lamps.Add(std::make_unique<LightShkaf>(lamps));
     old->SetEngine(app.get(), tree.get());
     old->CreateNodes();
-    LightShkaf::List().push_back(old);
     const int nodes = tree->Count();
     const int32_t oldBody = old->GetBodyKey();
 
@@ -147,9 +147,9 @@ TEST_F(SchemeApply, PositionsScaleToTheRoomTargetsStayAndFreeLampsGo)
     ViewTools::TRoomSize stored{3000, 4000, 2700};
     stored.Metres(scheme.Sizes);
     scheme.Lamps = {Spot(1.5f, 2, 2)};
-    ViewTools::ApplyScheme(scheme, ViewTools::TRoomSize{6000, 4000, 2700}, app.get(), tree.get());
-    ASSERT_EQ(LightShkaf::List().size(), 1u);
-    LightShkaf *lamp = LightShkaf::List()[0];
+    ViewTools::ApplyScheme(scheme, ViewTools::TRoomSize{6000, 4000, 2700}, lamps, app.get(), tree.get());
+    ASSERT_EQ(lamps.size(), 1u);
+    LightShkaf *lamp = lamps[0];
     EXPECT_EQ(tree->FindNodeByKey(oldBody), nullptr); // the free lamp went with its marker
     EXPECT_FLOAT_EQ(lamp->GetPosition().x, 1.5f * 4 / 3);
     EXPECT_FLOAT_EQ(lamp->GetPosition().y, 2);
@@ -160,9 +160,9 @@ TEST_F(SchemeApply, PositionsScaleToTheRoomTargetsStayAndFreeLampsGo)
 
     // Stored sizes of 0: positions stay.
     scheme.Sizes[0] = scheme.Sizes[1] = scheme.Sizes[2] = 0;
-    ViewTools::ApplyScheme(scheme, ViewTools::TRoomSize{6000, 4000, 2700}, app.get(), tree.get());
-    ASSERT_EQ(LightShkaf::List().size(), 1u);
-    EXPECT_FLOAT_EQ(LightShkaf::List()[0]->GetPosition().x, 1.5f);
+    ViewTools::ApplyScheme(scheme, ViewTools::TRoomSize{6000, 4000, 2700}, lamps, app.get(), tree.get());
+    ASSERT_EQ(lamps.size(), 1u);
+    EXPECT_FLOAT_EQ(lamps[0]->GetPosition().x, 1.5f);
 }
 
 }

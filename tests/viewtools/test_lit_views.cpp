@@ -148,10 +148,10 @@ TEST_F(LitViews, APlacedLampLeavesNoFaceBlackAndTheViewsStayLitWhenItGoes)
     const auto before = At(Top);
 
     PlacePointLampWithTheMouse();
-    ASSERT_EQ(LightShkaf::List().size(), 1u);
+    ASSERT_EQ(form->Document()->Lamps.size(), 1u);
     const auto markerShown = [&] {
-        if (LightShkaf::List().size() != 1) return false;
-        CFurnitureNode *body = form->FurnitureTree()->FindNodeByKey(LightShkaf::List()[0]->GetBodyKey());
+        if (form->Document()->Lamps.size() != 1) return false;
+        CFurnitureNode *body = form->FurnitureTree()->FindNodeByKey(form->Document()->Lamps[0]->GetBodyKey());
         while (body && !body->IsChild()) body = body->GetChild();
         CFurnitureBrush *brush = body ? body->GetData() : nullptr;
         _COMPLEXMESH *mesh = brush ? AsComplexMesh(brush->m_pMesh) : nullptr;
@@ -159,29 +159,28 @@ TEST_F(LitViews, APlacedLampLeavesNoFaceBlackAndTheViewsStayLitWhenItGoes)
     };
     EXPECT_TRUE(markerShown());
     // Up and to the left of the box: the right face turns away from the lamp and the room's light.
-    LightShkaf::List()[0]->SetPosition(-1.2f, 1.0f, 0, true);
+    form->Document()->Lamps[0]->SetPosition(-1.2f, 1.0f, 0, true);
     form->D3DApp()->Render();
 
     // In the lamps mode the lamp goes and comes back through its marker's node image, as undo
     // and redo of a step that holds the marker bring it: its marker shows when it is back.
     CFurnitureTree *tree = form->FurnitureTree();
     {
-        LightShkaf *stored = LightShkaf::List()[0];
+        LightShkaf *stored = form->Document()->Lamps[0];
         CFurnitureNode *body = tree->FindNodeByKey(stored->GetBodyKey());
         ASSERT_NE(body, nullptr);
         QByteArray image(qsizetype(tree->MemoryNode(body, nullptr, InfoFurniture::MEMORY_COUNT, 0, 0)), '\0');
         auto writer = InfoFurniture::TMemoryCursor::ForWrite(image);
         tree->MemoryNode(body, &writer, InfoFurniture::MEMORY_WRITE, 0, 0);
         stored->DeleteNodes();
-        LightShkaf::List().clear();
-        delete stored;
+        form->Document()->Lamps.Clear();
         auto reader = InfoFurniture::TMemoryCursor::ForRead(image);
         CFurnitureNode *read = nullptr;
         tree->MemoryNode(read, &reader, InfoFurniture::MEMORY_READ, 0, 0);
     }
-    ASSERT_EQ(LightShkaf::List().size(), 1u);
+    ASSERT_EQ(form->Document()->Lamps.size(), 1u);
     EXPECT_TRUE(markerShown()) << "read back";
-    LightShkaf::List()[0]->SetPosition(-1.2f, 1.0f, 0, true);
+    form->Document()->Lamps[0]->SetPosition(-1.2f, 1.0f, 0, true);
 
     Command("BtnRoomLight")->trigger();
     QApplication::processEvents();
@@ -192,7 +191,7 @@ TEST_F(LitViews, APlacedLampLeavesNoFaceBlackAndTheViewsStayLitWhenItGoes)
 
     form->NewItemClick();
     QApplication::processEvents();
-    EXPECT_TRUE(LightShkaf::List().empty());
+    EXPECT_TRUE(form->Document()->Lamps.empty());
     form->D3DApp()->CameraLightOn = false;
     ASSERT_TRUE(AddBox(Walnut));
     const auto fresh = At(Top);
@@ -209,29 +208,29 @@ TEST_F(LitViews, DeleteTakesASelectedLampAwayAndUndoBringsItBack)
     CFurnitureTree *tree = form->FurnitureTree();
     const int objects = tree->Count();
     PlacePointLampWithTheMouse();
-    ASSERT_EQ(LightShkaf::List().size(), 1u);
+    ASSERT_EQ(form->Document()->Lamps.size(), 1u);
     ASSERT_GT(tree->Count(), objects);
-    LightShkaf::List()[0]->SelectPart(1);
-    ASSERT_EQ(LightShkaf::List()[0]->IsSelected(), 1);
+    form->Document()->Lamps[0]->SelectPart(1);
+    ASSERT_EQ(form->Document()->Lamps[0]->IsSelected(), 1);
 
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QApplication::sendEvent(form->DrawPanel(), &press);
     QApplication::processEvents();
-    EXPECT_TRUE(LightShkaf::List().empty());
+    EXPECT_TRUE(form->Document()->Lamps.empty());
     EXPECT_EQ(tree->Count(), objects) << "the lamp's markers are gone, the box stays";
 
     Command("mmaUndo")->trigger();
     QApplication::processEvents();
-    EXPECT_EQ(LightShkaf::List().size(), 1u) << "undo brings the lamp back";
+    EXPECT_EQ(form->Document()->Lamps.size(), 1u) << "undo brings the lamp back";
     const int withLamp = tree->Count();
     EXPECT_GT(withLamp, objects);
     Command("mmaRedo")->trigger();
     QApplication::processEvents();
-    EXPECT_TRUE(LightShkaf::List().empty()) << "redo takes it away again";
+    EXPECT_TRUE(form->Document()->Lamps.empty()) << "redo takes it away again";
     EXPECT_EQ(tree->Count(), objects);
     Command("mmaUndo")->trigger();
     QApplication::processEvents();
-    EXPECT_EQ(LightShkaf::List().size(), 1u);
+    EXPECT_EQ(form->Document()->Lamps.size(), 1u);
     EXPECT_EQ(tree->Count(), withLamp);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }

@@ -221,8 +221,8 @@ TEST_F(ViewToolsWindow, NavigateDragGizmoAlignPlaceLampSaveAndReopen)
     form->D3DApp()->SelectView(0);
     const QPoint centre = View(0)->geometry().center();
     Drag(0, centre + QPoint(-60, 40), centre + QPoint(40, 60));
-    ASSERT_EQ(LightShkaf::List().size(), 1u);
-    LightShkaf *lamp = LightShkaf::List()[0];
+    ASSERT_EQ(form->Document()->Lamps.size(), 1u);
+    LightShkaf *lamp = form->Document()->Lamps[0];
     EXPECT_EQ(lamp->GetType(), D3DLIGHT_SPOT);
     EXPECT_NE(lamp->GetBodyKey(), 0);
     EXPECT_NE(lamp->GetTargetKey(), 0);
@@ -234,9 +234,9 @@ TEST_F(ViewToolsWindow, NavigateDragGizmoAlignPlaceLampSaveAndReopen)
     ASSERT_TRUE(form->SaveProjectFile(first));
     const D3DVECTOR where = lamp->GetPosition();
     ASSERT_TRUE(form->OpenProject(first));
-    ASSERT_EQ(LightShkaf::List().size(), 1u);
-    EXPECT_FLOAT_EQ(LightShkaf::List()[0]->GetPosition().x, where.x);
-    EXPECT_EQ(LightShkaf::List()[0]->GetType(), D3DLIGHT_SPOT);
+    ASSERT_EQ(form->Document()->Lamps.size(), 1u);
+    EXPECT_FLOAT_EQ(form->Document()->Lamps[0]->GetPosition().x, where.x);
+    EXPECT_EQ(form->Document()->Lamps[0]->GetType(), D3DLIGHT_SPOT);
     ASSERT_TRUE(form->SaveProjectFile(second));
     auto chunk = [](const QString &name) {
         QFile f(name);
@@ -251,21 +251,20 @@ TEST_F(ViewToolsWindow, NavigateDragGizmoAlignPlaceLampSaveAndReopen)
     // The lamp travels with its marker's node image (what undo and the planner's buffers keep):
     // removed and read back from the image, it is there again.
     CFurnitureTree *tree = form->FurnitureTree();
-    LightShkaf *stored = LightShkaf::List()[0];
+    LightShkaf *stored = form->Document()->Lamps[0];
     CFurnitureNode *body = tree->FindNodeByKey(stored->GetBodyKey());
     ASSERT_NE(body, nullptr);
     QByteArray image(qsizetype(tree->MemoryNode(body, nullptr, InfoFurniture::MEMORY_COUNT, 0, 0)), '\0');
     auto writer = InfoFurniture::TMemoryCursor::ForWrite(image);
     tree->MemoryNode(body, &writer, InfoFurniture::MEMORY_WRITE, 0, 0);
     stored->DeleteNodes();
-    LightShkaf::List().clear();
-    delete stored;
+    form->Document()->Lamps.Clear();
     auto reader = InfoFurniture::TMemoryCursor::ForRead(image);
     CFurnitureNode *read = nullptr;
     tree->MemoryNode(read, &reader, InfoFurniture::MEMORY_READ, 0, 0);
-    ASSERT_EQ(LightShkaf::List().size(), 1u);
-    EXPECT_FLOAT_EQ(LightShkaf::List()[0]->GetPosition().x, where.x);
-    EXPECT_NE(tree->FindNodeByKey(LightShkaf::List()[0]->GetBodyKey()), nullptr);
+    ASSERT_EQ(form->Document()->Lamps.size(), 1u);
+    EXPECT_FLOAT_EQ(form->Document()->Lamps[0]->GetPosition().x, where.x);
+    EXPECT_NE(tree->FindNodeByKey(form->Document()->Lamps[0]->GetBodyKey()), nullptr);
 }
 
 TEST_F(ViewToolsWindow, LayoutFourAndAViewPictureOfOneAndAHalfItsSize)

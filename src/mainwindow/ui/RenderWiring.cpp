@@ -30,9 +30,9 @@ void TSDIAppForm::WireRender()
     s.Tree = FFurnitureTree;
     s.Environment = &FDocument->Environment;
     s.TexturePath = [](const QString &name) { return TextureIndex().FindTexturePath(name); };
-    s.ShadowLampSlots = [app = FD3DApp.get()] {
+    s.ShadowLampSlots = [app = FD3DApp.get(), &lamps = FDocument->Lamps] {
         std::vector<int32_t> lampSlots;
-        for (LightShkaf *lamp : LightShkaf::List())
+        for (LightShkaf *lamp : lamps)
             if (lamp->Engine == app && lamp->GetCastShadows()) lampSlots.push_back(lamp->GetIndex());
         return lampSlots;
     };

@@ -128,7 +128,7 @@ void TSDIAppForm::NewProjectRaiseModes()
     SetNodePanelOn(false);
     if (FNodeMaterials) FNodeMaterials->SetNode(nullptr, false);
     if (FFrameCupboard) FFrameCupboard->ClearTree(FFurnitureTree);
-    LightShkaf::ShowAllLamps(false);
+    FDocument->Lamps.ShowAll(false);
     // The lights and rooms modes follow their buttons and give back the mode they took over:
     // the new project still starts with none.
     if (FToolPages) FToolPages->SetMouseMode(MOUSE_MODE_NONE, 0);
@@ -318,8 +318,8 @@ QByteArray TSDIAppForm::RenderPreview()
         // The lamps' markers, lines and cones belong to the lights mode, not to the scene: the
         // picture shows the room without them, as a reopened project shows it.
         lamps = GetMouseMode() == MOUSE_MODE_LIGHTS;
-        LightShkaf::ShowAllLamps(false);
-        const auto showLamps = qScopeGuard([lamps] { LightShkaf::ShowAllLamps(lamps); });
+        FDocument->Lamps.ShowAll(false);
+        const auto showLamps = qScopeGuard([this, lamps] { FDocument->Lamps.ShowAll(lamps); });
         // Saving holds the render lock: the preview is rendered now, for itself, in the active
         // view only, and not shown.
         FD3DApp->RenderActiveViewPicture();

@@ -173,7 +173,7 @@ void TSDIAppForm::RaiseModesForCameraTool(bool keepAnimation)
 {
     RaiseButtons({"BtnObjects", "BtnRoom", "BtnRoomLight"});
     if (!keepAnimation) RaiseButtons({"AnimationSB"});
-    LightShkaf::ShowAllLamps(false);
+    FDocument->Lamps.ShowAll(false);
     SetPlanerPage(QString());
 }
 
@@ -226,7 +226,7 @@ void TSDIAppForm::BtnVisualClick()
     const TRenderOnce once(FD3DApp.get());
     if (Command("BtnVisual")->isChecked()) {
         ReleaseWorkModes({"BtnRoomLight", "BtnObjOffset", "BtnRoom", "BtnObjects"});
-        LightShkaf::ShowAllLamps(false);
+        FDocument->Lamps.ShowAll(false);
         SetPlanerPage(QStringLiteral("tcVisual"));
     } else {
         SetPlanerPage(QString());

@@ -118,7 +118,7 @@ void TSDIAppForm::mmaWindowNumbersClick()
     const QString picture = ProgramFolderFile("PrintFile/prnt.jpg");
     const RECT r = FD3DApp->ActiveRect();
     const QSize size = Pricing::NumberedPictureSize(int(r.right - r.left), int(r.bottom - r.top));
-    LightShkaf::ShowAllLamps(false);
+    FDocument->Lamps.ShowAll(false);
     QAction *show = findChild<QAction *>(QStringLiteral("mmaShowNumbers"));
     {
         const ViewTools::TRulersHidden rulersHidden(FRulers.get());

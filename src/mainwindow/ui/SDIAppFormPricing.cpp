@@ -97,6 +97,7 @@ Pricing::TSimplePriceMakingDlg *TSDIAppForm::PriceDialog()
     };
     // The CNC export's scene, and what its script wrappers ask about walls and fittings.
     context.SceneTree = [this]() -> CHierarchyTree * { return FFurnitureTree; };
+    context.ScriptHooks.Lamps = [this]() -> const std::vector<LightShkaf *> & { return FDocument->Lamps.All(); };
     context.ScriptHooks.IsInteriorLeaf = [this](CFurnitureNode *leaf) {
         CFurnitureBrush *data = leaf->GetData();
         return FRooms && data && data->m_pMesh && ::OwnsMesh(FRooms->List(), FFurnitureTree, data->m_pMesh);
@@ -137,7 +138,7 @@ QString TSDIAppForm::RenderTitlePicture()
     const QString file = ProgramFolderFile("PrintFile/title.jpg");
     FFurnitureTree->DeselectAll();
     // The lamp markers stay off after the sheet.
-    LightShkaf::ShowAllLamps(false);
+    FDocument->Lamps.ShowAll(false);
     TScreenshotResult shot;
     {
         const auto grid = qScopeGuard([kept = std::exchange(GridVisible, false)] { GridVisible = kept; });

@@ -108,7 +108,7 @@ public:
     {
         tree.DeselectAll();
         if (controler) controler->Select(nullptr);
-        LightShkaf::ResetLampMarkers();
+        if (TLamps *lamps = LampsOf(&tree)) lamps->ResetMarkers();
     }
     ~TRoomPrintsCleanViews() { GridVisible = FGrid; }
 
@@ -219,6 +219,6 @@ void TSDIAppForm::mmaPrintAllWindowClick()
     FD3DApp->Render();
     if (FGridBind) FGridBind->ShowGridClick(false);
     QAction *lamps = findChild<QAction *>(QStringLiteral("BtnRoomLight"));
-    LightShkaf::ShowAllLamps(lamps && lamps->isChecked());
+    FDocument->Lamps.ShowAll(lamps && lamps->isChecked());
     FD3DApp->Render();
 }

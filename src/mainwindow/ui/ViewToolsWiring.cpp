@@ -351,7 +351,7 @@ void TSDIAppForm::WireLampTools(QMenu *menu)
     CMyD3DApp *app = FD3DApp.get();
     CFurnitureTree *tree = FFurnitureTree;
     TToolPages *pages = FToolPages;
-    auto *properties = new TLightProp([app] { return app; }, pages);
+    auto *properties = new TLightProp([app] { return app; }, [this] { return &FDocument->Lamps; }, pages);
     FLightProp = properties;
     properties->ShowToolTab = [pages](const QString &tab) { pages->ShowToolTab(tab); };
     TLightCreate::TContext context;
@@ -403,7 +403,7 @@ void TSDIAppForm::WireLampTools(QMenu *menu)
             QAction *objects = Command("BtnObjects");
             pages->SetMouseMode(objects && objects->isChecked() ? MOUSE_MODE_MOVE : MOUSE_MODE_NONE, 0);
         }
-        LightShkaf::ShowAllLamps(down);
+        FDocument->Lamps.ShowAll(down);
         app->Render();
     });
     QMenu *insert = menu->addMenu(TranslateText(QStringLiteral("Вставка источников света")));

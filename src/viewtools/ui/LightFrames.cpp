@@ -210,17 +210,18 @@ bool TLightCreate::MouseDown(int x, int y, int button, int)
     CMyD3DApp *app = FContext.App();
     CFurnitureTree *tree = FContext.Tree();
     if (button == 0 && app && tree && Type >= 1 && Type <= 3) {
-        auto *lamp = new LightShkaf;
+        TLamps *lamps = LampsOf(tree);
+        if (!lamps) return false;
+        auto *lamp = lamps->Add(std::make_unique<LightShkaf>(*lamps));
         lamp->SetEngine(app, tree);
         ApplySettingsToLamp(*lamp);
         lamp->SetType(Type);
         PlacementSteps = Type == 1 ? 1 : 2;
         lamp->SetPlacementClicks(PlacementSteps);
-        LightShkaf::List().push_back(lamp);
         if (FProperties) FProperties->ShowSelectedLamp();
         lamp->Apply();
     }
-    if (PlacementSteps > 0 && !LightShkaf::List().empty()) LightShkaf::List().back()->PlaceAt(x, y);
+    if (TLamps *lamps = Lamps(); PlacementSteps > 0 && lamps && !lamps->empty()) lamps->back()->PlaceAt(x, y);
     ReleaseTools();
     if (PlacementSteps == 0) return false;
     if (FProperties) FProperties->ShowSelectedLamp();
@@ -232,21 +233,21 @@ bool TLightCreate::MouseUp(int, int, int, int)
 {
     if (PlacementSteps > 0) {
         --PlacementSteps;
-        if (!LightShkaf::List().empty()) LightShkaf::List().back()->ReleasePlacementClick();
+        if (TLamps *lamps = Lamps(); lamps && !lamps->empty()) lamps->back()->ReleasePlacementClick();
     }
     return PlacementSteps > 0;
 }
 
 void TLightCreate::ClearLamps()
 {
-    for (LightShkaf *lamp : LightShkaf::List()) {
-        lamp->DeleteNodes();
-        lamp->DiscardDrawings();
-        delete lamp;
+    if (TLamps *lamps = Lamps()) {
+        for (LightShkaf *lamp : *lamps) lamp->DeleteNodes();
+        lamps->Clear();
     }
-    LightShkaf::List().clear();
     ReleaseTools();
 }
+
+TLamps *TLightCreate::Lamps() const { return LampsOf(FContext.Tree ? FContext.Tree() : nullptr); }
 
 void TLightCreate::FillSchemeBox()
 {
@@ -279,7 +280,9 @@ void TLightCreate::LightSchemesSelect()
 {
     const ViewTools::TLightScheme *scheme = Schemes.Find(LightSchemes->currentText());
     if (!scheme) return;
-    ViewTools::ApplyScheme(*scheme, FContext.Room ? FContext.Room() : ViewTools::TRoomSize{}, FContext.App(),
+    TLamps *lamps = Lamps();
+    if (!lamps) return;
+    ViewTools::ApplyScheme(*scheme, FContext.Room ? FContext.Room() : ViewTools::TRoomSize{}, *lamps, FContext.App(),
                            FContext.Tree());
     if (CMyD3DApp *app = FContext.App()) app->Render();
 }
@@ -288,7 +291,7 @@ void TLightCreate::SelectDefaultScheme()
 {
     LightSchemes->setEditText(TranslateText(TranslateText(QStringLiteral("равномерно освещённая"))));
     LightSchemesSelect();
-    LightShkaf::ShowAllLamps(false);
+    if (TLamps *lamps = Lamps()) lamps->ShowAll(false);
     // The scheme's render above still showed the new lamps' markers.
     if (CMyD3DApp *app = FContext.App()) app->Render();
 }
@@ -299,7 +302,8 @@ void TLightCreate::AddLightSchemeClick()
     const QString question = TranslateText(QStringLiteral("Сохранить текущую схему освещения")) + QLatin1Char('\n') +
                              TranslateText(QStringLiteral("под именем \"")) + name + QStringLiteral("\"?");
     if (FContext.Ask && !FContext.Ask(question, false)) return;
-    if (!Schemes.Store(name, LightShkaf::List(), FContext.Room ? FContext.Room() : ViewTools::TRoomSize{})) {
+    const TLamps *lamps = Lamps();
+    if (!Schemes.Store(name, lamps ? lamps->All() : std::vector<LightShkaf *>{}, FContext.Room ? FContext.Room() : ViewTools::TRoomSize{})) {
         if (FContext.ShowMessage)
             FContext.ShowMessage(TranslateText(QStringLiteral("Имя схемы освещения должно содержать от 1 до 127 знаков")));
         return;
@@ -329,7 +333,8 @@ void TLightCreate::RemoveLightSchemeClick()
 
 // ---------------------------------------------------------------- properties
 
-TLightProp::TLightProp(std::function<CMyD3DApp *()> app, QWidget *parent) : QWidget(parent), FApp(std::move(app))
+TLightProp::TLightProp(std::function<CMyD3DApp *()> app, std::function<TLamps *()> lamps, QWidget *parent)
+    : QWidget(parent), FApp(std::move(app)), FLamps(std::move(lamps))
 {
     setObjectName(QStringLiteral("LightProp1"));
     auto *layout = new QVBoxLayout(this);
@@ -400,11 +405,12 @@ TLightProp::TLightProp(std::function<CMyD3DApp *()> app, QWidget *parent) : QWid
     });
 }
 
-std::vector<LightShkaf *> TLightProp::SelectedLamps()
+std::vector<LightShkaf *> TLightProp::SelectedLamps() const
 {
     std::vector<LightShkaf *> out;
-    for (LightShkaf *l : LightShkaf::List())
-        if (l->IsSelected() != 0) out.push_back(l);
+    if (const TLamps *lamps = FLamps ? FLamps() : nullptr)
+        for (LightShkaf *l : *lamps)
+            if (l->IsSelected() != 0) out.push_back(l);
     return out;
 }
 
@@ -449,8 +455,9 @@ void TLightProp::ShowSelectedLamp()
 
 bool TLightProp::MouseDown(int x, int y, int button, int)
 {
-    if (GetMouseMode() != MOUSE_MODE_LIGHTS || button != 0) return false;
-    for (LightShkaf *l : LightShkaf::List())
+    const TLamps *lamps = FLamps ? FLamps() : nullptr;
+    if (GetMouseMode() != MOUSE_MODE_LIGHTS || button != 0 || !lamps) return false;
+    for (LightShkaf *l : *lamps)
         if (l->HitTest(x, y, false)) {
             ShowSelectedLamp();
             if (ShowToolTab) ShowToolTab(QStringLiteral("tcLightProperties"));
@@ -461,28 +468,25 @@ bool TLightProp::MouseDown(int x, int y, int button, int)
 
 bool TLightProp::MouseUp(int, int, int, int)
 {
-    for (LightShkaf *l : LightShkaf::List()) l->ReleasePlacementClick();
+    if (const TLamps *lamps = FLamps ? FLamps() : nullptr)
+        for (LightShkaf *l : *lamps) l->ReleasePlacementClick();
     return false;
 }
 
-void TLightProp::DragLamps(int x, int y, int shift) { LightShkaf::DragLamps(x, y, uint8_t(shift)); }
+void TLightProp::DragLamps(int x, int y, int shift)
+{
+    if (TLamps *lamps = FLamps ? FLamps() : nullptr) lamps->Drag(x, y, uint8_t(shift));
+}
 
 bool TLightProp::DeleteSelectedLamps(int key)
 {
     if (key != 46) return false;
-    auto &list = LightShkaf::List();
-    bool any = false;
-    for (size_t i = 0; i < list.size();) {
-        if (list[i]->IsSelected() == 0) {
-            ++i;
-            continue;
-        }
-        list[i]->DeleteNodes();
-        list[i]->DiscardDrawings();
-        delete list[i];
-        list.erase(list.begin() + std::ptrdiff_t(i));
-        any = true;
-    }
+    TLamps *lamps = FLamps ? FLamps() : nullptr;
+    const bool any = lamps && lamps->DropIf([](LightShkaf &lamp) {
+        if (lamp.IsSelected() == 0) return false;
+        lamp.DeleteNodes();
+        return true;
+    });
     if (any)
         if (CMyD3DApp *app = FApp()) app->Render();
     return any;

@@ -11,6 +11,7 @@
 class CFurnitureTree;
 class CMyD3DApp;
 class LightShkaf;
+class TLamps;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -71,6 +72,8 @@ public:
 
 private:
     void FillSchemeBox();
+    // The lamps of the tree the tools work on.
+    TLamps *Lamps() const;
     TContext FContext;
     TLightProp *FProperties;
 };
@@ -78,14 +81,14 @@ private:
 class TLightProp : public QWidget {
     Q_OBJECT
 public:
-    TLightProp(std::function<CMyD3DApp *()> app, QWidget *parent = nullptr);
+    TLightProp(std::function<CMyD3DApp *()> app, std::function<TLamps *()> lamps, QWidget *parent = nullptr);
 
     TLampControls Controls;
     QLabel *Label10 = nullptr;
     QComboBox *typeBox = nullptr;
     std::function<void(const QString &tab)> ShowToolTab;
 
-    static std::vector<LightShkaf *> SelectedLamps();
+    std::vector<LightShkaf *> SelectedLamps() const;
     void ShowSelectedLamp();
     bool MouseDown(int x, int y, int button, int shift);
     bool MouseUp(int x, int y, int button, int shift);
@@ -96,5 +99,6 @@ public:
 private:
     template <class F> void ForSelected(F change);
     std::function<CMyD3DApp *()> FApp;
+    std::function<TLamps *()> FLamps;
     bool FFilling = false;
 };

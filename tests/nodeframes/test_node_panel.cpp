@@ -61,12 +61,13 @@ protected:
         return BoardAs(TInfoFurnitureNode::TypeDecor, BoxShape(x, 0, 0, x + 0.3f, 0.3f, 0.3f), QStringLiteral("vase"));
     }
     // The captions of the visible tabs, in order.
-    QStringList Tabs() const
+    QStringList Tabs() const { return TabsOf(*panel); }
+    static QStringList TabsOf(const TFrameNodeMaterials &shown)
     {
         QStringList out;
-        if (panel->Pages->isHidden()) return out;
-        for (int i = 0; i < panel->Pages->count(); ++i)
-            if (panel->Pages->isTabVisible(i)) out << panel->Pages->tabText(i);
+        if (shown.Pages->isHidden()) return out;
+        for (int i = 0; i < shown.Pages->count(); ++i)
+            if (shown.Pages->isTabVisible(i)) out << shown.Pages->tabText(i);
         return out;
     }
     QString Current() const { return panel->Pages->tabText(panel->Pages->currentIndex()); }
@@ -251,11 +252,31 @@ TEST_F(NodePanel, ANodeTypeChangeRebuildsTheTabsAndAGoneNodeIsLeft)
     EXPECT_EQ(panel->Node(), nullptr);
 }
 
-TEST(NodePanelAlone, ThereIsOnePanelInTheProcess)
+// Two panels, as two main windows hold them: each shows its own node and hears its node's type
+// change, also after the other panel has gone.
+TEST_F(NodePanel, ASecondPanelFollowsItsOwnNodeAlsoAfterTheFirstHasGone)
 {
-    TFrameNodeMaterials first;
-    EXPECT_EQ(TFrameNodeMaterials::Instance(), &first);
-    EXPECT_THROW(TFrameNodeMaterials second, NkError);
+    CDataNode *shelf = Shelf(), *vase = Decor();
+    auto other = std::make_unique<TFrameNodeMaterials>();
+    other->SetTree(tree);
+    panel->SetActive(true);
+    other->SetActive(true);
+    panel->SetNode(Info(shelf), false);
+    other->SetNode(Info(vase), false);
+    const QStringList shelfTabs = Tabs();
+    ASSERT_TRUE(TabsOf(*other).contains(QStringLiteral("Текстуры")));
+    ASSERT_FALSE(shelfTabs.contains(QStringLiteral("Текстуры")));
+
+    Info(vase)->SetType(TInfoFurnitureNode::TypePanel);
+    EXPECT_FALSE(TabsOf(*other).contains(QStringLiteral("Текстуры")));
+    EXPECT_EQ(panel->Node(), Info(shelf));
+    EXPECT_EQ(Tabs(), shelfTabs);
+
+    panel.reset();
+    Info(vase)->SetType(TInfoFurnitureNode::TypeDecor);
+    EXPECT_TRUE(TabsOf(*other).contains(QStringLiteral("Текстуры")));
+    scene->DeleteNode(vase);
+    EXPECT_EQ(other->Node(), nullptr);
 }
 
 namespace test_node_panel {

@@ -32,15 +32,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-TFrameNodeMaterials *ThePanel = nullptr;
-}
-
-TFrameNodeMaterials *TFrameNodeMaterials::Instance() { return ThePanel; }
-
 TFrameNodeMaterials::TFrameNodeMaterials(QWidget *parent) : QWidget(parent)
 {
-    NK_CHECK_TEXT(!ThePanel, "!FrameNodeMaterials");
     setObjectName(QStringLiteral("FrameNodeMaterials"));
     ViewRegime = [](TInfoFurnitureNode *node) -> std::optional<int32_t> {
         const IInfoRegimes *regimes = node->TreeParts().Regimes;
@@ -133,7 +126,6 @@ TFrameNodeMaterials::TFrameNodeMaterials(QWidget *parent) : QWidget(parent)
     Pages->hide();
     AddNodePages();
 
-    ThePanel = this;
     for (TNodeFrame *f : Frames()) {
         f->SetActive(false);
         f->OnChange = [this] { RefreshTabs(); };
@@ -157,7 +149,6 @@ TFrameNodeMaterials::TFrameNodeMaterials(QWidget *parent) : QWidget(parent)
 TFrameNodeMaterials::~TFrameNodeMaterials()
 {
     SetTree(nullptr);
-    ThePanel = nullptr;
     TInfoFurnitureNode::RemoveInfoNodeBeforeChange(this, this);
     TInfoFurnitureNode::RemoveInfoNodeChanged(this, this);
 }

@@ -2,7 +2,7 @@
 // The node property panel ("Панель объекта"): the tabbed pages of the node selected in the
 // document's information tree. It asks each page whether it applies to the node, shows the tabs
 // that do, activates the page of the chosen tab and hands it the views' paint, mouse and keys.
-// It edits nothing itself. One panel per process.
+// It edits nothing itself. Each main window holds its own.
 #include "framework/Events/TDPEvent.h"
 
 #include <QWidget>
@@ -41,8 +41,6 @@ class TFrameNodeMaterials : public QWidget {
 public:
     explicit TFrameNodeMaterials(QWidget *parent = nullptr);
     ~TFrameNodeMaterials() override;
-    // The panel of the process, or none.
-    static TFrameNodeMaterials *Instance();
 
     void SetTree(TInfoFurnitureTree *tree);
     void SetNode(TInfoFurnitureNode *node, bool force);

@@ -147,10 +147,6 @@ TFrameNodeMaterials::TFrameNodeMaterials(QWidget *parent) : QWidget(parent)
     connect(StayOnTopBtn, &QToolButton::toggled, this, [this](bool on) {
         if (OnStayOnTop) OnStayOnTop(on);
     });
-    TInfoFurnitureNode::AddInfoNodeBeforeChange({this, this, [](TInfoFurnitureNode *, uint32_t) {}});
-    TInfoFurnitureNode::AddInfoNodeChanged({this, this, [this](TInfoFurnitureNode *node, uint32_t mask) {
-        if (node == FNode && (mask & TInfoFurnitureNode::ChangeType)) SetNode(FNode, false);
-    }});
     hide();
 }
 
@@ -158,8 +154,6 @@ TFrameNodeMaterials::~TFrameNodeMaterials()
 {
     SetTree(nullptr);
     ThePanel = nullptr;
-    TInfoFurnitureNode::RemoveInfoNodeBeforeChange(this, this);
-    TInfoFurnitureNode::RemoveInfoNodeChanged(this, this);
 }
 
 std::vector<TNodeFrame *> TFrameNodeMaterials::Frames() const
@@ -174,6 +168,9 @@ void TFrameNodeMaterials::WatchTreeOf(TInfoFurnitureNode *node)
     if (!tree || (tree == FWatchedTree && FNodeGoing.Connected())) return;
     FWatchedTree = tree;
     FNodeGoing = tree->Notices.NodeDestroying.Subscribe([this](TInfoFurnitureNode *going) { NodeDestroyed(going); });
+    FNodeRetyped = tree->Notices.NodePropertyChanged.Subscribe([this](TInfoFurnitureNode *node, uint32_t mask) {
+        if (node == FNode && (mask & TInfoFurnitureNode::ChangeType)) SetNode(FNode, false);
+    });
 }
 
 void TFrameNodeMaterials::NodeDestroyed(TInfoFurnitureNode *node)

@@ -18,9 +18,6 @@ uint8_t InfoTreeChanged = 0;
 IInfoProgress *ProgressOf(const TInfoFurnitureTree *tree) { return tree ? tree->Parts.Progress : nullptr; }
 }
 
-int TInfoFurnitureNode::ChangingLock = 0;
-int TInfoFurnitureNode::ChangedLock = 0;
-
 namespace {
 // Every live node, in the order made; one that goes leaves it at once (a dissolve deletes
 // thousands of many thousands).
@@ -84,7 +81,7 @@ TInfoFurnitureNode::TInfoFurnitureNode(TInfoFurnitureTree *tree, int32_t key) : 
     if (scene && key != -1)
         if (CFurnitureNode *engineNode = scene->FindNodeByKey(key); engineNode && !engineNode->GetInfoNode())
             LinkEngineNode(engineNode);
-    OnCreated().Fire(this);
+    if (tree) tree->Notices.NodeCreated.Fire(this);
 }
 
 void TInfoFurnitureNode::Reset()
@@ -141,67 +138,13 @@ TInfoFurnitureNode::~TInfoFurnitureNode()
 const std::vector<TInfoFurnitureNode *> &TInfoFurnitureNode::AllNodes() { return NodeList().Items(); }
 
 
-std::vector<TInfoFurnitureNode::TChangeHandler> &TInfoFurnitureNode::ChangingHandlers()
+void TInfoFurnitureNode::NotifyChanging(uint32_t mask)
 {
-    static std::vector<TChangeHandler> handlers;
-    return handlers;
+    if (FTree) FTree->Notices.NodePropertyChanging.Fire(this, mask);
 }
-std::vector<TInfoFurnitureNode::TChangeHandler> &TInfoFurnitureNode::ChangedHandlers()
+void TInfoFurnitureNode::NotifyChanged(uint32_t mask)
 {
-    static std::vector<TChangeHandler> handlers;
-    return handlers;
-}
-namespace {
-void AddNamed(std::vector<TInfoFurnitureNode::TChangeHandler> &list, TInfoFurnitureNode::TChangeHandler entry)
-{
-    for (const auto &e : list)
-        if (e.Function == entry.Function && e.Object == entry.Object) return;
-    list.push_back(std::move(entry));
-}
-
-void RemoveNamed(std::vector<TInfoFurnitureNode::TChangeHandler> &list, const void *function, const void *object)
-{
-    const auto found = std::find_if(list.begin(), list.end(), [&](const auto &e) { return e.Function == function && e.Object == object; });
-    if (found != list.end()) list.erase(found);
-}
-}
-
-void TInfoFurnitureNode::AddInfoNodeBeforeChange(TChangeHandler entry) { AddNamed(ChangingHandlers(), std::move(entry)); }
-void TInfoFurnitureNode::AddInfoNodeChanged(TChangeHandler entry) { AddNamed(ChangedHandlers(), std::move(entry)); }
-void TInfoFurnitureNode::RemoveInfoNodeBeforeChange(const void *function, const void *object)
-{
-    RemoveNamed(ChangingHandlers(), function, object);
-}
-void TInfoFurnitureNode::RemoveInfoNodeChanged(const void *function, const void *object)
-{
-    RemoveNamed(ChangedHandlers(), function, object);
-}
-
-Events::TPEvent<TInfoFurnitureNode *> &TInfoFurnitureNode::OnCreated()
-{
-    static Events::TPEvent<TInfoFurnitureNode *> event;
-    return event;
-}
-Events::TPEvent<TInfoFurnitureNode *, uint32_t> &TInfoFurnitureNode::BeforeNodeMemory()
-{
-    static Events::TPEvent<TInfoFurnitureNode *, uint32_t> event;
-    return event;
-}
-Events::TPEvent<TInfoFurnitureNode *, uint32_t> &TInfoFurnitureNode::AfterNodeMemory()
-{
-    static Events::TPEvent<TInfoFurnitureNode *, uint32_t> event;
-    return event;
-}
-
-void TInfoFurnitureNode::NotifyChanging(TInfoFurnitureNode *node, uint32_t mask)
-{
-    if (ChangingLock > 0) return;
-    for (const TChangeHandler &handler : std::vector(ChangingHandlers())) handler(node, mask);
-}
-void TInfoFurnitureNode::NotifyChanged(TInfoFurnitureNode *node, uint32_t mask)
-{
-    if (ChangedLock > 0) return;
-    for (const TChangeHandler &handler : std::vector(ChangedHandlers())) handler(node, mask);
+    if (FTree) FTree->Notices.NodePropertyChanged.Fire(this, mask);
 }
 
 bool TInfoFurnitureNode::AddChangeUndo(uint32_t kind, TInfoFurnitureNode *node, uint32_t mask)
@@ -321,7 +264,7 @@ QString TInfoFurnitureNode::GetName() const { return FNode ? FNode->GetAbout()->
 void TInfoFurnitureNode::SetName(const QString &name)
 {
     if (GetName() == name) return;
-    NotifyChanging(this, ChangeName);
+    NotifyChanging(ChangeName);
     AddChangeUndo(UndoName, this, ChangeName);
     if (FNode) {
         FNode->GetAbout()->m_Product.name = name;
@@ -331,16 +274,16 @@ void TInfoFurnitureNode::SetName(const QString &name)
     } else {
         FName = name;
     }
-    NotifyChanged(this, ChangeName);
+    NotifyChanged(ChangeName);
 }
 
 void TInfoFurnitureNode::SetKind(int32_t kind)
 {
     if (kind == FKind) return;
     AddChangeUndo(UndoKind, this, ChangeKind);
-    NotifyChanging(this, ChangeKind);
+    NotifyChanging(ChangeKind);
     FKind = kind;
-    NotifyChanged(this, ChangeKind);
+    NotifyChanged(ChangeKind);
 }
 
 void TInfoFurnitureNode::SetType(int32_t type)
@@ -356,7 +299,7 @@ void TInfoFurnitureNode::SetType(int32_t type)
         PlateMaterials.clear();
         if (analysis) analysis->PanelTypeChanged(*this, true);
     }
-    NotifyChanging(this, ChangeType);
+    NotifyChanging(ChangeType);
     if (old == TypePanel) {
         FUpdateGeometry = true;
         PlateMaterials.clear();
@@ -364,7 +307,7 @@ void TInfoFurnitureNode::SetType(int32_t type)
         if (!UpdatesWait()) Update();
     }
     for (TInfoFurnitureNode *child : std::vector(FChildren)) child->SetType(type == TypeGroup ? old : TypeElement);
-    NotifyChanged(this, ChangeType);
+    NotifyChanged(ChangeType);
 }
 
 // ---------------------------------------------------------------- selection, regime, placement, colour

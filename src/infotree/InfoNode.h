@@ -352,36 +352,11 @@ public:
     // Whether the undo group being recorded already holds a mesh snapshot of the node (a plane
     // dragged through many steps keeps one before-snapshot per node and group).
     static bool IsMeshUndoRecorded(const TInfoFurnitureNode *node);
-    static void NotifyChanging(TInfoFurnitureNode *node, uint32_t mask);
-    static void NotifyChanged(TInfoFurnitureNode *node, uint32_t mask);
     static const std::vector<TInfoFurnitureNode *> &AllNodes();
     // Owners register their named sub-blocks of the node block once.
     static void RegisterSubBlock(TInfoNodeSubBlock *block);
     static void UnregisterSubBlock(TInfoNodeSubBlock *block);
 
-    // An entry of the node-change lists: the call, and the function and object that name it
-    // (none for entries nobody removes by name).
-    struct TChangeHandler {
-        TChangeHandler() = default;
-        template <class F> TChangeHandler(F call) : Call(std::move(call)) {}
-        TChangeHandler(const void *function, const void *object, std::function<void(TInfoFurnitureNode *, uint32_t)> call)
-            : Function(function), Object(object), Call(std::move(call)) {}
-        void operator()(TInfoFurnitureNode *node, uint32_t mask) const { Call(node, mask); }
-        const void *Function = nullptr, *Object = nullptr;
-        std::function<void(TInfoFurnitureNode *, uint32_t mask)> Call;
-    };
-    static std::vector<TChangeHandler> &ChangingHandlers();
-    static std::vector<TChangeHandler> &ChangedHandlers();
-    // The node property frames' entries: added unless the same function and object are listed,
-    // removed by the same pair (nothing when absent).
-    static void AddInfoNodeBeforeChange(TChangeHandler entry);
-    static void AddInfoNodeChanged(TChangeHandler entry);
-    static void RemoveInfoNodeBeforeChange(const void *function, const void *object);
-    static void RemoveInfoNodeChanged(const void *function, const void *object);
-    static int ChangingLock, ChangedLock;
-    static Events::TPEvent<TInfoFurnitureNode *> &OnCreated();
-    static Events::TPEvent<TInfoFurnitureNode *, uint32_t> &BeforeNodeMemory();
-    static Events::TPEvent<TInfoFurnitureNode *, uint32_t> &AfterNodeMemory();
 
     // -- data the other subsystems fill and read
     D3DVECTOR FAxisX{1, 0, 0}, FAxisY{0, 1, 0}, FAxisZ{0, 0, 1};
@@ -415,6 +390,9 @@ private:
 
     // A panel without a known kind takes the kind named as it is.
     void TakeKindOfName();
+    // Tells the node's tree that a property of the mask is about to change, or has changed.
+    void NotifyChanging(uint32_t mask);
+    void NotifyChanged(uint32_t mask);
 
     void RemoveChildLink(TInfoFurnitureNode *child);
     void LinkEngineNode(CFurnitureNode *engineNode);

@@ -61,7 +61,7 @@ int32_t TInfoFurnitureNode::PartCount() const
 
 uint32_t TInfoFurnitureNode::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
-    if (mode != MEMORY_COUNT) BeforeNodeMemory().Fire(this, static_cast<uint32_t>(mode));
+    if (FTree && mode != MEMORY_COUNT) FTree->Notices.BeforeNodeMemory.Fire(this, static_cast<uint32_t>(mode));
     for (TInfoNodeSubBlock *block : SubBlockList()) {
         block->Node = this;
         block->Tree = FTree;
@@ -71,7 +71,7 @@ uint32_t TInfoFurnitureNode::Memory(TMemoryCursor *cursor, int mode, uint32_t op
                                         [&](TInfoMemory &m) { MemoryFields(m); });
     // Planes the read did not make over are not kept.
     if (mode & MEMORY_READ) SparePlanes.clear();
-    if (mode != MEMORY_COUNT) AfterNodeMemory().Fire(this, static_cast<uint32_t>(mode));
+    if (FTree && mode != MEMORY_COUNT) FTree->Notices.AfterNodeMemory.Fire(this, static_cast<uint32_t>(mode));
     return result;
 }
 

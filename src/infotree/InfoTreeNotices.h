@@ -123,6 +123,17 @@ struct TInfoTreeNotices {
     };
     // What is bound to the node's figures or placed against it follows it.
     Events::TPEvent<TInfoFurnitureNode *, uint32_t> NodeChanged;
+    // A node's name, type or panel kind (the node's `ChangeName`, `ChangeType`, `ChangeKind`
+    // mask) is about to change and has changed: what shows it shows it anew. Each may be locked
+    // (`Lock`/`Unlock`) while a rebuild makes many changes; a locked notice calls nobody.
+    Events::TPEvent<TInfoFurnitureNode *, uint32_t> NodePropertyChanging;
+    Events::TPEvent<TInfoFurnitureNode *, uint32_t> NodePropertyChanged;
+    // A node of the tree was made (it has its key and its engine node, if any).
+    Events::TPEvent<TInfoFurnitureNode *> NodeCreated;
+    // A node's block is about to be written or read and has been (with the pass's mode; not
+    // around counting passes).
+    Events::TPEvent<TInfoFurnitureNode *, uint32_t> BeforeNodeMemory;
+    Events::TPEvent<TInfoFurnitureNode *, uint32_t> AfterNodeMemory;
     // The node drops its figures: what is bound to them goes first.
     Events::TPEvent<TInfoFurnitureNode *> NodeDropping;
     // The node is destroyed (still whole, after the analysis dropped its joints): whatever keeps

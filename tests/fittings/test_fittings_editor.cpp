@@ -13,6 +13,7 @@
 #include "fittings/ui/FittingsDBForm.h"
 #include "infotree/InfoProgress.h"
 #include "infotree/InfoRegistry.h"
+#include "infotree/InfoTree.h"
 #include "catalogue/ui/PreviewFrame.h"
 #include "scene/FurnitureTree.h"
 #include "TestShots.h"
@@ -407,15 +408,16 @@ TEST_F(FittingsEditor, ANewFittingsModelIsAFittingFromItsInsertion)
     Fittings::TFrameDBRowFurniture *record = editor->FrameDBFurniture1->FrameDBRowFurniture1;
     Catalogue::TFrameABaseTree *tree = editor->FrameDBFurniture1->FrameABaseTree1;
     record->ChooseModelFile = [&] { return file; };
-    std::vector<int32_t> types;
-    static const int tag = 0;
-    TInfoFurnitureNode::AddInfoNodeChanged(TInfoFurnitureNode::TChangeHandler(&tag, this, [&](TInfoFurnitureNode *node, uint32_t mask) {
-        if (mask & TInfoFurnitureNode::ChangeType) types.push_back(node->GetType());
-    }));
     tree->SelectRow(Folder);
+    TInfoFurnitureTree *preview = InfoFurniture::FindInfoTree(record->D3DPreviewFrame1->Tree());
+    ASSERT_NE(preview, nullptr);
+    std::vector<int32_t> types;
+    Events::TLink typed = preview->Notices.NodePropertyChanged.Subscribe([&](TInfoFurnitureNode *node, uint32_t mask) {
+        if (mask & TInfoFurnitureNode::ChangeType) types.push_back(node->GetType());
+    });
     tree->NewObjectClick();
     QApplication::processEvents();
-    TInfoFurnitureNode::RemoveInfoNodeChanged(&tag, this);
+    typed.Reset();
     ASSERT_FALSE(types.empty());
     for (int32_t t : types) EXPECT_EQ(t, TInfoFurnitureNode::TypeFitting);
 }

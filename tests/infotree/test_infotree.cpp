@@ -341,7 +341,7 @@ TEST_F(InfoTreeFixture, VisibilityNameTypeAndDestruction)
 
     // Name: equal names change nothing.
     int changed = 0;
-    TInfoFurnitureNode::ChangedHandlers().push_back([&](TInfoFurnitureNode *, uint32_t) { ++changed; });
+    Events::TLink named = tree->Notices.NodePropertyChanged.Subscribe([&](TInfoFurnitureNode *, uint32_t) { ++changed; });
     Info(b)->SetName("b");
     EXPECT_EQ(changed, 0);
     Info(b)->SetName(QStringLiteral("Полка"));
@@ -351,7 +351,7 @@ TEST_F(InfoTreeFixture, VisibilityNameTypeAndDestruction)
     Info(b)->SetType(TInfoFurnitureNode::TypePanel);
     EXPECT_EQ(Info(b)->GetType(), TInfoFurnitureNode::TypeDecor);
     EXPECT_EQ(changed, 1);
-    TInfoFurnitureNode::ChangedHandlers().clear();
+    named.Reset();
     EXPECT_THROW(Info(b)->SetRegime(2), NkBrokenCondition);
     g->SetRegime(3);
     EXPECT_EQ(Info(b)->GetRegime(), 3);

@@ -539,7 +539,7 @@ TEST_F(InfoTreeWindow, PanelKindListAndCatalogueObjectPage)
 
 // A second document in the process: the frame hears the nodes of the tree it is bound to go,
 // never another document's (its view stays as the user left it, also through an update of its
-// tree); bound to the other document's tree, it hears that tree's nodes go instead.
+// tree); bound to the other document's tree, it hears that tree's nodes renamed and gone instead.
 TEST_F(InfoTreeWindow, TheFrameHearsTheNodesOfTheTreeItIsBoundToGo)
 {
     Build();
@@ -571,6 +571,9 @@ TEST_F(InfoTreeWindow, TheFrameHearsTheNodesOfTheTreeItIsBoundToGo)
     TInfoFurnitureNode *there = GetInfoNode(shownThere);
     ASSERT_EQ(Frame()->ShowNodes({there}), 1);
     ASSERT_EQ(Frame()->Roots(), std::vector<TInfoFurnitureNode *>{there});
+    there->SetName(QStringLiteral("Полка"));
+    ASSERT_NE(Frame()->ItemOf(there), nullptr);
+    EXPECT_EQ(Frame()->ItemOf(there)->text(0), QStringLiteral("Полка"));
     other.Tree->DeleteNode(shownThere);
     EXPECT_TRUE(Frame()->Roots().empty());
     EXPECT_EQ(View3()->topLevelItemCount(), 0);

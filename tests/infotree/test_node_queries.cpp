@@ -9,6 +9,7 @@
 #include "infotree/InfoTree.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace InfoAnalysis;
 
@@ -306,42 +307,51 @@ TEST_F(QueryFixture, HiddenLeafKeepsItsPendingChangesUntilShown)
     EXPECT_NE(board->GetData()->m_pMesh, mesh);
 }
 
-// The node property frames' entries in the change lists: one per function and object, removed by
-// the same pair; removing an absent pair changes nothing. Each list is its own.
-TEST(NodeChangeLists, NamedEntriesAreAddedOnceAndRemovedByTheirPair)
+// A node's name, panel kind and type changing are told by its own tree, the notice before the
+// change first (it still sees the old name), both with the change's mask; a value set again
+// tells nothing, and a locked notice calls nobody while the other still tells.
+TEST_F(QueryFixture, ANodesNameKindAndTypeChangesAreToldByItsTree)
 {
-    static const int functionA = 0, functionB = 0;
-    int objectA = 0, objectB = 0, calls = 0;
-    const auto count = [&](TInfoFurnitureNode *, uint32_t) { ++calls; };
     using Node = TInfoFurnitureNode;
+    Node *node = Info(Flat());
+    ASSERT_EQ(node->GetType(), Node::TypePanel);
+    std::vector<std::pair<char, uint32_t>> told;
+    QStringList namesBefore;
+    const Events::TLink changing = tree->Notices.NodePropertyChanging.Subscribe([&](Node *n, uint32_t mask) {
+        EXPECT_EQ(n, node);
+        told.push_back({'<', mask});
+        namesBefore << n->GetName();
+    });
+    const Events::TLink changed = tree->Notices.NodePropertyChanged.Subscribe([&](Node *n, uint32_t mask) {
+        EXPECT_EQ(n, node);
+        told.push_back({'>', mask});
+    });
     const struct {
-        const char *name;
-        std::vector<Node::TChangeHandler> &(*list)();
-        void (*add)(Node::TChangeHandler);
-        void (*remove)(const void *, const void *);
-    } lists[] = {{"changed", &Node::ChangedHandlers, &Node::AddInfoNodeChanged, &Node::RemoveInfoNodeChanged},
-                 {"before change", &Node::ChangingHandlers, &Node::AddInfoNodeBeforeChange, &Node::RemoveInfoNodeBeforeChange}};
-    for (const auto &l : lists) {
-        SCOPED_TRACE(l.name);
-        const std::size_t before = l.list().size();
-        l.add({&functionA, &objectA, count});
-        l.add({&functionA, &objectA, count});
-        EXPECT_EQ(l.list().size(), before + 1);
-        l.add({&functionA, &objectB, count});
-        l.add({&functionB, &objectA, count});
-        EXPECT_EQ(l.list().size(), before + 3);
-        l.remove(&functionA, &objectA);
-        EXPECT_EQ(l.list().size(), before + 2);
-        l.remove(&functionA, &objectA);
-        EXPECT_EQ(l.list().size(), before + 2);
-        calls = 0;
-        for (const auto &entry : std::vector(l.list()))
-            if (entry.Object == &objectA || entry.Object == &objectB) entry(nullptr, 0);
-        EXPECT_EQ(calls, 2);
-        l.remove(&functionA, &objectB);
-        l.remove(&functionB, &objectA);
-        EXPECT_EQ(l.list().size(), before);
+        const char *what;
+        std::function<void()> change;
+        uint32_t mask;
+    } cases[] = {{"name", [&] { node->SetName(QStringLiteral("Полка")); }, Node::ChangeName},
+                 {"kind", [&] { node->SetKind(7); }, Node::ChangeKind},
+                 {"type", [&] { node->SetType(Node::TypeDecor); }, Node::ChangeType}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        told.clear();
+        c.change();
+        EXPECT_EQ(told, (std::vector<std::pair<char, uint32_t>>{{'<', c.mask}, {'>', c.mask}}));
+        told.clear();
+        c.change();
+        EXPECT_TRUE(told.empty());
     }
+    EXPECT_EQ(namesBefore.front(), QStringLiteral("board"));
+    EXPECT_EQ(node->GetKind(), 7);
+    EXPECT_EQ(node->GetType(), Node::TypeDecor);
+
+    told.clear();
+    tree->Notices.NodePropertyChanged.Lock();
+    node->SetName(QStringLiteral("Дно"));
+    tree->Notices.NodePropertyChanged.Unlock();
+    EXPECT_EQ(told, (std::vector<std::pair<char, uint32_t>>{{'<', Node::ChangeName}}));
+    EXPECT_EQ(node->GetName(), QStringLiteral("Дно"));
 }
 
 // A panel whose kind the catalogue does not know takes the kind named as the panel; a known kind

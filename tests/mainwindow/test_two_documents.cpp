@@ -1,7 +1,8 @@
 // Two documents in one process: the cabinets, fittings and anchorings of each listen to its own
 // scene tree, so a deletion in one leaves the other's alone, and a document that goes takes
 // nothing of the other's answers with it. Each finds its fittings and its meshes' materials in its
-// own catalogue, announces its new fittings to its own listeners and saves its own lamps.
+// own catalogue, announces its new fittings and its nodes' changes to its own listeners and saves
+// its own lamps.
 #include "BoardMeshes.h"
 #include "CupboardTestUtil.h"
 #include "DocumentFixture.h"
@@ -585,6 +586,57 @@ TEST_F(TwoDocuments, EachSavesSelectsAndDropsOnlyItsOwnLamps)
     EXPECT_EQ(SavedLampsX(*Second), std::vector<float>{4.5f});
     ASSERT_NE(Second->Scene.App.Lights[0], nullptr);
     EXPECT_FLOAT_EQ(Second->Scene.App.Lights[0]->dvPosition.x, 4.5f);
+}
+
+// What a document's tree tells of its nodes: a name or panel kind changing, a node made, a node's
+// block written.
+struct TNodeNoticesHeard {
+    int Changing = 0, Changed = 0, Created = 0, BeforeMemory = 0, AfterMemory = 0;
+    std::vector<Events::TLink> Links;
+    explicit TNodeNoticesHeard(TInfoTreeNotices &notices)
+    {
+        Links.push_back(notices.NodePropertyChanging.Subscribe([this](TInfoFurnitureNode *, uint32_t) { ++Changing; }));
+        Links.push_back(notices.NodePropertyChanged.Subscribe([this](TInfoFurnitureNode *, uint32_t) { ++Changed; }));
+        Links.push_back(notices.NodeCreated.Subscribe([this](TInfoFurnitureNode *) { ++Created; }));
+        Links.push_back(notices.BeforeNodeMemory.Subscribe([this](TInfoFurnitureNode *, uint32_t) { ++BeforeMemory; }));
+        Links.push_back(notices.AfterNodeMemory.Subscribe([this](TInfoFurnitureNode *, uint32_t) { ++AfterMemory; }));
+    }
+    bool Nothing() const { return Changing + Changed + Created + BeforeMemory + AfterMemory == 0; }
+};
+
+// A node's changes, a node made and a node's block written in one document reach that
+// document's listeners only; a rebuild locking one document's change notices leaves the other's
+// heard.
+TEST_F(TwoDocuments, ANodesChangesAreToldOnlyInItsDocument)
+{
+    TNodeNoticesHeard first(First->Info->Notices), second(Second->Info->Notices);
+    TInfoFurnitureNode *left = First->Info->FindNode(First->LeftKey);
+    ASSERT_NE(left, nullptr);
+    left->SetName(QStringLiteral("Стенка"));
+    left->SetKind(7);
+    EXPECT_EQ(first.Changing, 2);
+    EXPECT_EQ(first.Changed, 2);
+    First->Board(BoxBoard(6, 0, 2, 0.6f, 0.018f, 0.6f, 1));
+    EXPECT_EQ(first.Created, 1);
+    EXPECT_FALSE(First->InfoImage().isEmpty());
+    // The counting pass before the write tells nothing.
+    const int written = int(First->Info->GetNodes().size());
+    EXPECT_EQ(first.BeforeMemory, written);
+    EXPECT_EQ(first.AfterMemory, written);
+    EXPECT_TRUE(second.Nothing());
+
+    const int changingBefore = first.Changing, changedBefore = first.Changed;
+    First->Info->Notices.NodePropertyChanging.Lock();
+    First->Info->Notices.NodePropertyChanged.Lock();
+    Second->Info->FindNode(Second->LeftKey)->SetName(QStringLiteral("Стенка"));
+    left->SetName(QStringLiteral("Бок"));
+    First->Info->Notices.NodePropertyChanging.Unlock();
+    First->Info->Notices.NodePropertyChanged.Unlock();
+    EXPECT_EQ(second.Changing, 1);
+    EXPECT_EQ(second.Changed, 1);
+    EXPECT_EQ(first.Changing, changingBefore);
+    EXPECT_EQ(first.Changed, changedBefore);
+    EXPECT_EQ(left->GetName(), QStringLiteral("Бок"));
 }
 
 } // namespace test_two_documents

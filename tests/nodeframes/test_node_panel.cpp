@@ -354,6 +354,29 @@ TEST_F(NodePanel, TheSummaryKeepsItsHiddenControlsAndChangesNoName)
     EXPECT_EQ(Info(shelf)->GetName(), name);
 }
 
+// The summary page shows a name given to its node elsewhere (the tree frame's edit, an undo), also
+// for a node of another document's tree shown after one of the panel's own tree.
+TEST_F(NodePanel, TheSummaryShowsANameGivenElsewhereInTheShownNodesTree)
+{
+    CDataNode *shelf = Shelf();
+    panel->SetActive(true);
+    TFrameMatSummary *s = panel->FrameMatSummary1;
+    panel->SetNode(Info(shelf), false);
+    Info(shelf)->SetName(QStringLiteral("Полка верхняя"));
+    EXPECT_EQ(s->edName->text(), QStringLiteral("Полка верхняя"));
+
+    CFurnitureTree second(&engine);
+    TInfoFurnitureTree *secondInfo = InfoFurniture::CreateInfoTree(&second);
+    ASSERT_NE(secondInfo, nullptr);
+    InfoAnalysis::ConnectPanelAnalysis(*secondInfo);
+    TInfoFurnitureNode *there = Info(BoardIn(second, Extrude(RectCap(0.6f, 0.4f), T)));
+    panel->SetNode(there, false);
+    ASSERT_EQ(s->Node(), there);
+    there->SetName(QStringLiteral("Стенка"));
+    EXPECT_EQ(s->edName->text(), QStringLiteral("Стенка"));
+    panel->SetNode(nullptr, false);
+}
+
 // The list pages keep the form's unused buttons hidden, and their previews as wide as they are
 // high less the strip below the picture.
 TEST_F(NodePanel, TheListPagesHideTheirUnusedButtonsAndKeepTheirPreviewsSquare)

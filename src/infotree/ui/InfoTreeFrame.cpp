@@ -31,8 +31,6 @@
 
 namespace {
 constexpr int NodeRole = Qt::UserRole + 1;
-// Names the frame's entries in the node-change lists.
-const int ChangeListKey = 0;
 
 TInfoFurnitureNode *NodeOf(const QTreeWidgetItem *item)
 {
@@ -138,21 +136,11 @@ TFrameInfoTree::TFrameInfoTree(QWidget *parent) : QWidget(parent)
     connect(FView, &QTreeWidget::itemChanged, this, &TFrameInfoTree::ItemEdited);
     connect(FView, &QTreeWidget::customContextMenuRequested, this, &TFrameInfoTree::ContextMenu);
 
-    // The node-change lists hold closures: the frame's leave with it, and stay inert if a
-    // notification already copied them.
-    auto alive = FAlive = std::make_shared<TFrameInfoTree *>(this);
-    TInfoFurnitureNode::AddInfoNodeBeforeChange({&ChangeListKey, this, [](TInfoFurnitureNode *, uint32_t) {}});
-    TInfoFurnitureNode::AddInfoNodeChanged({&ChangeListKey, this, [alive](TInfoFurnitureNode *node, uint32_t mask) {
-        if (*alive) (*alive)->OnNodeChanged(node, mask);
-    }});
     UpdateTypeRadios(nullptr);
 }
 
 TFrameInfoTree::~TFrameInfoTree()
 {
-    *FAlive = nullptr;
-    TInfoFurnitureNode::RemoveInfoNodeBeforeChange(&ChangeListKey, this);
-    TInfoFurnitureNode::RemoveInfoNodeChanged(&ChangeListKey, this);
     SetTree(nullptr);
 }
 
@@ -169,6 +157,7 @@ void TFrameInfoTree::SetTree(TInfoFurnitureTree *tree)
     // Only the bound tree's nodes going are heard: what is kept of another tree's nodes goes.
     if (tree != FTree) FExpanded.clear();
     FNodeGoing = {};
+    FNodeRenamed = {};
     FTree = tree;
     FCurrent = nullptr;
     FRoots.clear();
@@ -176,6 +165,7 @@ void TFrameInfoTree::SetTree(TInfoFurnitureTree *tree)
     FView->clear();
     if (FTree) {
         FNodeGoing = FTree->Notices.NodeDestroying.Subscribe([this](TInfoFurnitureNode *node) { OnNodeDestroy(node); });
+        FNodeRenamed = FTree->Notices.NodePropertyChanged.Subscribe([this](TInfoFurnitureNode *node, uint32_t mask) { OnNodeChanged(node, mask); });
         FTree->OnSelect.Connect(this, &TFrameInfoTree::OnEngineSelect);
         FTree->OnNodeSelect.Connect(this, &TFrameInfoTree::OnNodeSelect);
         FTree->OnBeginUpdate.Connect(this, &TFrameInfoTree::OnBeginUpdate);

@@ -116,8 +116,9 @@ private:
     class QLabel *VariantPreview = nullptr;
     std::vector<std::pair<int32_t, QString>> FPanelKinds;
     TInfoFurnitureTree *FTree = nullptr;
-    // The bound tree's notice of its nodes going, ended when the frame is bound to another.
-    Events::TLink FNodeGoing;
+    // The bound tree's notices of its nodes going and of their names and types changing, ended
+    // when the frame is bound to another.
+    Events::TLink FNodeGoing, FNodeRenamed;
     TInfoFurnitureNode *FCurrent = nullptr;
     std::vector<TInfoFurnitureNode *> FRoots;
     std::map<TInfoFurnitureNode *, std::pair<TInfoFurnitureNode *, TInfoFurnitureNode *>> FPendingRegroup;
@@ -126,5 +127,4 @@ private:
     bool FNeedRefresh = false;
     bool FNeedSelection = false;  // the selection changed inside an update bracket, the page up
     int FSilent = 0;
-    std::shared_ptr<TFrameInfoTree *> FAlive;  // cleared when the frame goes: the change list keeps a closure
 };

@@ -5,6 +5,7 @@
 #include "controls/ui/FloatEdit.h"
 #include "framework/Translate.h"
 #include "infotree/InfoNode.h"
+#include "infotree/InfoTree.h"
 #include "nodeframes/SummaryModel.h"
 #include "regimes/ViewRegime.h"
 
@@ -157,17 +158,9 @@ TFrameMatSummary::TFrameMatSummary(QWidget *parent) : TNodeFrame(parent), PanelK
     connect(VisibleCheckBox, &QCheckBox::clicked, this, [this] { VisibleCheckBoxClick(); });
     layout->addWidget(gbSummary);
     layout->addStretch(1);
-
-    TInfoFurnitureNode::AddInfoNodeBeforeChange({this, this, [](TInfoFurnitureNode *, uint32_t) {}});
-    TInfoFurnitureNode::AddInfoNodeChanged(
-        {this, this, [this](TInfoFurnitureNode *node, uint32_t mask) { NodeChanged(node, mask); }});
 }
 
-TFrameMatSummary::~TFrameMatSummary()
-{
-    TInfoFurnitureNode::RemoveInfoNodeBeforeChange(this, this);
-    TInfoFurnitureNode::RemoveInfoNodeChanged(this, this);
-}
+TFrameMatSummary::~TFrameMatSummary() = default;
 
 void TFrameMatSummary::NodeChanged(TInfoFurnitureNode *node, uint32_t)
 {
@@ -178,6 +171,11 @@ bool TFrameMatSummary::SetNode(TInfoFurnitureNode *node)
 {
     FNode = node;
     if (!node) return false;
+    if (TInfoFurnitureTree *tree = node->GetTree(); tree != FWatchedTree || !FNodeChanged.Connected()) {
+        FWatchedTree = tree;
+        FNodeChanged = tree ? tree->Notices.NodePropertyChanged.Subscribe([this](TInfoFurnitureNode *n, uint32_t mask) { NodeChanged(n, mask); })
+                            : Events::TLink{};
+    }
     Refresh();
     return true;
 }

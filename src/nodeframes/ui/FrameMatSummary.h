@@ -1,6 +1,7 @@
 #pragma once
 // The page "Общее": the shown node's name, type, panel kind and visibility, read only, with the
 // size of its object in millimetres in the caption of its first group.
+#include "framework/Events/TDPEvent.h"
 #include "nodeframes/ui/NodeFrame.h"
 
 #include <QString>
@@ -16,6 +17,7 @@ class QRadioButton;
 class QStackedWidget;
 class QToolButton;
 class TFloatEdit;
+class TInfoFurnitureTree;
 
 class TFrameMatSummary : public TNodeFrame {
 public:
@@ -64,4 +66,8 @@ public:
 private:
     void NodeChanged(TInfoFurnitureNode *node, uint32_t mask);
     int FRefreshing = 0;
+    // The shown node's tree's notice of its nodes' names and types changing, taken again when a
+    // node of another tree is shown.
+    TInfoFurnitureTree *FWatchedTree = nullptr;
+    Events::TLink FNodeChanged;
 };

@@ -139,18 +139,12 @@ TFrameNodeMaterials::TFrameNodeMaterials(QWidget *parent) : QWidget(parent)
     connect(StayOnTopBtn, &QToolButton::toggled, this, [this](bool on) {
         if (OnStayOnTop) OnStayOnTop(on);
     });
-    TInfoFurnitureNode::AddInfoNodeBeforeChange({this, this, [](TInfoFurnitureNode *, uint32_t) {}});
-    TInfoFurnitureNode::AddInfoNodeChanged({this, this, [this](TInfoFurnitureNode *node, uint32_t mask) {
-        if (node == FNode && (mask & TInfoFurnitureNode::ChangeType)) SetNode(FNode, false);
-    }});
     hide();
 }
 
 TFrameNodeMaterials::~TFrameNodeMaterials()
 {
     SetTree(nullptr);
-    TInfoFurnitureNode::RemoveInfoNodeBeforeChange(this, this);
-    TInfoFurnitureNode::RemoveInfoNodeChanged(this, this);
 }
 
 std::vector<TNodeFrame *> TFrameNodeMaterials::Frames() const
@@ -165,6 +159,9 @@ void TFrameNodeMaterials::WatchTreeOf(TInfoFurnitureNode *node)
     if (!tree || (tree == FWatchedTree && FNodeGoing.Connected())) return;
     FWatchedTree = tree;
     FNodeGoing = tree->Notices.NodeDestroying.Subscribe([this](TInfoFurnitureNode *going) { NodeDestroyed(going); });
+    FNodeRetyped = tree->Notices.NodePropertyChanged.Subscribe([this](TInfoFurnitureNode *node, uint32_t mask) {
+        if (node == FNode && (mask & TInfoFurnitureNode::ChangeType)) SetNode(FNode, false);
+    });
 }
 
 void TFrameNodeMaterials::NodeDestroyed(TInfoFurnitureNode *node)

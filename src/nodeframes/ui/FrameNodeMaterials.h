@@ -141,7 +141,7 @@ private:
     QWidget *FLastSheet = nullptr;
     TInfoFurnitureTree *FTree = nullptr;
     TInfoFurnitureTree *FWatchedTree = nullptr;
-    Events::TLink FNodeGoing;
+    Events::TLink FNodeGoing, FNodeRetyped;
     QVBoxLayout *FVariantLayout = nullptr;
     QWidget *FVariants = nullptr;
 };

@@ -23,11 +23,13 @@ std::vector<TRegistryEntry> &Registry()
     static auto *registry = new std::vector<TRegistryEntry>;
     return *registry;
 }
-bool gEnabled = false;
+// Each main window (and each test fixture) turns the mirror on for its life: it stays on while any
+// of them holds it, so one window closing leaves the others' trees mirroring their scenes.
+int gEnabledHolders = 0;
 int gSuspendCount = 0;
 CFurnitureTree *gCurrentScene = nullptr;
 
-bool Active() { return gEnabled && gSuspendCount == 0; }
+bool Active() { return gEnabledHolders > 0 && gSuspendCount == 0; }
 
 
 // The ordinary context of the tree's node images.
@@ -86,11 +88,11 @@ TInfoTreeWindow &InfoTreeWindow()
 void EnableInfoTrees()
 {
     if (!Paths::ProgramFolder().isEmpty()) QFile::remove(Paths::Join(QStringLiteral("\\_InfoReport.ini")));
-    gEnabled = true;
+    ++gEnabledHolders;
 }
 
-void DisableInfoTrees() { gEnabled = false; }
-bool InfoTreesEnabled() { return gEnabled; }
+void DisableInfoTrees() { gEnabledHolders = std::max(0, gEnabledHolders - 1); }
+bool InfoTreesEnabled() { return gEnabledHolders > 0; }
 void SuspendInfoTrees() { ++gSuspendCount; }
 void ResumeInfoTrees()
 {
@@ -145,7 +147,7 @@ void ClearInfoTree(CFurnitureTree *sceneTree)
 
 void RemoveInfoNode(CFurnitureTree *sceneTree, int32_t key, bool removeChildren)
 {
-    if (!gEnabled) return;
+    if (!InfoTreesEnabled()) return;
     if (TInfoFurnitureTree *tree = FindInfoTree(sceneTree)) tree->RemoveNode(key, removeChildren);
 }
 
@@ -238,7 +240,7 @@ void AnalyseModelNode(CFurnitureTree *sceneTree, int32_t key, const TModelKey &m
 
 bool CheckInfoTreeAssigned(CFurnitureTree *sceneTree, bool showPage)
 {
-    TInfoFurnitureTree *tree = gEnabled ? FindInfoTree(sceneTree) : nullptr;
+    TInfoFurnitureTree *tree = InfoTreesEnabled() ? FindInfoTree(sceneTree) : nullptr;
     if (!tree) return true;
     std::vector<TInfoFurnitureNode *> unassigned;
     tree->CollectUnassigned(unassigned);

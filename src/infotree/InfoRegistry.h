@@ -25,6 +25,8 @@ struct TInfoTreeWindow {
 TInfoTreeWindow &InfoTreeWindow();
 
 // Turns the mirror on; the main window calls it when it is constructed. The report file "\_InfoReport.ini" is deleted.
+// Calls nest: the mirror stays on until each enable has been matched by a disable (the main window
+// disables when it goes), so one window closing leaves another's trees on.
 void EnableInfoTrees();
 void DisableInfoTrees();
 bool InfoTreesEnabled();

@@ -1,6 +1,6 @@
 // Two main windows in one process, each over a document of its own: a cabinet clicked in one
 // brings up that window's cabinet page, cabinet frame and node panel only, and the window left
-// after the other has closed still follows its cabinet.
+// after the other has closed still follows its cabinet and its information tree its scene.
 #include "DisplayTestMain.h"
 #include "MainWindowTest.h"
 #include "ScenePoints.h"
@@ -124,6 +124,14 @@ TEST_F(TwoWindows, ACabinetClickedInOneWindowIsShownThereOnly)
     ExpectShows(*form, b, "second window alone, its cabinet clicked");
     ClickAt(*form, QPoint(4, 4));
     ExpectShows(*form, nullptr, "second window alone, a click on nothing");
+    // Its information tree still mirrors its scene: a node the scene removes leaves the tree too.
+    EXPECT_TRUE(InfoFurniture::InfoTreesEnabled());
+    TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(form->FurnitureTree());
+    ASSERT_NE(info, nullptr);
+    const int32_t group = b->FGroupID;
+    ASSERT_NE(info->FindNode(group), nullptr);
+    form->FurnitureTree()->DeleteNode(Group(*form, b));
+    EXPECT_EQ(info->FindNode(group), nullptr);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
